@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace httplib { class Server; struct Request; struct Response; }
+
+// One request as the stand-in server saw it, for tests to check what reached the server.
+struct RecordedRequest
+{
+    QString method;
+    QString path;
+    QString query;                    // raw query string
+    QMap<QString, QString> queryItems;
+    QMap<QString, QString> form;      // decoded form fields (url-encoded or multipart text parts)
+    QMap<QString, QByteArray> files;  // multipart file parts by field name
+    QMap<QString, QString> headers;   // names in lower case
+    QByteArray body;
+};
+
+// What a handler answers.
+struct StandInReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+
+    static StandInReply json(const QJsonValue &value, int status = 200);
+    static StandInReply ok(const QString &message = QString());   // {"statecode":1,"message":...}
+    static StandInReply refused(const QString &message);          // {"statecode":0,"message":...}
+    static StandInReply raw(const QByteArray &body, const QByteArray &contentType, int status = 200);
+};
+
+// A switchable misbehaviour for one path, for tests of the client's failure handling.
+struct Behaviour
+{
+    enum Kind { Normal, Stall, Trickle, Fixed, Delay };
+    Kind kind = Normal;
+    int delayMs = 0;            // Delay: answer normally after this long
+    int trickleIntervalMs = 0;  // Trickle: one byte of `reply.body` each interval
+    StandInReply reply;         // Fixed / Trickle: what to send
+
+    static Behaviour stall() { return {Stall}; }
+    static Behaviour delay(int ms) { Behaviour b{Delay}; b.delayMs = ms; return b; }
+    static Behaviour fixed(StandInReply r) { Behaviour b{Fixed}; b.reply = std::move(r); return b; }
+    static Behaviour trickle(QByteArray body, int intervalMs)
+    {
+        Behaviour b{Trickle};
+        b.reply = StandInReply::raw(std::move(body), "application/json; charset=utf-8");
+        b.trickleIntervalMs = intervalMs;
+        return b;
+    }
+};
+
+class DemoContent;
+
+// The group's scripts on a loopback port. Operations are routed by script path and, for the
+// scripts that multiplex, by the form's `action` (content script) or `op` (board script).
+// Posted comments, likes, votes and uploads are kept in memory by the operations that take them.
+class StandInServer
+{
+public:
+    using Handler = std::function<StandInReply(const RecordedRequest &)>;
+
+    // Paths the app's default configuration uses, rebased onto this server.
+    static constexpr const char *kContentScript = "/app/mobile/zorvpush.php";
+    static constexpr const char *kBoardScript = "/api.php";
+    static constexpr const char *kForumPrefix = "/api/mobile/";
+
+    explicit StandInServer(const QString &contentDir = QString());
+    ~StandInServer();
+
+    // Starts listening on 127.0.0.1; port 0 picks a free port. Returns the port or -1.
+    int start(int port = 0);
+    void stop();
+    int port() const { return m_port; }
+    QString baseUrl() const;
+
+    // Registers a handler for a whole path, a content-script action or a board-script op.
+    void onPath(const QString &path, Handler h);
+    void onAction(const QString &action, Handler h);
+    void onBoardOp(const QString &op, Handler h);
+    void onForum(const QString &script, Handler h);
+
+    void setBehaviour(const QString &path, const Behaviour &b);
+    void clearBehaviours();
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const QString &path) const;
+    // Requests to the content script with this action (or the board script with this op).
+    std::vector<RecordedRequest> requestsFor(const QString &actionOrOp) const;
+    void clearRequests();
+
+    DemoContent &content() { return *m_content; }
+
+private:
+    void dispatch(const httplib::Request &req, httplib::Response &res);
+    StandInReply route(const RecordedRequest &r);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<DemoContent> m_content;
+    std::thread m_thread;
+    int m_port = -1;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopping;
+    bool m_stopped = false;
+    std::map<QString, Handler> m_paths, m_actions, m_ops, m_forum;
+    std::map<QString, Behaviour> m_behaviours;
+    std::vector<RecordedRequest> m_log;
+};

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the app and runs it against the bundled stand-in server with the sample content. With a
+# display the window opens; without one the app runs under Xvfb and a screenshot of the news home
+# is saved to build/demo-screenshot.png.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+data=$(mktemp -d)
+log=$(mktemp)
+"$root/build/demo/qiyu-demo-server" --port 0 >"$log" &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -rf "$data" "$log"' EXIT
+for _ in $(seq 50); do grep -q listening "$log" && break; sleep 0.1; done
+base=$(sed -n 's/^listening on //p' "$log")
+echo "stand-in server at $base"
+export QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$data"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "$root/build/src/qiyu"
+else
+  shot="$root/build/demo-screenshot.png"
+  export QIYU_SCREENSHOT="$shot" QIYU_SCREENSHOT_AFTER_MS=${QIYU_SCREENSHOT_AFTER_MS:-6000}
+  xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/src/qiyu"
+  echo "no display: ran headless under Xvfb; screenshot of the news home saved to $shot"
+fi

@@ -1,0 +1,91 @@
+#include "platform/core/AppConfig.h"
+
+#include <QHash>
+#include <QUrl>
+
+namespace {
+struct Default { const char *key; const char *value; };
+// The group's production servers. The board's application token and the partner-page code
+// affixes are shipped with the client; they stay settings so a deployment can rotate them.
+const Default kDefaults[] = {
+    {"API_BASE", "http://app.luzhouchenkan.com"},
+    {"CONTENT_SCRIPT_PATH", "/app/mobile/zorvpush.php"},
+    {"BOARD_BASE", "http://wz.luzhouchenkan.com"},
+    {"BOARD_SCRIPT_PATH", "/api.php"},
+    {"FORUM_BASE", "http://bbs.luzhouchenkan.com"},
+    {"FORUM_PATH", "/api/mobile/"},
+    {"PORTAL_HOST", "www.luzhouchenkan.com"},
+    {"BOARD_TOKEN", "rudoMintGap"},
+    {"PAGE_CODE_PREFIX", ""},
+    {"PAGE_CODE_SUFFIX", ""},
+    {"TRUSTED_WEB_HOSTS", "luzhouchenkan.com,127.0.0.1,localhost"},
+    {"ANALYTICS_KEY", "5391a8a456240b5f6d0b1a2c"},
+};
+}
+
+AppConfig &AppConfig::instance()
+{
+    static AppConfig config;
+    return config;
+}
+
+AppConfig::AppConfig() { load(); }
+
+void AppConfig::load()
+{
+    m_values.clear();
+    for (const auto &d : kDefaults) {
+        const QString key = QString::fromLatin1(d.key);
+        const QByteArray env = qgetenv(QByteArray("QIYU_") + d.key);
+        m_values.insert(key, env.isNull() ? QString::fromUtf8(d.value) : QString::fromUtf8(env));
+    }
+}
+
+void AppConfig::reset() { load(); }
+
+QString AppConfig::value(const QString &key) const { return m_values.value(key); }
+
+void AppConfig::setValue(const QString &key, const QString &value) { m_values.insert(key, value); }
+
+QString AppConfig::rebased(const QString &url) const
+{
+    const QByteArray base = qgetenv("QIYU_SERVER_BASE");
+    const QString override = m_values.value(QStringLiteral("SERVER_BASE"),
+                                            QString::fromUtf8(base));
+    if (override.isEmpty())
+        return url;
+    QUrl target(url);
+    const QUrl b(override);
+    if (!target.isValid() || !b.isValid())
+        return url;
+    target.setScheme(b.scheme());
+    target.setHost(b.host());
+    target.setPort(b.port());
+    return target.toString();
+}
+
+QString AppConfig::contentScriptUrl() const
+{
+    return rebased(value(QStringLiteral("API_BASE")) + value(QStringLiteral("CONTENT_SCRIPT_PATH")));
+}
+
+QString AppConfig::boardScriptUrl() const
+{
+    return rebased(value(QStringLiteral("BOARD_BASE")) + value(QStringLiteral("BOARD_SCRIPT_PATH")));
+}
+
+QString AppConfig::forumUrl(const QString &script) const
+{
+    return rebased(value(QStringLiteral("FORUM_BASE")) + value(QStringLiteral("FORUM_PATH")) + script);
+}
+
+QString AppConfig::portalHost() const
+{
+    const QString base = rebased(QStringLiteral("http://") + value(QStringLiteral("PORTAL_HOST")));
+    return QUrl(base).host();
+}
+
+QStringList AppConfig::trustedWebHosts() const
+{
+    return value(QStringLiteral("TRUSTED_WEB_HOSTS")).split(u',', Qt::SkipEmptyParts);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Server addresses, hosts and built-in keys. Every value has a default; environment variables
+// override them so tests and the demo can point the app at the local stand-in server:
+//   QIYU_SERVER_BASE  replaces scheme, host and port of every server address (paths are kept)
+//   QIYU_<KEY>        overrides one setting, e.g. QIYU_BOARD_TOKEN
+class AppConfig
+{
+public:
+    static AppConfig &instance();
+
+    // Full addresses of the group's scripts.
+    QString contentScriptUrl() const;   // zorvpush.php on the API host
+    QString boardScriptUrl() const;     // api.php on the board host
+    QString forumUrl(const QString &script) const; // zorv_login.php, zorv_commit.php, ...
+    QString portalHost() const;          // the host the reachability probe names
+
+    // Any address of the group, rebased when QIYU_SERVER_BASE is set.
+    QString rebased(const QString &url) const;
+
+    QString value(const QString &key) const;
+    void setValue(const QString &key, const QString &value); // tests
+    void reset(); // back to defaults + environment
+
+    QString boardToken() const { return value(QStringLiteral("BOARD_TOKEN")); }
+    QString contentVersion() const { return QStringLiteral("3.9"); }
+    QString boardVersion() const { return QStringLiteral("2"); }
+
+    // Hosts whose pages may ask the script bridge for the signed-in user.
+    QStringList trustedWebHosts() const;
+
+private:
+    AppConfig();
+    void load();
+    QHash<QString, QString> m_values;
+};

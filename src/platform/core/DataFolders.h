@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The app's data folder with its documents and caches folders. Defaults to the user's
+// application data folder; QIYU_DATA_DIR overrides it (each test process gets its own).
+class DataFolders
+{
+public:
+    static QString root();
+    static QString documents();
+    static QString caches();
+    static QString documentsFile(const QString &name) { return documents() + u'/' + name; }
+    static QString cachesFile(const QString &name) { return caches() + u'/' + name; }
+
+    // Tests point the folders at a temporary directory.
+    static void setRoot(const QString &path);
+};

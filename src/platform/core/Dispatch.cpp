@@ -1,0 +1,63 @@
+#include "platform/core/Dispatch.h"
+
+#include "platform/core/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+namespace Dispatch {
+
+void global(std::function<void()> work)
+{
+    QThreadPool::globalInstance()->start(std::move(work));
+}
+
+void main(std::function<void()> block, QObject *context)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(app, [hasContext, guard, block = std::move(block)] {
+        if (hasContext && !guard)
+            return;
+        block();
+    }, Qt::QueuedConnection);
+}
+
+void mainAfter(int delayMs, std::function<void()> block, QObject *context)
+{
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard(context);
+    auto start = [delayMs, hasContext, guard, block = std::move(block)]() mutable {
+        if (hasContext && !guard)
+            return;
+        Scheduler::current().schedule(delayMs, guard.data(), std::move(block));
+    };
+    if (isMainThread())
+        start();
+    else
+        main(std::move(start));
+}
+
+bool isMainThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void drain()
+{
+    for (int i = 0; i < 50; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+            break;
+    }
+}
+
+}

@@ -1,0 +1,1 @@
+// Keeps the screens library non-empty while areas are still being built.

@@ -1,0 +1,47 @@
+#include "support/TestSupport.h"
+
+#include "platform/core/AppConfig.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Reachability.h"
+
+#include <QDir>
+
+FreshDataFolder::FreshDataFolder()
+{
+    DataFolders::setRoot(m_dir.path());
+    Preferences::instance().reload();
+}
+
+FreshDataFolder::~FreshDataFolder()
+{
+    const QString original = QString::fromLocal8Bit(qgetenv("QIYU_DATA_DIR"));
+    DataFolders::setRoot(original);
+    Preferences::instance().reload();
+}
+
+void ServerTest::SetUp()
+{
+    m_data = std::make_unique<FreshDataFolder>();
+    m_server = std::make_unique<StandInServer>();
+    ASSERT_GT(m_server->start(0), 0);
+    AppConfig::instance().reset();
+    AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), m_server->baseUrl());
+    Reachability::setProbe({});
+}
+
+void ServerTest::TearDown()
+{
+    m_server->stop();
+    AppConfig::instance().reset();
+    m_data.reset();
+}
+
+QString ServerTest::contentScriptUrl() const { return AppConfig::instance().contentScriptUrl(); }
+
+QString testOutputPath(const QString &name)
+{
+    const QString dir = QStringLiteral(QIYU_TEST_OUTPUT_DIR);
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}

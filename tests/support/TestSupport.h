@@ -1,0 +1,39 @@
+#pragma once
+
+#include "server/StandInServer.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh data folder for one test: documents, caches and preferences start empty.
+class FreshDataFolder
+{
+public:
+    FreshDataFolder();
+    ~FreshDataFolder();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Base fixture: a fresh data folder and the stand-in server on a free loopback port, with the
+// app's server addresses pointed at it.
+class ServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    StandInServer &server() { return *m_server; }
+    QString contentScriptUrl() const;
+
+    std::unique_ptr<FreshDataFolder> m_data;
+    std::unique_ptr<StandInServer> m_server;
+};
+
+// Where tests leave screenshots and other files for a person to look at.
+QString testOutputPath(const QString &name);
