@@ -5,12 +5,12 @@
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/PropertyList.h"
+#include "utils/DateHelpers.h"
 #include "utils/FileExistUtil.h"
 #include "utils/ToastOverlay.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -27,7 +27,7 @@ const QString kHasUsed = QStringLiteral("hasUsed");
 // Tracking addresses come from server replies; anything but a web address is not posted.
 bool isWebAddress(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty();
@@ -141,13 +141,12 @@ void ApplicationUtils::writeToLog(const QString &tag, const QString &content)
 {
     const QString folder = DataFolders::documentsFile(QStringLiteral("Log"));
     QDir().mkpath(folder);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
-    QFile file(QStringLiteral("%1/%2.log").arg(folder, now.toString(QStringLiteral("yyyy-MM-dd"))));
+    DateContext ctx = DateContext::system();
+    ctx.locale = QLocale(QLocale::Chinese, QLocale::China);
+    QFile file(QStringLiteral("%1/%2.log").arg(folder, DateCommon::string_yyyy_MM_dd(ctx.now, ctx)));
     if (!file.open(QIODevice::Append | QIODevice::WriteOnly))
         return;
-    const QString entry = QStringLiteral("%1 [%2] %3\n")
-                              .arg(chinese.toString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss")), tag, content);
+    const QString entry = QStringLiteral("%1 [%2] %3\n").arg(DateHelper::string(ctx.now, ctx), tag, content);
     file.write(entry.toUtf8());
 }
 

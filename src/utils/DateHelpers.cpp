@@ -280,7 +280,7 @@ qint64 leftDayCount(const QDateTime &date, const DateContext &ctx)
 
 namespace DateConvenience {
 
-int year(const QDateTime &date, const DateContext &ctx) { return local(date, ctx).date().year(); }
+int year(const QDateTime &date, const DateContext &ctx) { return DateHelper::year(date, ctx); }
 
 int month(const QDateTime &date, const DateContext &ctx) { return local(date, ctx).date().month(); }
 

@@ -85,15 +85,18 @@ public:
     void attach()
     {
         QWidget *window = AppWindow::keyWindow();
+        const bool shown = !isHidden();
         if (window != parentWidget()) {
             if (parentWidget())
                 parentWidget()->removeEventFilter(this);
-            const bool shown = !isHidden();
             setParent(window);
             if (window)
                 window->installEventFilter(this);
-            else
-                setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+            setVisible(shown);
+        }
+        // Without a window to sit on, the strip floats as a small window of its own.
+        if (!window && !(windowFlags() & Qt::Tool)) {
+            setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
             setVisible(shown);
         }
         place();

@@ -147,6 +147,23 @@ TEST_F(FeedbackTest, ProgressBarAndStripPlacement)
     EXPECT_EQ(labels[0]->textFormat(), Qt::PlainText);
 }
 
+TEST_F(FeedbackTest, NoticeWithoutAWindowFloatsOnItsOwn)
+{
+    AppWindow::setKeyWindow(nullptr);
+    Feedback::showStatusBarSuccessStr(QStringLiteral("已提交"));
+    ASSERT_TRUE(StatusBarNotice::strip());
+    EXPECT_TRUE(StatusBarNotice::strip()->isWindow());
+    EXPECT_TRUE(StatusBarNotice::isVisible());
+    clock.advance(1000);
+    EXPECT_FALSE(StatusBarNotice::isVisible());
+
+    // Once the app has a window the strip moves onto it.
+    AppWindow::setKeyWindow(window.get());
+    Feedback::showStatusBarQueryStr(QStringLiteral("正在发送"));
+    EXPECT_EQ(StatusBarNotice::strip()->parentWidget(), window.get());
+    EXPECT_FALSE(StatusBarNotice::strip()->isWindow());
+}
+
 TEST(TipFromError, Table)
 {
     AppError::Info messages{{"title", QStringLiteral("标题不能为空")}, {"content", QStringLiteral("内容过短")},
