@@ -17,15 +17,16 @@
 
 namespace {
 
+// Owned by the application object, so its thread is joined before the process tears down the
+// transport it uses.
 QThreadPool *serialQueue()
 {
-    static QThreadPool *queue = [] {
-        auto *q = new QThreadPool;
-        q->setObjectName(QStringLiteral("sendrequest"));
-        q->setMaxThreadCount(1);
-        q->setExpiryTimeout(-1);
-        return q;
-    }();
+    static QPointer<QThreadPool> queue;
+    if (!queue) {
+        queue = new QThreadPool(QCoreApplication::instance());
+        queue->setObjectName(QStringLiteral("sendrequest"));
+        queue->setMaxThreadCount(1);
+    }
     return queue;
 }
 
