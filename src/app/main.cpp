@@ -3,6 +3,27 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+// QIYU_SCREENSHOT=<file.png>: save a picture of the window after QIYU_SCREENSHOT_AFTER_MS
+// (default 5 s) and quit; the headless demo uses it.
+void scheduleScreenshot(QWidget *window)
+{
+    const QString path = qEnvironmentVariable("QIYU_SCREENSHOT");
+    if (path.isEmpty())
+        return;
+    bool ok = false;
+    int after = qEnvironmentVariableIntValue("QIYU_SCREENSHOT_AFTER_MS", &ok);
+    if (!ok)
+        after = 5000;
+    QTimer::singleShot(after, window, [window, path] {
+        window->grab().save(path);
+        QApplication::quit();
+    });
+}
+}
 
 int main(int argc, char **argv)
 {
@@ -15,5 +36,6 @@ int main(int argc, char **argv)
     window.setWindowTitle(QStringLiteral("栖屿"));
     window.setFixedSize(375, 667);
     window.show();
+    scheduleScreenshot(&window);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 // Server addresses, hosts and built-in keys. Every value has a default; environment variables
