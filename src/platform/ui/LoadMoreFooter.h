@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class ActivityIndicator;
+class Label;
+class ScrollView;
+
+// The automatic load-more footer of a list: when the reader scrolls to the end it emits
+// loadMoreRequested() and shows a spinner until endRefreshing(); a tap on it does the same.
+// With no more data it says so and stays quiet.
+class LoadMoreFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Refreshing, NoMoreData };
+    static constexpr int Height = 44;
+
+    explicit LoadMoreFooter(ScrollView *scrollView);
+
+    State state() const { return m_state; }
+    bool isRefreshing() const { return m_state == State::Refreshing; }
+    void beginRefreshing();
+    void endRefreshing();
+    void setNoMoreData(bool none);
+    QString text() const;
+
+signals:
+    void loadMoreRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void setState(State state);
+    void follow();
+    void check();
+
+    ScrollView *m_scroll;
+    Label *m_label;
+    ActivityIndicator *m_spinner;
+    State m_state = State::Idle;
+};
