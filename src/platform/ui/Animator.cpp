@@ -58,7 +58,15 @@ public:
             if (p.target)
                 p.start = Animator::value(p.target, p.property);
         r.scheduler = &Scheduler::current();
-        r.tick = r.scheduler->scheduleRepeating(FrameMs, this, [this, id] { step(id); });
+        scheduleFrame(id, r);
+    }
+
+    // One frame at a time, the last one exactly at the end of the duration.
+    void scheduleFrame(Animator::Id id, Running &r)
+    {
+        const qint64 left = r.durationMs - (Scheduler::current().nowMs() - r.startedAt);
+        r.scheduler = &Scheduler::current();
+        r.tick = r.scheduler->schedule(int(qBound<qint64>(0, left, qint64(FrameMs))), this, [this, id] { step(id); });
     }
 
     void step(Animator::Id id)
@@ -67,6 +75,7 @@ public:
         if (it == running.end())
             return;
         Running &r = it->second;
+        r.tick = 0;
         const qint64 elapsed = Scheduler::current().nowMs() - r.startedAt;
         if (elapsed >= r.durationMs) {
             complete(id, true, true);
@@ -82,6 +91,8 @@ public:
         }
         if (!alive && !r.props.empty())
             complete(id, false, false);
+        else
+            scheduleFrame(id, r);
     }
 
     // Ends an animation: optionally applies its end values, then calls its completion.

@@ -18,6 +18,7 @@ ImageDownloader &ImageDownloader::instance()
 }
 
 ImageDownloader::ImageDownloader() = default;
+ImageDownloader::~ImageDownloader() = default;
 
 QNetworkAccessManager *ImageDownloader::manager()
 {

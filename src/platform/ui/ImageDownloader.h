@@ -35,6 +35,7 @@ public:
 
 private:
     ImageDownloader();
+    ~ImageDownloader() override;
     void finished(QNetworkReply *reply, const QUrl &url);
     QNetworkAccessManager *manager();
 
