@@ -9,7 +9,7 @@
 
 class NavigationController;
 class TabBarController;
-class QWidget;
+#include <QWidget>
 
 // What a screen shows in the navigation bar of its navigation controller: a title and optional
 // left and right widgets (owned by the item; the bar borrows them while the screen is on top).
