@@ -207,8 +207,16 @@ bool Animator::isAnimating(const QObject *target)
 void Animator::finishAll()
 {
     Engine &e = Engine::instance();
-    while (!e.running.empty())
-        e.complete(e.running.begin()->first, true, true);
+    std::vector<Id> ids;
+    for (const auto &[id, r] : e.running)
+        ids.push_back(id);
+    for (Id id : ids)
+        e.complete(id, true, true);
+    // What those completions started (a looping animation) is dropped without a call.
+    for (auto &[id, r] : e.running)
+        if (r.tick && r.scheduler == &Scheduler::current())
+            r.scheduler->cancel(r.tick);
+    e.running.clear();
 }
 
 const std::vector<Animator::Record> &Animator::log() { return Engine::instance().log; }

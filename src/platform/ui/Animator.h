@@ -55,7 +55,8 @@ public:
     static void cancel(Id id);
     static bool isRunning(Id id);
     static bool isAnimating(const QObject *target);
-    // Finishes everything running (tests, between cases).
+    // Finishes everything running (tests, between cases); animations that their completions
+    // start are dropped without a call.
     static void finishAll();
 
     static const std::vector<Record> &log();
