@@ -45,7 +45,10 @@ public:
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override
     {
-        const QEvent::Type t = event->type();
+        QEvent::Type t = event->type();
+        // A second quick press may come as a double click only; it is a press all the same.
+        if (t == QEvent::MouseButtonDblClick)
+            t = QEvent::MouseButtonPress;
         if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
             return false;
         if (m_synthesizing || !obj->isWidgetType())
