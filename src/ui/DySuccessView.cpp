@@ -14,7 +14,6 @@ DySuccessView::DySuccessView(QWidget *parent)
 {
     const QRect bounds = Screen::bounds();
     setGeometry(bounds);
-    setAttribute(Qt::WA_TranslucentBackground);
     const int w = bounds.width(), h = bounds.height();
 
     m_dim->setGeometry(0, 0, w, h);

@@ -15,7 +15,6 @@ EaseBlankPageView::EaseBlankPageView(const QRect &frame, QWidget *parent)
     : QWidget(parent)
 {
     setGeometry(frame);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 std::pair<QString, QString> EaseBlankPageView::contentFor(int kind, bool error)

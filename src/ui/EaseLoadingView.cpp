@@ -55,7 +55,6 @@ EaseLoadingView::EaseLoadingView(const QRect &frame, QWidget *parent)
     , m_monkey(new ImageView(UiPictures::named(QStringLiteral("loading_monkey")), this))
 {
     setGeometry(frame);
-    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void EaseLoadingView::resizeEvent(QResizeEvent *)

@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(239, 239, 239));
+        p.fillRect(QRect(0, height() - 1, width(), 1), QColor(239, 239, 239));
     }
 };
 }

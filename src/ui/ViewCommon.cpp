@@ -20,7 +20,7 @@ const QColor &defaultLineColor()
     return c;
 }
 
-// A half-point line: one point tall, painted in its lower half.
+// A half-point line: one pixel here.
 class LineView : public QWidget
 {
 public:
@@ -33,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), m_color);
+        p.fillRect(rect(), m_color);
     }
 
 private:

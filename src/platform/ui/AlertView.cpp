@@ -36,8 +36,7 @@ protected:
         path.addRoundedRect(QRectF(rect()), 12, 12);
         p.fillPath(path, QColor(248, 248, 248));
         for (const QRect &r : hairlines)
-            p.fillRect(QRectF(r.x(), r.y(), qMax(0.5, qreal(r.width())), qMax(0.5, qreal(r.height()))),
-                       QColor(200, 199, 204));
+            p.fillRect(QRect(r.x(), r.y(), qMax(1, r.width()), qMax(1, r.height())), QColor(200, 199, 204));
     }
 };
 }

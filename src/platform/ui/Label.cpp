@@ -7,7 +7,6 @@ Label::Label(QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setFont(Fonts::system(17));
-    setAttribute(Qt::WA_TranslucentBackground);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -35,9 +34,7 @@ QColor Label::textColor() const { return palette().color(QPalette::WindowText); 
 
 void Label::setBackgroundColor(const QColor &color)
 {
-    const bool clear = color.alpha() == 0;
-    setAttribute(Qt::WA_TranslucentBackground, clear);
-    setAutoFillBackground(!clear);
+    setAutoFillBackground(color.alpha() != 0);
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);

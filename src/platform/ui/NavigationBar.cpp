@@ -78,5 +78,5 @@ void NavigationBar::paintEvent(QPaintEvent *)
     p.fillRect(rect(), m_background);
     if (!m_backgroundImage.isNull())
         p.drawPixmap(rect(), m_backgroundImage);
-    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(178, 178, 178));
+    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(178, 178, 178));
 }

@@ -104,7 +104,7 @@ void TabBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), m_background);
-    p.fillRect(QRectF(0, 0, width(), 0.5), QColor(178, 178, 178));
+    p.fillRect(QRect(0, 0, width(), 1), QColor(178, 178, 178));
 }
 
 TabBarController::TabBarController(QObject *parent)

@@ -132,5 +132,5 @@ void TableViewCell::paintEvent(QPaintEvent *)
         p.drawPolyline(QList<QPointF>{c + QPointF(-6, 0), c + QPointF(-2, 5), c + QPointF(7, -6)});
     }
     if (m_separatorVisible && m_separatorInset >= 0)
-        p.fillRect(QRectF(m_separatorInset, height() - 0.5, width() - m_separatorInset, 0.5), m_separatorColor);
+        p.fillRect(QRect(m_separatorInset, height() - 1, width() - m_separatorInset, 1), m_separatorColor);
 }
