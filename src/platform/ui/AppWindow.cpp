@@ -1,6 +1,7 @@
 #include "platform/ui/AppWindow.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
@@ -35,6 +36,8 @@ AppWindow *AppWindow::instance()
     if (!g_window) {
         g_window = new AppWindow;
         qAddPostRoutine([] { delete g_window; });
+        Keyboard::instance(); // text inputs in the window raise the simulated keyboard
+
     }
     return g_window;
 }
