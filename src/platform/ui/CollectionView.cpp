@@ -2,10 +2,6 @@
 
 #include "platform/ui/TapGestureRecognizer.h"
 
-namespace {
-constexpr size_t KeptPerIdentifier = 2;
-}
-
 void FlowLayout::prepare(CollectionView *view)
 {
     m_items.clear();
@@ -69,13 +65,7 @@ CollectionView::~CollectionView() { m_source = nullptr; }
 
 CollectionViewCell *CollectionView::dequeueReusableCell(const QString &identifier)
 {
-    auto it = m_pool.find(identifier);
-    if (it == m_pool.end() || it->second.empty())
-        return nullptr;
-    CollectionViewCell *cell = it->second.back();
-    it->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    return m_pool.take(identifier);
 }
 
 CollectionViewCell *CollectionView::cellForItem(const IndexPath &index) const
@@ -103,10 +93,8 @@ std::optional<IndexPath> CollectionView::indexPathForItemAt(QPoint p) const
 
 void CollectionView::reloadData()
 {
-    for (auto &[ip, cell] : m_visible) {
-        cell->hide();
-        m_pool[cell->reuseIdentifier()].push_back(cell);
-    }
+    for (auto &[ip, cell] : m_visible)
+        m_pool.put(cell);
     m_visible.clear();
     for (auto &[s, w] : m_headers)
         delete w.data();
@@ -133,8 +121,7 @@ void CollectionView::layoutContent()
                 needed.push_back({s, i});
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (!std::binary_search(needed.begin(), needed.end(), it->first)) {
-            it->second->hide();
-            m_pool[it->second->reuseIdentifier()].push_back(it->second);
+            m_pool.put(it->second);
             it = m_visible.erase(it);
         } else {
             ++it;
@@ -172,10 +159,6 @@ void CollectionView::layoutContent()
         if (h->second)
             h->second->setGeometry(hf);
     }
-    for (auto &[id, cells] : m_pool)
-        while (cells.size() > KeptPerIdentifier) {
-            delete cells.back();
-            cells.pop_back();
-        }
+    m_pool.trim();
     m_tiling = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 
@@ -103,7 +104,7 @@ private:
     CollectionViewDataSource *m_source = nullptr;
     QList<int> m_counts;
     std::map<IndexPath, CollectionViewCell *> m_visible;
-    std::map<QString, std::vector<CollectionViewCell *>> m_pool;
+    ReusePool<CollectionViewCell> m_pool;
     std::map<int, QPointer<QWidget>> m_headers;
     TapGestureRecognizer *m_tap;
     bool m_tiling = false;

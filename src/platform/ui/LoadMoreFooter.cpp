@@ -1,21 +1,12 @@
 #include "platform/ui/LoadMoreFooter.h"
 
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
 #include <QMouseEvent>
 
 LoadMoreFooter::LoadMoreFooter(ScrollView *scrollView)
-    : QWidget(scrollView)
-    , m_scroll(scrollView)
-    , m_label(new Label(this))
-    , m_spinner(new ActivityIndicator(ActivityIndicator::Style::Gray, this))
+    : RefreshControl(scrollView, Height)
 {
-    m_label->setFont(Fonts::system(13));
-    m_label->setTextColor(QColor(90, 90, 90));
-    m_label->setAlignment(Qt::AlignCenter);
     QMargins in = scrollView->contentInset();
     in.setBottom(in.bottom() + Height);
     scrollView->setContentInset(in);
@@ -28,16 +19,10 @@ LoadMoreFooter::LoadMoreFooter(ScrollView *scrollView)
     follow();
 }
 
-QString LoadMoreFooter::text() const { return m_label->text(); }
-
 void LoadMoreFooter::follow()
 {
-    const int w = m_scroll->width();
     const QSize cs = m_scroll->contentSize();
-    resize(w, Height);
-    move(0, cs.height() - m_scroll->contentOffset().y());
-    m_label->setGeometry(0, 0, w, Height);
-    m_spinner->move(w / 2 - 90, (Height - m_spinner->height()) / 2);
+    place(cs.height() - m_scroll->contentOffset().y());
     setVisible(cs.height() > 0);
 }
 
@@ -57,18 +42,9 @@ void LoadMoreFooter::setState(State state)
 {
     m_state = state;
     switch (state) {
-    case State::Idle:
-        m_label->setText(QStringLiteral("点击或上拉加载更多"));
-        m_spinner->stopAnimating();
-        break;
-    case State::Refreshing:
-        m_label->setText(QStringLiteral("正在加载更多的数据..."));
-        m_spinner->startAnimating();
-        break;
-    case State::NoMoreData:
-        m_label->setText(QStringLiteral("已经全部加载完毕"));
-        m_spinner->stopAnimating();
-        break;
+    case State::Idle: showStatus(QStringLiteral("点击或上拉加载更多"), false); break;
+    case State::Refreshing: showStatus(QStringLiteral("正在加载更多的数据..."), true); break;
+    case State::NoMoreData: showStatus(QStringLiteral("已经全部加载完毕"), false); break;
     }
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QWidget>
-
-class ActivityIndicator;
-class Label;
-class ScrollView;
+#include "platform/ui/RefreshControl.h"
 
 // The automatic load-more footer of a list: when the reader scrolls to the end it emits
 // loadMoreRequested() and shows a spinner until endRefreshing(); a tap on it does the same.
 // With no more data it says so and stays quiet.
-class LoadMoreFooter : public QWidget
+class LoadMoreFooter : public RefreshControl
 {
     Q_OBJECT
 public:
@@ -23,7 +19,6 @@ public:
     void beginRefreshing();
     void endRefreshing();
     void setNoMoreData(bool none);
-    QString text() const;
 
 signals:
     void loadMoreRequested();
@@ -37,8 +32,5 @@ private:
     void follow();
     void check();
 
-    ScrollView *m_scroll;
-    Label *m_label;
-    ActivityIndicator *m_spinner;
     State m_state = State::Idle;
 };

@@ -3,24 +3,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 
-#include <QResizeEvent>
-#include <QWidget>
-
-namespace {
-// The navigation controller's own view: keeps its screens and bar laid out when it is resized.
-class StackView : public QWidget
-{
-public:
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (onResize)
-            onResize();
-    }
-};
-}
+#include "platform/ui/ContainerView.h"
 
 NavigationController::NavigationController(ViewController *root, QObject *parent)
     : ViewController(parent)
@@ -33,13 +16,7 @@ NavigationController::NavigationController(ViewController *root, QObject *parent
 
 void NavigationController::loadView()
 {
-    auto *v = new StackView;
-    v->resize(Screen::size());
-    v->setAutoFillBackground(true);
-    QPalette p = v->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    v->setPalette(p);
-    v->onResize = [this] { layoutScreens(); };
+    auto *v = new ContainerView([this] { layoutScreens(); });
     setView(v);
     m_bar = new NavigationBar(v);
     connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewControllerAnimated(true); });

@@ -1,20 +1,11 @@
 #include "platform/ui/RefreshHeader.h"
 
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
 RefreshHeader::RefreshHeader(ScrollView *scrollView)
-    : QWidget(scrollView)
-    , m_scroll(scrollView)
-    , m_label(new Label(this))
-    , m_spinner(new ActivityIndicator(ActivityIndicator::Style::Gray, this))
+    : RefreshControl(scrollView, Height)
 {
     m_baseTopInset = scrollView->contentInset().top();
-    m_label->setFont(Fonts::system(13));
-    m_label->setTextColor(QColor(90, 90, 90));
-    m_label->setAlignment(Qt::AlignCenter);
     setState(State::Idle);
     connect(scrollView, &ScrollView::scrolled, this, [this] {
         follow();
@@ -32,15 +23,9 @@ RefreshHeader::RefreshHeader(ScrollView *scrollView)
     show();
 }
 
-QString RefreshHeader::text() const { return m_label->text(); }
-
 void RefreshHeader::follow()
 {
-    const int w = m_scroll->width();
-    resize(w, Height);
-    move(0, -m_scroll->contentOffset().y() - Height);
-    m_label->setGeometry(0, 0, w, Height);
-    m_spinner->move(w / 2 - 80, (Height - m_spinner->height()) / 2);
+    place(-m_scroll->contentOffset().y() - Height);
     lower();
 }
 
@@ -48,17 +33,9 @@ void RefreshHeader::setState(State state)
 {
     m_state = state;
     switch (state) {
-    case State::Idle:
-        m_label->setText(QStringLiteral("下拉可以刷新"));
-        m_spinner->stopAnimating();
-        break;
-    case State::Pulling:
-        m_label->setText(QStringLiteral("松开立即刷新"));
-        break;
-    case State::Refreshing:
-        m_label->setText(QStringLiteral("正在刷新数据中..."));
-        m_spinner->startAnimating();
-        break;
+    case State::Idle: showStatus(QStringLiteral("下拉可以刷新"), false); break;
+    case State::Pulling: showStatus(QStringLiteral("松开立即刷新"), false); break;
+    case State::Refreshing: showStatus(QStringLiteral("正在刷新数据中..."), true); break;
     }
 }
 

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QMargins>
-#include <QWidget>
-
-class ActivityIndicator;
-class Label;
-class ScrollView;
+#include "platform/ui/RefreshControl.h"
 
 // Pull-to-refresh for a scroll view or table: pulled down past its height and let go, or started
 // by beginRefreshing(), it stays in view with a spinner and emits refreshRequested() until the
 // owner calls endRefreshing().
-class RefreshHeader : public QWidget
+class RefreshHeader : public RefreshControl
 {
     Q_OBJECT
 public:
@@ -23,7 +18,6 @@ public:
     bool isRefreshing() const { return m_state == State::Refreshing; }
     void beginRefreshing();
     void endRefreshing();
-    QString text() const;
 
 signals:
     void refreshRequested();
@@ -32,9 +26,6 @@ private:
     void setState(State state);
     void follow();
 
-    ScrollView *m_scroll;
-    Label *m_label;
-    ActivityIndicator *m_spinner;
     State m_state = State::Idle;
     int m_baseTopInset = 0;
 };

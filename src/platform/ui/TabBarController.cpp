@@ -1,6 +1,7 @@
 #include "platform/ui/TabBarController.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Screen.h"
 
@@ -24,19 +25,6 @@ public:
         if (currentImage().isNull())
             return QRect(content.left(), content.top() + (content.height() - th) / 2, content.width(), th);
         return QRect(content.left(), content.bottom() - th - 2, content.width(), th);
-    }
-};
-
-class TabsView : public QWidget
-{
-public:
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (onResize)
-            onResize();
     }
 };
 }
@@ -114,9 +102,7 @@ TabBarController::TabBarController(QObject *parent)
 
 void TabBarController::loadView()
 {
-    auto *v = new TabsView;
-    v->resize(Screen::size());
-    v->onResize = [this] { layoutScreens(); };
+    auto *v = new ContainerView([this] { layoutScreens(); });
     setView(v);
     m_tabBar = new TabBar(v);
     connect(m_tabBar, &TabBar::tapped, this, [this](int i) {

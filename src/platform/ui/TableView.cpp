@@ -8,7 +8,6 @@
 #include <algorithm>
 
 namespace {
-constexpr size_t KeptPerIdentifier = 2;
 constexpr int TitledHeaderHeight = 22;
 }
 
@@ -56,35 +55,10 @@ void TableView::registerCell(const QString &identifier, std::function<TableViewC
 
 TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
 {
-    auto it = m_pool.find(identifier);
-    if (it != m_pool.end() && !it->second.empty()) {
-        TableViewCell *cell = it->second.back();
-        it->second.pop_back();
-        cell->prepareForReuse();
+    if (TableViewCell *cell = m_pool.take(identifier))
         return cell;
-    }
     auto f = m_factories.find(identifier);
     return f != m_factories.end() ? f->second() : nullptr;
-}
-
-void TableView::recycle(TableViewCell *cell)
-{
-    cell->hide();
-    cell->setSelected(false);
-    if (cell->reuseIdentifier().isEmpty()) {
-        cell->deleteLater();
-        return;
-    }
-    m_pool[cell->reuseIdentifier()].push_back(cell);
-}
-
-void TableView::trimPools()
-{
-    for (auto &[id, cells] : m_pool)
-        while (cells.size() > KeptPerIdentifier) {
-            delete cells.back();
-            cells.pop_back();
-        }
 }
 
 void TableView::setSeparatorStyle(SeparatorStyle style)
@@ -182,8 +156,10 @@ void TableView::computeGeometry()
 
 void TableView::reloadData()
 {
-    for (auto &[ip, cell] : m_visible)
-        recycle(cell);
+    for (auto &[ip, cell] : m_visible) {
+        cell->setSelected(false);
+        m_pool.put(cell);
+    }
     m_visible.clear();
     for (auto *views : {&m_headers, &m_footers}) {
         for (auto &[s, w] : *views)
@@ -271,7 +247,7 @@ void TableView::layoutContent()
     const QRect visible = visibleContentRect();
     tileRows(visible);
     tileSectionViews(visible);
-    trimPools();
+    m_pool.trim();
     m_tiling = false;
 }
 
@@ -291,7 +267,8 @@ void TableView::tileRows(const QRect &visible)
     }
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (!std::binary_search(needed.begin(), needed.end(), it->first)) {
-            recycle(it->second);
+            it->second->setSelected(false);
+            m_pool.put(it->second);
             it = m_visible.erase(it);
         } else {
             it->second->resize(width(), it->second->height());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QColor>
 #include <QPointer>
@@ -11,7 +13,6 @@
 #include <vector>
 
 class TableView;
-class TableViewCell;
 class TapGestureRecognizer;
 
 struct IndexPath
@@ -125,8 +126,6 @@ private:
         QString title;
     };
     void computeGeometry();
-    void recycle(TableViewCell *cell);
-    void trimPools();
     void tileRows(const QRect &visible);
     void tileSectionViews(const QRect &visible);
     void onTap();
@@ -138,7 +137,7 @@ private:
     TableViewDelegate *m_delegate = nullptr;
     std::vector<Section> m_sections;
     std::map<IndexPath, TableViewCell *> m_visible;
-    std::map<QString, std::vector<TableViewCell *>> m_pool;
+    ReusePool<TableViewCell> m_pool;
     std::map<QString, std::function<TableViewCell *()>> m_factories;
     std::map<int, QPointer<QWidget>> m_headers;
     std::map<int, QPointer<QWidget>> m_footers;

@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Animator.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -93,13 +94,7 @@ QWidget *ViewController::view()
 
 void ViewController::loadView()
 {
-    auto *w = new QWidget;
-    w->resize(Screen::size());
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    w->setPalette(p);
-    setView(w);
+    setView(new ContainerView);
 }
 
 void ViewController::setView(QWidget *view)
