@@ -1,6 +1,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "support/UiTest.h"
 #include "ui/BaseTableViewController.h"
@@ -26,6 +28,26 @@ protected:
         *m_log << "createEvents";
     }
     void loadDataSource() override { *m_log << "loadDataSource"; }
+    void viewWillAppear(bool animated) override
+    {
+        BaseTableViewController::viewWillAppear(animated);
+        *m_log << "willAppear";
+    }
+    void viewDidAppear(bool animated) override
+    {
+        BaseTableViewController::viewDidAppear(animated);
+        *m_log << "didAppear";
+    }
+    void viewWillDisappear(bool animated) override
+    {
+        BaseTableViewController::viewWillDisappear(animated);
+        *m_log << "willDisappear";
+    }
+    void viewDidDisappear(bool animated) override
+    {
+        BaseTableViewController::viewDidDisappear(animated);
+        *m_log << "didDisappear";
+    }
     void viewDidLoad() override
     {
         BaseTableViewController::viewDidLoad();
@@ -53,17 +75,36 @@ protected:
     QStringList log;
 };
 
-TEST_F(BaseScreensTest, HooksRunInOrderAtLoadAndTeardown)
+TEST_F(BaseScreensTest, HooksRunInOrderAtLoadAppearDisappearAndTeardown)
 {
+    auto *nav = new NavigationController(new ViewController);
+    AppWindow::instance()->setRootViewController(nav);
     auto *screen = new HookRecorder(&log);
     screen->setNavTitle(QStringLiteral("设置")); // before the view exists
-    screen->view();
-    EXPECT_EQ(log, QStringList({"createFields", "createViews", "createEvents", "loadDataSource", "viewDidLoad:设置"}));
+    nav->pushViewController(screen, true);
+    clock.advance(NavigationController::SlideMs);
+    EXPECT_EQ(log, QStringList({"createFields", "createViews", "createEvents", "loadDataSource", "viewDidLoad:设置",
+                                "willAppear", "didAppear"}));
     EXPECT_EQ(screen->titleLabel()->text(), QStringLiteral("设置"));
     log.clear();
-    screen->deleteLater();
+    nav->popViewControllerAnimated(true);
+    clock.advance(NavigationController::SlideMs);
     flushDeletes();
-    EXPECT_EQ(log, QStringList({"destroyEvents", "destroyViews", "destroyFields"}));
+    EXPECT_EQ(log, QStringList({"willDisappear", "didDisappear", "destroyEvents", "destroyViews", "destroyFields"}));
+}
+
+TEST_F(BaseScreensTest, SmallScreenGeometry)
+{
+    struct Restore {
+        ~Restore() { Screen::setSize(Screen::Default); }
+    } restore;
+    Screen::setSize(Screen::Small);
+    auto *screen = new BaseTableViewController;
+    AppWindow::instance()->setRootViewController(screen);
+    EXPECT_EQ(AppWindow::instance()->size(), QSize(320, 568));
+    EXPECT_EQ(screen->view()->size(), QSize(320, 568));
+    EXPECT_EQ(screen->rightBtn()->geometry(), QRect(320 - 49, 25, 44, 34));
+    EXPECT_EQ(screen->tableView()->geometry(), QRect(0, 60, 320, 568 - 60));
 }
 
 TEST_F(BaseScreensTest, OwnBarGeometryOnThe64PointBar)
