@@ -5,6 +5,7 @@
 
 TableView *BaseTableViewController::tableView()
 {
+    view(); // building the view builds the table (createViews asks for it)
     if (!_tableView) {
         const QRect bounds = view()->rect();
         const int bar = JovFoundationCommon::isIOS7() ? 64 : 44;

@@ -87,5 +87,5 @@ void EaseBlankPageView::reloadButtonClicked(QAbstractButton *button)
     Dispatch::main([block, sender] {
         if (block)
             block(sender.data());
-    });
+    }, this); // nothing once the page is gone with its host
 }

@@ -145,6 +145,7 @@ EaseBlankPageView *blankPageView(QWidget *v)
 
 QWidget *blankPageContainer(QWidget *v)
 {
+    QWidget *answer = v;
     const auto children = v->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *c : children) {
         if (auto *table = qobject_cast<TableView *>(c)) {
@@ -152,10 +153,10 @@ QWidget *blankPageContainer(QWidget *v)
                 page->setParent(table);
                 page->lower();
             }
-            return table;
+            answer = table;
         }
     }
-    return v;
+    return answer;
 }
 
 void beginLoading(QWidget *v)

@@ -39,8 +39,8 @@ void beginLoading(QWidget *v);
 void endLoading(QWidget *v);
 void configBlankPage(QWidget *v, int kind, bool hasData, bool hasError,
                      EaseBlankPageView::ReloadBlock reloadButtonBlock = {});
-// Where the empty page goes: the view's first table subview (the page is moved into it), else
-// the view itself.
+// Where the empty page goes: the view's table subview (the last one when there are several; the
+// page is moved into it), else the view itself.
 QWidget *blankPageContainer(QWidget *v);
 EaseLoadingView *loadingView(QWidget *v);
 EaseBlankPageView *blankPageView(QWidget *v);

@@ -243,3 +243,14 @@ TEST_F(BaseScreensTest, TopClickScrollsOnlyWhileShown)
 }
 
 } // namespace
+
+namespace {
+TEST_F(BaseScreensTest, AskingForTheTableFirstBuildsOneTable)
+{
+    ListScreen screen(false);
+    TableView *table = screen.tableView(); // before the view exists
+    EXPECT_EQ(table->parentWidget(), screen.view());
+    EXPECT_EQ(screen.view()->findChildren<TableView *>().size(), 1);
+    screen.dispose();
+}
+} // namespace

@@ -242,8 +242,12 @@ void TableView::layoutContent()
     if (m_tiling || !m_source)
         return;
     m_tiling = true;
-    if (contentSize().width() != width() && !m_sections.empty())
+    if (contentSize().width() != width() && !m_sections.empty()) {
         setContentSize(QSize(width(), contentSize().height()));
+        for (QWidget *w : {m_headerView.data(), m_footerView.data()})
+            if (w)
+                w->resize(width(), w->height());
+    }
     const QRect visible = visibleContentRect();
     tileRows(visible);
     tileSectionViews(visible);
