@@ -3,9 +3,12 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 AppWindow *g_window = nullptr;
@@ -20,6 +23,9 @@ AppWindow::AppWindow()
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    // Presses reach the window's platform window before any widget: the status bar band is
+    // picked out there.
+    qApp->installEventFilter(this);
 }
 
 AppWindow::~AppWindow()
@@ -70,6 +76,28 @@ void AppWindow::setRootViewController(ViewController *controller)
     }
     if (old)
         old->deleteLater();
+}
+
+void AppWindow::statusBarTapped() { ScrollView::scrollToTopForStatusBarTap(this); }
+
+bool AppWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) || !windowHandle()
+        || watched != windowHandle())
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const bool inBand = mouse->position().y() < Screen::StatusBarHeight;
+    if (type == QEvent::MouseButtonPress) {
+        m_statusBarPressed = inBand && mouse->button() == Qt::LeftButton;
+        return m_statusBarPressed;
+    }
+    if (!m_statusBarPressed)
+        return false;
+    m_statusBarPressed = false;
+    if (inBand)
+        statusBarTapped();
+    return true;
 }
 
 void AppWindow::resizeEvent(QResizeEvent *)

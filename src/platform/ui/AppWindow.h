@@ -23,11 +23,17 @@ public:
     void setRootViewController(ViewController *controller);
     ViewController *rootViewController() const { return m_root; }
 
+    // A tap on the status bar (the window's top band, which takes such taps): the one list that
+    // claims it scrolls back to its top.
+    void statusBarTapped();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     AppWindow();
     ~AppWindow() override;
     QPointer<ViewController> m_root;
+    bool m_statusBarPressed = false;
 };

@@ -86,6 +86,24 @@ void ScrollView::applyContentOffset(QPoint offset)
     }
 }
 
+bool ScrollView::scrollToTopForStatusBarTap(QWidget *window)
+{
+    if (!window)
+        return false;
+    ScrollView *only = nullptr;
+    for (ScrollView *v : window->findChildren<ScrollView *>()) {
+        if (!v->m_scrollsToTop || !v->isVisible())
+            continue;
+        if (only)
+            return false; // several candidates: the phone scrolls none of them
+        only = v;
+    }
+    if (!only)
+        return false;
+    only->setContentOffset(only->minimumContentOffset(), true);
+    return true;
+}
+
 void ScrollView::setContentOffset(QPoint offset, bool animated)
 {
     if (m_settle)

@@ -45,6 +45,12 @@ public:
     void setBounces(bool on) { m_bounces = on; }
     void setAlwaysBounceVertical(bool on) { m_bounceVertical = on; }
     void setAlwaysBounceHorizontal(bool on) { m_bounceHorizontal = on; }
+    // Whether a tap on the status bar scrolls this view back to its top. It does only while this
+    // is the one visible scroll view of its window that says so, as on the phone.
+    void setScrollsToTop(bool on) { m_scrollsToTop = on; }
+    bool scrollsToTop() const { return m_scrollsToTop; }
+    // The status bar of `window` was tapped; answers whether a scroll view took it.
+    static bool scrollToTopForStatusBarTap(QWidget *window);
     bool isDragging() const { return m_dragging; }
     bool isSettling() const { return Animator::isRunning(m_settle); }
     PanGestureRecognizer *panGestureRecognizer() const { return m_pan; }
@@ -90,4 +96,5 @@ private:
     bool m_bounceVertical = false;
     bool m_bounceHorizontal = false;
     bool m_dragging = false;
+    bool m_scrollsToTop = true;
 };

@@ -39,6 +39,21 @@ TableView::~TableView()
 
 void TableView::setDataSource(TableViewDataSource *source) { m_source = source; }
 
+void TableView::setOrientation(Qt::Orientation orientation)
+{
+    if (m_orientation == orientation)
+        return;
+    m_orientation = orientation;
+    setAlwaysBounceVertical(!isHorizontal());
+    setAlwaysBounceHorizontal(isHorizontal());
+    reloadData();
+}
+
+QRect TableView::span(int start, int length) const
+{
+    return isHorizontal() ? QRect(start, 0, length, height()) : QRect(0, start, width(), length);
+}
+
 void TableView::setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
 
 int TableView::numberOfRows(int section) const
@@ -115,7 +130,7 @@ void TableView::setTableFooterView(QWidget *view)
 void TableView::computeGeometry()
 {
     m_sections.clear();
-    int y = m_headerView ? m_headerView->height() : 0;
+    int y = m_headerView ? alongExtent(m_headerView->size()) : 0;
     const int sections = m_source ? qMax(0, m_source->numberOfSections(this)) : 0;
     m_sections.resize(sections);
     for (int s = 0; s < sections; ++s) {
@@ -146,12 +161,12 @@ void TableView::computeGeometry()
         y = sec.bottom;
     }
     if (m_headerView)
-        m_headerView->setGeometry(0, 0, width(), m_headerView->height());
+        m_headerView->setGeometry(span(0, alongExtent(m_headerView->size())));
     if (m_footerView) {
-        m_footerView->setGeometry(0, y, width(), m_footerView->height());
-        y += m_footerView->height();
+        m_footerView->setGeometry(span(y, alongExtent(m_footerView->size())));
+        y += alongExtent(m_footerView->size());
     }
-    setContentSize(QSize(width(), y));
+    setContentSize(isHorizontal() ? QSize(y, height()) : QSize(width(), y));
 }
 
 void TableView::reloadData()
@@ -170,8 +185,8 @@ void TableView::reloadData()
     if (m_selected && (m_selected->section >= numberOfSections() || m_selected->row >= numberOfRows(m_selected->section)))
         m_selected.reset();
     const QPoint max = maximumContentOffset();
-    if (!isDragging() && contentOffset().y() > max.y())
-        setContentOffset(QPoint(contentOffset().x(), max.y()));
+    if (!isDragging() && along(contentOffset()) > along(max))
+        setContentOffset(isHorizontal() ? QPoint(max.x(), contentOffset().y()) : QPoint(contentOffset().x(), max.y()));
     layoutContent();
 }
 
@@ -182,23 +197,23 @@ QRect TableView::rectForRow(const IndexPath &index) const
     const Section &sec = m_sections[index.section];
     if (index.row < 0 || index.row >= int(sec.rowHeights.size()))
         return {};
-    return QRect(0, sec.rowsTop + sec.rowTops[index.row], width(), sec.rowHeights[index.row]);
+    return span(sec.rowsTop + sec.rowTops[index.row], sec.rowHeights[index.row]);
 }
 
 QRect TableView::rectForHeader(int section) const
 {
     if (section < 0 || section >= int(m_sections.size()))
         return {};
-    return QRect(0, m_sections[section].top, width(), m_sections[section].headerHeight);
+    return span(m_sections[section].top, m_sections[section].headerHeight);
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAt(QPoint p) const
 {
     for (int s = 0; s < int(m_sections.size()); ++s) {
         const Section &sec = m_sections[s];
-        if (p.y() < sec.rowsTop || p.y() >= sec.footerTop)
+        if (along(p) < sec.rowsTop || along(p) >= sec.footerTop)
             continue;
-        const int rel = p.y() - sec.rowsTop;
+        const int rel = along(p) - sec.rowsTop;
         auto it = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), rel);
         if (it == sec.rowTops.begin())
             return std::nullopt;
@@ -242,11 +257,12 @@ void TableView::layoutContent()
     if (m_tiling || !m_source)
         return;
     m_tiling = true;
-    if (contentSize().width() != width() && !m_sections.empty()) {
-        setContentSize(QSize(width(), contentSize().height()));
+    const QSize across = isHorizontal() ? QSize(contentSize().width(), height()) : QSize(width(), contentSize().height());
+    if (contentSize() != across && !m_sections.empty()) {
+        setContentSize(across);
         for (QWidget *w : {m_headerView.data(), m_footerView.data()})
             if (w)
-                w->resize(width(), w->height());
+                w->setGeometry(span(along(w->pos()), alongExtent(w->size())));
     }
     const QRect visible = visibleContentRect();
     tileRows(visible);
@@ -257,15 +273,16 @@ void TableView::layoutContent()
 
 void TableView::tileRows(const QRect &visible)
 {
+    const int first = along(visible.topLeft()), last = along(visible.bottomRight());
     std::vector<IndexPath> needed;
     for (int s = 0; s < int(m_sections.size()); ++s) {
         const Section &sec = m_sections[s];
-        if (sec.footerTop <= visible.top() || sec.rowsTop > visible.bottom())
+        if (sec.footerTop <= first || sec.rowsTop > last)
             continue;
-        const int from = visible.top() - sec.rowsTop;
-        auto first = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), from);
-        int r = first == sec.rowTops.begin() ? 0 : int(first - sec.rowTops.begin()) - 1;
-        for (; r < int(sec.rowTops.size()) && sec.rowsTop + sec.rowTops[r] <= visible.bottom(); ++r)
+        const int from = first - sec.rowsTop;
+        auto firstRow = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), from);
+        int r = firstRow == sec.rowTops.begin() ? 0 : int(firstRow - sec.rowTops.begin()) - 1;
+        for (; r < int(sec.rowTops.size()) && sec.rowsTop + sec.rowTops[r] <= last; ++r)
             if (sec.rowHeights[r] > 0)
                 needed.push_back({s, r});
     }
@@ -275,7 +292,8 @@ void TableView::tileRows(const QRect &visible)
             m_pool.put(it->second);
             it = m_visible.erase(it);
         } else {
-            it->second->resize(width(), it->second->height());
+            TableViewCell *cell = it->second;
+            cell->resize(isHorizontal() ? QSize(cell->width(), height()) : QSize(width(), cell->height()));
             ++it;
         }
     }
@@ -313,10 +331,11 @@ QWidget *TableView::makeHeader(int section)
 
 void TableView::tileSectionViews(const QRect &visible)
 {
-    const int stickTop = contentOffset().y() + contentInset().top();
+    const int stickTop = along(contentOffset()) + (isHorizontal() ? contentInset().left() : contentInset().top());
+    const int first = along(visible.topLeft()), last = along(visible.bottomRight());
     for (int s = 0; s < int(m_sections.size()); ++s) {
         const Section &sec = m_sections[s];
-        const bool inView = sec.bottom > visible.top() && sec.top <= visible.bottom();
+        const bool inView = sec.bottom > first && sec.top <= last;
         // Header
         auto h = m_headers.find(s);
         if (!inView || sec.headerHeight <= 0) {
@@ -337,13 +356,13 @@ void TableView::tileSectionViews(const QRect &visible)
                 int y = sec.top;
                 if (m_style == Style::Plain)
                     y = qBound(sec.top, stickTop, qMax(sec.top, sec.bottom - sec.headerHeight));
-                w->setGeometry(0, y, width(), sec.headerHeight);
+                w->setGeometry(span(y, sec.headerHeight));
                 w->raise();
             }
         }
         // Footer
         auto f = m_footers.find(s);
-        const bool footerInView = sec.footerHeight > 0 && sec.bottom > visible.top() && sec.footerTop <= visible.bottom();
+        const bool footerInView = sec.footerHeight > 0 && sec.bottom > first && sec.footerTop <= last;
         if (!footerInView) {
             if (f != m_footers.end()) {
                 delete f->second.data();
@@ -359,7 +378,7 @@ void TableView::tileSectionViews(const QRect &visible)
                 }
             }
             if (QWidget *w = f->second)
-                w->setGeometry(0, sec.footerTop, width(), sec.footerHeight);
+                w->setGeometry(span(sec.footerTop, sec.footerHeight));
         }
     }
 }
@@ -370,21 +389,24 @@ void TableView::scrollToRow(const IndexPath &index, ScrollPosition position, boo
     if (r.isNull())
         return;
     const QMargins in = contentInset();
-    int y = contentOffset().y();
-    const int viewH = height() - in.top() - in.bottom();
+    const int before = isHorizontal() ? in.left() : in.top();
+    const int after = isHorizontal() ? in.right() : in.bottom();
+    const int viewLength = alongExtent(size());
+    const int start = along(r.topLeft()), end = start + alongExtent(r.size());
+    int pos = along(contentOffset());
     switch (position) {
-    case ScrollPosition::Top: y = r.top() - in.top(); break;
-    case ScrollPosition::Middle: y = r.center().y() - in.top() - viewH / 2; break;
-    case ScrollPosition::Bottom: y = r.bottom() + 1 - height() + in.bottom(); break;
+    case ScrollPosition::Top: pos = start - before; break;
+    case ScrollPosition::Middle: pos = start + (end - start - 1) / 2 - before - (viewLength - before - after) / 2; break;
+    case ScrollPosition::Bottom: pos = end - viewLength + after; break;
     case ScrollPosition::None:
-        if (r.top() < y + in.top())
-            y = r.top() - in.top();
-        else if (r.bottom() + 1 > y + height() - in.bottom())
-            y = r.bottom() + 1 - height() + in.bottom();
+        if (start < pos + before)
+            pos = start - before;
+        else if (end > pos + viewLength - after)
+            pos = end - viewLength + after;
         break;
     }
-    y = qBound(minimumContentOffset().y(), y, maximumContentOffset().y());
-    setContentOffset(QPoint(contentOffset().x(), y), animated);
+    pos = qBound(along(minimumContentOffset()), pos, along(maximumContentOffset()));
+    setContentOffset(isHorizontal() ? QPoint(pos, contentOffset().y()) : QPoint(contentOffset().x(), pos), animated);
 }
 
 void TableView::scrollToTop(bool animated) { setContentOffset(minimumContentOffset(), animated); }

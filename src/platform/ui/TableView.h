@@ -54,6 +54,9 @@ public:
 // (kept at the top while their section scrolls in the plain style), a header and a footer view,
 // selection by tap, and cell reuse: only the cells in view (and a couple kept for reuse) exist,
 // so a list of thousands of rows costs what one screenful costs.
+//
+// Laid out horizontally, rows run from left to right: a row's "height" is its width, every row
+// is as tall as the table, and headers, footers and scrolling follow the same axis.
 class TableView : public ScrollView
 {
     Q_OBJECT
@@ -66,6 +69,8 @@ public:
     ~TableView() override;
 
     Style style() const { return m_style; }
+    void setOrientation(Qt::Orientation orientation);
+    Qt::Orientation orientation() const { return m_orientation; }
     void setDataSource(TableViewDataSource *source);
     void setDelegate(TableViewDelegate *delegate);
     TableViewDataSource *dataSource() const { return m_source; }
@@ -125,6 +130,11 @@ private:
         int bottom = 0;
         QString title;
     };
+    bool isHorizontal() const { return m_orientation == Qt::Horizontal; }
+    // Positions along the row axis and the rectangle of a stretch of it, across the whole table.
+    int along(QPoint p) const { return isHorizontal() ? p.x() : p.y(); }
+    int alongExtent(QSize s) const { return isHorizontal() ? s.width() : s.height(); }
+    QRect span(int start, int length) const;
     void computeGeometry();
     void tileRows(const QRect &visible);
     void tileSectionViews(const QRect &visible);
@@ -133,6 +143,7 @@ private:
     QWidget *makeHeader(int section);
 
     Style m_style;
+    Qt::Orientation m_orientation = Qt::Vertical;
     TableViewDataSource *m_source = nullptr;
     TableViewDelegate *m_delegate = nullptr;
     std::vector<Section> m_sections;

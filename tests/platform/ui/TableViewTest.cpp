@@ -241,3 +241,74 @@ TEST_F(TableViewTest, ScrollingToTheEndLoadsMoreOnceAtATime)
 }
 
 } // namespace
+
+// Laid on its side, the same table runs its rows from left to right.
+TEST_F(TableViewTest, HorizontalRowsRunLeftToRight)
+{
+    table->setGeometry(0, 0, 300, 50);
+    table->setOrientation(Qt::Horizontal);
+    rows.rows = 10;
+    rows.sections = 2;
+    rows.headerHeight = 20;
+    table->reloadData();
+    // Section 0: header 0..20, rows 90+44+130+90+44+130+90+44+130+90 = 882.
+    EXPECT_EQ(table->rectForHeader(0), QRect(0, 0, 20, 50));
+    EXPECT_EQ(table->rectForRow({0, 2}), QRect(154, 0, 130, 50));
+    EXPECT_EQ(table->contentSize(), QSize(2 * 902, 50));
+    EXPECT_EQ(table->indexPathForRowAt({153, 40}), (IndexPath{0, 1}));
+    EXPECT_EQ(table->indexPathForRowAt({154, 0}), (IndexPath{0, 2}));
+    EXPECT_EQ(int(table->visibleCells().size()), expectedVisible());
+    for (TableViewCell *cell : table->visibleCells())
+        EXPECT_EQ(cell->height(), 50);
+
+    // Only what is in view has cells; scrolling and jumping move along x.
+    table->scrollToRow({0, 6}, TableView::ScrollPosition::None, false);
+    EXPECT_EQ(table->contentOffset(), QPoint(20 + 528 + 90 - 300, 0));
+    EXPECT_TRUE(table->cellForRow({0, 6}));
+    EXPECT_FALSE(table->cellForRow({0, 0}));
+    EXPECT_EQ(int(table->visibleCells().size()), expectedVisible());
+    table->scrollToRow({0, 1}, TableView::ScrollPosition::None, false);
+    EXPECT_EQ(table->contentOffset(), QPoint(110, 0));
+
+    // A tap picks the row under the finger.
+    shownWindow();
+    table->setContentOffset(QPoint(0, 0));
+    Finger(table).tap(QPoint(160, 25), table);
+    ASSERT_EQ(rows.selected.size(), 1u);
+    EXPECT_EQ(rows.selected[0], (IndexPath{0, 2}));
+}
+
+// The phone scrolls a list to its top on a status-bar tap only when exactly one list in view
+// claims the tap.
+TEST_F(TableViewTest, StatusBarTapGoesToTheOneListThatClaimsIt)
+{
+    AppWindow *window = shownWindow();
+    table->setGeometry(0, 0, 375, 300);
+    table->reloadData();
+    auto *other = new TableView(TableView::Style::Plain, window);
+    other->setGeometry(0, 300, 375, 367);
+    Rows moreRows;
+    other->setDataSource(&moreRows);
+    other->reloadData();
+    other->show();
+    table->setContentOffset(QPoint(0, 500));
+    other->setContentOffset(QPoint(0, 500));
+
+    EXPECT_FALSE(ScrollView::scrollToTopForStatusBarTap(window)); // two claim it: neither moves
+    clock.advance(ScrollView::SettleMs);
+    EXPECT_EQ(table->contentOffset().y(), 500);
+
+    other->setScrollsToTop(false);
+    EXPECT_TRUE(ScrollView::scrollToTopForStatusBarTap(window));
+    clock.advance(ScrollView::SettleMs);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(other->contentOffset().y(), 500);
+
+    // Hidden lists do not count; a tap in the top band of the window is the status-bar tap.
+    other->setScrollsToTop(true);
+    table->hide();
+    Finger(window).tap(QPoint(200, 8));
+    clock.advance(ScrollView::SettleMs);
+    EXPECT_EQ(other->contentOffset().y(), 0);
+    other->setDataSource(nullptr);
+}
