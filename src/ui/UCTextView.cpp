@@ -1,0 +1,83 @@
+#include "ui/UCTextView.h"
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "ui/UiPictures.h"
+
+#include <QTextEdit>
+
+UCTextView::UCTextView(const QRect &frame, QWidget *parent)
+    : QWidget(parent)
+{
+    setGeometry(frame);
+    const int w = frame.width(), h = frame.height();
+
+    auto *background = new ImageView(UiPictures::named(QStringLiteral("boxbg_comment")), this);
+    background->setContentMode(ImageView::ContentMode::ScaleToFill);
+    background->setGeometry(0, 0, w, h);
+
+    auto *title = new Label(QStringLiteral("发表评论"), this);
+    title->setGeometry(0, 3, w, 30);
+    title->setFont(Fonts::system(15));
+    title->setTextColor(QColor(51, 51, 51));
+    title->setAlignment(Qt::AlignCenter);
+
+    const QPixmap cancel = UiPictures::named(QStringLiteral("commentquxiao"));
+    m_cancelButton = new Button(this);
+    m_cancelButton->setImage(cancel);
+    m_cancelButton->setGeometry(5, 5, cancel.width() - 20, cancel.height() - 20);
+    connect(m_cancelButton, &Button::clicked, this, &UCTextView::CancelAction);
+
+    const QPixmap ok = UiPictures::named(QStringLiteral("commentqueren"));
+    m_okButton = new Button(this);
+    m_okButton->setImage(ok);
+    m_okButton->setGeometry(w - ok.width() + 15, 5, ok.width() - 20, ok.height() - 20);
+    connect(m_okButton, &Button::clicked, this, &UCTextView::btnOKAction);
+
+    m_textView = new QTextEdit(this);
+    m_textView->setAcceptRichText(false);
+    m_textView->setFont(Fonts::system(14));
+    m_textView->setGeometry(5, 40, w - 10, h - 60);
+    connect(m_textView, &QTextEdit::textChanged, this, [this] { m_text = m_textView->toPlainText(); });
+}
+
+void UCTextView::btnOKAction()
+{
+    m_textView->clearFocus();
+    if (UCTextViewToolbarDelegate *d = m_delegate.get())
+        d->DidFinishTapOK(this);
+}
+
+void UCTextView::CancelAction()
+{
+    m_textView->clearFocus();
+    if (UCTextViewToolbarDelegate *d = m_delegate.get())
+        d->DidCancel(this);
+}
+
+void UCTextView::hideAction()
+{
+    if (UCTextViewToolbarDelegate *d = m_delegate.get())
+        d->DidCancel(this);
+}
+
+void UCTextView::Hide(bool)
+{
+    m_textView->clearFocus();
+    m_show = false;
+}
+
+void UCTextView::HideImageDetail(bool animated)
+{
+    m_textView->clearFocus();
+    if (QWidget *parent = parentWidget()) {
+        const int y = parent->height() + height() / 2;
+        Animator::animate(animated ? MoveMs : 0, this, "y", y);
+    }
+    m_show = false;
+}
+
+void UCTextView::ClearContent() { m_textView->clear(); }
