@@ -1,0 +1,1 @@
+#include "affairs/XZViewController.h"

@@ -1,0 +1,110 @@
+#include "ui/SegmentTableView.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextMeasurer.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+const QColor StripColor(248, 248, 248);
+const QColor SelectedColor(231, 1, 18);
+
+// Long titles shrink until they fit their slot.
+QFont shrunkToFit(QFont font, const QString &text, int width)
+{
+    const qreal textWidth = TextMeasurer::width(text, font);
+    if (textWidth <= width || textWidth <= 0)
+        return font;
+    int size = qMax(1, int(std::floor(font.pixelSize() * width / textWidth)));
+    font.setPixelSize(size);
+    while (size > 1 && TextMeasurer::width(text, font) > width)
+        font.setPixelSize(--size);
+    return font;
+}
+}
+
+SegmentTableView::SegmentTableView(const QRect &frame, const QStringList &titles, QWidget *parent)
+    : QWidget(parent)
+    , m_tableView(new TableView(TableView::Style::Plain, this))
+    , m_cellDataSource(titles)
+{
+    setGeometry(frame);
+    m_tableView->setOrientation(Qt::Horizontal);
+    m_tableView->setScrollsToTop(false);
+    m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
+    m_tableView->setPagingEnabled(false);
+    m_tableView->setBounces(true);
+    m_tableView->setBackgroundColor(StripColor);
+    m_tableView->setGeometry(rect());
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->reloadData();
+}
+
+void SegmentTableView::resizeEvent(QResizeEvent *)
+{
+    m_tableView->setGeometry(rect());
+    m_tableView->reloadData();
+}
+
+int SegmentTableView::numberOfRows(TableView *, int) { return int(m_cellDataSource.size()); }
+
+int SegmentTableView::heightForRow(TableView *, const IndexPath &) { return ItemWidth; }
+
+TableViewCell *SegmentTableView::cellForRow(TableView *, const IndexPath &index)
+{
+    // A fresh cell each time: the strip holds a handful of titles.
+    auto *cell = new TableViewCell;
+    cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+    cell->setBackgroundColor(StripColor);
+    cell->resize(ItemWidth, height());
+    auto *label = new Label(cell->contentView());
+    label->setObjectName(QStringLiteral("title"));
+    label->setGeometry(0, LabelTop, ItemWidth, LabelHeight);
+    label->setAlignment(Qt::AlignCenter);
+    const QString title = m_cellDataSource.value(index.row);
+    label->setText(title);
+    const bool selected = index.row == m_lastIndex;
+    label->setTextColor(selected ? SelectedColor : QColor(Qt::black));
+    label->setFont(shrunkToFit(selected ? Fonts::system(20) : Fonts::named(TitleFontName, 16), title, ItemWidth));
+    label->show();
+    return cell;
+}
+
+Label *SegmentTableView::titleLabel(int index) const
+{
+    TableViewCell *cell = m_tableView->cellForRow({0, index});
+    return cell ? cell->contentView()->findChild<Label *>(QStringLiteral("title")) : nullptr;
+}
+
+void SegmentTableView::didSelectRow(TableView *, const IndexPath &index)
+{
+    QPointer<SegmentTableView> self(this);
+    if (IndexDelegate *d = m_clickDelegate.get())
+        d->barSelectedIndexChanged(index.row);
+    if (!self)
+        return;
+    m_lastIndex = index.row;
+    m_tableView->reloadData();
+}
+
+void SegmentTableView::selectIndex(int index)
+{
+    m_tableView->scrollToRow({0, index}, TableView::ScrollPosition::None, false);
+    m_lastIndex = index;
+    m_tableView->reloadData();
+}
+
+void SegmentTableView::reloadTableWithArray(const QStringList &titles)
+{
+    if (titles.isEmpty())
+        return;
+    m_cellDataSource = titles;
+    m_tableView->reloadData();
+}
+
+void SegmentTableView::reloadData() { m_tableView->reloadData(); }
