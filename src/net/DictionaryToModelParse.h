@@ -56,8 +56,13 @@ public:
     static bool checkNumber(const QString &text);
 
     // --- Replies that also refresh a table of the relational cache ---
-    // Defined in the DBHelper layer (src/DBHelper/DictionaryToModelParseCaches.cpp), which sits
-    // above this one; a caller links qiyu_db (every layer from utils up does).
+    // Defined in the DBHelper layer (src/DBHelper/DictionaryToModelParseTables.cpp and
+    // DictionaryToModelParseCaches.cpp), which sits above this one; a caller links qiyu_db
+    // (every layer from utils up does).
+
+    // Merges the columns of a "get_dingyue_list" reply (nothing when the request failed) into
+    // the column table. A missing or refused reply, or one without columns, changes nothing.
+    static void DictToModel_NewsColumnsData(const std::optional<QJsonValue> &reply);
 
     // The subscription tree ("get_dingyue_class"). A reply with at least one column empties the
     // tree table and stores every column and child (children take the parent's classid as
