@@ -13,7 +13,6 @@
 #include <optional>
 
 class QObject;
-class SubmissionFeedback;
 
 // The one form post of the app. BLOCKING: returns when the reply is complete, the connection
 // failed, or 10 s passed without data moving. Call it on the global queue (Dispatch::global)
@@ -48,6 +47,10 @@ public:
     qint32 uploadNum = 1;
     JpegEncoder jpegEncoder;
 
+    // The send itself reports to the status bar and the flag holder, which sit above this layer:
+    // request_SendTipOff_WithObj, uploadPickerImage and uploadImage are defined with them in
+    // src/utils/NetRequestUtilsSend.cpp (callers link qiyu_utils).
+
     // Sends a draft and returns at once. Shows the sending text, uploads on the global queue
     // every picture not stored yet (new ones and those the last send gave up), posts the form
     // with the paths of all stored pictures, then on the main thread shows the outcome and
@@ -61,7 +64,7 @@ public:
     void uploadPickerImage(const PickerImagePtr &picture, TipOff &tipOff);
     // Uploads one picture in pieces (blocking), trying again until it is stored or the attempts
     // run out. A stored picture's path is appended to the draft's `serverImages` and returned;
-    // a given-up picture raises the failure count and gives nothing.
+    // a given-up picture raises UserMgrInfo's failure count and gives nothing.
     std::optional<QString> uploadImage(const QImage &image, const QString &path, const QString &name, TipOff &tipOff);
 
     // The encoding that goes up: JPEG at full quality, once more at a quality that aims at
@@ -88,8 +91,9 @@ public:
     // The word a kind of submission goes by in the status texts; "" for other types.
     static QString kindWord(const std::optional<QString> &type);
 
+    // The form post of a draft by its kind; nothing for a kind that has no server.
+    static std::optional<CommenReturnData> postForm(const TipOff &tipOff, bool withPictures, const QString &token);
+
 private:
     void uploadPictures(TipOff &tipOff, const QList<PickerImagePtr> &pictures);
-    static std::optional<CommenReturnData> postForm(const TipOff &tipOff, bool withPictures, const QString &token);
-    SubmissionFeedback *m_feedback = nullptr;
 };

@@ -1,26 +1,21 @@
-// The submission pipeline of NetRequestUtils: pictures up in pieces, then the form.
+// The wire side of the submission pipeline: the encoding, the file names and the form posts.
 #include "net/NetRequestUtils.h"
 
-#include "net/ChunkedUpload.h"
 #include "net/DictionaryToModelParse.h"
 #include "net/RequestFields.h"
-#include "net/SubmissionFeedback.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
-#include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/PropertyList.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QImageWriter>
-#include <QPointer>
 
 namespace {
 
 const QString kTipOff = QStringLiteral("tipoff");
 const QString kPhotograph = QStringLiteral("photograph");
-const QString kPhotoPostType = QStringLiteral("100");
 
 QByteArray qtJpeg(const QImage &image, double quality)
 {
@@ -91,65 +86,6 @@ QString NetRequestUtils::uploadFileName()
     return prefix + u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-std::optional<QString> NetRequestUtils::uploadImage(const QImage &image, const QString &path, const QString &name,
-                                                    TipOff &tipOff)
-{
-    Q_UNUSED(path);
-    Q_UNUSED(name);
-    SubmissionFeedback &feedback = m_feedback ? *m_feedback : SubmissionFeedback::current();
-    const bool photoPost = tipOff.type == kPhotoPostType;
-    for (;;) {
-        const QByteArray encoding = encodeForUpload(image);
-        const QString fileName = uploadFileName();
-        std::optional<QJsonValue> remembered;
-        for (const ChunkedUpload::Piece &piece : ChunkedUpload::pieces(encoding.size())) {
-            const HttpResponse response = HttpTransport::perform(ChunkedUpload::pieceRequest(
-                ChunkedUpload::pieceUrl(photoPost, fileName, piece.start), encoding.mid(piece.start, piece.length)));
-            if (!response.ok)
-                continue;
-            if (auto reported = ChunkedUpload::reportedPath(response.body))
-                remembered = std::move(reported);
-        }
-        if (const auto stored = ChunkedUpload::storedPathText(remembered)) {
-            tipOff.serverImages.append(*stored);
-            uploadNum = 1;
-            return stored;
-        }
-        ++uploadNum;
-        if (uploadNum < maxUploadCount)
-            continue;
-        uploadNum = 1;
-        ++feedback.failureCount();
-        return std::nullopt;
-    }
-}
-
-void NetRequestUtils::uploadPickerImage(const PickerImagePtr &picture, TipOff &tipOff)
-{
-    const auto stored = uploadImage(picture->image, QString(), QStringLiteral("image"), tipOff);
-    if (stored) {
-        picture->imageStr = *stored;
-        picture->uploadState = PickerImage::Uploaded;
-    } else {
-        picture->uploadState = PickerImage::Failed;
-    }
-}
-
-void NetRequestUtils::uploadPictures(TipOff &tipOff, const QList<PickerImagePtr> &pictures)
-{
-    // Every stored picture goes into the form, also those a failed earlier send stored.
-    tipOff.serverImages.clear();
-    for (const PickerImagePtr &picture : pictures) {
-        const qint64 state = picture->uploadState.load();
-        if (state == PickerImage::Uploaded) {
-            tipOff.serverImages.append(picture->imageStr);
-        } else if (state == PickerImage::NotSent || state == PickerImage::Failed) {
-            picture->uploadState = PickerImage::Uploading;
-            uploadPickerImage(picture, tipOff);
-        }
-    }
-}
-
 CommenReturnData NetRequestUtils::request_AddTipOff(const std::optional<QString> &title, const std::optional<QString> &content,
                                                     const std::optional<QString> &memo, const std::optional<QString> &tname,
                                                     const QStringList &imgs, const std::optional<QString> &area,
@@ -217,57 +153,4 @@ std::optional<CommenReturnData> NetRequestUtils::postForm(const TipOff &t, bool 
         return request_AddPhotograph(t.title, t.content, t.mobile, t.name, t.serverImages, t.area, t.type, t.address,
                                      token, t.columns);
     return std::nullopt;
-}
-
-void NetRequestUtils::request_SendTipOff_WithObj(const TipOffPtr &tipOff, Callback completion, Callback error,
-                                                 QObject *context)
-{
-    const bool hasContext = context != nullptr;
-    const QPointer<QObject> guard(context);
-    SubmissionFeedback *feedback = &SubmissionFeedback::current();
-    if (!tipOff) {
-        Dispatch::main([hasContext, guard, error] {
-            if (error && !(hasContext && !guard))
-                error();
-        });
-        return;
-    }
-
-    const QString token = Preferences::instance().string(QStringLiteral("token"));
-    const QList<PickerImagePtr> pictures = tipOff->pickerImages;
-    const bool withPictures = !pictures.isEmpty();
-    if (withPictures)
-        feedback->failureCount() = 0;
-    const QString word = kindWord(tipOff->type);
-    if (!word.isEmpty())
-        feedback->showStatusBarQueryStr(QStringLiteral("正在发送") + word);
-
-    auto finish = [=](const std::optional<CommenReturnData> &result) {
-        const bool succeeded = result && result->succeeded();
-        feedback->showStatusBarSuccessStr(resultText(tipOff->type, tipOff->tipOffType, withPictures, succeeded,
-                                                     int(pictures.size()), feedback->failureCount().load()));
-        if (!(hasContext && !guard)) {
-            const Callback &callback = succeeded ? completion : error;
-            if (callback)
-                callback();
-        }
-        feedback->failureCount() = 0;
-    };
-    auto post = [=] {
-        const auto result = postForm(*tipOff, withPictures, token);
-        Dispatch::main([=] { finish(result); });
-    };
-    if (!withPictures) {
-        // Paths of pictures the reader has since removed do not belong to this send.
-        tipOff->serverImages.clear();
-        Dispatch::global(post);
-        return;
-    }
-    // The send owns its own copy of the counters, so the caller may drop this object at once.
-    auto job = std::make_shared<NetRequestUtils>(*this);
-    job->m_feedback = feedback;
-    Dispatch::global([=] {
-        job->uploadPictures(*tipOff, pictures);
-        Dispatch::main([=] { Dispatch::global(post); });
-    });
 }
