@@ -78,7 +78,7 @@ protected:
             [&] { ++outcome.errors; outcome.onMainThread &= Dispatch::isMainThread(); },
             context);
         outcome.sendingText = StatusBarNotice::isVisible() ? StatusBarNotice::text() : QString();
-        QTest::qWaitFor([&] { return outcome.calls() > 0; }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.calls() > 0; }, 30000));
         Dispatch::drain();
         clock.advance(500);
         outcome.outcomeText = StatusBarNotice::text();
