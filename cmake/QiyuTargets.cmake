@@ -18,7 +18,9 @@ function(qiyu_test_folder name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE qiyu_test_support ${T_DEPS})
+  # The stand-in server's operation files are reached only through their static registrars, so
+  # its objects are linked into each test program directly rather than picked from an archive.
+  target_link_libraries(${name} PRIVATE qiyu_test_support qiyu_demo_server ${T_DEPS})
   target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

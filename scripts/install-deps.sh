@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-webchannel-dev qt6-multimedia-dev qt6-positioning-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins
-  libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev
+  libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-noto-cjk imagemagick
 )

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QWidget>
+
+// The window that app-wide overlays (text overlays, the status-bar notice strip) sit on. The
+// shell sets it once the main window exists; tests set a widget of their own.
+class AppWindow
+{
+public:
+    static QWidget *keyWindow();
+    static void setKeyWindow(QWidget *window);
+};
