@@ -18,13 +18,10 @@ function(qiyu_test_folder name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  # The stand-in server's operation files register themselves from static objects that nothing
-  # references; linked straight into the executable they are kept (from an archive they'd be
-  # dropped).
+  # The stand-in server's operation files are reached only through their static registrars, so
+  # its objects are linked into each test program directly rather than picked from an archive.
   target_link_libraries(${name} PRIVATE qiyu_test_support qiyu_demo_server ${T_DEPS})
-  if(NOT QIYU_FUZZ)
-    target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
-  endif()
+  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QT_QUICK_BACKEND=software"

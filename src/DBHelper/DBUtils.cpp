@@ -128,9 +128,11 @@ std::optional<NewsColumn> DBUtils::getNewsColumnListItem(const NewsColumn &item)
     if (!db || !ensureNewsColumnsTable(*db))
         return std::nullopt;
     std::optional<NewsColumn> found;
-    db->run(qPrintable(QStringLiteral("SELECT %1 FROM news_columns WHERE title = ? ORDER BY _id LIMIT 1")
-                           .arg(QLatin1StringView(kNewsColumnFields))),
-            {storedText(item.title)}, [&](const SqliteHandle::Row &row) { found = newsColumnFromRow(row); });
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM news_columns WHERE title = ? ORDER BY _id LIMIT 1")
+                               .arg(QLatin1StringView(kNewsColumnFields))
+                               .toUtf8();
+    db->run(sql.constData(), {storedText(item.title)},
+            [&](const SqliteHandle::Row &row) { found = newsColumnFromRow(row); });
     return found;
 }
 
