@@ -20,7 +20,7 @@ QIYU_BUILD_DIR="$root/build-asan" QIYU_BUILD_TYPE=Debug "$root/scripts/build.sh"
   ctest --output-on-failure -j "$jobs" --timeout 300)
 
 echo "== ThreadSanitizer on the stores (background synchronisation racing main-thread reads)"
-QIYU_BUILD_DIR="$root/build-tsan" QIYU_BUILD_TYPE=Debug "$root/scripts/build.sh" \
+QIYU_BUILD_DIR="$root/build-tsan" QIYU_BUILD_TYPE=Debug QIYU_BUILD_TARGET=tests_db "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=ON -DQIYU_TSAN=ON -DQIYU_BENCH=OFF
 (cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --output-on-failure -j "$jobs" --timeout 300 -R '^(ColumnRace|ColumnSyncTest|DBUtilsTest|DaoTest)\.')
