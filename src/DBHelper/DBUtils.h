@@ -14,7 +14,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class TipOff;
 
 // The relational cache zorv.db in the documents folder: the column table of the column bar
 // (news_columns), the subscription tree (columns_item), and the older tables: stored tip-offs
@@ -134,6 +137,16 @@ public:
     static std::optional<NewsItem> getNewsListItem(const NewsItem &item);
     static QList<NewsItem> getNewNewsListItem(const std::optional<QString> &classid, qint64 count);
     static void clearAllNewsListItem(const std::optional<QString> &classid);
+
+    // --- Submission drafts (tipoff), instance operations; nothing reads them back in the app ---
+
+    // Stores title, area, type, content, name and mobile (and an empty picture column).
+    void addSingleTipOff(const TipOff &tipOff);
+    // Every stored draft with ID, title, area, type, content, name and mobile.
+    QList<std::shared_ptr<TipOff>> getAllTipOffFromDB();
+    // Whether the delete ran: no for an absent id or when the file cannot be opened.
+    bool deleteSingleTipOffById(const std::optional<QString> &rowId);
+    void clearAllTipOff();
 
     // How a value is written: the text itself, or "(null)" when unset.
     static QString storedText(const std::optional<QString> &value);

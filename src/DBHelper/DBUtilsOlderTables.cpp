@@ -48,6 +48,28 @@ constexpr const char *kCreateComplainsList =
     "title TEXT, publishTime varchar(100), reply varchar(100), newsType varchar(50), "
     "inserttime DATETIME DEFAULT (datetime(CURRENT_TIMESTAMP,'localtime')))";
 
+// newsID, classID, title, content and publishTime; with `full` also source, author, editor,
+// hits, absContent, isStore and newsType.
+NewsDetails detailsFromRow(const SqliteHandle::Row &row, bool full)
+{
+    NewsDetails d;
+    d.newsID = row.text(0);
+    d.classID = row.text(1);
+    d.title = row.text(2);
+    d.content = row.text(3);
+    d.publishTime = row.text(4);
+    if (full) {
+        d.source = row.text(5);
+        d.author = row.text(6);
+        d.editor = row.text(7);
+        d.hits = row.text(8);
+        d.absContent = row.text(9);
+        d.isStore = row.text(10);
+        d.newsType = row.text(11);
+    }
+    return d;
+}
+
 // newsID, classID, url and isPic: what the older list lookups answer with.
 NewsItem listKeyFromRow(const SqliteHandle::Row &row)
 {
@@ -164,15 +186,8 @@ std::optional<NewsDetails> DBUtils::getNewsDetails(const NewsDetails &item)
     if (auto db = openForCall(false))
         db->run("SELECT newsid, classid, title, content, publishTime FROM news_details "
                 "WHERE title = ? AND publishTime = ? ORDER BY _id LIMIT 1",
-                {storedText(item.title), storedText(item.publishTime)}, [&](const SqliteHandle::Row &row) {
-                    NewsDetails d;
-                    d.newsID = row.text(0);
-                    d.classID = row.text(1);
-                    d.title = row.text(2);
-                    d.content = row.text(3);
-                    d.publishTime = row.text(4);
-                    found = d;
-                });
+                {storedText(item.title), storedText(item.publishTime)},
+                [&](const SqliteHandle::Row &row) { found = detailsFromRow(row, false); });
     return found;
 }
 
@@ -183,22 +198,7 @@ std::optional<NewsDetails> DBUtils::getNewsDetailsById(const std::optional<QStri
     if (db)
         db->run("SELECT newsid, classid, title, content, publishTime, source, author, editor, hits, absContent, "
                 "isStore, newsType FROM news_details WHERE newsid = ? ORDER BY _id LIMIT 1",
-                {*newsid}, [&](const SqliteHandle::Row &row) {
-                    NewsDetails d;
-                    d.newsID = row.text(0);
-                    d.classID = row.text(1);
-                    d.title = row.text(2);
-                    d.content = row.text(3);
-                    d.publishTime = row.text(4);
-                    d.source = row.text(5);
-                    d.author = row.text(6);
-                    d.editor = row.text(7);
-                    d.hits = row.text(8);
-                    d.absContent = row.text(9);
-                    d.isStore = row.text(10);
-                    d.newsType = row.text(11);
-                    found = d;
-                });
+                {*newsid}, [&](const SqliteHandle::Row &row) { found = detailsFromRow(row, true); });
     return found;
 }
 

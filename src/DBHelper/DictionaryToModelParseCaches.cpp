@@ -11,16 +11,6 @@ namespace {
 
 QString key(const char *k) { return QString::fromUtf8(k); }
 
-// Elements of a reply list that are dictionaries; anything else carries no fields.
-QList<JsonView> entries(const JsonView &list)
-{
-    QList<JsonView> out;
-    for (const QJsonValue &e : list.list())
-        if (e.isObject())
-            out.append(JsonView(e));
-    return out;
-}
-
 ColumnItem columnItem(const JsonView &entry, const std::optional<QString> &parentId)
 {
     ColumnItem c;
@@ -51,7 +41,7 @@ QStringList lookupNames(const std::optional<QJsonValue> &reply, Find find, Save 
     const JsonView v(reply);
     if (!v.succeeded())
         return names;
-    for (const JsonView &e : entries(v[key("data")])) {
+    for (const JsonView &e : OlderListItems::dictionaries(v[key("data")])) {
         const Model m = ModelMapper::fromJson<Model>(e.raw());
         // Without a name there is nothing to offer in the picker or to look up later.
         if (!m.name)
@@ -71,7 +61,7 @@ QList<ColumnModel> DictionaryToModelParse::DictToModel_AllColumnsData(const std:
     const JsonView v(reply);
     if (!v.succeeded())
         return result;
-    const QList<JsonView> columns = entries(v[key("data")]);
+    const QList<JsonView> columns = OlderListItems::dictionaries(v[key("data")]);
     if (columns.isEmpty())
         return result;
     DBUtils &db = *DBUtils::sharedManager();
@@ -80,7 +70,7 @@ QList<ColumnModel> DictionaryToModelParse::DictToModel_AllColumnsData(const std:
         ColumnModel model;
         model.columnItem = columnItem(entry, QStringLiteral("1"));
         storeColumnItem(db, model.columnItem);
-        for (const JsonView &sub : entries(entry[key("sub")])) {
+        for (const JsonView &sub : OlderListItems::dictionaries(entry[key("sub")])) {
             const ColumnItem child = columnItem(sub, model.columnItem.classid);
             storeColumnItem(db, child);
             model.childColumnsItem.append(child);
@@ -121,7 +111,7 @@ std::optional<NewsDetails> DictionaryToModelParse::DictToModel_NewsDetailsData(c
     n.videourl = t("videourl");
 
     // The comments come beside `data`, with keys of their own.
-    for (const JsonView &c : entries(v[key("comment")])) {
+    for (const JsonView &c : OlderListItems::dictionaries(v[key("comment")])) {
         CommentItem item;
         item.fid = c.optionalText(key("id"));
         item.author = c.optionalText(key("author"));
@@ -155,7 +145,7 @@ QList<NewsItem> DictionaryToModelParse::DictToModel_NewListData(const QString &c
     if (!v.succeeded())
         return out;
     const JsonView data = v[key("data")];
-    const QList<JsonView> items = entries(data[key("value")]);
+    const QList<JsonView> items = OlderListItems::valueItems(v);
     if (page == 0 && !items.isEmpty()) {
         // The board column's older rows are the complaint list.
         if (classid == u"2408")
@@ -179,10 +169,7 @@ QList<NewsItem> DictionaryToModelParse::DictToModel_NewListData(const QString &c
 QList<NewsItem> DictionaryToModelParse::DictToModel_ComplainListData(const std::optional<QJsonValue> &reply, qint64 page)
 {
     QList<NewsItem> out;
-    const JsonView v(reply);
-    if (!v.succeeded())
-        return out;
-    const QList<JsonView> items = entries(v[key("data")][key("value")]);
+    const QList<JsonView> items = OlderListItems::valueItems(JsonView(reply));
     if (page == 0 && !items.isEmpty())
         DBUtils::clearAllComplainsListItem(std::nullopt);
     for (const JsonView &item : items) {

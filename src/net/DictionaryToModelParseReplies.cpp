@@ -128,12 +128,7 @@ QList<DiscoverModel> DictionaryToModelParse::DictToModel_DiscoverData(const std:
 QList<FFocusImgItem> DictionaryToModelParse::DictToModel_NewListFoucusImage(const std::optional<QJsonValue> &reply)
 {
     QList<FFocusImgItem> out;
-    const JsonView v(reply);
-    if (!v.succeeded())
-        return out;
-    const JsonView items = v[key("data")][key("value")];
-    for (qsizetype i = 0; i < items.count(); ++i) {
-        const JsonView item = items.at(i);
+    for (const JsonView &item : OlderListItems::valueItems(JsonView(reply))) {
         auto t = [&item](const char *k) { return item.optionalText(key(k)); };
         FFocusImgItem f;
         f.ADName = t("title");
@@ -165,12 +160,7 @@ QList<FFocusImgItem> DictionaryToModelParse::DictToModel_NewListFoucusImage(cons
 QList<TopicItem> DictionaryToModelParse::DictToModel_ZtNewListData(const std::optional<QJsonValue> &reply)
 {
     QList<TopicItem> out;
-    const JsonView v(reply);
-    if (!v.succeeded())
-        return out;
-    const JsonView items = v[key("data")][key("value")];
-    for (qsizetype i = 0; i < items.count(); ++i) {
-        const JsonView item = items.at(i);
+    for (const JsonView &item : OlderListItems::valueItems(JsonView(reply))) {
         TopicItem topic;
         topic.tid = item.optionalText(key("ID"));
         topic.tname = item.optionalText(key("title"));

@@ -8,6 +8,22 @@ const QString kScreenPicture = QStringLiteral("iphone5");
 
 namespace OlderListItems {
 
+QList<JsonView> dictionaries(const JsonView &list)
+{
+    QList<JsonView> out;
+    for (const QJsonValue &e : list.list())
+        if (e.isObject())
+            out.append(JsonView(e));
+    return out;
+}
+
+QList<JsonView> valueItems(const JsonView &reply)
+{
+    if (!reply.succeeded())
+        return {};
+    return dictionaries(reply[QStringLiteral("data")][QStringLiteral("value")]);
+}
+
 QString kindName(const JsonView &item)
 {
     switch (item.integer(QStringLiteral("IsAtlas"))) {

@@ -5,6 +5,7 @@
 #include "net/DictionaryToModelParse.h"
 #include "net/NetRequestUtils.h"
 #include "platform/core/AppConfig.h"
+#include "server/DemoContent.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
@@ -169,11 +170,11 @@ TEST_F(CachedReplyMappingTest, OlderListsLeaveOutRemovedItems)
     EXPECT_EQ(ZorvFile::rows("SELECT count(*) FROM complains_list").value(0).value(0), "0");
 }
 
-class ServedLookupMapping : public ServerTest
+class ServedCachedMapping : public ServerTest
 {
 };
 
-TEST_F(ServedLookupMapping, OlderFormLookups)
+TEST_F(ServedCachedMapping, OlderFormLookups)
 {
     auto post = [](const char *op) {
         return NetRequestUtils::requestServerByPost(AppConfig::instance().boardScriptUrl(),
@@ -190,6 +191,25 @@ TEST_F(ServedLookupMapping, OlderFormLookups)
     const auto reqs = server().requestsFor("types");
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].form.value("act"), "zorv");
+}
+
+TEST_F(ServedCachedMapping, SubscriptionTreeFromTheServer)
+{
+    server().content().setState("dingyue/2813", QJsonValue("1"));
+    const auto tree = P::DictToModel_AllColumnsData(NetRequestUtils::requestServerByPost(
+        contentScriptUrl(), {{"action", "get_dingyue_class"}, {"version", "3.9"}, {"oauth_token", ""}}));
+    ASSERT_EQ(tree.size(), 3);
+    EXPECT_EQ(tree[2].childColumnsItem.size(), 4);
+    EXPECT_TRUE(tree[2].childColumnsItem[3].url->startsWith(server().baseUrl()));
+
+    // Read back as the subscription centre shows it: the groups, then every subscribed child.
+    const QList<ColumnModel> stored = DBUtils::sharedManager()->getAllColumnItemFromDB();
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[3].columnItem.title, u"订阅"_s);
+    QStringList subscribed;
+    for (const ColumnItem &c : stored[3].childColumnsItem)
+        subscribed << *c.classid;
+    EXPECT_EQ(subscribed, (QStringList{"2811", "2812", "2813", "2833"}));
 }
 
 }

@@ -3,6 +3,7 @@
 #include "DBHelper/DBUtils.h"
 #include "DBHelper/Stores.h"
 #include "DBHelper/ZorvFile.h"
+#include "net/models/TipOff.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -285,6 +286,38 @@ TEST_F(OlderTablesTest, OlderLists)
     DBUtils::clearAllComplainsListItem(u"ignored"_s);
     EXPECT_FALSE(DBUtils::getComplainsListItem(item));
     EXPECT_FALSE(ZorvFile::tables().contains("news_list"));
+}
+
+TEST_F(OlderTablesTest, SubmissionDrafts)
+{
+    DBUtils &db = *DBUtils::sharedManager();
+    auto draft = TipOff::tipOffForSend();
+    draft->title = u"路灯不亮"_s;
+    draft->type = "1";
+    draft->area = u"汐城"_s;
+    draft->name = u"林先生"_s;
+    draft->mobile = "13800000000";
+    draft->address = u"汐城湾路"_s; // not stored
+    db.addSingleTipOff(*draft);
+    db.addSingleTipOff(*TipOff::tipOffForSend());
+
+    const auto stored = db.getAllTipOffFromDB();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0]->ID, "1");
+    EXPECT_EQ(stored[0]->title, u"路灯不亮"_s);
+    EXPECT_EQ(stored[0]->content, "");
+    EXPECT_EQ(stored[0]->mobile, "13800000000");
+    EXPECT_FALSE(stored[0]->address);
+    EXPECT_EQ(stored[1]->title, "(null)");
+    // Only the first seven columns are written.
+    EXPECT_EQ(ZorvFile::rows("SELECT tipoff_imageData, tipoff_imagePath, defaults5 FROM tipoff WHERE _id = 1"),
+              (QList<QStringList>{{"", "<NULL>", "<NULL>"}}));
+
+    EXPECT_FALSE(db.deleteSingleTipOffById(std::nullopt));
+    EXPECT_TRUE(db.deleteSingleTipOffById(u"1"_s));
+    EXPECT_EQ(db.getAllTipOffFromDB().size(), 1);
+    db.clearAllTipOff();
+    EXPECT_TRUE(db.getAllTipOffFromDB().isEmpty());
 }
 
 }
