@@ -5,6 +5,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
+#include "utils/KeyWindow.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -26,6 +27,8 @@ AppWindow::AppWindow()
     // Presses reach the window's platform window before any widget: the status bar band is
     // picked out there.
     qApp->installEventFilter(this);
+    // Toasts and the status-bar strip sit on this window.
+    KeyWindow::setKeyWindow(this);
 }
 
 AppWindow::~AppWindow()
