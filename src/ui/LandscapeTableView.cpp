@@ -43,21 +43,10 @@ private:
 }
 
 LandscapeTableView::LandscapeTableView(const QRect &frame, const QList<ViewController *> &pages, QWidget *parent)
-    : QWidget(parent)
-    , m_tableView(new TableView(TableView::Style::Plain, this))
+    : SidewaysTableView(frame, Qt::white, true, parent)
     , m_shelf(new QWidget(this))
 {
-    setGeometry(frame);
     m_shelf->hide();
-    m_tableView->setOrientation(Qt::Horizontal);
-    m_tableView->setScrollsToTop(false);
-    m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_tableView->setPagingEnabled(true);
-    m_tableView->setBounces(true);
-    m_tableView->setBackgroundColor(Qt::white);
-    m_tableView->setGeometry(rect());
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
     connect(m_tableView, &ScrollView::scrolled, this, &LandscapeTableView::onScrolled);
     connect(m_tableView, &ScrollView::scrollEnded, this, &LandscapeTableView::onScrollEnded);
     adopt(pages);
@@ -96,12 +85,6 @@ void LandscapeTableView::adopt(const QList<ViewController *> &pages)
             page->setParent(this);
         m_cellDataSource << page;
     }
-}
-
-void LandscapeTableView::resizeEvent(QResizeEvent *)
-{
-    m_tableView->setGeometry(rect());
-    m_tableView->reloadData();
 }
 
 int LandscapeTableView::numberOfRows(TableView *, int) { return int(m_cellDataSource.size()); }

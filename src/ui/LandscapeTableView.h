@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/ui/TableView.h"
 #include "ui/IndexDelegate.h"
+#include "ui/SidewaysTableView.h"
 #include "ui/WeakDelegate.h"
 
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 
 class ViewController;
 
@@ -17,7 +16,7 @@ class ViewController;
 // A page's view goes into the row while the row is in view. Of the list pages (ListPage), the
 // first one's list answers the status-bar tap until the owner hands that role on; other pages
 // keep their own setting. Pages handed in without a parent belong to the pager from then on.
-class LandscapeTableView : public QWidget, private TableViewDataSource, private TableViewDelegate
+class LandscapeTableView : public SidewaysTableView
 {
     Q_OBJECT
 public:
@@ -27,15 +26,11 @@ public:
     IndexDelegate *swipeDelegate() const { return m_swipeDelegate.get(); }
     void setSwipeDelegate(IndexDelegate *delegate) { m_swipeDelegate.set(delegate); }
     QList<ViewController *> cellDataSource() const;
-    TableView *tableView() const { return m_tableView; }
 
     void selectIndex(int index);
     // An empty list leaves the pager as it was. Pages the pager owned that are not in the new
     // list are released.
     void reloadTableWithArray(const QList<ViewController *> &pages);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int numberOfRows(TableView *table, int section) override;
@@ -45,7 +40,6 @@ private:
     void onScrolled(QPoint offset);
     void onScrollEnded();
 
-    TableView *m_tableView;
     // Where page views wait while their row is out of view.
     QWidget *m_shelf;
     QList<QPointer<ViewController>> m_cellDataSource;

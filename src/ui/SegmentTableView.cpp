@@ -28,26 +28,9 @@ QFont shrunkToFit(QFont font, const QString &text, int width)
 }
 
 SegmentTableView::SegmentTableView(const QRect &frame, const QStringList &titles, QWidget *parent)
-    : QWidget(parent)
-    , m_tableView(new TableView(TableView::Style::Plain, this))
+    : SidewaysTableView(frame, StripColor, false, parent)
     , m_cellDataSource(titles)
 {
-    setGeometry(frame);
-    m_tableView->setOrientation(Qt::Horizontal);
-    m_tableView->setScrollsToTop(false);
-    m_tableView->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_tableView->setPagingEnabled(false);
-    m_tableView->setBounces(true);
-    m_tableView->setBackgroundColor(StripColor);
-    m_tableView->setGeometry(rect());
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
-    m_tableView->reloadData();
-}
-
-void SegmentTableView::resizeEvent(QResizeEvent *)
-{
-    m_tableView->setGeometry(rect());
     m_tableView->reloadData();
 }
 

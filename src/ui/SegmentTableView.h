@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/ui/TableView.h"
 #include "ui/IndexDelegate.h"
+#include "ui/SidewaysTableView.h"
 #include "ui/WeakDelegate.h"
 
 #include <QStringList>
-#include <QWidget>
 
 class Label;
 
@@ -13,7 +12,7 @@ class Label;
 // a title, the selected one larger and in red. A tap tells the click delegate first and then
 // restyles; selectIndex() moves the selection without telling anyone, so the strip and the pager
 // can follow each other without echoing.
-class SegmentTableView : public QWidget, private TableViewDataSource, private TableViewDelegate
+class SegmentTableView : public SidewaysTableView
 {
     Q_OBJECT
 public:
@@ -28,7 +27,6 @@ public:
     void setClickDelegate(IndexDelegate *delegate) { m_clickDelegate.set(delegate); }
     QStringList cellDataSource() const { return m_cellDataSource; }
     int lastIndex() const { return m_lastIndex; }
-    TableView *tableView() const { return m_tableView; }
     // The title label of a title in view (null when it is not).
     Label *titleLabel(int index) const;
 
@@ -37,16 +35,12 @@ public:
     void reloadTableWithArray(const QStringList &titles);
     void reloadData();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &index) override;
     int heightForRow(TableView *table, const IndexPath &index) override;
     void didSelectRow(TableView *table, const IndexPath &index) override;
 
-    TableView *m_tableView;
     QStringList m_cellDataSource;
     int m_lastIndex = 0;
     WeakDelegate<IndexDelegate> m_clickDelegate;
