@@ -280,12 +280,14 @@ TEST_F(ColumnPagerTest, ReloadingWithNoColumnsChangesNothing)
 
 TEST_F(ColumnPagerTest, PagerRowsFollowItsOwnWidth)
 {
-    pager->resize(320, 400);
-    EXPECT_EQ(pager->tableView()->rectForRow({0, 1}), QRect(320, 0, 320, 400));
-    Finger(window).drag(QPoint(280, 200), QPoint(-200, 0), pager);
+    pager->resize(480, 400);
+    EXPECT_EQ(pager->tableView()->rectForRow({0, 1}), QRect(480, 0, 480, 400));
+    pager->selectIndex(1);
+    Finger(window).drag(QPoint(360, 200), QPoint(-260, 0), pager);
     clock.advance(1000);
-    EXPECT_EQ(pager->tableView()->contentOffset(), QPoint(320, 0));
-    EXPECT_EQ(home.calls, QStringList{QStringLiteral("content 1")});
+    EXPECT_EQ(pager->tableView()->contentOffset(), QPoint(960, 0));
+    EXPECT_EQ(home.calls, QStringList{QStringLiteral("content 2")});
+    EXPECT_EQ(pages[2]->view()->size(), QSize(480, 400));
 }
 
 // For a person to look at: a strip of eight columns over the first page.
