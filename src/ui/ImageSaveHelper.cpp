@@ -65,33 +65,32 @@ QList<QPixmap> ImageSaveHelper::loadingFrames()
     return frames;
 }
 
-QString ImageSaveHelper::saveImageForStr(const QString &address, ImageView *orgImgView)
+QString ImageSaveHelper::pathFor(const QString &address) { return cacheFolder() + u'/' + parserStr(address); }
+
+QString ImageSaveHelper::cachedOrDownload(const QString &address, QWidget *view, bool animate)
 {
-    const QString path = cacheFolder() + u'/' + parserStr(address);
+    const QString path = pathFor(address);
     if (isExistFile(path)) {
         postFileName(path);
         return path;
     }
-    const QUrl url = QUrl::fromEncoded(QUrl::toPercentEncoding(address, "!#$&'()*+,/:;=?@[]~"));
-    saveImage(url, path, orgImgView);
+    download(QUrl::fromEncoded(QUrl::toPercentEncoding(address, "!#$&'()*+,/:;=?@[]~")), path, view, animate);
     return {};
+}
+
+QString ImageSaveHelper::saveImageForStr(const QString &address, ImageView *orgImgView)
+{
+    return cachedOrDownload(address, orgImgView, true);
 }
 
 QString ImageSaveHelper::saveImageForStrOrgView(const QString &address, QWidget *orgView)
 {
-    const QString path = cacheFolder() + u'/' + parserStr(address);
-    if (isExistFile(path)) {
-        postFileName(path);
-        return path;
-    }
-    const QUrl url = QUrl::fromEncoded(QUrl::toPercentEncoding(address, "!#$&'()*+,/:;=?@[]~"));
-    saveImageOrgView(url, path, orgView);
-    return {};
+    return cachedOrDownload(address, orgView, false);
 }
 
 QString ImageSaveHelper::saveImageForUrl(const QUrl &url, ImageView *orgImgView)
 {
-    const QString path = cacheFolder() + u'/' + parserStr(url.toString());
+    const QString path = pathFor(url.toString());
     if (isExistFile(path))
         return path;
     saveImage(url, path, orgImgView);

@@ -49,5 +49,7 @@ public:
     static QList<QPixmap> loadingFrames();
 
 private:
+    static QString pathFor(const QString &address);
+    static QString cachedOrDownload(const QString &address, QWidget *view, bool animate);
     static QString download(const QUrl &url, const QString &fileName, QWidget *view, bool animate);
 };
