@@ -1,7 +1,7 @@
 // The bridge in the real page engine, against a partner page from the stand-in server.
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/EngineWebView.h"
 #include "support/TestSupport.h"
