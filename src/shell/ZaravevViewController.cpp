@@ -179,7 +179,7 @@ void ZaravevViewController::replyToToolBarAction(int tag)
     }
 }
 
-void ZaravevViewController::didStartLoad(WebView &view)
+void ZaravevViewController::updateHistoryButtons(WebView &view)
 {
     if (Button *back = toolbarButton(BackTag))
         back->setEnabled(view.canGoBack());
@@ -187,8 +187,14 @@ void ZaravevViewController::didStartLoad(WebView &view)
         forward->setEnabled(view.canGoForward());
 }
 
+void ZaravevViewController::didStartLoad(WebView &view) { updateHistoryButtons(view); }
+
+void ZaravevViewController::didFailLoad(WebView &view, const QString &) { updateHistoryButtons(view); }
+
 void ZaravevViewController::didFinishLoad(WebView &view)
 {
+    // A page enters the history only as it finishes; at its start the buttons still see the old one.
+    updateHistoryButtons(view);
     m_webTitle = view.title();
     m_shareUrl = view.currentUrl().toString(QUrl::FullyEncoded);
 }

@@ -60,6 +60,7 @@ public:
     // WebViewDelegate: the bridge passes the view's load events on.
     void didStartLoad(WebView &view) override;
     void didFinishLoad(WebView &view) override;
+    void didFailLoad(WebView &view, const QString &error) override;
 
 protected:
     void viewDidLoad() override;
@@ -69,6 +70,7 @@ protected:
 private:
     void loadExamplePage();
     void registerHandlers();
+    void updateHistoryButtons(WebView &view);
     void closePage();
     void showShareSheet(const QString &address, const QString &title, const QString &location);
     QUrl pageUrl() const;
