@@ -38,10 +38,6 @@ QString ActityWebview::pictureScript()
 void ActityWebview::viewDidLoad()
 {
     QWidget *root = view();
-    root->setAutoFillBackground(true);
-    QPalette pal = root->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    root->setPalette(pal);
     const int w = root->width(), h = Screen::height();
 
     m_back = new Button(root);

@@ -14,7 +14,6 @@
 #include "shell/PageShare.h"
 #include "shell/WebPageHooks.h"
 
-#include <QPalette>
 
 WebDetailViewController::WebDetailViewController(QObject *parent) : ViewController(parent) {}
 
@@ -28,10 +27,6 @@ QString WebDetailViewController::shownTitle(const QString &title)
 void WebDetailViewController::viewDidLoad()
 {
     QWidget *root = view();
-    root->setAutoFillBackground(true);
-    QPalette pal = root->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    root->setPalette(pal);
 
     m_web = WebView::create(root);
     m_web->setGeometry(0, 0, Screen::width(), root->height() - 64);

@@ -55,10 +55,6 @@ void ZaravevViewController::viewDidLoad()
 {
     m_paperTag = false;
     QWidget *root = view();
-    root->setAutoFillBackground(true);
-    QPalette pal = root->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    root->setPalette(pal);
 
     m_web = WebView::create(root);
     m_web->setGeometry(0, root->y() + Screen::StatusBarHeight, root->width(), Screen::height() - 64);

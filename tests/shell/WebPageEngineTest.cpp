@@ -5,33 +5,9 @@
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/ZaravevViewController.h"
-
-#include <QDeadlineTimer>
+#include "support/PageScripts.h"
 
 namespace {
-
-QVariant evaluateNow(WebView &view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view.evaluate(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 5000);
-    return result;
-}
-
-bool waitForScript(WebView &view, const QString &script, const QVariant &expected, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (evaluateNow(view, script) == expected)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
 
 class WebPageEngineTest : public WebPageTest
 {
