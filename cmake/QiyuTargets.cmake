@@ -1,13 +1,16 @@
 # One static library per source folder. Sources are picked up by glob so that adding a class
 # pair needs no edit here; CONFIGURE_DEPENDS re-globs on every build.
 function(qiyu_layer name dir)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "PCH" "DEPS" ${ARGN})
+  if(NOT L_PCH)
+    set(L_PCH pch.h)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
-  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/${L_PCH})
 endfunction()
 
 # A test executable per folder of tests/, registered test by test with ctest.

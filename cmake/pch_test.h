@@ -1,4 +1,5 @@
 #pragma once
 #include "pch.h"
+#include <QtWidgets/QWidget>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -15,11 +15,14 @@ const Default kDefaults[] = {
     {"FORUM_BASE", "http://bbs.luzhouchenkan.com"},
     {"FORUM_PATH", "/api/mobile/"},
     {"PORTAL_HOST", "www.luzhouchenkan.com"},
+    {"PORTAL_DOMAIN", "luzhouchenkan.com"},
     {"BOARD_TOKEN", "rudoMintGap"},
     {"PAGE_CODE_PREFIX", ""},
     {"PAGE_CODE_SUFFIX", ""},
-    {"TRUSTED_WEB_HOSTS", "luzhouchenkan.com,127.0.0.1,localhost"},
+    {"TRUSTED_WEB_HOSTS", "luzhouchenkan.com"},
     {"ANALYTICS_KEY", "5391a8a456240b5f6d0b1a2c"},
+    // The desktop's photo library and album; empty means the user's pictures folder.
+    {"PICTURES_DIR", ""},
 };
 }
 
@@ -87,5 +90,10 @@ QString AppConfig::portalHost() const
 
 QStringList AppConfig::trustedWebHosts() const
 {
-    return value(QStringLiteral("TRUSTED_WEB_HOSTS")).split(u',', Qt::SkipEmptyParts);
+    QStringList hosts = value(QStringLiteral("TRUSTED_WEB_HOSTS")).split(u',', Qt::SkipEmptyParts);
+    // Servers standing in for the group's (the demo, tests) serve the group's pages too.
+    const QString standIn = portalHost();
+    if (!standIn.isEmpty() && !hosts.contains(standIn))
+        hosts << standIn;
+    return hosts;
 }

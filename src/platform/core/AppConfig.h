@@ -30,7 +30,8 @@ public:
     QString contentVersion() const { return QStringLiteral("3.9"); }
     QString boardVersion() const { return QStringLiteral("2"); }
 
-    // Hosts whose pages may ask the script bridge for the signed-in user.
+    // Hosts whose pages may ask the script bridge for the signed-in user (each with its
+    // subdomains): the configured ones, and the stand-in server's when the servers are rebased.
     QStringList trustedWebHosts() const;
 
 private:

@@ -1,9 +1,11 @@
 #include "platform/ui/ActivityIndicator.h"
 
+#include <QEvent>
 #include <QPainter>
 
 ActivityIndicator::ActivityIndicator(Style style, QWidget *parent)
     : QWidget(parent)
+    , m_style(style)
     , m_color(style == Style::Gray ? QColor(128, 128, 128) : QColor(Qt::white))
     , m_diameter(style == Style::WhiteLarge ? 37 : 20)
 {
@@ -22,7 +24,11 @@ QSize ActivityIndicator::sizeHint() const { return QSize(m_diameter, m_diameter)
 
 void ActivityIndicator::startAnimating()
 {
+    // A container that was never shown reports no resize events; catch up on its size here.
+    if (m_centred)
+        moveToParentCentre();
     show();
+    raise();
     if (m_task)
         return;
     m_task = Scheduler::current().scheduleRepeating(StepMs, this, [this] {
@@ -45,6 +51,27 @@ void ActivityIndicator::setHidesWhenStopped(bool hides)
     m_hidesWhenStopped = hides;
     if (hides && !m_task)
         hide();
+}
+
+void ActivityIndicator::centreInParent()
+{
+    if (!m_centred && parentWidget())
+        parentWidget()->installEventFilter(this);
+    m_centred = true;
+    moveToParentCentre();
+}
+
+void ActivityIndicator::moveToParentCentre()
+{
+    if (QWidget *p = parentWidget())
+        move(p->width() / 2 - width() / 2, p->height() / 2 - height() / 2);
+}
+
+bool ActivityIndicator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_centred && watched == parentWidget() && event->type() == QEvent::Resize)
+        moveToParentCentre();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ActivityIndicator::setColor(const QColor &color)

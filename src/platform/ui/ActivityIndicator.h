@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
-// The spinning wheel: twelve spokes, one step every 80 ms through the Scheduler. Hidden while
-// stopped unless told otherwise.
+// The spinning wheel: twelve spokes, one step every 80 ms through the Scheduler, on a clear
+// background. Hidden while stopped unless told otherwise; raised over its siblings when it starts.
 class ActivityIndicator : public QWidget
 {
     Q_OBJECT
@@ -22,16 +22,24 @@ public:
     bool isAnimating() const { return m_task != 0; }
     void setHidesWhenStopped(bool hides);
     void setColor(const QColor &color);
+    Style style() const { return m_style; }
     int step() const { return m_step; }
+    // Keeps the indicator's centre on the centre of its parent, now and whenever the parent resizes.
+    void centreInParent();
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void moveToParentCentre();
+
+    Style m_style;
     QColor m_color;
     int m_diameter;
     int m_step = 0;
     bool m_hidesWhenStopped = true;
+    bool m_centred = false;
     Scheduler::TaskId m_task = 0;
 };

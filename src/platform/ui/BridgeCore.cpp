@@ -1,7 +1,7 @@
 #include "platform/ui/BridgeCore.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ActivityIndicator.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -31,7 +31,7 @@ BridgeCore::BridgeCore(WebView &view, WebViewDelegate *forward) : m_view(&view),
     view.setDelegate(this);
     view.setMessageSink([this](const QString &message) { receive(message); });
     if (QWidget *container = view.parentWidget()) {
-        m_spinner = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, container);
+        m_spinner = new ActivityIndicator(ActivityIndicator::Style::Gray, container);
         m_spinner->resize(kSpinnerSide, kSpinnerSide);
         m_spinner->centreInParent();
     }
@@ -63,7 +63,7 @@ QString BridgeCore::deliverScriptPrefix() { return QStringLiteral("QiyuBridge._f
 
 QUrl BridgeCore::pageUrl() const { return m_view ? m_view->currentUrl() : QUrl(); }
 
-ActivityIndicatorView *BridgeCore::spinner() const { return m_spinner; }
+ActivityIndicator *BridgeCore::spinner() const { return m_spinner; }
 
 void BridgeCore::registerHandler(const QString &name, Handler handler) { m_handlers.insert(name, std::move(handler)); }
 

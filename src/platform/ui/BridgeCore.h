@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class ActivityIndicatorView;
+class ActivityIndicator;
 
 // The app's side of the script bridge of one web view. Pages call named handlers the screen
 // registers (with data and an optional reply) and the screen calls handlers the page registered.
@@ -55,7 +55,7 @@ public:
     int loadsInProgress() const { return m_loads; }
     // True once the current page holds the bridge script.
     bool pageReady() const { return m_pageReady; }
-    ActivityIndicatorView *spinner() const;
+    ActivityIndicator *spinner() const;
 
     static QString acknowledgement();
     // What is injected: the web channel client followed by the bridge's own page script.
@@ -82,7 +82,7 @@ private:
 
     QPointer<WebView> m_view;
     WebViewDelegate *m_forward;
-    QPointer<ActivityIndicatorView> m_spinner;
+    QPointer<ActivityIndicator> m_spinner;
     QHash<QString, Handler> m_handlers;
     Handler m_defaultHandler;
     QHash<QString, Reply> m_pendingReplies;

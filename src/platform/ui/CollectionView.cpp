@@ -9,7 +9,7 @@ void FlowLayout::prepare(CollectionView *view)
     const int width = view->width();
     int y = 0;
     for (int s = 0; s < view->numberOfSections(); ++s) {
-        const QSize hs = headerSize ? headerSize(s) : QSize();
+        const QSize hs = headerSize ? headerSize(s) : QSize(0, 0); // QSize() would be -1 high
         m_headers.push_back(QRect(0, y, hs.width(), hs.height()));
         y += hs.height() + sectionInset.top();
         const int usable = width - sectionInset.left() - sectionInset.right();

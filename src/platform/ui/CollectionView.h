@@ -92,6 +92,8 @@ public:
     CollectionViewCell *cellForItem(const IndexPath &index) const;
     QList<CollectionViewCell *> visibleCells() const;
     std::optional<IndexPath> indexPathForItemAt(QPoint contentPoint) const;
+    // The recognizer that selects items; subclasses narrow where it may begin.
+    TapGestureRecognizer *tapGestureRecognizer() const { return m_tap; }
 
 signals:
     void itemSelected(const IndexPath &index);

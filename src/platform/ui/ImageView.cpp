@@ -1,5 +1,6 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/core/Scheduler.h"
 #include "platform/ui/ImageDownloader.h"
 
 #include <QPainter>
@@ -67,6 +68,45 @@ void ImageView::setCornerRadius(qreal radius)
     update();
 }
 
+void ImageView::setRotation(qreal degrees)
+{
+    m_rotation = degrees;
+    update();
+}
+
+void ImageView::setAnimationImages(const QList<QPixmap> &frames, int cycleMs)
+{
+    const bool running = isAnimating();
+    stopAnimating();
+    m_frames = frames;
+    m_cycleMs = cycleMs;
+    if (running)
+        startAnimating();
+}
+
+void ImageView::startAnimating()
+{
+    if (isAnimating() || m_frames.isEmpty())
+        return;
+    m_frame = 0;
+    update();
+    const int step = qMax(1, m_cycleMs / int(m_frames.size()));
+    m_frameTask = Scheduler::current().scheduleRepeating(step, this, [this] {
+        m_frame = (m_frame + 1) % int(m_frames.size());
+        update();
+    });
+}
+
+void ImageView::stopAnimating()
+{
+    if (m_frameTask)
+        Scheduler::current().cancel(m_frameTask);
+    m_frameTask = 0;
+    update();
+}
+
+bool ImageView::isAnimating() const { return m_frameTask && Scheduler::current().isPending(m_frameTask); }
+
 void ImageView::sizeToFit()
 {
     if (!m_image.isNull())
@@ -92,9 +132,16 @@ void ImageView::paintEvent(QPaintEvent *)
     }
     if (m_background.alpha() > 0)
         p.fillRect(rect(), m_background);
-    if (m_image.isNull())
+    // While frames play they stand in for the picture.
+    const QPixmap shown = isAnimating() ? m_frames.value(m_frame) : m_image;
+    if (shown.isNull())
         return;
-    const QSizeF is = m_image.deviceIndependentSize();
+    if (m_rotation != 0) {
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(m_rotation);
+        p.translate(-width() / 2.0, -height() / 2.0);
+    }
+    const QSizeF is = shown.deviceIndependentSize();
     const QSizeF bs = size();
     QRectF target;
     switch (m_mode) {
@@ -118,5 +165,5 @@ void ImageView::paintEvent(QPaintEvent *)
         target = QRectF(QPointF(bs.width() - is.width(), (bs.height() - is.height()) / 2), is);
         break;
     }
-    p.drawPixmap(target, m_image, QRectF(QPointF(0, 0), m_image.size()));
+    p.drawPixmap(target, shown, QRectF(QPointF(0, 0), shown.size()));
 }

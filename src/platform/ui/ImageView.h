@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
 
 // Shows a picture in its frame by a content mode. setImageUrl() shows the placeholder and loads
 // the address through the shared ImageDownloader; a later address or picture replaces a load
-// still under way.
+// still under way. The picture can be turned about the view's centre (rotation, in degrees, an
+// animatable property) and can cycle through frames (through the Scheduler).
 class ImageView : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
 public:
     enum class ContentMode { ScaleToFill, AspectFit, AspectFill, Center, Top, Bottom, Left, Right };
 
@@ -24,6 +27,15 @@ public:
     void setClipsToBounds(bool clips) { m_clips = clips; update(); }
     void setBackgroundColor(const QColor &color);
     void setCornerRadius(qreal radius);
+    qreal rotation() const { return m_rotation; }
+    void setRotation(qreal degrees);
+    // Plays the frames one after the other, the whole list once per `cycleMs`, until stopped.
+    void setAnimationImages(const QList<QPixmap> &frames, int cycleMs);
+    QList<QPixmap> animationImages() const { return m_frames; }
+    int animationDuration() const { return m_cycleMs; }
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const;
     // Resizes the view to the picture's size.
     void sizeToFit();
     QSize sizeHint() const override;
@@ -42,4 +54,9 @@ private:
     bool m_clips = true;
     QColor m_background = Qt::transparent;
     qreal m_radius = 0;
+    qreal m_rotation = 0;
+    QList<QPixmap> m_frames;
+    int m_cycleMs = 0;
+    int m_frame = 0;
+    quint64 m_frameTask = 0;
 };

@@ -26,16 +26,18 @@ NavigationBar::NavigationBar(QWidget *parent)
 
 void NavigationBar::showItem(NavigationItem *item, const QString &fallbackTitle, bool canGoBack)
 {
-    for (QWidget *old : {m_left.data(), m_right.data()})
+    for (QWidget *old : {m_left.data(), m_right.data(), m_titleView.data()})
         if (old && old->parentWidget() == this) {
             old->hide();
             old->setParent(nullptr);
         }
     m_left = item ? item->leftWidget() : nullptr;
     m_right = item ? item->rightWidget() : nullptr;
+    m_titleView = item ? item->titleView() : nullptr;
     const QString title = item && !item->title().isEmpty() ? item->title() : fallbackTitle;
     m_title->setText(title);
-    for (QWidget *w : {m_left.data(), m_right.data()})
+    m_title->setVisible(!m_titleView);
+    for (QWidget *w : {m_left.data(), m_right.data(), m_titleView.data()})
         if (w) {
             w->setParent(this);
             w->show();
@@ -68,6 +70,8 @@ void NavigationBar::layoutItems()
         m_left->move(8, top + (barH - m_left->height()) / 2);
     if (m_right)
         m_right->move(width() - 8 - m_right->width(), top + (barH - m_right->height()) / 2);
+    if (m_titleView)
+        m_titleView->move((width() - m_titleView->width()) / 2, top + (barH - m_titleView->height()) / 2);
 }
 
 void NavigationBar::resizeEvent(QResizeEvent *) { layoutItems(); }

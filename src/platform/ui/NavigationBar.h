@@ -9,7 +9,7 @@ class NavigationItem;
 class ImageView;
 
 // The bar a navigation controller shows above its screens: 64 points high (20 under the status
-// bar, 44 for the bar), the top screen's title in the middle, its left widget or a back button
+// bar, 44 for the bar), the top screen's title (or its title view) in the middle, its left widget or a back button
 // at the left and its right widget at the right. Most screens of the app hide it and draw their
 // own.
 class NavigationBar : public QWidget
@@ -41,5 +41,5 @@ private:
     Button *m_back;
     QPixmap m_backgroundImage;
     QColor m_background{248, 248, 248};
-    QPointer<QWidget> m_left, m_right;
+    QPointer<QWidget> m_left, m_right, m_titleView;
 };

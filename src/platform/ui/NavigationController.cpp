@@ -109,6 +109,10 @@ void NavigationController::refreshBar()
     if (!m_bar)
         return;
     ViewController *top = topViewController();
+    // Screens may change their items while they appear (after the bar was filled for them).
+    if (top)
+        connect(top->navigationItem(), &NavigationItem::changed, this, &NavigationController::refreshBar,
+                Qt::UniqueConnection);
     m_bar->showItem(top ? top->navigationItem() : nullptr, top ? top->title() : QString(), m_stack.size() > 1);
 }
 

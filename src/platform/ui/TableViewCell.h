@@ -31,6 +31,7 @@ public:
     void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setAccessoryType(Accessory accessory);
+    Accessory accessoryType() const { return m_accessory; }
     void setBackgroundColor(const QColor &color);
     // Left inset of the bottom separator line; a negative value hides the line.
     void setSeparatorInset(int left);

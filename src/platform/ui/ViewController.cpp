@@ -18,6 +18,7 @@ NavigationItem::~NavigationItem()
 {
     delete m_left.data();
     delete m_right.data();
+    delete m_titleView.data();
 }
 
 void NavigationItem::setTitle(const QString &title)
@@ -39,6 +40,14 @@ void NavigationItem::setRightWidget(QWidget *widget)
     if (m_right != widget)
         delete m_right.data();
     m_right = widget;
+    emit changed();
+}
+
+void NavigationItem::setTitleView(QWidget *widget)
+{
+    if (m_titleView != widget)
+        delete m_titleView.data();
+    m_titleView = widget;
     emit changed();
 }
 

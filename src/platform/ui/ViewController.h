@@ -11,8 +11,9 @@ class NavigationController;
 class TabBarController;
 #include <QWidget>
 
-// What a screen shows in the navigation bar of its navigation controller: a title and optional
-// left and right widgets (owned by the item; the bar borrows them while the screen is on top).
+// What a screen shows in the navigation bar of its navigation controller: a title (or a widget in
+// the title's place) and optional left and right widgets (owned by the item; the bar borrows them
+// while the screen is on top).
 class NavigationItem : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     void setLeftWidget(QWidget *widget);
     QWidget *rightWidget() const { return m_right; }
     void setRightWidget(QWidget *widget);
+    QWidget *titleView() const { return m_titleView; }
+    void setTitleView(QWidget *widget);
     bool hidesBackButton() const { return m_hidesBack; }
     void setHidesBackButton(bool hides);
 
@@ -34,7 +37,7 @@ signals:
 
 private:
     QString m_title;
-    QPointer<QWidget> m_left, m_right;
+    QPointer<QWidget> m_left, m_right, m_titleView;
     bool m_hidesBack = false;
 };
 

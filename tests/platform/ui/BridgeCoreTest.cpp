@@ -1,5 +1,5 @@
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/FakeWebView.h"
 
@@ -153,7 +153,7 @@ TEST_F(BridgeCoreTest, AppCallsWaitForTheBridgeScriptAndRepliesComeBackOnce)
 
 TEST_F(BridgeCoreTest, LoadEventsDriveSpinnerCountNotificationAndHooks)
 {
-    ActivityIndicatorView *spinner = bridge->spinner();
+    ActivityIndicator *spinner = bridge->spinner();
     ASSERT_NE(spinner, nullptr);
     EXPECT_EQ(spinner->parentWidget(), &container);
     EXPECT_EQ(spinner->size(), QSize(32, 32));
@@ -164,7 +164,7 @@ TEST_F(BridgeCoreTest, LoadEventsDriveSpinnerCountNotificationAndHooks)
     EXPECT_LE((QRectF(spinner->geometry()).center() - QRectF(0, 0, 320, 568).center()).manhattanLength(), 1.0);
     view->failLoad();
     screen.events.clear();
-    EXPECT_EQ(spinner->style(), ActivityIndicatorView::Style::Gray);
+    EXPECT_EQ(spinner->style(), ActivityIndicator::Style::Gray);
 
     QObject receiver;
     QStringList urls;

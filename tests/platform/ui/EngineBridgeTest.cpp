@@ -1,12 +1,12 @@
 // The bridge in the real page engine, against a partner page from the stand-in server.
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/EngineWebView.h"
+#include "support/PageScripts.h"
 #include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QImage>
 #include <QTest>
@@ -14,28 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs a script and waits for its value.
-QVariant evaluateNow(WebView &view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view.evaluate(script, [&](const QVariant &v) { result = v; done = true; });
-    QTest::qWaitFor([&] { return done; }, 5000);
-    return result;
-}
-
-// Polls a script until it yields `expected` (the engine answers in its own time).
-bool waitForScript(WebView &view, const QString &script, const QVariant &expected, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (evaluateNow(view, script) == expected)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
 
 struct Recorder : WebViewDelegate
 {

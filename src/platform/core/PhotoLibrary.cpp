@@ -1,0 +1,68 @@
+#include "platform/core/PhotoLibrary.h"
+
+#include "platform/core/AppConfig.h"
+#include "platform/core/UniqueFile.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QImageReader>
+#include <QStandardPaths>
+
+#include <atomic>
+
+namespace PhotoLibrary {
+
+QString folder()
+{
+    const QString configured = AppConfig::instance().value(QStringLiteral("PICTURES_DIR"));
+    if (!configured.isEmpty())
+        return configured;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() + QStringLiteral("/Pictures") : pictures;
+}
+
+QList<PhotoAsset> photos()
+{
+    static const QStringList photoSuffixes = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                                              QStringLiteral("*.bmp"), QStringLiteral("*.webp"), QStringLiteral("*.tif"),
+                                              QStringLiteral("*.tiff"), QStringLiteral("*.heic")};
+    QList<PhotoAsset> list;
+    const QDir dir(folder());
+    const auto entries = dir.entryInfoList(photoSuffixes, QDir::Files | QDir::Readable, QDir::Time);
+    for (const QFileInfo &info : entries) {
+        QImageReader reader(info.absoluteFilePath());
+        // A file named like a photo that holds something else, or several frames, is no photo.
+        if (!reader.canRead() || reader.imageCount() > 1)
+            continue;
+        list << PhotoAsset{info.absoluteFilePath()};
+    }
+    return list;
+}
+
+QImage fullResolutionImage(const PhotoAsset &asset)
+{
+    QImageReader reader(asset.path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QString saveToAlbum(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 100))
+        return {};
+    const QString dir = folder();
+    QDir().mkpath(dir);
+    static std::atomic<int> counter{0};
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    return UniqueFile::write(dir, [&stamp] {
+        return QStringLiteral("IMG_%1_%2.jpg").arg(stamp).arg(++counter);
+    }, jpeg);
+}
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// One photo of the library.
+struct PhotoAsset
+{
+    QString path;
+};
+
+// The photo library and the album of the desktop: one folder of pictures, the PICTURES_DIR
+// setting (QIYU_PICTURES_DIR) or else the user's pictures folder. Pictures saved to the album
+// land in the same folder, so they can be picked later as on a phone.
+namespace PhotoLibrary {
+QString folder();
+// The photos directly in the folder, newest first; videos, animations and other files are left
+// out.
+QList<PhotoAsset> photos();
+// The whole picture with its orientation applied; a null image when it cannot be read.
+QImage fullResolutionImage(const PhotoAsset &asset);
+// Stores the picture as JPEG under a new name (never over another picture); the path, or an
+// empty text when it could not be written.
+QString saveToAlbum(const QImage &image);
+}

@@ -1,0 +1,35 @@
+#include "platform/ui/MediaPicker.h"
+
+#include "platform/ui/CameraCaptureView.h"
+#include "platform/ui/PhotoLibraryPicker.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
+
+namespace {
+MediaPicker *g_current = nullptr;
+}
+
+MediaPicker &MediaPicker::current()
+{
+    static DesktopMediaPicker desktop;
+    return g_current ? *g_current : desktop;
+}
+
+void MediaPicker::setCurrent(MediaPicker *picker) { g_current = picker; }
+
+bool DesktopMediaPicker::isCameraAvailable() const { return !QMediaDevices::videoInputs().isEmpty(); }
+
+void DesktopMediaPicker::takePicture(QWidget *host, PictureDone done)
+{
+    auto *view = new CameraCaptureView(std::move(done));
+    view->showIn(host);
+}
+
+void DesktopMediaPicker::pickPhotos(QWidget *host, int maxCount, PhotosDone done)
+{
+    auto *picker = new PhotoLibraryPicker(PhotoLibrary::photos(), maxCount, std::move(done));
+    picker->showIn(host);
+}
+
+bool DesktopMediaPicker::saveToAlbum(const QImage &picture) { return !PhotoLibrary::saveToAlbum(picture).isEmpty(); }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/ui/MediaPicker.h"
+#include "platform/ui/ModalPanel.h"
+
+#include <QHash>
+#include <QPixmap>
+
+#include <memory>
+
+class Button;
+class CollectionView;
+class Label;
+class NavigationBar;
+class NavigationItem;
+
+// The photo library's multi-picture picker: the photos as a grid of thumbnails, four a row; a
+// tap chooses a photo or takes the choice back, and no more than the maximum can be chosen.
+// "完成" answers the chosen photos in the order they were chosen, "取消" answers none.
+class PhotoLibraryPicker : public ModalPanel
+{
+    Q_OBJECT
+public:
+    PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, MediaPicker::PhotosDone done);
+    ~PhotoLibraryPicker() override;
+
+    const QList<PhotoAsset> &photos() const { return m_photos; }
+    int maxCount() const { return m_max; }
+    // Indexes of the chosen photos, in the order chosen.
+    const QList<int> &selection() const { return m_selection; }
+    // Chooses the photo, or takes it back; a choice past the maximum is refused (false).
+    bool toggle(int index);
+    void finish();
+    void cancel();
+
+    CollectionView *grid() const { return m_grid; }
+    Button *doneButton() const { return m_done; }
+    Label *emptyLabel() const { return m_empty; }
+    // Thumbnails decoded so far (they load off the main thread).
+    int thumbnailCount() const { return int(m_thumbs.size()); }
+
+protected:
+    void layoutPanel() override;
+
+private:
+    class Source;
+    void answer(const QList<PhotoAsset> &chosen);
+    void updateTitle();
+    void loadThumbnails();
+
+    QList<PhotoAsset> m_photos;
+    int m_max;
+    MediaPicker::PhotosDone m_doneBlock;
+    QList<int> m_selection;
+    QHash<int, QPixmap> m_thumbs;
+    std::unique_ptr<Source> m_source;
+    NavigationBar *m_bar;
+    NavigationItem *m_item;
+    Button *m_done;
+    CollectionView *m_grid;
+    Label *m_empty;
+    bool m_answered = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ui/ScrollView.h"
+
+#include <QPixmap>
+
+class ImageView;
+
+// One picture fitted into the page, zoomable: at a zoom above 1 the picture is larger than the
+// page and the page scrolls over it; below the page's size it stays centred.
+class ZoomingImagePage : public ScrollView
+{
+    Q_OBJECT
+public:
+    explicit ZoomingImagePage(const QPixmap &image, QWidget *parent = nullptr);
+
+    qreal zoomScale() const { return m_scale; }
+    // Zooms about `anchor` (a point of the page), keeping the picture point under it in place.
+    void setZoomScale(qreal scale, QPointF anchor);
+    void setZoomScale(qreal scale) { setZoomScale(scale, QPointF(width() / 2.0, height() / 2.0)); }
+    // The picture's rectangle at zoom 1, in the page's coordinates.
+    QRect fittedRect() const;
+    ImageView *imageView() const { return m_image; }
+
+protected:
+    void layoutContent() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QSize zoomedSize() const;
+    ImageView *m_image;
+    qreal m_scale = 1;
+};

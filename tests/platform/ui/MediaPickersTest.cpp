@@ -1,0 +1,181 @@
+#include "platform/core/Dispatch.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/PhotoLibraryPicker.h"
+#include "platform/ui/ZoomingImagePage.h"
+#include "support/UiTest.h"
+
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+namespace {
+
+QPixmap picture(QSize size, QColor color)
+{
+    QPixmap pm(size);
+    pm.fill(color);
+    return pm;
+}
+
+// A press and release at `pos` of the window with chosen event times, so that two taps can
+// come close enough to count as a double tap.
+void tapAt(QWidget *window, QPoint pos, ulong timeMs)
+{
+    QWidget *target = window->childAt(pos);
+    if (!target)
+        target = window;
+    const QPointF local = target->mapFrom(window, pos);
+    const QPointF global = window->mapToGlobal(QPointF(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(timeMs);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    release.setTimestamp(timeMs + 20);
+    QApplication::sendEvent(target, &release);
+}
+
+class PhotoBrowserTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        window = shownWindow();
+        source = new ImageView(picture({80, 80}, Qt::red), window);
+        source->setGeometry(20, 100, 80, 80);
+        source->show();
+        const QList<PhotoBrowser::Entry> entries = {{picture({300, 150}, Qt::red), source},
+                                                    {picture({300, 600}, Qt::green), source},
+                                                    {picture({100, 100}, Qt::blue), source}};
+        browser = new PhotoBrowser(entries, 1);
+        browser->show();
+    }
+    AppWindow *window = nullptr;
+    ImageView *source = nullptr;
+    QPointer<PhotoBrowser> browser;
+};
+
+TEST_F(PhotoBrowserTest, GrowsOutOfTheSourceViewAndShowsTheStartPicture)
+{
+    ASSERT_EQ(PhotoBrowser::visibleBrowsers(), QList<PhotoBrowser *>{browser.data()});
+    const auto &log = Animator::log();
+    auto flight = std::find_if(log.begin(), log.end(), [](const Animator::Record &r) { return r.property == "geometry"; });
+    ASSERT_NE(flight, log.end());
+    EXPECT_EQ(flight->durationMs, PhotoBrowser::ZoomMs);
+    // The green 300 x 600 picture fitted into the 375 x 667 window.
+    EXPECT_EQ(flight->end.toRect(), QRect(20, 0, 334, 667));
+    clock.advance(PhotoBrowser::ZoomMs);
+    EXPECT_EQ(browser->currentIndex(), 1);
+    EXPECT_EQ(browser->startIndex(), 1);
+    EXPECT_EQ(browser->entries().size(), 3);
+    EXPECT_EQ(browser->findChild<Label *>()->text(), "2/3");
+    EXPECT_DOUBLE_EQ(browser->backdropAlpha(), 1.0);
+}
+
+TEST_F(PhotoBrowserTest, DoubleTapAndWheelZoomSingleTapCloses)
+{
+    clock.advance(PhotoBrowser::ZoomMs);
+    const QPoint centre(187, 333);
+    tapAt(window, centre, 10000);
+    tapAt(window, centre, 10100);
+    EXPECT_DOUBLE_EQ(browser->zoomScale(), PhotoBrowser::DoubleTapZoom);
+    clock.advance(1000); // the first tap's close was called off by the second
+    ASSERT_TRUE(browser);
+    tapAt(window, centre, 20000);
+    tapAt(window, centre, 20100);
+    EXPECT_DOUBLE_EQ(browser->zoomScale(), 1.0);
+
+    auto *page = browser->findChildren<ZoomingImagePage *>().at(1);
+    for (int i = 0; i < 12; ++i) {
+        QWheelEvent wheel(QPointF(187, 333), window->mapToGlobal(QPointF(187, 333)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(browser->zoomScale(), PhotoBrowser::MaxZoom);
+
+    tapAt(window, centre, 30000);
+    clock.advance(300);
+    EXPECT_FALSE(PhotoBrowser::visibleBrowsers().isEmpty());
+    clock.advance(100);
+    EXPECT_TRUE(PhotoBrowser::visibleBrowsers().isEmpty());
+    clock.advance(PhotoBrowser::ZoomMs);
+    flushDeletes();
+    EXPECT_FALSE(browser);
+}
+
+class PhotoLibraryPickerTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        window = shownWindow();
+        for (int i = 0; i < 5; ++i) {
+            QImage img(120 + i * 10, 90, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 60, 200, 200));
+            const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+            ASSERT_TRUE(img.save(path));
+            photos << PhotoAsset{path};
+        }
+    }
+    PhotoLibraryPicker *open(QList<PhotoAsset> list, int max)
+    {
+        auto *picker = new PhotoLibraryPicker(std::move(list), max, [this](const QList<PhotoAsset> &chosen) {
+            answers << QList<PhotoAsset>(chosen);
+        });
+        picker->showIn(window);
+        clock.advance(ModalPanel::SlideMs);
+        return picker;
+    }
+    QTemporaryDir dir;
+    AppWindow *window = nullptr;
+    QList<PhotoAsset> photos;
+    QList<QList<PhotoAsset>> answers;
+};
+
+TEST_F(PhotoLibraryPickerTest, ChoosesNoMoreThanTheMaximumInTheOrderTapped)
+{
+    QPointer<PhotoLibraryPicker> picker = open(photos, 2);
+    Dispatch::drain();
+    EXPECT_EQ(picker->thumbnailCount(), 5);
+    EXPECT_FALSE(picker->doneButton()->isEnabled());
+
+    CollectionView *grid = picker->grid();
+    const QRect tile3 = grid->layout()->frameForItem({0, 3});
+    Finger(window).tap(tile3.center(), grid->contentWidget());
+    EXPECT_TRUE(picker->toggle(0));
+    EXPECT_FALSE(picker->toggle(1)); // a third choice is refused
+    EXPECT_EQ(picker->selection(), (QList<int>{3, 0}));
+    EXPECT_EQ(picker->doneButton()->title(), "完成(2/2)");
+    EXPECT_TRUE(picker->toggle(3)); // taken back, room for another
+    EXPECT_TRUE(picker->toggle(4));
+
+    Finger(window).tap(QPoint(5, 5), picker->doneButton());
+    ASSERT_EQ(answers.size(), 1);
+    ASSERT_EQ(answers[0].size(), 2);
+    EXPECT_EQ(answers[0][0].path, photos[0].path);
+    EXPECT_EQ(answers[0][1].path, photos[4].path);
+    clock.advance(ModalPanel::SlideMs);
+    flushDeletes();
+    EXPECT_FALSE(picker);
+}
+
+TEST_F(PhotoLibraryPickerTest, CancelAnswersNothingAndAnEmptyLibrarySaysSo)
+{
+    PhotoLibraryPicker *picker = open(photos, 6);
+    picker->toggle(1);
+    picker->cancel();
+    picker->finish(); // already answered
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_TRUE(answers[0].isEmpty());
+
+    PhotoLibraryPicker *empty = open({}, 6);
+    EXPECT_TRUE(empty->emptyLabel()->isVisible());
+    EXPECT_EQ(empty->emptyLabel()->text(), "没有照片");
+    EXPECT_FALSE(picker->emptyLabel()->isVisible());
+}
+
+} // namespace
