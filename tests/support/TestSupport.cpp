@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "DBHelper/Stores.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Preferences.h"
@@ -9,12 +10,15 @@
 
 FreshDataFolder::FreshDataFolder()
 {
+    // Connections still open on the previous folder's files would keep them alive.
+    Stores::closeAll();
     DataFolders::setRoot(m_dir.path());
     Preferences::instance().reload();
 }
 
 FreshDataFolder::~FreshDataFolder()
 {
+    Stores::closeAll();
     const QString original = QString::fromLocal8Bit(qgetenv("QIYU_DATA_DIR"));
     DataFolders::setRoot(original);
     Preferences::instance().reload();

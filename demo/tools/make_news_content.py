@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Writes the stand-in server's column list and news lists (demo/content/columns.json and
+demo/content/news/<column id>.json). The texts are made up for this project: short headline
+phrases per column, combined with the province's place names. Addresses start with {{base}},
+which the server replaces by its own address. Run again after editing the phrases."""
+
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CONTENT = os.path.join(HERE, "..", "content")
+
+PLACES = ["汐城", "岚溪", "枫渡", "梧陂", "棠川", "砚江", "苇州", "桐浦", "榴乡", "栎原", "荻口", "檀屿"]
+PICTURES = ["harbor", "tide", "bridge", "market", "hills", "lantern", "stadium", "lab", "tea", "ferry",
+            "festival", "library"]
+
+# Server order of the column bar. "2638" is the board, which the app keeps as "2408".
+COLUMNS = [
+    {"classid": "2", "title": "订阅", "defult": "1", "flag": "1", "lbo": "2700", "orders": "0"},
+    {"classid": "2361", "title": "要闻", "defult": "1", "flag": "1", "lbo": "2691", "orders": "0"},
+    {"classid": "2388", "title": "汐城", "defult": "1", "flag": "1", "lbo": "2718", "orders": "0"},
+    {"classid": "2638", "title": "问政", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
+    {"classid": "2736", "title": "光影", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
+    {"classid": "2637", "title": "政声", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
+    {"classid": "2365", "title": "财经", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
+    {"classid": "2366", "title": "文旅", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
+    {"classid": "2367", "title": "体育", "defult": "0", "flag": "0", "lbo": "", "orders": "0"},
+    {"classid": "2368", "title": "科教", "defult": "0", "flag": "0", "lbo": "", "orders": "0"},
+    {"classid": "2369", "title": "健康", "defult": "0", "flag": "0", "lbo": "", "orders": "0"},
+]
+
+# Headline phrases per column; "{p}" is a place name.
+PHRASES = {
+    "2": ["{p}早市迎来春季第一批海鲜", "{p}社区食堂试行扫码点餐", "{p}老街改造后重新开放",
+          "{p}公交新开两条夜间线路", "{p}图书馆延长周末开放时间", "{p}举办邻里运动会",
+          "{p}志愿者清理海滩垃圾三吨", "{p}新建口袋公园五处", "{p}菜篮子价格保持平稳",
+          "{p}小学开设海洋科普课"],
+    "2361": ["{p}港区新泊位投入运营", "全省春耕进度过半，{p}领先", "{p}跨海大桥完成荷载试验",
+             "{p}出台稳就业十二条措施", "{p}入选省级文明城市候选名单", "{p}海堤加固工程全面完工",
+             "{p}开通首条城际快线", "{p}上半年外贸进出口增长", "{p}启动老旧小区加装电梯",
+             "{p}防汛应急演练圆满完成"],
+    "2388": ["汐城地铁二号线开始试运行", "汐城滨海步道全线贯通", "汐城发布夏季错峰用电安排",
+             "汐城老码头变身文创街区", "汐城新增十个便民服务点", "汐城渔港休渔期管理启动",
+             "汐城中心医院开设夜间门诊", "汐城举办首届海鲜美食节", "汐城轮渡恢复双向对开",
+             "汐城公园绿道夜景灯光亮起"],
+    "2390": ["岚溪茶园进入春茶采摘季", "岚溪古镇修缮工程开工", "岚溪溪流治理见成效",
+             "岚溪山区公路完成拓宽", "岚溪乡村学校迎来新教师"],
+    "2365": ["{p}小微企业贷款余额创新高", "{p}港口集装箱吞吐量稳步上升", "{p}海产品出口订单回暖",
+             "{p}新能源产业园签约八个项目", "{p}消费券带动周末客流", "{p}农产品直播带货走俏",
+             "{p}数字人民币试点扩围", "{p}物流园区智能仓储上线", "{p}民宿经济带动村民增收",
+             "{p}首家跨境电商综合服务中心开业"],
+    "2366": ["{p}古厝群申报历史文化街区", "{p}海岛露营地迎来旺季", "{p}非遗木偶戏走进校园",
+             "{p}灯会吸引游客十万人次", "{p}滨海骑行线路推荐", "{p}博物馆推出夜游专场",
+             "{p}渔村民俗节开幕", "{p}茶山徒步路线完成整修", "{p}老戏台重新唱响闽腔",
+             "{p}美术馆举办海洋主题展"],
+    "2367": ["{p}马拉松报名人数创纪录", "{p}龙舟队备战全省赛事", "{p}青少年足球联赛开踢",
+             "{p}全民健身中心免费开放", "{p}帆船训练基地迎来新学员", "{p}篮球队主场取得三连胜",
+             "{p}举办沙滩排球邀请赛", "{p}体育公园新增攀岩墙", "{p}游泳馆开设暑期公益班",
+             "{p}老年门球赛热闹开场"],
+    "2368": ["{p}中学生机器人队获省赛一等奖", "{p}海洋研究所发现新藻种", "{p}职业院校新设无人机专业",
+             "{p}科技馆上线天文观测夜", "{p}高校与企业共建实验室", "{p}乡村课堂接入远程教学",
+             "{p}少儿编程夏令营开营", "{p}图书馆开设科普讲座季", "{p}台风预警系统完成升级",
+             "{p}大学生创新项目落地"],
+    "2369": ["{p}社区医院开设慢病门诊", "{p}夏季防暑指南发布", "{p}家庭医生签约率提升",
+             "{p}中医院推出三伏贴服务", "{p}无偿献血点延长服务时间", "{p}儿童疫苗接种预约上线",
+             "{p}健步走活动覆盖全部街道", "{p}食品安全抽检结果公布", "{p}急救知识进商场",
+             "{p}养老服务中心新增床位"],
+    "2700": ["订阅精选：{p}一周要事回顾", "订阅精选：{p}周末去哪儿", "订阅精选：{p}城事速览",
+             "订阅精选：{p}图说新变化"],
+    "2691": ["{p}港区夜景", "{p}春耕画卷", "{p}跨海大桥合龙", "{p}海堤新貌"],
+    "2718": ["汐城滨海步道航拍", "汐城老码头新生", "汐城海鲜美食节", "汐城地铁试运行"],
+    "2720": ["岚溪茶园晨雾", "岚溪古镇夜色"],
+}
+
+SUMMARIES = ["记者从相关部门获悉，这项工作已按计划推进，市民反响良好。",
+             "据介绍，下一步还将听取群众意见，持续完善配套服务。",
+             "现场不少市民表示，变化看得见、摸得着。",
+             "有关负责人说，相关举措将在年内全面落实。"]
+
+COLUMN_NAMES = {c["classid"]: c["title"] for c in COLUMNS}
+COLUMN_NAMES.update({"2390": "岚溪", "2700": "订阅", "2691": "要闻", "2718": "汐城", "2720": "岚溪"})
+
+# The kind of each position within a page of ten, so that every page shows every kind.
+PAGE_KINDS = ["bigpic", "article", "photoset", "article", "topic", "advert", "article", "vote", "webpage", "live"]
+BANNER_KINDS = ["article", "photoset", "topic", "vote", "live"]
+
+
+def base(path):
+    return "{{base}}" + path
+
+
+def picture(n):
+    return base("/img/%s.jpg" % PICTURES[n % len(PICTURES)])
+
+
+def item(classid, n, kind, title):
+    news_id = str(int(classid) * 1000 + n + 1)
+    day = 28 - n // 3
+    hour = 20 - (n % 3) * 4
+    it = {
+        "ID": news_id,
+        "IsDirect": "0",
+        "Statusdirect": "0",
+        "DID": "",
+        "ClassID": classid,
+        "ParentID": "0",
+        "flag": 0,
+        "hcity": "",
+        "biaoqian": "",
+        "Url": "",
+        "IsPic": "1",
+        "IsAtlas": "0",
+        "IsBigPic": 0,
+        "BigPic": "",
+        "tnum": 0,
+        "tuji": [],
+        "jixing": [],
+        "IsTitle": "0",
+        "pic": picture(n),
+        "ypic": base("/img/thumb.jpg") if n % 4 == 3 else picture(n + 3),
+        "title": title,
+        "PublishTime": "2024-05-%02d %02d:%02d:00" % (max(day, 1), hour, (n * 7) % 60),
+        "ClassCn": COLUMN_NAMES.get(classid, ""),
+        "absContent": SUMMARIES[n % len(SUMMARIES)],
+        "reply": str((n * 13) % 97),
+        "Hits": 100 + n * 37,
+        "show": str(100 + n * 37),
+        "clktracker": "",
+        "imptracker": "",
+        "iswpp": "1" if n == 6 else "0",
+    }
+    if kind == "bigpic":
+        it["IsBigPic"] = 1
+        it["BigPic"] = picture(n + 1)
+        it["biaoqian"] = "头条"
+    elif kind == "photoset":
+        it["IsAtlas"] = "1"
+        pics = [{"ID": int(news_id) * 10 + k, "Title": "%s（%d）" % (title, k + 1),
+                 "ImageUrl": picture(n + k), "Content": "图%d：%s" % (k + 1, SUMMARIES[k % len(SUMMARIES)])}
+                for k in range(3 + n % 2)]
+        it["tuji"] = pics
+        it["tnum"] = len(pics)
+        it["title"] = "组图：" + title
+    elif kind == "topic":
+        it["IsAtlas"] = "2"
+        it["title"] = "专题｜" + title
+        it["biaoqian"] = "专题"
+    elif kind == "advert":
+        it["IsAtlas"] = "7"
+        it["title"] = "推广：鹭洲晨刊数字版限时免费阅读"
+        it["BigPic"] = base("/img/festival.jpg")
+        it["Url"] = base("/web/ad.html")
+        it["imptracker"] = base("/track/imp?ad=%s" % news_id)
+        it["clktracker"] = base("/track/clk?ad=%s" % news_id)
+        it["biaoqian"] = "广告"
+        it["absContent"] = ""
+    elif kind == "vote":
+        it["IsAtlas"] = "9"
+        it["title"] = "你怎么看？" + title
+        it["Url"] = base("/web/vote.html?id=%s" % news_id)
+        it["biaoqian"] = "互动"
+    elif kind == "webpage":
+        it["IsAtlas"] = "6"
+        it["Url"] = base("/web/page.html?id=%s" % news_id)
+    elif kind == "live":
+        it["IsAtlas"] = "10"
+        it["IsDirect"] = "1"
+        it["Statusdirect"] = "1"
+        it["DID"] = str(500 + n)
+        it["title"] = "直播｜" + title
+        it["biaoqian"] = "直播"
+    if classid == "2361" and kind == "article" and n % 10 == 3:
+        it["ParentID"] = "2847"  # partner channel article
+    if classid == "2361" and n == 11:
+        it["flag"] = 3
+    return it
+
+
+def news_list(classid, count, kinds=PAGE_KINDS):
+    phrases = PHRASES[classid]
+    items = []
+    for n in range(count):
+        phrase = phrases[n % len(phrases)]
+        title = phrase.format(p=PLACES[(n // len(phrases) + n) % len(PLACES)])
+        kind = kinds[n % len(kinds)]
+        items.append(item(classid, n, kind, title))
+    return items
+
+
+def write(path, value):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(value, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def main():
+    write(os.path.join(CONTENT, "columns.json"), {"statecode": 1, "version": "3.9", "lanmu": COLUMNS})
+    lists = {"2": 30, "2361": 30, "2388": 30, "2365": 25, "2366": 25, "2367": 20, "2368": 20, "2369": 20,
+             "2390": 10}
+    for classid, count in lists.items():
+        write(os.path.join(CONTENT, "news", classid + ".json"), {"items": news_list(classid, count)})
+    for banner in ["2700", "2691", "2718", "2720"]:
+        count = 2 if banner == "2720" else 5
+        write(os.path.join(CONTENT, "news", banner + ".json"), {"items": news_list(banner, count, BANNER_KINDS)})
+
+
+if __name__ == "__main__":
+    main()

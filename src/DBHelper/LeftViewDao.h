@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonValue>
+
+#include <optional>
+
+class SingleReplyCache;
+
+// The stored `data` of the left menu's reply.
+class LeftViewDao
+{
+public:
+    static void saveLeftViewData(const QJsonValue &data);
+    static std::optional<QJsonValue> getLeftViewData(); // the newest copy
+    static void deleteLeftViewData();
+
+private:
+    static SingleReplyCache &cache();
+};

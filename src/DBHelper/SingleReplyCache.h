@@ -1,0 +1,28 @@
+#pragma once
+
+#include "DBHelper/DaoConnection.h"
+
+#include <QJsonValue>
+
+#include <optional>
+
+// A cache of one reply value in one table (`<blob column>`, `addstr`): the newest row wins.
+class SingleReplyCache
+{
+public:
+    // `moreTables`: further create statements run on the same connection.
+    SingleReplyCache(const char *table, const char *blobColumn, QStringList moreTables = {});
+
+    // Stores the value (nothing for a null one) with `addstr` empty.
+    void save(const QJsonValue &value);
+    // The value of the row with the highest id.
+    std::optional<QJsonValue> get();
+    void clear();
+
+    DaoConnection &connection() { return m_connection; }
+
+private:
+    QString m_table;
+    QString m_blobColumn;
+    DaoConnection m_connection;
+};
