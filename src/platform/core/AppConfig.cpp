@@ -20,6 +20,8 @@ const Default kDefaults[] = {
     {"PAGE_CODE_SUFFIX", ""},
     {"TRUSTED_WEB_HOSTS", "luzhouchenkan.com,127.0.0.1,localhost"},
     {"ANALYTICS_KEY", "5391a8a456240b5f6d0b1a2c"},
+    // The board's notice on department replies, linked from a board item's reply header.
+    {"REPLY_NOTICE_URL", "http://wz.luzhouchenkan.com/notice/reply.html"},
 };
 }
 
