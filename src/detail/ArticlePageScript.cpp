@@ -13,7 +13,7 @@ function connectBridge(use) {
 function callApp(name, data) {
   if (qiyuBridge) qiyuBridge.callHandler(name, data, function (reply) {});
 }
-function answer(respond) {
+function answerApp(respond) {
   if (respond) respond({ 'Javascript Says': 'Right back atcha!' });
 }
 function setText(id, text) {
@@ -30,11 +30,11 @@ connectBridge(function (bridge) {
   });
   bridge.registerHandler('dingyueSucess', function (data, respond) {
     setText('dy', '已订阅');
-    answer(respond);
+    answerApp(respond);
   });
   bridge.registerHandler('dingyueCancel', function (data, respond) {
     setText('dy', '+订阅');
-    answer(respond);
+    answerApp(respond);
   });
 )JS";
 
@@ -49,7 +49,7 @@ const char *const kRegisterZan = R"JS(
       word.innerHTML = '';
       word.appendChild(count);
     }
-    answer(respond);
+    answerApp(respond);
   });
 )JS";
 
