@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole suite: the unit, screen and
 # end-to-end tests, then the display-free layers again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a bounded libFuzzer run of reply parsing.
+# UndefinedBehaviorSanitizer, the stores' tests under ThreadSanitizer, then a bounded libFuzzer
+# run of reply parsing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -17,6 +18,12 @@ QIYU_BUILD_DIR="$root/build-asan" QIYU_BUILD_TYPE=Debug "$root/scripts/build.sh"
   -DQIYU_CORE_ONLY=ON -DQIYU_SANITIZE=ON -DQIYU_BENCH=OFF
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== ThreadSanitizer on the stores (background synchronisation racing main-thread reads)"
+QIYU_BUILD_DIR="$root/build-tsan" QIYU_BUILD_TYPE=Debug "$root/scripts/build.sh" \
+  -DQIYU_CORE_ONLY=ON -DQIYU_TSAN=ON -DQIYU_BENCH=OFF
+(cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --output-on-failure -j "$jobs" --timeout 300 -R '^(ColumnRace|ColumnSyncTest|DBUtilsTest|DaoTest)\.')
 
 echo "== fuzzing reply parsing (bounded)"
 QIYU_BUILD_DIR="$root/build-fuzz" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \

@@ -1,5 +1,6 @@
-// The column list, the news lists (pages of a column, banner lists), their pictures, the
-// advert tracking addresses and the pages that web and advert items open.
+// The column list, the news lists (pages of a column, banner lists), their pictures and the
+// pages that web and advert items open. The tracking addresses of adverts point at
+// TrackingOperations.
 #include "server/DemoContent.h"
 #include "server/StandInServer.h"
 
@@ -86,10 +87,6 @@ const DemoContent::Registrar registrar("news", [](StandInServer &server, DemoCon
             return StandInReply::raw(content.rawFile(QStringLiteral("img/") + name), type);
         });
     }
-
-    // Tracking posts only need to arrive; the request log is what tests look at.
-    server.onPath(QStringLiteral("/track/imp"), [](const RecordedRequest &) { return StandInReply::ok(); });
-    server.onPath(QStringLiteral("/track/clk"), [](const RecordedRequest &) { return StandInReply::ok(); });
 
     server.onPath(QStringLiteral("/web/ad.html"), [](const RecordedRequest &) {
         return page(QStringLiteral("鹭洲晨刊数字版"), QStringLiteral("即日起至月底，数字版全部栏目免费阅读。"));

@@ -128,13 +128,16 @@ std::optional<NewsColumn> DBUtils::getNewsColumnListItem(const NewsColumn &item)
     if (!db || !ensureNewsColumnsTable(*db))
         return std::nullopt;
     std::optional<NewsColumn> found;
-    db->run(qPrintable(QStringLiteral("SELECT %1 FROM news_columns WHERE title = ? ORDER BY _id LIMIT 1")
-                           .arg(QLatin1StringView(kNewsColumnFields))),
-            {storedText(item.title)}, [&](const SqliteHandle::Row &row) { found = newsColumnFromRow(row); });
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM news_columns WHERE title = ? ORDER BY _id LIMIT 1")
+                               .arg(QLatin1StringView(kNewsColumnFields))
+                               .toUtf8();
+    db->run(sql.constData(), {storedText(item.title)},
+            [&](const SqliteHandle::Row &row) { found = newsColumnFromRow(row); });
     return found;
 }
 
-QList<NewsColumn> DBUtils::readNewsColumns(const char *where, std::initializer_list<SqliteHandle::Value> params)
+std::optional<QList<NewsColumn>> DBUtils::readNewsColumns(const char *where,
+                                                         std::initializer_list<SqliteHandle::Value> params)
 {
     QList<NewsColumn> out;
     auto db = openForCall(false);
@@ -143,24 +146,32 @@ QList<NewsColumn> DBUtils::readNewsColumns(const char *where, std::initializer_l
     const QByteArray sql = QStringLiteral("SELECT %1 FROM news_columns %2")
                                .arg(QLatin1StringView(kNewsColumnFields), QLatin1StringView(where))
                                .toUtf8();
-    db->run(sql.constData(), params, [&](const SqliteHandle::Row &row) { out.append(newsColumnFromRow(row)); });
-    return out;
+    const bool read =
+        db->run(sql.constData(), params, [&](const SqliteHandle::Row &row) { out.append(newsColumnFromRow(row)); });
+    if (!read && db->lastFailureWasBusy())
+        return std::nullopt;
+    return read ? out : QList<NewsColumn>();
 }
 
-QList<NewsColumn> DBUtils::getNewsColumnLists()
+std::optional<QList<NewsColumn>> DBUtils::readNewsColumnLists()
 {
     // SQLite promises no order among equal keys; the row id keeps insertion order.
     return readNewsColumns("ORDER BY orders ASC, _id ASC");
 }
 
+QList<NewsColumn> DBUtils::getNewsColumnLists()
+{
+    return readNewsColumnLists().value_or(QList<NewsColumn>());
+}
+
 QList<NewsColumn> DBUtils::getSubcenterNewsColumnLists()
 {
-    return readNewsColumns("WHERE subscribe = ? ORDER BY _id", {QStringLiteral("1")});
+    return readNewsColumns("WHERE subscribe = ? ORDER BY _id", {QStringLiteral("1")}).value_or(QList<NewsColumn>());
 }
 
 QList<NewsColumn> DBUtils::getNoSubcenterNewsColumnLists()
 {
-    return readNewsColumns("WHERE subscribe = ? ORDER BY _id", {QStringLiteral("0")});
+    return readNewsColumns("WHERE subscribe = ? ORDER BY _id", {QStringLiteral("0")}).value_or(QList<NewsColumn>());
 }
 
 void DBUtils::updateNewsColumnItem(NewsColumn &item)

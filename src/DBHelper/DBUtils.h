@@ -37,6 +37,9 @@ public:
     // `title`, `orders`, `flag` and `subscribe`.
     static std::optional<NewsColumn> getNewsColumnListItem(const NewsColumn &item);
     static QList<NewsColumn> getNewsColumnLists(); // by `orders`, ties in insertion order
+    // The same, but nothing when the table could not be read because another connection held
+    // the file for too long; a missing file or table reads as an empty list.
+    static std::optional<QList<NewsColumn>> readNewsColumnLists();
     static QList<NewsColumn> getSubcenterNewsColumnLists();
     static QList<NewsColumn> getNoSubcenterNewsColumnLists();
     // Flips `subscribe` on the object ("1" → "0", anything else → "1") and stores it.
@@ -70,7 +73,8 @@ private:
     static std::unique_ptr<SqliteHandle> openForCall(bool create);
     static bool ensureNewsColumnsTable(SqliteHandle &db);
     static bool ensureColumnsItemTable(SqliteHandle &db);
-    static QList<NewsColumn> readNewsColumns(const char *sql, std::initializer_list<SqliteHandle::Value> params = {});
+    static std::optional<QList<NewsColumn>> readNewsColumns(const char *where,
+                                                            std::initializer_list<SqliteHandle::Value> params = {});
     static QList<ColumnItem> childrenOf(SqliteHandle &db, const std::optional<QString> &parentId);
 
     SqliteConnection m_connection;

@@ -13,6 +13,7 @@ SQLite::Database *DaoConnection::openLocked()
         auto db = std::make_unique<SQLite::Database>(path.toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                      Stores::kBusyTimeoutMs);
+        Stores::configure(db->getHandle(), true);
         for (const QString &sql : m_create)
             db->exec(sql.toStdString());
         m_db = std::move(db);

@@ -119,7 +119,11 @@ void deleteDropped(const QList<NewsColumn> &server, const QList<NewsColumn> &loc
 void DictionaryToModelParse::DictToModel_NewsColumnsData(const std::optional<QJsonValue> &reply)
 {
     const QList<NewsColumn> server = serverColumns(reply);
-    QList<NewsColumn> local = DBUtils::getNewsColumnLists();
+    // A table that could not be read is not an empty one: filling it would double every row.
+    const auto stored = DBUtils::readNewsColumnLists();
+    if (!stored)
+        return;
+    QList<NewsColumn> local = *stored;
 
     if (local.isEmpty()) {
         insertAll(server);

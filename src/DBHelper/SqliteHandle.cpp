@@ -13,6 +13,7 @@ std::unique_ptr<SqliteHandle> SqliteHandle::open(const QString &path, bool creat
         return nullptr;
     }
     sqlite3_busy_timeout(db, Stores::kBusyTimeoutMs);
+    Stores::configure(db, create);
     return std::unique_ptr<SqliteHandle>(new SqliteHandle(db, path));
 }
 
@@ -61,4 +62,10 @@ std::optional<QString> SqliteHandle::Row::text(int column) const
 qint64 SqliteHandle::Row::integer(int column) const
 {
     return sqlite3_column_int64(m_st, column);
+}
+
+bool SqliteHandle::lastFailureWasBusy() const
+{
+    const int code = sqlite3_errcode(m_db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }

@@ -43,6 +43,8 @@ public:
     // Runs one statement with its parameters, handing each result row to `onRow`.
     bool run(const char *sql, std::initializer_list<Value> params = {},
              const std::function<void(const Row &)> &onRow = {});
+    // Whether the last failed statement gave up waiting for another connection.
+    bool lastFailureWasBusy() const;
 
 private:
     SqliteHandle(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}

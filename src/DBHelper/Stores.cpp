@@ -1,5 +1,11 @@
 #include "DBHelper/Stores.h"
 
+#include "platform/core/DataFolders.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
 #include <mutex>
 #include <vector>
 
@@ -37,4 +43,21 @@ void Stores::closeAll()
     std::lock_guard lock(r.mutex);
     for (StoreConnection *c : r.connections)
         c->close();
+}
+
+void Stores::removeDatabaseFiles(const QStringList &fileNames)
+{
+    closeAll();
+    for (const QString &name : fileNames) {
+        const QString path = DataFolders::documentsFile(name);
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1StringView(suffix));
+    }
+}
+
+void Stores::configure(sqlite3 *db, bool writer)
+{
+    if (writer)
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }

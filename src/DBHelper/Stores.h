@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+struct sqlite3;
 
 // The app's lasting database connections. Each one registers here so that they can all be
 // closed at once (clearing the cache deletes the database files); a closed connection opens
@@ -22,4 +25,15 @@ namespace Stores {
 constexpr int kBusyTimeoutMs = 5000;
 
 void closeAll();
+
+// Closes every store, then deletes the named database files of the documents folder together
+// with their journal and write-ahead-log companions (a stale log would otherwise be replayed
+// into the next, new file).
+void removeDatabaseFiles(const QStringList &fileNames);
+
+// Connection settings shared by every store: the write-ahead log lets readers go on while a
+// writer commits, and commits need not wait for the disk each time (a cache may lose its last
+// writes on power loss, never its consistency). `writer`: the connection may switch the file's
+// journal mode.
+void configure(sqlite3 *db, bool writer);
 }

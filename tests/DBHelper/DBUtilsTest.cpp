@@ -252,8 +252,8 @@ TEST_F(DBUtilsTest, ClosedStoresReopenOnNextUse)
 {
     db.addNewsColumnItem(column("a", "A"));
     db.addSingleColumnItem(item("10", "1"));
-    Stores::closeAll();
-    ASSERT_TRUE(QFile::remove(DataFolders::documentsFile("zorv.db")));
+    Stores::removeDatabaseFiles({"zorv.db"});
+    ASSERT_FALSE(QFile::exists(DataFolders::documentsFile("zorv.db")));
     EXPECT_TRUE(DBUtils::getNewsColumnLists().isEmpty());
     EXPECT_EQ(db.getAllColumnItemFromDB().size(), 1);
     db.addNewsColumnItem(column("b", "B"));

@@ -181,8 +181,8 @@ TEST_F(DaoTest, StoresReopenAfterTheFileIsDeleted)
 {
     IndexNewsListDao::saveNewsList({newsItem("1")}, u"2361"_s);
     LeftViewDao::saveLeftViewData(QJsonObject{{"a", 1}});
-    Stores::closeAll();
-    ASSERT_TRUE(QFile::remove(DataFolders::documentsFile("qel.sqlite")));
+    Stores::removeDatabaseFiles({"qel.sqlite"});
+    ASSERT_FALSE(QFile::exists(DataFolders::documentsFile("qel.sqlite")));
     EXPECT_TRUE(IndexNewsListDao::getNewsListByClassid(u"2361"_s).isEmpty());
     EXPECT_FALSE(LeftViewDao::getLeftViewData());
     IndexNewsListDao::saveNewsList({newsItem("2", "again")}, u"2361"_s);

@@ -1,0 +1,231 @@
+#include "platform/ui/BridgeCore.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+constexpr int kSpinnerSide = 32;
+
+QString readResource(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString jsonText(const QJsonObject &object)
+{
+    QString text = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    // Line and paragraph separators end a script line in older engines; keep them escaped.
+    text.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    text.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return text;
+}
+}
+
+BridgeCore::BridgeCore(WebView &view, WebViewDelegate *forward) : m_view(&view), m_forward(forward)
+{
+    view.setDelegate(this);
+    view.setMessageSink([this](const QString &message) { receive(message); });
+    if (QWidget *container = view.parentWidget()) {
+        m_spinner = new ActivityIndicatorView(ActivityIndicatorView::Style::Gray, container);
+        m_spinner->resize(kSpinnerSide, kSpinnerSide);
+        m_spinner->centreInParent();
+    }
+    setDefaultHandler({});
+}
+
+BridgeCore::~BridgeCore()
+{
+    // A shared view may have been handed to a newer bridge meanwhile; leave that one in place.
+    if (m_view && m_view->delegate() == this) {
+        m_view->setDelegate(nullptr);
+        m_view->setMessageSink({});
+    }
+    delete m_spinner.data();
+}
+
+QString BridgeCore::acknowledgement() { return QStringLiteral("received"); }
+
+QString BridgeCore::pageScript()
+{
+    static const QString script = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))
+        + QStringLiteral("\n") + readResource(QStringLiteral(":/bridge/qiyu-bridge.js"));
+    return script;
+}
+
+QString BridgeCore::readyCheckScript() { return QStringLiteral("typeof QiyuBridge == 'object'"); }
+QString BridgeCore::fetchQueueScript() { return QStringLiteral("QiyuBridge._fetchQueue();"); }
+QString BridgeCore::deliverScriptPrefix() { return QStringLiteral("QiyuBridge._fromNative("); }
+
+QUrl BridgeCore::pageUrl() const { return m_view ? m_view->currentUrl() : QUrl(); }
+
+ActivityIndicatorView *BridgeCore::spinner() const { return m_spinner; }
+
+void BridgeCore::registerHandler(const QString &name, Handler handler) { m_handlers.insert(name, std::move(handler)); }
+
+void BridgeCore::setDefaultHandler(Handler handler)
+{
+    if (!handler)
+        handler = [](const QJsonValue &, const Reply &reply) { reply(acknowledgement()); };
+    m_defaultHandler = std::move(handler);
+}
+
+void BridgeCore::callHandler(const QString &name, const QJsonValue &data, Reply onReply)
+{
+    QJsonObject message{{QStringLiteral("handler"), name}, {QStringLiteral("data"), data}};
+    if (onReply) {
+        const QString id = QStringLiteral("app_cb_%1").arg(m_nextCallId++);
+        m_pendingReplies.insert(id, std::move(onReply));
+        message.insert(QStringLiteral("callbackId"), id);
+    }
+    post(message);
+}
+
+void BridgeCore::post(const QJsonObject &message)
+{
+    if (m_pageReady)
+        deliver(message);
+    else
+        m_waiting.push_back(message);
+}
+
+void BridgeCore::deliver(const QJsonObject &message)
+{
+    if (m_view)
+        m_view->evaluate(deliverScriptPrefix() + jsonText(message) + QStringLiteral(");"));
+}
+
+void BridgeCore::receive(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (doc.isObject())
+        dispatch(doc.object());
+    else if (doc.isArray())
+        receive(QJsonValue(doc.array()));
+}
+
+void BridgeCore::receive(const QJsonValue &value)
+{
+    // The outbox holds message texts; a page may also hand over objects directly.
+    if (value.isString())
+        receive(value.toString());
+    else if (value.isObject())
+        dispatch(value.toObject());
+    else if (value.isArray())
+        for (const QJsonValue &item : value.toArray())
+            receive(item);
+}
+
+void BridgeCore::dispatch(const QJsonObject &message)
+{
+    const QString responseId = message.value(QStringLiteral("responseId")).toString();
+    if (!responseId.isEmpty()) {
+        const Reply reply = m_pendingReplies.take(responseId);
+        if (reply)
+            reply(message.value(QStringLiteral("responseData")));
+        return;
+    }
+
+    Reply reply = [](const QJsonValue &) {};
+    const QString callbackId = message.value(QStringLiteral("callbackId")).toString();
+    if (!callbackId.isEmpty()) {
+        std::weak_ptr<char> alive = m_alive;
+        reply = [this, alive, callbackId](const QJsonValue &data) {
+            if (alive.lock())
+                post(QJsonObject{{QStringLiteral("responseId"), callbackId}, {QStringLiteral("responseData"), data}});
+        };
+    }
+    const QJsonValue data = message.value(QStringLiteral("data"));
+    const QString name = message.value(QStringLiteral("handler")).toString();
+    if (name.isEmpty()) {
+        m_defaultHandler(data, reply);
+        return;
+    }
+    const auto it = m_handlers.constFind(name);
+    if (it == m_handlers.constEnd()) {
+        reply(QJsonObject());
+        return;
+    }
+    // A copy: the handler may register or replace handlers while it runs.
+    const Handler handler = it.value();
+    handler(data, reply);
+}
+
+bool BridgeCore::shouldStartLoad(WebView &view, const QUrl &url, Navigation type)
+{
+    view.evaluate(QStringLiteral("vmobile.onUnLoad();"));
+    if (url.scheme().compare(QLatin1String(kScheme), Qt::CaseInsensitive) == 0) {
+        fetchQueue();
+        return false;
+    }
+    return m_forward ? m_forward->shouldStartLoad(view, url, type) : true;
+}
+
+void BridgeCore::fetchQueue()
+{
+    std::weak_ptr<char> alive = m_alive;
+    m_view->evaluate(fetchQueueScript(), [this, alive](const QVariant &outbox) {
+        if (alive.lock())
+            receive(outbox.toString());
+    });
+}
+
+void BridgeCore::didStartLoad(WebView &view)
+{
+    if (m_spinner)
+        m_spinner->startAnimating();
+    ++m_loads;
+    ++m_generation;
+    m_pageReady = false;
+    if (m_forward)
+        m_forward->didStartLoad(view);
+}
+
+void BridgeCore::loadEnded()
+{
+    if (m_spinner)
+        m_spinner->stopAnimating();
+    // An engine may report the end of a load whose start it never reported; the count stays at 0.
+    m_loads = qMax(0, m_loads - 1);
+}
+
+void BridgeCore::didFinishLoad(WebView &view)
+{
+    loadEnded();
+    NotificationCenter::instance().post(QString::fromLatin1(kCurrentUrlNotification), &view,
+                                        {{QStringLiteral("url"), view.currentUrl().toString(QUrl::FullyEncoded)}});
+    if (m_loads == 0)
+        preparePage();
+    if (m_forward)
+        m_forward->didFinishLoad(view);
+}
+
+void BridgeCore::didFailLoad(WebView &view, const QString &error)
+{
+    loadEnded();
+    if (m_forward)
+        m_forward->didFailLoad(view, error);
+}
+
+void BridgeCore::preparePage()
+{
+    std::weak_ptr<char> alive = m_alive;
+    const quint64 generation = m_generation;
+    m_view->evaluate(readyCheckScript(), [this, alive, generation](const QVariant &held) {
+        // The answer is stale when the bridge went or another load started meanwhile.
+        if (!alive.lock() || generation != m_generation || !m_view)
+            return;
+        if (!held.toBool()) {
+            m_view->evaluate(pageScript());
+            m_view->evaluate(QStringLiteral("vmobile.onLoad();"));
+        }
+        m_pageReady = true;
+        const std::vector<QJsonObject> waiting = std::exchange(m_waiting, {});
+        for (const QJsonObject &message : waiting)
+            deliver(message);
+    });
+}

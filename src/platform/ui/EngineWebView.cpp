@@ -1,0 +1,199 @@
+#include "platform/ui/EngineWebView.h"
+
+#include "platform/core/Preferences.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+// The page-side end of the bridge transport: page scripts call receive() over the web channel.
+class BridgeEndpoint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BridgeEndpoint(EngineWebView *owner) : QObject(owner), m_owner(owner) {}
+    Q_INVOKABLE void receive(const QString &message) { m_owner->notifyMessage(message); }
+
+private:
+    EngineWebView *m_owner;
+};
+
+namespace {
+WebViewDelegate::Navigation navigationOf(QWebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked: return WebViewDelegate::Navigation::LinkClicked;
+    case QWebEnginePage::NavigationTypeTyped: return WebViewDelegate::Navigation::Typed;
+    case QWebEnginePage::NavigationTypeFormSubmitted: return WebViewDelegate::Navigation::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward: return WebViewDelegate::Navigation::BackForward;
+    case QWebEnginePage::NavigationTypeReload: return WebViewDelegate::Navigation::Reload;
+    case QWebEnginePage::NavigationTypeRedirect: return WebViewDelegate::Navigation::Redirect;
+    default: return WebViewDelegate::Navigation::Other;
+    }
+}
+
+bool isEngineScheme(const QString &scheme)
+{
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
+                                     QStringLiteral("data"), QStringLiteral("blob"), QStringLiteral("file"),
+                                     QStringLiteral("qrc")};
+    return schemes.contains(scheme.toLower());
+}
+
+// A window a page tried to open: its first navigation is loaded in the opener's view instead.
+class WindowCatcher : public QWebEnginePage
+{
+public:
+    WindowCatcher(QWebEngineProfile *profile, EngineWebView *opener)
+        : QWebEnginePage(profile, opener), m_opener(opener) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame && m_opener)
+            m_opener->load(url);
+        deleteLater();
+        return false;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+
+private:
+    QPointer<EngineWebView> m_opener;
+};
+}
+
+class EngineWebPage : public QWebEnginePage
+{
+public:
+    EngineWebPage(QWebEngineProfile *profile, EngineWebView *owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        const bool allowed = m_owner->notifyShouldStart(url, navigationOf(type));
+        if (isMainFrame) {
+            if (allowed)
+                m_owner->m_refused.remove(url);
+            else
+                m_owner->m_refused.insert(url);
+        }
+        // The engine hands an accepted request of a scheme it cannot load to the desktop; pages
+        // never get to open other programs that way.
+        return allowed && isEngineScheme(url.scheme());
+    }
+    QWebEnginePage *createWindow(WebWindowType) override { return new WindowCatcher(profile(), m_owner); }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+
+private:
+    EngineWebView *m_owner;
+};
+
+QWebEngineProfile *EngineWebView::sharedProfile()
+{
+    // No storage name: an in-memory profile, so cookies and caches of partner pages stay with the run.
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // The engine announces its set-up on the first profile; the program writes no log.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+        profile = new QWebEngineProfile(qApp);
+    }
+    return profile;
+}
+
+EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
+{
+    m_view = new QWebEngineView(this);
+    m_page = new EngineWebPage(sharedProfile(), this);
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Requests of other schemes, the bridge's private one among them, come to the delegate even
+    // when a script (not a tap) makes them; none of them leaves the app (see acceptNavigationRequest).
+    m_page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    m_view->setPage(m_page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    m_endpoint = new BridgeEndpoint(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(QStringLiteral("qiyuNative"), m_endpoint);
+    m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        // The engine reports a start and a stop even for a main-frame request that was refused,
+        // or that it would have handed to the desktop; for the delegate no load took place.
+        const QUrl url = info.url();
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
+            && (!isEngineScheme(url.scheme()) || m_refused.remove(url))) {
+            m_unreported.insert(url);
+            return;
+        }
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_unreported.remove(url))
+            return;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus: notifyDidStart(); break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus: notifyDidFinish(); break;
+        case QWebEngineLoadingInfo::LoadFailedStatus: notifyDidFail(info.errorString()); break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus: notifyDidFail(QStringLiteral("stopped")); break;
+        }
+    });
+    applyRegisteredUserAgent();
+}
+
+EngineWebView::~EngineWebView()
+{
+    // The page goes before the view that shows it.
+    m_view->setPage(nullptr);
+    delete m_page;
+}
+
+void EngineWebView::applyRegisteredUserAgent()
+{
+    // A registered default agent holds for the whole process; apply it once it appears or changes.
+    static QString applied;
+    const QString registered = Preferences::instance().string(QStringLiteral("UserAgent"));
+    if (!registered.isEmpty() && registered != applied) {
+        applied = registered;
+        sharedProfile()->setHttpUserAgent(registered);
+    }
+}
+
+void EngineWebView::load(const QUrl &url)
+{
+    applyRegisteredUserAgent();
+    m_page->load(url);
+}
+
+void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
+{
+    applyRegisteredUserAgent();
+    m_page->setHtml(html, baseUrl);
+}
+
+void EngineWebView::evaluate(const QString &script, ScriptResult done)
+{
+    if (done)
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld, [done](const QVariant &v) { done(v); });
+    else
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld);
+}
+
+void EngineWebView::goBack() { m_page->triggerAction(QWebEnginePage::Back); }
+void EngineWebView::goForward() { m_page->triggerAction(QWebEnginePage::Forward); }
+bool EngineWebView::canGoBack() const { return m_page->history()->canGoBack(); }
+bool EngineWebView::canGoForward() const { return m_page->history()->canGoForward(); }
+void EngineWebView::reload() { m_page->triggerAction(QWebEnginePage::Reload); }
+void EngineWebView::stop() { m_page->triggerAction(QWebEnginePage::Stop); }
+QUrl EngineWebView::currentUrl() const { return m_page->url(); }
+QString EngineWebView::title() const { return m_page->title(); }
+void EngineWebView::setUserAgent(const QString &userAgent) { sharedProfile()->setHttpUserAgent(userAgent); }
+QString EngineWebView::userAgent() const { return sharedProfile()->httpUserAgent(); }
+
+#include "EngineWebView.moc"

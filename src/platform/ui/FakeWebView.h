@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/ui/WebView.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+// A web view for tests: it records what it was asked to do and lets the test play the page.
+// Loads follow the test's lead: load() puts the request to the delegate and remembers the
+// address; startLoad()/finishLoad()/failLoad() report the events. The fake answers the scripts
+// a real page would (document.title, window.location.href, the bridge's ready check and outbox)
+// and remembers whether the bridge script was injected since the last load started. Script
+// results are delivered at once, or held back until the test releases them, as an engine that
+// answers later would.
+class FakeWebView : public WebView
+{
+    Q_OBJECT
+public:
+    explicit FakeWebView(QWidget *parent = nullptr);
+
+    void load(const QUrl &url) override;
+    void loadHtml(const QString &html, const QUrl &baseUrl = QUrl()) override;
+    void evaluate(const QString &script, ScriptResult done = {}) override;
+    void goBack() override;
+    void goForward() override;
+    bool canGoBack() const override { return m_index > 0; }
+    bool canGoForward() const override { return m_index + 1 < m_history.size(); }
+    void reload() override;
+    void stop() override { ++m_stops; }
+    QUrl currentUrl() const override { return m_url; }
+    QString title() const override { return m_title; }
+    void setUserAgent(const QString &userAgent) override { m_userAgent = userAgent; }
+    QString userAgent() const override { return m_userAgent; }
+
+    // --- what the screen asked for
+    const QList<QUrl> &loadedUrls() const { return m_loads; }   // load() calls that were allowed
+    const QStringList &loadedHtml() const { return m_html; }
+    const QStringList &scripts() const { return m_scripts; }    // every evaluated script, in order
+    int countScript(const QString &script) const { return int(m_scripts.count(script)); }
+    void clearScripts() { m_scripts.clear(); }
+    int backCount() const { return m_backs; }
+    int forwardCount() const { return m_forwards; }
+    int reloadCount() const { return m_reloads; }
+    bool bridgeInjected() const { return m_injected; }
+    // Messages the app handed the page through the bridge, in order.
+    QList<QJsonObject> messagesToPage() const;
+    // The app's reply to the page's call `callbackId`; undefined when none was sent.
+    QJsonValue replyTo(const QString &callbackId) const;
+    bool hasReplyTo(const QString &callbackId) const;
+
+    // --- playing the page
+    // A navigation request from the page (a link, a form); returns the delegate's decision and,
+    // for an allowed main-frame request, makes it the pending address.
+    bool requestNavigation(const QUrl &url, WebViewDelegate::Navigation type = WebViewDelegate::Navigation::LinkClicked);
+    void startLoad();
+    // Finishes a load at `url` (the pending address when empty) and adds it to the history.
+    void finishLoad(const QUrl &url = QUrl());
+    void failLoad(const QString &error = QStringLiteral("failed"));
+    // load() + startLoad() + finishLoad(), as a whole page visit.
+    void visit(const QUrl &url);
+    void setTitle(const QString &title) { m_title = title; }
+    // A message from the page through the web channel.
+    void sendToApp(const QJsonObject &message);
+    // A call of the app's handler `name` with data; returns the callback id ("" without one).
+    QString callAppHandler(const QString &name, const QJsonValue &data = QJsonValue(), bool wantsReply = true);
+    // A message left in the page's outbox, fetched when the page pings the private scheme.
+    void queueInOutbox(const QJsonObject &message);
+    // Answers for other scripts; return an invalid QVariant to fall back to the built-in answers.
+    void setScriptAnswer(std::function<QVariant(const QString &script)> answer) { m_answer = std::move(answer); }
+    void setHoldResults(bool hold) { m_hold = hold; }
+    void releaseResults();
+
+private:
+    QVariant answer(const QString &script);
+
+    QUrl m_url;
+    QUrl m_pending;
+    QString m_title;
+    QString m_userAgent;
+    QList<QUrl> m_loads;
+    QStringList m_html;
+    QStringList m_scripts;
+    QList<QUrl> m_history;
+    int m_index = -1;
+    int m_backs = 0, m_forwards = 0, m_reloads = 0, m_stops = 0;
+    bool m_injected = false;
+    QStringList m_outbox;
+    int m_nextCallback = 1;
+    std::function<QVariant(const QString &)> m_answer;
+    bool m_hold = false;
+    QList<std::function<void()>> m_held;
+};

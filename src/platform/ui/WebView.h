@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class WebView;
+
+// What a screen (or the script bridge standing in front of it) hears about a web view's loads.
+class WebViewDelegate
+{
+public:
+    enum class Navigation { LinkClicked, FormSubmitted, BackForward, Reload, Typed, Redirect, Other };
+
+    virtual ~WebViewDelegate() = default;
+    // Asked before every navigation request, main frame or not; false keeps the request from loading.
+    virtual bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type);
+    virtual void didStartLoad(WebView &view);
+    virtual void didFinishLoad(WebView &view);
+    virtual void didFailLoad(WebView &view, const QString &error);
+};
+
+// A page view. Screens are written against this interface; the app uses the QtWebEngine view and
+// tests a fake that records what the screen asked of it and lets the test fire the page's events.
+// Page scripts reach the app only through the script bridge (see BridgeCore), which receives their
+// messages through the message sink.
+class WebView : public QWidget
+{
+    Q_OBJECT
+public:
+    using ScriptResult = std::function<void(const QVariant &)>;
+    using MessageSink = std::function<void(const QString &message)>;
+    using Factory = std::function<WebView *(QWidget *parent)>;
+
+    explicit WebView(QWidget *parent = nullptr);
+    ~WebView() override;
+
+    // A new view of the kind the program uses (the QtWebEngine one unless a test installed another).
+    static WebView *create(QWidget *parent = nullptr);
+    // Tests: make create() build their fake; an empty factory restores the real view.
+    static void setFactory(Factory factory);
+
+    virtual void load(const QUrl &url) = 0;
+    virtual void loadHtml(const QString &html, const QUrl &baseUrl = QUrl()) = 0;
+    // Runs a script in the page; `done` gets its value (invalid when there is none). The result
+    // may arrive later than the call returns.
+    virtual void evaluate(const QString &script, ScriptResult done = {}) = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual void reload() = 0;
+    virtual void stop() = 0;
+    virtual QUrl currentUrl() const = 0;
+    virtual QString title() const = 0;
+    // The user agent of every page request from now on.
+    virtual void setUserAgent(const QString &userAgent) = 0;
+    virtual QString userAgent() const = 0;
+
+    void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
+    WebViewDelegate *delegate() const { return m_delegate; }
+    void setMessageSink(MessageSink sink) { m_sink = std::move(sink); }
+    bool hasMessageSink() const { return bool(m_sink); }
+
+protected:
+    // Implementations report through these; they pass each event on to the delegate.
+    bool notifyShouldStart(const QUrl &url, WebViewDelegate::Navigation type);
+    void notifyDidStart();
+    void notifyDidFinish();
+    void notifyDidFail(const QString &error);
+    void notifyMessage(const QString &message);
+
+private:
+    WebViewDelegate *m_delegate = nullptr;
+    MessageSink m_sink;
+};

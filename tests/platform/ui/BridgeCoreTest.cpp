@@ -1,0 +1,327 @@
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BridgeCore.h"
+#include "platform/ui/FakeWebView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kOnLoad = QStringLiteral("vmobile.onLoad();");
+const QString kOnUnLoad = QStringLiteral("vmobile.onUnLoad();");
+
+// The screen behind the bridge: records what the bridge passed on and may refuse requests.
+struct ScreenDelegate : WebViewDelegate
+{
+    QStringList events;
+    QList<QUrl> asked;
+    int scriptsWhenAsked = -1;
+    FakeWebView *view = nullptr;
+    bool allow = true;
+
+    bool shouldStartLoad(WebView &, const QUrl &url, Navigation) override
+    {
+        asked.append(url);
+        scriptsWhenAsked = int(view->scripts().size());
+        events << QStringLiteral("should");
+        return allow;
+    }
+    void didStartLoad(WebView &) override { events << QStringLiteral("start"); }
+    void didFinishLoad(WebView &) override { events << QStringLiteral("finish"); }
+    void didFailLoad(WebView &, const QString &) override { events << QStringLiteral("fail"); }
+};
+
+class BridgeCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        container.resize(375, 667);
+        view = new FakeWebView(&container);
+        view->setGeometry(0, 20, 375, 603);
+        screen.view = view;
+        bridge = std::make_unique<BridgeCore>(*view, &screen);
+    }
+
+    QWidget container;
+    FakeWebView *view = nullptr;
+    ScreenDelegate screen;
+    std::unique_ptr<BridgeCore> bridge;
+};
+
+struct HandlerCase
+{
+    const char *label;
+    QString handler;                 // "" sends a message that names no handler
+    QJsonValue data;
+    bool wantsReply;
+    bool hasReply;                   // a message goes back to the page
+    QJsonValue expected;             // its data; Undefined for a reply without data
+    QString ran;                     // which app handler ran ("" none)
+};
+
+TEST_F(BridgeCoreTest, HandlerTableAnswersEachKindOfMessage)
+{
+    QStringList ran;
+    QJsonValue lastData;
+    bridge->registerHandler(QStringLiteral("echo"), [&](const QJsonValue &data, const BridgeCore::Reply &reply) {
+        ran << QStringLiteral("echo");
+        lastData = data;
+        reply(data);
+    });
+    bridge->registerHandler(QStringLiteral("silent"), [&](const QJsonValue &, const BridgeCore::Reply &) {
+        ran << QStringLiteral("silent");
+    });
+    bridge->registerHandler(QStringLiteral("empty"), [&](const QJsonValue &, const BridgeCore::Reply &reply) {
+        ran << QStringLiteral("empty");
+        reply(QJsonValue(QJsonValue::Undefined));
+    });
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/page.html")));
+    ASSERT_TRUE(bridge->pageReady());
+
+    const QJsonObject object{{QStringLiteral("share_url"), QStringLiteral("http://a/\"x\"")}};
+    const HandlerCase cases[] = {
+        {"registered handler gets data, reply goes back", QStringLiteral("echo"), object, true, true, object, QStringLiteral("echo")},
+        {"text data passes unchanged", QStringLiteral("echo"), QStringLiteral("{\"a\":1}"), true, true, QStringLiteral("{\"a\":1}"), QStringLiteral("echo")},
+        {"no callback id: handler runs, nothing sent", QStringLiteral("echo"), 5, false, false, {}, QStringLiteral("echo")},
+        {"handler that never replies", QStringLiteral("silent"), {}, true, false, {}, QStringLiteral("silent")},
+        {"reply without data", QStringLiteral("empty"), {}, true, true, QJsonValue(QJsonValue::Undefined), QStringLiteral("empty")},
+        {"unknown handler gets an empty object", QStringLiteral("nosuch"), 1, true, true, QJsonObject(), QString()},
+        {"no handler name gets the acknowledgement", QString(), QStringLiteral("hi"), true, true, BridgeCore::acknowledgement(), QString()},
+    };
+    for (const HandlerCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        ran.clear();
+        const qsizetype before = view->messagesToPage().size();
+        const QString id = view->callAppHandler(c.handler, c.data, c.wantsReply);
+        EXPECT_EQ(ran, c.ran.isEmpty() ? QStringList() : QStringList{c.ran});
+        EXPECT_EQ(view->messagesToPage().size() - before, c.hasReply ? 1 : 0);
+        if (c.hasReply) {
+            ASSERT_TRUE(view->hasReplyTo(id));
+            EXPECT_EQ(view->replyTo(id), c.expected);
+        }
+    }
+    EXPECT_EQ(lastData, QJsonValue(5));
+}
+
+TEST_F(BridgeCoreTest, MalformedMessagesAreIgnored)
+{
+    int calls = 0;
+    bridge->registerHandler(QStringLiteral("h"), [&](const QJsonValue &, const BridgeCore::Reply &) { ++calls; });
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/")));
+    view->clearScripts();
+    for (const QJsonObject &m : {QJsonObject{{QStringLiteral("responseId"), QStringLiteral("never-asked")}},
+                                 QJsonObject{{QStringLiteral("handler"), 7}, {QStringLiteral("data"), 1}}}) {
+        view->sendToApp(m);
+    }
+    // A number for the handler name reads as no name: the default acknowledgement, no handler.
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(view->scripts().isEmpty());
+}
+
+TEST_F(BridgeCoreTest, AppCallsWaitForTheBridgeScriptAndRepliesComeBackOnce)
+{
+    QList<QJsonValue> answers;
+    bridge->callHandler(QStringLiteral("LoginBack"), QStringLiteral("{\"status\":\"0\"}"),
+                        [&](const QJsonValue &v) { answers << v; });
+    view->load(QUrl(QStringLiteral("http://127.0.0.1/a.html")));
+    view->startLoad();
+    EXPECT_TRUE(view->messagesToPage().isEmpty()) << "nothing reaches a page without the bridge";
+
+    view->finishLoad();
+    const QStringList &scripts = view->scripts();
+    const qsizetype inject = scripts.indexOf(BridgeCore::pageScript());
+    const qsizetype onLoad = scripts.indexOf(kOnLoad);
+    ASSERT_GE(inject, 0);
+    ASSERT_GT(onLoad, inject);
+    ASSERT_EQ(view->messagesToPage().size(), 1);
+    EXPECT_TRUE(scripts.last().startsWith(BridgeCore::deliverScriptPrefix())) << "delivered after onLoad";
+
+    const QJsonObject call = view->messagesToPage().first();
+    EXPECT_EQ(call.value(QStringLiteral("handler")).toString(), QStringLiteral("LoginBack"));
+    EXPECT_EQ(call.value(QStringLiteral("data")).toString(), QStringLiteral("{\"status\":\"0\"}"));
+    const QString id = call.value(QStringLiteral("callbackId")).toString();
+    ASSERT_FALSE(id.isEmpty());
+    const QJsonObject reply{{QStringLiteral("responseId"), id}, {QStringLiteral("responseData"), QStringLiteral("ok")}};
+    view->sendToApp(reply);
+    view->sendToApp(reply);
+    EXPECT_EQ(answers, QList<QJsonValue>{QJsonValue(QStringLiteral("ok"))});
+}
+
+TEST_F(BridgeCoreTest, LoadEventsDriveSpinnerCountNotificationAndHooks)
+{
+    ActivityIndicatorView *spinner = bridge->spinner();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->parentWidget(), &container);
+    EXPECT_EQ(spinner->size(), QSize(32, 32));
+    // Whole pixels: within half a point of the container's centre.
+    EXPECT_LE((QRectF(spinner->geometry()).center() - QRectF(0, 0, 375, 667).center()).manhattanLength(), 1.0);
+    container.resize(320, 568);
+    view->startLoad();
+    EXPECT_LE((QRectF(spinner->geometry()).center() - QRectF(0, 0, 320, 568).center()).manhattanLength(), 1.0);
+    view->failLoad();
+    screen.events.clear();
+    EXPECT_EQ(spinner->style(), ActivityIndicatorView::Style::Gray);
+
+    QObject receiver;
+    QStringList urls;
+    NotificationCenter::instance().addObserver(QString::fromLatin1(BridgeCore::kCurrentUrlNotification), &receiver,
+                                               [&](const Notification &n) {
+                                                   EXPECT_EQ(n.sender, view);
+                                                   urls << n.userInfo.value(QStringLiteral("url")).toString();
+                                               });
+
+    view->load(QUrl(QStringLiteral("http://127.0.0.1/活动.html?a=1")));
+    view->startLoad();
+    EXPECT_TRUE(spinner->isAnimating());
+    view->startLoad(); // a second load (a frame) while the first runs
+    EXPECT_EQ(bridge->loadsInProgress(), 2);
+    view->finishLoad();
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_EQ(view->countScript(kOnLoad), 0) << "a load is still in progress";
+    EXPECT_EQ(urls.size(), 1);
+    view->finishLoad();
+    EXPECT_EQ(bridge->loadsInProgress(), 0);
+    EXPECT_EQ(view->countScript(kOnLoad), 1);
+    EXPECT_EQ(view->countScript(BridgeCore::pageScript()), 1);
+    EXPECT_EQ(urls, QStringList(2, QStringLiteral("http://127.0.0.1/%E6%B4%BB%E5%8A%A8.html?a=1")));
+
+    // The page still holds the bridge: a further finish injects nothing and runs no onLoad.
+    view->finishLoad();
+    EXPECT_EQ(view->countScript(kOnLoad), 1);
+    EXPECT_EQ(bridge->loadsInProgress(), 0) << "an unmatched finish leaves the count at 0";
+
+    // A new page gets the bridge and onLoad again.
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/b.html")));
+    EXPECT_EQ(view->countScript(kOnLoad), 2);
+    EXPECT_EQ(view->countScript(BridgeCore::pageScript()), 2);
+    EXPECT_EQ(urls.size(), 4);
+
+    // A failed load stops the spinner and posts nothing.
+    view->startLoad();
+    view->failLoad();
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_EQ(bridge->loadsInProgress(), 0);
+    EXPECT_EQ(urls.size(), 4);
+    EXPECT_EQ(view->countScript(kOnLoad), 2);
+
+    EXPECT_EQ(screen.events, (QStringList{"should", "start", "start", "finish", "finish", "finish", "should",
+                                          "start", "finish", "start", "fail"}));
+}
+
+TEST_F(BridgeCoreTest, OnUnLoadRunsBeforeEveryNavigationAndTheScreenDecides)
+{
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/a.html")));
+    view->clearScripts();
+    screen.asked.clear();
+
+    EXPECT_TRUE(view->requestNavigation(QUrl(QStringLiteral("http://127.0.0.1/b.html"))));
+    EXPECT_EQ(view->scripts(), QStringList{kOnUnLoad});
+    EXPECT_EQ(screen.scriptsWhenAsked, 1) << "onUnLoad runs before the screen is asked";
+    view->startLoad();
+    view->finishLoad();
+
+    screen.allow = false;
+    EXPECT_FALSE(view->requestNavigation(QUrl(QStringLiteral("http://127.0.0.1/c.html"))));
+    view->goBack();
+    view->reload();
+    EXPECT_EQ(view->countScript(kOnUnLoad), 4);
+    EXPECT_EQ(screen.asked.size(), 4);
+}
+
+TEST_F(BridgeCoreTest, PrivateSchemeRequestsAreConsumedAndTheOutboxDelivered)
+{
+    QStringList got;
+    bridge->registerHandler(QStringLiteral("getUserInfoForVote"), [&](const QJsonValue &, const BridgeCore::Reply &reply) {
+        got << QStringLiteral("vote");
+        reply(QStringLiteral("{}"));
+    });
+    bridge->registerHandler(QStringLiteral("downApp"), [&](const QJsonValue &data, const BridgeCore::Reply &) {
+        got << data.toString();
+    });
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/a.html")));
+    screen.asked.clear();
+    view->clearScripts();
+
+    view->queueInOutbox({{QStringLiteral("handler"), QStringLiteral("getUserInfoForVote")},
+                         {QStringLiteral("callbackId"), QStringLiteral("p1")}});
+    view->queueInOutbox({{QStringLiteral("handler"), QStringLiteral("downApp")},
+                         {QStringLiteral("data"), QStringLiteral("http://x/app")}});
+    EXPECT_FALSE(view->requestNavigation(QUrl(QStringLiteral("qiyubridge://queue")), WebViewDelegate::Navigation::Other));
+    EXPECT_TRUE(screen.asked.isEmpty()) << "the screen never sees the bridge's own requests";
+    EXPECT_EQ(got, (QStringList{"vote", "http://x/app"}));
+    EXPECT_TRUE(view->hasReplyTo(QStringLiteral("p1")));
+    EXPECT_EQ(view->countScript(kOnUnLoad), 1);
+
+    // An empty outbox delivers nothing.
+    got.clear();
+    EXPECT_FALSE(view->requestNavigation(QUrl(QStringLiteral("QIYUBRIDGE://queue"))));
+    EXPECT_TRUE(got.isEmpty());
+}
+
+TEST_F(BridgeCoreTest, LateScriptAnswersOfAnEarlierPageAreDropped)
+{
+    view->setHoldResults(true);
+    bridge->callHandler(QStringLiteral("LoginBack"), QStringLiteral("x"));
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/a.html")));
+    // Another page starts before the engine answered the ready check of the first.
+    view->load(QUrl(QStringLiteral("http://127.0.0.1/b.html")));
+    view->startLoad();
+    view->releaseResults();
+    EXPECT_EQ(view->countScript(BridgeCore::pageScript()), 0);
+    EXPECT_TRUE(view->messagesToPage().isEmpty());
+
+    view->finishLoad();
+    view->releaseResults();
+    EXPECT_EQ(view->countScript(BridgeCore::pageScript()), 1);
+    EXPECT_EQ(view->messagesToPage().size(), 1);
+
+    // An answer arriving after the bridge is gone is dropped without harm.
+    view->startLoad();
+    view->finishLoad();
+    bridge.reset();
+    view->releaseResults();
+    EXPECT_EQ(view->countScript(BridgeCore::pageScript()), 1);
+}
+
+TEST_F(BridgeCoreTest, CurrentUrlObserversCanListenToOneViewOnly)
+{
+    FakeWebView other(&container);
+    BridgeCore otherBridge(other);
+    QObject receiver;
+    QStringList mine;
+    NotificationCenter::instance().addObserver(
+        QString::fromLatin1(BridgeCore::kCurrentUrlNotification), &receiver,
+        [&](const Notification &n) { mine << n.userInfo.value(QStringLiteral("url")).toString(); }, view);
+
+    other.visit(QUrl(QStringLiteral("http://127.0.0.1/other.html")));
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/mine.html")));
+    EXPECT_EQ(mine, QStringList{QStringLiteral("http://127.0.0.1/mine.html")});
+}
+
+TEST_F(BridgeCoreTest, AViewHandedToANewBridgeKeepsItWhenTheOldOneGoes)
+{
+    auto second = std::make_unique<BridgeCore>(*view);
+    int calls = 0;
+    second->registerHandler(QStringLiteral("h"), [&](const QJsonValue &, const BridgeCore::Reply &) { ++calls; });
+    bridge.reset();
+    EXPECT_EQ(view->delegate(), second.get());
+    view->callAppHandler(QStringLiteral("h"));
+    EXPECT_EQ(calls, 1);
+    second.reset();
+    EXPECT_EQ(view->delegate(), nullptr);
+    EXPECT_FALSE(view->hasMessageSink());
+}
+
+TEST(BridgePageScript, IsCompiledInWithTheChannelClient)
+{
+    const QString script = BridgeCore::pageScript();
+    EXPECT_TRUE(script.contains(QStringLiteral("QWebChannel = function")));
+    EXPECT_TRUE(script.contains(QStringLiteral("window.QiyuBridge = {")));
+    EXPECT_TRUE(script.contains(QStringLiteral("qiyubridge://")));
+}
+
+} // namespace
