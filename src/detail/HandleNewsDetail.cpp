@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <vector>
 
 namespace {
@@ -351,12 +353,20 @@ QString fillTemplate(const QString &templ, const QHash<QString, QString> &values
     return out;
 }
 
-std::optional<QString> readTemplate(const HandleNewsDetail::Context &context, const QString &name)
+// The template filled with the page's values, its scale and its policy; "" when it cannot be read.
+QString templatePage(const HandleNewsDetail::Context &context, const QString &name, double scale,
+                     const std::function<QHash<QString, QString>(PageWriter &)> &valuesOf)
 {
     QFile file(context.templateFolder + u'/' + name);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+        return {};
+    const QString templ = QString::fromUtf8(file.readAll());
+    PageWriter w;
+    QHash<QString, QString> values = valuesOf(w);
+    values.insert(QStringLiteral("scale"), QString::asprintf("%f", scale));
+    w.policy.allowInlineCodeOf(templ);
+    values.insert(QStringLiteral("csp"), w.policy.policy());
+    return fillTemplate(templ, values);
 }
 
 QString likeIcon(bool liked, PageWriter &writer)
@@ -493,27 +503,21 @@ QString HandleNewsDetail::getHTMLDetailForComplain(const ComplainsDetailModel *d
 {
     if (!detail)
         return {};
-    const auto templ = readTemplate(context, QStringLiteral("comment.html"));
-    if (!templ)
-        return {};
-    PageWriter w;
-    const bool liked = lookupsOf(context).isPoliticsZan(detail->id, detail->isNews);
-    QHash<QString, QString> values{
-        {QStringLiteral("scale"), QString::asprintf("%f", scale)},
-        {QStringLiteral("title"), esc(detail->title)},
-        {QStringLiteral("from"), esc(detail->laiyuan)},
-        {QStringLiteral("date"), esc(detail->format_time)},
-        {QStringLiteral("views"), esc(detail->views)},
-        {QStringLiteral("content"), templateContent(detail->content.value_or(QString()), detail->imgs, 0, w)},
-        {QStringLiteral("type"), esc(detail->category)},
-        {QStringLiteral("replyConten"), officialReplies(*detail, context, w)},
-        {QStringLiteral("zan"), likeIcon(liked, w)},
-        {QStringLiteral("zancount"), likeCount(detail->zan, liked)},
-        {QStringLiteral("commentConten"), boardComments(*detail, w)},
-    };
-    w.policy.allowInlineCodeOf(*templ);
-    values.insert(QStringLiteral("csp"), w.policy.policy());
-    return fillTemplate(*templ, values);
+    return templatePage(context, QStringLiteral("comment.html"), scale, [&](PageWriter &w) {
+        const bool liked = lookupsOf(context).isPoliticsZan(detail->id, detail->isNews);
+        return QHash<QString, QString>{
+            {QStringLiteral("title"), esc(detail->title)},
+            {QStringLiteral("from"), esc(detail->laiyuan)},
+            {QStringLiteral("date"), esc(detail->format_time)},
+            {QStringLiteral("views"), esc(detail->views)},
+            {QStringLiteral("content"), templateContent(detail->content.value_or(QString()), detail->imgs, 0, w)},
+            {QStringLiteral("type"), esc(detail->category)},
+            {QStringLiteral("replyConten"), officialReplies(*detail, context, w)},
+            {QStringLiteral("zan"), likeIcon(liked, w)},
+            {QStringLiteral("zancount"), likeCount(detail->zan, liked)},
+            {QStringLiteral("commentConten"), boardComments(*detail, w)},
+        };
+    });
 }
 
 QString HandleNewsDetail::getHTMLDetailForPhotograph(const NewsDetailsModel *detail, bool, double scale,
@@ -521,21 +525,15 @@ QString HandleNewsDetail::getHTMLDetailForPhotograph(const NewsDetailsModel *det
 {
     if (!detail)
         return {};
-    const auto templ = readTemplate(context, QStringLiteral("photograph_comment.html"));
-    if (!templ)
-        return {};
-    PageWriter w;
-    const bool liked = lookupsOf(context).isPhotographZan(detail->ID, detail->ClassID);
-    QHash<QString, QString> values{
-        {QStringLiteral("scale"), QString::asprintf("%f", scale)},
-        {QStringLiteral("title"), esc(detail->title)},
-        {QStringLiteral("from"), esc(detail->ClassCn)},
-        {QStringLiteral("date"), HtmlSanitizer::escape(publishTimeText(detail->PublishTime, context.zone))},
-        {QStringLiteral("content"), templateContent(decodedBody(detail->Content), detail->IMG, 0, w)},
-        {QStringLiteral("zan"), likeIcon(liked, w)},
-        {QStringLiteral("zancount"), likeCount(detail->support, liked)},
-    };
-    w.policy.allowInlineCodeOf(*templ);
-    values.insert(QStringLiteral("csp"), w.policy.policy());
-    return fillTemplate(*templ, values);
+    return templatePage(context, QStringLiteral("photograph_comment.html"), scale, [&](PageWriter &w) {
+        const bool liked = lookupsOf(context).isPhotographZan(detail->ID, detail->ClassID);
+        return QHash<QString, QString>{
+            {QStringLiteral("title"), esc(detail->title)},
+            {QStringLiteral("from"), esc(detail->ClassCn)},
+            {QStringLiteral("date"), HtmlSanitizer::escape(publishTimeText(detail->PublishTime, context.zone))},
+            {QStringLiteral("content"), templateContent(decodedBody(detail->Content), detail->IMG, 0, w)},
+            {QStringLiteral("zan"), likeIcon(liked, w)},
+            {QStringLiteral("zancount"), likeCount(detail->support, liked)},
+        };
+    });
 }

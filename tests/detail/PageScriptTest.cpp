@@ -34,6 +34,13 @@ var stubBridge = {
 function lastCall() { return calls.length ? calls[calls.length - 1] : null; }
 )JS";
 
+struct FunctionCase
+{
+    const char *code;
+    const char *handler;
+    QVariant data;
+};
+
 class PageScript : public ::testing::Test
 {
 protected:
@@ -79,15 +86,17 @@ protected:
         return {eval("lastCall() && lastCall().name").toString(), eval("lastCall() && lastCall().data")};
     }
 
+    void expectCalls(const std::vector<FunctionCase> &cases)
+    {
+        for (const FunctionCase &c : cases) {
+            const auto [handler, data] = call(c.code);
+            EXPECT_EQ(handler, QString::fromLatin1(c.handler)) << c.code;
+            EXPECT_EQ(data.toVariant(), c.data) << c.code;
+        }
+    }
+
     std::unique_ptr<QJSEngine> m_engine;
     FakeLookups lookups;
-};
-
-struct FunctionCase
-{
-    const char *code;
-    const char *handler;
-    QVariant data;
 };
 
 }
@@ -107,11 +116,7 @@ TEST_F(PageScript, NewsPageFunctionsCallTheirHandlers)
             {"onClickToClass()", "ToClassCallback", QString()},
             {"onClickToCommit()", "ToCommitCallback", QString()},
         };
-        for (const FunctionCase &c : cases) {
-            const auto [handler, data] = call(c.code);
-            EXPECT_EQ(handler, QString::fromLatin1(c.handler)) << c.code;
-            EXPECT_EQ(data.toVariant(), c.data) << c.code;
-        }
+        expectCalls(cases);
         EXPECT_TRUE(eval("typeof onClickZan === 'undefined'").toBool());
         EXPECT_TRUE(eval("typeof handlers['zanSucess'] === 'undefined'").toBool());
 
@@ -164,11 +169,7 @@ TEST_F(PageScript, TemplatesDefineTheFunctionsTheirFragmentsCall)
                 {"onClickShare(2)", "ShareCallback", 2},
                 {"onClickJuBao()", "JuBaoCallback", QString()},
             };
-            for (const FunctionCase &c : cases) {
-                const auto [handler, data] = call(c.code);
-                EXPECT_EQ(handler, QString::fromLatin1(c.handler)) << c.code;
-                EXPECT_EQ(data.toVariant(), c.data) << c.code;
-            }
+            expectCalls(cases);
             ASSERT_TRUE(eval("typeof handlers['zanSucess'] === 'function'").toBool());
             eval("element('sub').className = 'share_sub_img'; elements['sub'].innerHTML = '<a></a>'; element('sub_word');");
             eval("var reply = null; handlers['zanSucess']('13', function (r) { reply = r; });");
