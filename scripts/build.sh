@@ -6,4 +6,4 @@ build=${QIYU_BUILD_DIR:-$root/build}
 # Let ccache share results between checkouts in different folders, precompiled headers included.
 export CCACHE_BASEDIR="$root" CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QIYU_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" ${QIYU_BUILD_TARGET:+--target $QIYU_BUILD_TARGET}

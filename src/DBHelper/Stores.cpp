@@ -59,5 +59,6 @@ void Stores::configure(sqlite3 *db, bool writer)
 {
     if (writer)
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // FULL keeps a committed write (a favourite, a stored tip-off) through a power loss.
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 }
