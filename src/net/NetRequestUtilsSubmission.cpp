@@ -29,10 +29,13 @@ QByteArray qtJpeg(const QImage &image, double quality)
     return bytes;
 }
 
-void putImagePaths(QVariantMap &form, const QStringList &imgs)
+// The stored position and the picture paths ("img1", "img2", ...) complete both forms.
+CommenReturnData postSubmission(const QString &url, QVariantMap form, const QStringList &imgs)
 {
+    RequestFields::putPosition(form);
     for (qsizetype i = 0; i < imgs.size(); ++i)
         form.insert(QStringLiteral("img%1").arg(i + 1), imgs.at(i));
+    return DictionaryToModelParse::dictToModel_CommenReturnData(NetRequestUtils::requestServerByPost(url, form));
 }
 
 }
@@ -103,17 +106,9 @@ CommenReturnData NetRequestUtils::request_AddTipOff(const std::optional<QString>
         {QStringLiteral("version"), config.boardVersion()},
         {QStringLiteral("oauth_token"), oauthToken},
     };
-    RequestFields::putWhenSet(form, QStringLiteral("area"), area);
-    RequestFields::putWhenSet(form, QStringLiteral("cid"), wtype);
-    RequestFields::putWhenSet(form, QStringLiteral("tname"), tname);
-    RequestFields::putWhenSet(form, QStringLiteral("memo"), memo);
-    RequestFields::putWhenSet(form, QStringLiteral("title"), title);
-    RequestFields::putWhenSet(form, QStringLiteral("content"), content);
-    RequestFields::putWhenSet(form, QStringLiteral("location"), depart);
-    RequestFields::putPosition(form);
-    putImagePaths(form, imgs);
-    return DictionaryToModelParse::dictToModel_CommenReturnData(
-        requestServerByPost(config.boardScriptUrl(), form));
+    RequestFields::putWhenSet(form, {{"area", area}, {"cid", wtype}, {"tname", tname}, {"memo", memo},
+                                     {"title", title}, {"content", content}, {"location", depart}});
+    return postSubmission(config.boardScriptUrl(), form, imgs);
 }
 
 CommenReturnData NetRequestUtils::request_AddPhotograph(const std::optional<QString> &title, const std::optional<QString> &content,
@@ -131,18 +126,9 @@ CommenReturnData NetRequestUtils::request_AddPhotograph(const std::optional<QStr
         {QStringLiteral("version"), config.contentVersion()},
         {QStringLiteral("oauth_token"), oauthToken},
     };
-    RequestFields::putWhenSet(form, QStringLiteral("title"), title);
-    RequestFields::putWhenSet(form, QStringLiteral("content"), content);
-    RequestFields::putWhenSet(form, QStringLiteral("area"), area);
-    RequestFields::putWhenSet(form, QStringLiteral("cid"), wtype);
-    RequestFields::putWhenSet(form, QStringLiteral("location"), depart);
-    RequestFields::putWhenSet(form, QStringLiteral("classid"), classid);
-    RequestFields::putWhenSet(form, QStringLiteral("mobile"), memo);
-    RequestFields::putWhenSet(form, QStringLiteral("Source"), tname);
-    RequestFields::putPosition(form);
-    putImagePaths(form, imgs);
-    return DictionaryToModelParse::dictToModel_CommenReturnData(
-        requestServerByPost(config.contentScriptUrl(), form));
+    RequestFields::putWhenSet(form, {{"title", title}, {"content", content}, {"area", area}, {"cid", wtype},
+                                     {"location", depart}, {"classid", classid}, {"mobile", memo}, {"Source", tname}});
+    return postSubmission(config.contentScriptUrl(), form, imgs);
 }
 
 std::optional<CommenReturnData> NetRequestUtils::postForm(const TipOff &t, bool withPictures, const QString &token)

@@ -36,4 +36,11 @@ void putWhenSet(QVariantMap &form, const QString &key, const std::optional<QStri
         form.insert(key, *value);
 }
 
+void putWhenSet(QVariantMap &form,
+                std::initializer_list<std::pair<const char *, const std::optional<QString> &>> fields)
+{
+    for (const auto &[key, value] : fields)
+        putWhenSet(form, QString::fromLatin1(key), value);
+}
+
 }

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // Form fields that several requests take from the preferences and the device, read at call time.
 namespace RequestFields {
@@ -19,5 +21,7 @@ QString placeText();
 void putPosition(QVariantMap &form);
 // Puts `value` under `key` only when it is set.
 void putWhenSet(QVariantMap &form, const QString &key, const std::optional<QString> &value);
+void putWhenSet(QVariantMap &form,
+                std::initializer_list<std::pair<const char *, const std::optional<QString> &>> fields);
 
 }

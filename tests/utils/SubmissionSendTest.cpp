@@ -7,7 +7,7 @@
 #include "server/DemoSwitches.h"
 #include "server/UploadStore.h"
 #include "support/TestSupport.h"
-#include "utils/AppWindow.h"
+#include "utils/KeyWindow.h"
 #include "utils/StatusBarNotice.h"
 #include "utils/UserMgrInfo.h"
 
@@ -40,12 +40,12 @@ protected:
         ServerTest::SetUp();
         Scheduler::setCurrent(&clock);
         window.resize(375, 667);
-        AppWindow::setKeyWindow(&window);
+        KeyWindow::setKeyWindow(&window);
     }
     void TearDown() override
     {
         clock.advance(5000);
-        AppWindow::setKeyWindow(nullptr);
+        KeyWindow::setKeyWindow(nullptr);
         Scheduler::setCurrent(nullptr);
         ServerTest::TearDown();
     }

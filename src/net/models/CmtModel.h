@@ -2,7 +2,7 @@
 
 #include "net/ModelMapper.h"
 
-// One comment inside a board item's detail (element of `cmts`).
+// One comment shown inside a board item's detail.
 struct CmtModel
 {
     static constexpr const char *kClassName = "CmtModel";

@@ -3,17 +3,17 @@
 #include "net/ModelMapper.h"
 #include "net/models/NewsDetailImageModel.h"
 
-// One official reply of a board item (element of `offical`).
+// One official reply to a board item; its pictures follow the item's own.
 struct OfficialReplyItem
 {
     static constexpr const char *kClassName = "OfficialReplyItem";
 
     std::optional<QString> id;
     std::optional<QString> content;
-    std::optional<QString> name;        // the replying office
+    std::optional<QString> name;
     std::optional<QString> time;
     std::optional<QString> format_time;
-    QList<NewsDetailImageModel> imgs;   // shown after the item's own pictures
+    QList<NewsDetailImageModel> imgs;
 
     bool operator==(const OfficialReplyItem &) const = default;
 
