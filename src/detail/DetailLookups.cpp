@@ -1,6 +1,9 @@
 #include "detail/DetailLookups.h"
 
 #include "DBHelper/DBUtils.h"
+#include "DBHelper/NewsDetailDao.h"
+#include "DBHelper/PhotographDao.h"
+#include "DBHelper/PoliticsDetailDao.h"
 
 namespace {
 
@@ -11,18 +14,17 @@ public:
     {
         return DBUtils::sharedManager()->getSingleColumnItem(classId);
     }
-    // The like tables have no reader yet; until they do, nothing counts as liked.
-    bool isNewsDetailZan(const std::optional<QString> &, const std::optional<QString> &) const override
+    bool isNewsDetailZan(const std::optional<QString> &id, const std::optional<QString> &classId) const override
     {
-        return false;
+        return NewsDetailDao::isNewsDetailZan(id, classId, QString());
     }
-    bool isPoliticsZan(const std::optional<QString> &, const std::optional<QString> &) const override
+    bool isPoliticsZan(const std::optional<QString> &id, const std::optional<QString> &isNews) const override
     {
-        return false;
+        return PoliticsDetailDao::isPoliticsZan(id, isNews);
     }
-    bool isPhotographZan(const std::optional<QString> &, const std::optional<QString> &) const override
+    bool isPhotographZan(const std::optional<QString> &id, const std::optional<QString> &classId) const override
     {
-        return false;
+        return PhotographDao::isPhotographZan(id, classId, QString());
     }
 };
 
