@@ -23,6 +23,8 @@ const Default kDefaults[] = {
     {"ANALYTICS_KEY", "5391a8a456240b5f6d0b1a2c"},
     // The desktop's photo library and album; empty means the user's pictures folder.
     {"PICTURES_DIR", ""},
+    // The board's notice on department replies, linked from a board item's reply header.
+    {"REPLY_NOTICE_URL", "http://wz.luzhouchenkan.com/notice/reply.html"},
 };
 }
 

@@ -1,0 +1,93 @@
+#include "detail/ArticlePageScript.h"
+
+namespace ArticlePageScript {
+
+namespace {
+
+const char *const kConnect = R"JS(
+var qiyuBridge = null;
+function connectBridge(use) {
+  if (window.QiyuBridge) { use(window.QiyuBridge); return; }
+  document.addEventListener('QiyuBridgeReady', function () { use(window.QiyuBridge); }, false);
+}
+function callApp(name, data) {
+  if (qiyuBridge) qiyuBridge.callHandler(name, data, function (reply) {});
+}
+function answerApp(respond) {
+  if (respond) respond({ 'Javascript Says': 'Right back atcha!' });
+}
+function setText(id, text) {
+  var e = document.getElementById(id);
+  if (e) e.innerHTML = text;
+}
+)JS";
+
+const char *const kRegisterStart = R"JS(
+connectBridge(function (bridge) {
+  qiyuBridge = bridge;
+  bridge.init(function (message, respond) {
+    if (respond) respond({ 'Javascript Responds': 'Wee!' });
+  });
+  bridge.registerHandler('dingyueSucess', function (data, respond) {
+    setText('dy', '已订阅');
+    answerApp(respond);
+  });
+  bridge.registerHandler('dingyueCancel', function (data, respond) {
+    setText('dy', '+订阅');
+    answerApp(respond);
+  });
+)JS";
+
+const char *const kRegisterZan = R"JS(
+  bridge.registerHandler('zanSucess', function (data, respond) {
+    var sub = document.getElementById('sub');
+    if (sub) sub.style.backgroundImage = 'url(praise.png)';
+    var word = document.getElementById('sub_word');
+    if (word) {
+      var count = document.createElement('a');
+      count.textContent = data == null ? '' : String(data);
+      word.innerHTML = '';
+      word.appendChild(count);
+    }
+    answerApp(respond);
+  });
+)JS";
+
+const char *const kRegisterEnd = R"JS(
+});
+)JS";
+
+const char *const kCommonFunctions = R"JS(
+function onclickimage(index) { callApp('testObjcCallback', index); }
+function onclickxiangguan(id) { callApp('NewsCallback', id); }
+function onClickShare(id) { callApp('ShareCallback', id); }
+function onClickDingyue() { callApp('DingyueCallback', ''); }
+function onClickToClass() { callApp('ToClassCallback', ''); }
+)JS";
+
+const char *const kNewsFunctions = R"JS(function onclickxiangguanYuedu(id) { callApp('NewsAdCallback', id); }
+function onClickToCommit() { callApp('ToCommitCallback', ''); }
+)JS";
+
+const char *const kPartnerFunctions = R"JS(function onClickZan() { callApp('ZanCallback', ''); }
+)JS";
+
+}
+
+const QString &news()
+{
+    static const QString script = QString::fromUtf8(kConnect) + QString::fromUtf8(kRegisterStart)
+                                  + QString::fromUtf8(kRegisterEnd) + QString::fromUtf8(kCommonFunctions)
+                                  + QString::fromUtf8(kNewsFunctions);
+    return script;
+}
+
+const QString &partner()
+{
+    static const QString script = QString::fromUtf8(kConnect) + QString::fromUtf8(kRegisterStart)
+                                  + QString::fromUtf8(kRegisterZan) + QString::fromUtf8(kRegisterEnd)
+                                  + QString::fromUtf8(kCommonFunctions) + QString::fromUtf8(kPartnerFunctions);
+    return script;
+}
+
+}

@@ -1,0 +1,111 @@
+// Built pages in the real page engine, connected to the app's script bridge.
+#include "DetailPageSupport.h"
+
+#include "platform/ui/BridgeCore.h"
+#include "platform/ui/EngineWebView.h"
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant evaluateNow(WebView &view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view.evaluate(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 5000);
+    return result;
+}
+
+bool waitForScript(WebView &view, const QString &script, const QVariant &expected, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (evaluateNow(view, script) == expected)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+}
+
+// A built page runs its own script and handlers under its policy, reaches the screen through the
+// real bridge, finds its pictures in the app's resources, and refuses handlers it did not write.
+TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
+{
+    FakeLookups lookups;
+    const auto d = article(QStringLiteral("<p>正文</p><!--IMG#0--><p onclick=\"window.ran = 1\">段落</p>"),
+                           {picture(QStringLiteral("qrc:/pictures/bigplaceholder.png"), 300, QStringLiteral("<!--IMG#0-->"))});
+    struct Page { const char *name; QString html; };
+    const Page pages[] = {
+        {"partner", HandleNewsDetail::getHTMLDetailVadOvovt(d, {}, false, 1.2, pageContext(lookups))},
+        {"photo", HandleNewsDetail::getHTMLDetailForPhotograph(&d, true, 1.2, pageContext(lookups))},
+    };
+    QWidget container;
+    container.resize(375, 667);
+    auto *view = new EngineWebView(&container);
+    view->setGeometry(0, 0, 375, 667);
+    container.show();
+    struct : WebViewDelegate {
+        int finished = 0;
+        void didFinishLoad(WebView &) override { ++finished; }
+    } screen;
+    BridgeCore bridge(*view, &screen);
+    QList<std::pair<QString, QJsonValue>> calls;
+    for (const char *name : {"testObjcCallback", "ShareCallback", "ZanCallback"}) {
+        const QString handler = QString::fromLatin1(name);
+        bridge.registerHandler(handler, [&calls, handler](const QJsonValue &data, const BridgeCore::Reply &) {
+            calls.append({handler, data});
+        });
+    }
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        calls.clear();
+        const int finishedBefore = screen.finished;
+        view->loadHtml(page.html, HandleNewsDetail::pageBaseUrl());
+        if (!QTest::qWaitFor([&] { return screen.finished > finishedBefore && bridge.pageReady(); }, 20000))
+            GTEST_SKIP() << "the web engine did not start here";
+
+        evaluateNow(*view, QStringLiteral("document.querySelector('img[onclick]').click()"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 1; }, 10000));
+        EXPECT_EQ(calls[0].first, QStringLiteral("testObjcCallback"));
+        EXPECT_EQ(calls[0].second.toInt(-1), 0);
+        evaluateNow(*view, QStringLiteral("document.querySelector('[onclick=\"onClickShare(2)\"]').click()"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000));
+        EXPECT_EQ(calls[1].first, QStringLiteral("ShareCallback"));
+        EXPECT_EQ(calls[1].second.toInt(-1), 2);
+
+        // The screen's answer after a like reaches the page's handler.
+        evaluateNow(*view, QStringLiteral("document.querySelector('[onclick=\"onClickZan();\"]').click()"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 3; }, 10000));
+        EXPECT_EQ(calls[2].first, QStringLiteral("ZanCallback"));
+        bridge.callHandler(QStringLiteral("zanSucess"), QStringLiteral("8"));
+        EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('sub_word').textContent"),
+                                  QStringLiteral("8")));
+
+        // Pictures come from the app's resources.
+        EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.querySelector('img[onclick]').naturalWidth"), 300));
+        EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.querySelector('img[src=\"sina_icon.png\"]').naturalWidth > 0"),
+                                  true));
+
+        // The body's own handler was taken out, and one added later is refused by the policy.
+        EXPECT_FALSE(evaluateNow(*view, QStringLiteral("document.querySelector('p[onclick]') !== null")).toBool());
+        evaluateNow(*view, QStringLiteral("var b = document.createElement('button');"
+                                          "b.setAttribute('onclick', 'window.ran = 1');"
+                                          "document.body.appendChild(b); b.click();"));
+        QTest::qWait(100);
+        EXPECT_EQ(evaluateNow(*view, QStringLiteral("typeof window.ran")).toString(), QStringLiteral("undefined"));
+
+        QTest::qWait(200); // let the compositor draw
+        container.grab().toImage().save(testOutputPath(QStringLiteral("article-page-%1.png").arg(QLatin1StringView(page.name))));
+    }
+}
