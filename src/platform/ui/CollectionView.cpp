@@ -1,0 +1,164 @@
+#include "platform/ui/CollectionView.h"
+
+#include "platform/ui/TapGestureRecognizer.h"
+
+void FlowLayout::prepare(CollectionView *view)
+{
+    m_items.clear();
+    m_headers.clear();
+    const int width = view->width();
+    int y = 0;
+    for (int s = 0; s < view->numberOfSections(); ++s) {
+        const QSize hs = headerSize ? headerSize(s) : QSize();
+        m_headers.push_back(QRect(0, y, hs.width(), hs.height()));
+        y += hs.height() + sectionInset.top();
+        const int usable = width - sectionInset.left() - sectionInset.right();
+        const int perLine = qMax(1, (usable + itemSpacing) / qMax(1, itemSize.width() + itemSpacing));
+        // Items spread so the line fills the width, as a flow layout does.
+        const int gap = perLine > 1 ? (usable - perLine * itemSize.width()) / (perLine - 1) : 0;
+        std::vector<QRect> items;
+        const int n = view->numberOfItems(s);
+        for (int i = 0; i < n; ++i) {
+            const int line = i / perLine, col = i % perLine;
+            items.push_back(QRect(sectionInset.left() + col * (itemSize.width() + gap),
+                                  y + line * (itemSize.height() + lineSpacing), itemSize.width(), itemSize.height()));
+        }
+        const int lines = (n + perLine - 1) / perLine;
+        y += lines * itemSize.height() + qMax(0, lines - 1) * lineSpacing + sectionInset.bottom();
+        m_items.push_back(std::move(items));
+    }
+    m_size = QSize(width, y);
+}
+
+QRect FlowLayout::frameForItem(const IndexPath &index) const
+{
+    if (index.section < 0 || index.section >= int(m_items.size()))
+        return {};
+    const auto &items = m_items[index.section];
+    return index.row >= 0 && index.row < int(items.size()) ? items[index.row] : QRect();
+}
+
+QRect FlowLayout::frameForHeader(int section) const
+{
+    return section >= 0 && section < int(m_headers.size()) ? m_headers[section] : QRect();
+}
+
+CollectionView::CollectionView(CollectionViewLayout *layout, QWidget *parent)
+    : ScrollView(parent)
+    , m_layout(layout)
+    , m_tap(new TapGestureRecognizer(contentWidget()))
+{
+    setAlwaysBounceVertical(true);
+    connect(m_tap, &TapGestureRecognizer::tapped, this, [this] {
+        const auto ip = indexPathForItemAt(m_tap->locationIn(contentWidget()).toPoint());
+        if (!ip)
+            return;
+        QPointer<CollectionView> self(this);
+        if (m_source)
+            m_source->didSelectItem(this, *ip);
+        if (self)
+            emit itemSelected(*ip);
+    });
+}
+
+CollectionView::~CollectionView() { m_source = nullptr; }
+
+CollectionViewCell *CollectionView::dequeueReusableCell(const QString &identifier)
+{
+    return m_pool.take(identifier);
+}
+
+CollectionViewCell *CollectionView::cellForItem(const IndexPath &index) const
+{
+    auto it = m_visible.find(index);
+    return it == m_visible.end() ? nullptr : it->second;
+}
+
+QList<CollectionViewCell *> CollectionView::visibleCells() const
+{
+    QList<CollectionViewCell *> list;
+    for (const auto &[ip, c] : m_visible)
+        list << c;
+    return list;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForItemAt(QPoint p) const
+{
+    for (int s = 0; s < numberOfSections(); ++s)
+        for (int i = 0; i < numberOfItems(s); ++i)
+            if (m_layout->frameForItem({s, i}).contains(p))
+                return IndexPath{s, i};
+    return std::nullopt;
+}
+
+void CollectionView::reloadData()
+{
+    for (auto &[ip, cell] : m_visible)
+        m_pool.put(cell);
+    m_visible.clear();
+    for (auto &[s, w] : m_headers)
+        delete w.data();
+    m_headers.clear();
+    m_counts.clear();
+    const int sections = m_source ? qMax(0, m_source->numberOfSections(this)) : 0;
+    for (int s = 0; s < sections; ++s)
+        m_counts << qMax(0, m_source->numberOfItems(this, s));
+    m_layout->prepare(this);
+    setContentSize(m_layout->contentSize());
+    layoutContent();
+}
+
+void CollectionView::layoutContent()
+{
+    if (m_tiling || !m_source)
+        return;
+    m_tiling = true;
+    const QRect visible = visibleContentRect();
+    std::vector<IndexPath> needed;
+    for (int s = 0; s < numberOfSections(); ++s)
+        for (int i = 0; i < numberOfItems(s); ++i)
+            if (m_layout->frameForItem({s, i}).intersects(visible))
+                needed.push_back({s, i});
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (!std::binary_search(needed.begin(), needed.end(), it->first)) {
+            m_pool.put(it->second);
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const IndexPath &ip : needed) {
+        if (m_visible.count(ip))
+            continue;
+        CollectionViewCell *cell = m_source->cellForItem(this, ip);
+        if (!cell)
+            continue;
+        cell->setParent(contentWidget());
+        cell->setGeometry(m_layout->frameForItem(ip));
+        cell->show();
+        m_visible[ip] = cell;
+    }
+    for (int s = 0; s < numberOfSections(); ++s) {
+        const QRect hf = m_layout->frameForHeader(s);
+        auto h = m_headers.find(s);
+        if (hf.isEmpty() || !hf.intersects(visible)) {
+            if (h != m_headers.end()) {
+                delete h->second.data();
+                m_headers.erase(h);
+            }
+            continue;
+        }
+        if (h == m_headers.end()) {
+            QWidget *w = m_source->viewForHeader(this, s);
+            if (w) {
+                w->setParent(contentWidget());
+                w->show();
+            }
+            h = m_headers.emplace(s, w).first;
+        }
+        if (h->second)
+            h->second->setGeometry(hf);
+    }
+    m_pool.trim();
+    m_tiling = false;
+}

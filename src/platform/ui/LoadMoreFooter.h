@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ui/RefreshControl.h"
+
+// The automatic load-more footer of a list: when the reader scrolls to the end it emits
+// loadMoreRequested() and shows a spinner until endRefreshing(); a tap on it does the same.
+// With no more data it says so and stays quiet.
+class LoadMoreFooter : public RefreshControl
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Refreshing, NoMoreData };
+    static constexpr int Height = 44;
+
+    explicit LoadMoreFooter(ScrollView *scrollView);
+
+    State state() const { return m_state; }
+    bool isRefreshing() const { return m_state == State::Refreshing; }
+    void beginRefreshing();
+    void endRefreshing();
+    void setNoMoreData(bool none);
+
+signals:
+    void loadMoreRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void setState(State state);
+    void follow();
+    void check();
+
+    State m_state = State::Idle;
+};

@@ -1,0 +1,82 @@
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPainter>
+
+NavigationBar::NavigationBar(QWidget *parent)
+    : QWidget(parent)
+    , m_title(new Label(this))
+    , m_back(new Button(this))
+{
+    resize(Screen::width(), Height);
+    m_title->setFont(Fonts::boldSystem(17));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setTextColor(Qt::black);
+    m_back->setTitle(QStringLiteral("返回"));
+    m_back->setTitleColor(QColor(231, 0, 18));
+    m_back->setTitleFont(Fonts::system(16));
+    m_back->hide();
+    connect(m_back, &Button::clicked, this, &NavigationBar::backRequested);
+}
+
+void NavigationBar::showItem(NavigationItem *item, const QString &fallbackTitle, bool canGoBack)
+{
+    for (QWidget *old : {m_left.data(), m_right.data()})
+        if (old && old->parentWidget() == this) {
+            old->hide();
+            old->setParent(nullptr);
+        }
+    m_left = item ? item->leftWidget() : nullptr;
+    m_right = item ? item->rightWidget() : nullptr;
+    const QString title = item && !item->title().isEmpty() ? item->title() : fallbackTitle;
+    m_title->setText(title);
+    for (QWidget *w : {m_left.data(), m_right.data()})
+        if (w) {
+            w->setParent(this);
+            w->show();
+        }
+    m_back->setVisible(!m_left && canGoBack && !(item && item->hidesBackButton()));
+    layoutItems();
+}
+
+void NavigationBar::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void NavigationBar::setBackgroundImage(const QPixmap &image)
+{
+    m_backgroundImage = image;
+    update();
+}
+
+void NavigationBar::setTitleColor(const QColor &color) { m_title->setTextColor(color); }
+
+void NavigationBar::layoutItems()
+{
+    const int top = Screen::StatusBarHeight;
+    const int barH = height() - top;
+    m_title->setGeometry(60, top, width() - 120, barH);
+    m_back->setGeometry(5, top, 50, barH);
+    if (m_left)
+        m_left->move(8, top + (barH - m_left->height()) / 2);
+    if (m_right)
+        m_right->move(width() - 8 - m_right->width(), top + (barH - m_right->height()) / 2);
+}
+
+void NavigationBar::resizeEvent(QResizeEvent *) { layoutItems(); }
+
+void NavigationBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_background);
+    if (!m_backgroundImage.isNull())
+        p.drawPixmap(rect(), m_backgroundImage);
+    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(178, 178, 178));
+}

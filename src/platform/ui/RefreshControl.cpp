@@ -1,0 +1,38 @@
+#include "platform/ui/RefreshControl.h"
+
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+
+RefreshControl::RefreshControl(ScrollView *scrollView, int height)
+    : QWidget(scrollView)
+    , m_scroll(scrollView)
+    , m_label(new Label(this))
+    , m_spinner(new ActivityIndicator(ActivityIndicator::Style::Gray, this))
+    , m_height(height)
+{
+    m_label->setFont(Fonts::system(13));
+    m_label->setTextColor(QColor(90, 90, 90));
+    m_label->setAlignment(Qt::AlignCenter);
+}
+
+QString RefreshControl::text() const { return m_label->text(); }
+
+void RefreshControl::place(int y)
+{
+    const int w = m_scroll->width();
+    resize(w, m_height);
+    move(0, y);
+    m_label->setGeometry(0, 0, w, m_height);
+    m_spinner->move(w / 2 - 90, (m_height - m_spinner->height()) / 2);
+}
+
+void RefreshControl::showStatus(const QString &text, bool spinning)
+{
+    m_label->setText(text);
+    if (spinning)
+        m_spinner->startAnimating();
+    else
+        m_spinner->stopAnimating();
+}

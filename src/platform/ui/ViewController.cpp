@@ -1,0 +1,304 @@
+#include "platform/ui/ViewController.h"
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/ContainerView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+
+#include <QEvent>
+#include <QWidget>
+
+NavigationItem::NavigationItem(QObject *parent)
+    : QObject(parent)
+{
+}
+
+NavigationItem::~NavigationItem()
+{
+    delete m_left.data();
+    delete m_right.data();
+}
+
+void NavigationItem::setTitle(const QString &title)
+{
+    m_title = title;
+    emit changed();
+}
+
+void NavigationItem::setLeftWidget(QWidget *widget)
+{
+    if (m_left != widget)
+        delete m_left.data();
+    m_left = widget;
+    emit changed();
+}
+
+void NavigationItem::setRightWidget(QWidget *widget)
+{
+    if (m_right != widget)
+        delete m_right.data();
+    m_right = widget;
+    emit changed();
+}
+
+void NavigationItem::setHidesBackButton(bool hides)
+{
+    m_hidesBack = hides;
+    emit changed();
+}
+
+ViewController::ViewController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ViewController::~ViewController()
+{
+    // Children still are whole objects here; let them tear down before QObject deletes them.
+    for (const auto &c : std::as_const(m_children))
+        if (c)
+            c->dispose();
+    if (m_presented)
+        m_presented->dispose();
+    delete m_view.data();
+}
+
+bool ViewController::event(QEvent *event)
+{
+    if (event->type() == QEvent::DeferredDelete)
+        dispose();
+    return QObject::event(event);
+}
+
+void ViewController::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    teardown();
+}
+
+QWidget *ViewController::view()
+{
+    if (!m_view && !m_loading) {
+        m_loading = true;
+        loadView();
+        if (!m_view)
+            ViewController::loadView();
+        m_loading = false;
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+void ViewController::loadView()
+{
+    setView(new ContainerView);
+}
+
+void ViewController::setView(QWidget *view)
+{
+    if (m_view == view)
+        return;
+    delete m_view.data();
+    m_view = view;
+}
+
+void ViewController::setTitle(const QString &title)
+{
+    if (m_title == title)
+        return;
+    m_title = title;
+    emit titleChanged(title);
+}
+
+NavigationItem *ViewController::navigationItem()
+{
+    if (!m_navigationItem)
+        m_navigationItem = new NavigationItem(this);
+    return m_navigationItem;
+}
+
+QList<ViewController *> ViewController::childViewControllers() const
+{
+    QList<ViewController *> list;
+    for (const auto &c : m_children)
+        if (c)
+            list << c.data();
+    return list;
+}
+
+void ViewController::addChildViewController(ViewController *child)
+{
+    if (!child || child == this || child->m_parent == this)
+        return;
+    child->removeFromParentViewController();
+    child->m_parent = this;
+    child->setParent(this);
+    m_children << child;
+}
+
+void ViewController::removeFromParentViewController()
+{
+    if (!m_parent)
+        return;
+    m_parent->m_children.removeAll(this);
+    m_parent = nullptr;
+    setParent(nullptr);
+}
+
+NavigationController *ViewController::navigationController() const
+{
+    for (ViewController *p = m_parent; p; p = p->m_parent)
+        if (auto *nav = qobject_cast<NavigationController *>(p))
+            return nav;
+    return nullptr;
+}
+
+TabBarController *ViewController::tabBarController() const
+{
+    for (ViewController *p = m_parent; p; p = p->m_parent)
+        if (auto *tabs = qobject_cast<TabBarController *>(p))
+            return tabs;
+    return nullptr;
+}
+
+QList<ViewController *> ViewController::appearanceChildren() const { return childViewControllers(); }
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
+    if (appearing && (m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing))
+        return;
+    if (!appearing && (m_appearance == Appearance::Disappeared || m_appearance == Appearance::Disappearing))
+        return;
+    view();
+    m_transitionAnimated = animated;
+    m_appearance = appearing ? Appearance::Appearing : Appearance::Disappearing;
+    if (appearing)
+        viewWillAppear(animated);
+    else
+        viewWillDisappear(animated);
+    for (ViewController *c : appearanceChildren())
+        c->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (m_appearance == Appearance::Appearing) {
+        m_appearance = Appearance::Appeared;
+        viewDidAppear(m_transitionAnimated);
+    } else if (m_appearance == Appearance::Disappearing) {
+        m_appearance = Appearance::Disappeared;
+        viewDidDisappear(m_transitionAnimated);
+    } else {
+        return;
+    }
+    for (ViewController *c : appearanceChildren())
+        c->endAppearanceTransition();
+}
+
+ViewController *ViewController::rootAncestor()
+{
+    ViewController *r = this;
+    while (r->m_parent)
+        r = r->m_parent;
+    return r;
+}
+
+ViewController *ViewController::presentingViewController() const
+{
+    for (const ViewController *p = this; p; p = p->m_parent)
+        if (p->m_presenting)
+            return p->m_presenting;
+    return nullptr;
+}
+
+void ViewController::presentViewController(ViewController *controller, bool animated, std::function<void()> completion)
+{
+    ViewController *presenter = rootAncestor();
+    // Present from the top of the chain of presentations, as the phone does.
+    while (presenter->m_presented)
+        presenter = presenter->m_presented;
+    if (!controller || controller == presenter)
+        return;
+    QWidget *host = presenter->view()->window();
+    controller->removeFromParentViewController();
+    controller->setParent(presenter);
+    controller->m_presenting = presenter;
+    presenter->m_presented = controller;
+
+    QWidget *v = controller->view();
+    v->setParent(host);
+    v->setGeometry(host->rect());
+    v->raise();
+    v->show();
+    presenter->beginAppearanceTransition(false, animated);
+    controller->beginAppearanceTransition(true, animated);
+    auto finish = [presenter = QPointer<ViewController>(presenter), c = QPointer<ViewController>(controller),
+                   completion = std::move(completion)](bool) {
+        if (presenter && c)
+            presenter->finishPresentation(c);
+        if (completion)
+            completion();
+    };
+    if (animated) {
+        v->move(0, host->height());
+        Animator::animate(PresentMs, v, "pos", QPoint(0, 0), std::move(finish), Animator::Curve::EaseOut);
+    } else {
+        finish(true);
+    }
+}
+
+void ViewController::finishPresentation(ViewController *presented)
+{
+    if (presented->m_view && m_view && presented->m_view->window() == m_view->window() && m_view->isWindow() == false)
+        m_view->hide();
+    endAppearanceTransition();
+    presented->endAppearanceTransition();
+}
+
+void ViewController::dismissViewController(bool animated, std::function<void()> completion)
+{
+    ViewController *presenter = this;
+    if (!presenter->m_presented) {
+        presenter = presentingViewController();
+        if (!presenter)
+            return;
+    }
+    ViewController *presented = presenter->m_presented;
+    // Anything presented on top of it goes with it.
+    while (presented->m_presented) {
+        ViewController *top = presented->m_presented;
+        presented->m_presented = nullptr;
+        top->beginAppearanceTransition(false, false);
+        top->endAppearanceTransition();
+        top->deleteLater();
+    }
+    if (presenter->m_view)
+        presenter->m_view->show();
+    presented->beginAppearanceTransition(false, animated);
+    presenter->beginAppearanceTransition(true, animated);
+    auto finish = [presenter = QPointer<ViewController>(presenter), p = QPointer<ViewController>(presented),
+                   completion = std::move(completion)](bool) {
+        if (p) {
+            if (p->m_view)
+                p->m_view->hide();
+            p->endAppearanceTransition();
+            p->m_presenting = nullptr;
+            p->deleteLater();
+        }
+        if (presenter) {
+            presenter->m_presented = nullptr;
+            presenter->endAppearanceTransition();
+        }
+        if (completion)
+            completion();
+    };
+    QWidget *v = presented->view();
+    if (animated && v->parentWidget())
+        Animator::animate(PresentMs, v, "pos", QPoint(0, v->parentWidget()->height()), std::move(finish),
+                          Animator::Curve::EaseIn);
+    else
+        finish(true);
+}

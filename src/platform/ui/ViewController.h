@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class NavigationController;
+class TabBarController;
+#include <QWidget>
+
+// What a screen shows in the navigation bar of its navigation controller: a title and optional
+// left and right widgets (owned by the item; the bar borrows them while the screen is on top).
+class NavigationItem : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NavigationItem(QObject *parent = nullptr);
+    ~NavigationItem() override;
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    QWidget *leftWidget() const { return m_left; }
+    void setLeftWidget(QWidget *widget);
+    QWidget *rightWidget() const { return m_right; }
+    void setRightWidget(QWidget *widget);
+    bool hidesBackButton() const { return m_hidesBack; }
+    void setHidesBackButton(bool hides);
+
+signals:
+    void changed();
+
+private:
+    QString m_title;
+    QPointer<QWidget> m_left, m_right;
+    bool m_hidesBack = false;
+};
+
+// What a screen shows in the tab bar of its tab bar controller.
+struct TabBarItem
+{
+    QString title;
+    QPixmap image;
+    QPixmap selectedImage;
+    QString badgeValue;
+};
+
+// A screen: a controller that owns one root widget, made on first use by view() through
+// loadView() and viewDidLoad(). Containers (navigation and tab bar controllers, the side menu)
+// hold child controllers and tell them when they appear and disappear.
+//
+// Ownership: child controllers and presented controllers are QObject children. Release a
+// controller with deleteLater() (what the containers do) or call dispose() before deleting it,
+// so that teardown() still sees the whole object; a parent disposes its children first.
+class ViewController : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+    static constexpr int PresentMs = 300;
+
+    explicit ViewController(QObject *parent = nullptr);
+    ~ViewController() override;
+
+    // The root widget, loaded on first call.
+    QWidget *view();
+    bool isViewLoaded() const { return m_view != nullptr; }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    NavigationItem *navigationItem();
+    TabBarItem &tabBarItem() { return m_tabBarItem; }
+
+    ViewController *parentViewController() const { return m_parent; }
+    QList<ViewController *> childViewControllers() const;
+    void addChildViewController(ViewController *child);
+    void removeFromParentViewController();
+    NavigationController *navigationController() const;
+    TabBarController *tabBarController() const;
+
+    // Full-window modal presentation over the window that holds this screen; slides up from the
+    // bottom when animated. The presented controller is owned by the presenting one and deleted
+    // when dismissed.
+    void presentViewController(ViewController *controller, bool animated, std::function<void()> completion = {});
+    // Dismisses what this screen presented, or, when it presented nothing, the presentation it is
+    // part of.
+    void dismissViewController(bool animated, std::function<void()> completion = {});
+    ViewController *presentedViewController() const { return m_presented; }
+    ViewController *presentingViewController() const;
+
+    // Appearance, as containers drive it: will-appear/will-disappear, then did-appear/did-
+    // disappear. Repeated calls in the same direction are ignored. Forwarded to the children that
+    // appearanceChildren() names.
+    void beginAppearanceTransition(bool appearing, bool animated);
+    void endAppearanceTransition();
+    Appearance appearance() const { return m_appearance; }
+
+    // Runs teardown() once; safe to call more than once.
+    void dispose();
+
+signals:
+    void titleChanged(const QString &title);
+
+protected:
+    // Makes the root widget; the default is a plain white widget of the screen's size.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewWillDisappear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated); }
+    // Last step before the controller goes; the whole object is still there.
+    virtual void teardown() {}
+    // The children that appear and disappear with this controller (default: all of them).
+    virtual QList<ViewController *> appearanceChildren() const;
+
+    void setView(QWidget *view);
+    bool event(QEvent *event) override;
+
+private:
+    ViewController *rootAncestor();
+    void finishPresentation(ViewController *presented);
+
+    QPointer<QWidget> m_view;
+    bool m_loading = false;
+    bool m_disposed = false;
+    QString m_title;
+    NavigationItem *m_navigationItem = nullptr;
+    TabBarItem m_tabBarItem;
+    QPointer<ViewController> m_parent;
+    QList<QPointer<ViewController>> m_children;
+    QPointer<ViewController> m_presented;
+    QPointer<ViewController> m_presenting;
+    Appearance m_appearance = Appearance::Disappeared;
+    bool m_transitionAnimated = false;
+};

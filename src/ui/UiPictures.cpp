@@ -1,0 +1,20 @@
+#include "ui/UiPictures.h"
+
+#include "platform/ui/Images.h"
+
+static void registerUiPictures()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(ui_pictures);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace UiPictures {
+QPixmap named(const QString &name)
+{
+    registerUiPictures();
+    return Images::named(name);
+}
+}

@@ -1,0 +1,76 @@
+#include "platform/ui/Animator.h"
+#include "support/UiTest.h"
+
+#include <QWidget>
+
+namespace {
+
+using AnimatorTest = UiTest;
+
+TEST_F(AnimatorTest, MovesToTheEndValuesExactlyAtTheDuration)
+{
+    QWidget w;
+    w.setGeometry(0, 0, 100, 100);
+    bool finished = false;
+    Animator::animate(300, {{&w, "pos", QPoint(200, 0)}, {&w, "opacity", 0.0}},
+                      [&](bool f) { finished = f; }, Animator::Curve::Linear);
+    ASSERT_EQ(Animator::log().size(), 2u);
+    EXPECT_EQ(Animator::log()[0].durationMs, 300);
+    EXPECT_EQ(Animator::log()[0].end, QVariant(QPoint(200, 0)));
+    EXPECT_EQ(Animator::log()[1].property, "opacity");
+    clock.advance(150);
+    EXPECT_NEAR(w.x(), 100, 8);
+    EXPECT_NEAR(Animator::opacity(&w), 0.5, 0.06);
+    EXPECT_FALSE(finished);
+    clock.advance(150);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(w.pos(), QPoint(200, 0));
+    EXPECT_DOUBLE_EQ(Animator::opacity(&w), 0.0);
+    EXPECT_FALSE(Animator::isAnimating(&w));
+}
+
+TEST_F(AnimatorTest, ALaterAnimationTakesThePropertyOver)
+{
+    QWidget w;
+    std::optional<bool> first, second;
+    Animator::animate(300, &w, "pos", QPoint(300, 0), [&](bool f) { first = f; });
+    clock.advance(100);
+    Animator::animate(300, &w, "pos", QPoint(0, 300), [&](bool f) { second = f; });
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(*first);
+    clock.advance(300);
+    EXPECT_TRUE(second.value_or(false));
+    EXPECT_EQ(w.pos(), QPoint(0, 300));
+
+    // cancel stops in place; finish jumps to the end; both call back once.
+    int calls = 0;
+    const auto id = Animator::animate(300, &w, "pos", QPoint(0, 0), [&](bool) { ++calls; });
+    clock.advance(150);
+    Animator::cancel(id);
+    const QPoint stopped = w.pos();
+    clock.advance(300);
+    EXPECT_EQ(w.pos(), stopped);
+    const auto id2 = Animator::animate(300, &w, "geometry", QRect(1, 2, 3, 4), [&](bool) { ++calls; });
+    Animator::finish(id2);
+    EXPECT_EQ(w.geometry(), QRect(1, 2, 3, 4));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(AnimatorTest, ZeroDurationAndGoneTargets)
+{
+    QWidget w;
+    bool done = false;
+    Animator::animate(0, &w, "pos", QPoint(5, 5), [&](bool f) { done = f; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(w.pos(), QPoint(5, 5));
+
+    auto *gone = new QWidget;
+    std::optional<bool> result;
+    Animator::animate(300, gone, "pos", QPoint(9, 9), [&](bool f) { result = f; });
+    delete gone;
+    clock.advance(300);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+}
+
+} // namespace

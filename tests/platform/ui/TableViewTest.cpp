@@ -1,0 +1,243 @@
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "support/UiTest.h"
+
+namespace {
+
+// Rows of three heights in a repeating pattern; counts the cells it had to make.
+class Rows : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    int rows = 1000;
+    int sections = 1;
+    int headerHeight = 0;
+    int made = 0;
+    std::vector<IndexPath> selected;
+    QStringList texts;
+
+    int numberOfSections(TableView *) override { return sections; }
+    int numberOfRows(TableView *, int) override { return rows; }
+    int heightForRow(TableView *, const IndexPath &ip) override { return heightOf(ip.row); }
+    int heightForHeader(TableView *, int) override { return headerHeight; }
+    QWidget *viewForHeader(TableView *, int section) override
+    {
+        return headerHeight ? new Label(QStringLiteral("第%1组").arg(section)) : nullptr;
+    }
+    TableViewCell *cellForRow(TableView *table, const IndexPath &ip) override
+    {
+        TableViewCell *cell = table->dequeueReusableCell("row");
+        if (!cell) {
+            cell = new TableViewCell("row");
+            ++made;
+        }
+        cell->textLabel()->setText(texts.isEmpty() ? QStringLiteral("第%1行").arg(ip.row) : texts.value(ip.row));
+        return cell;
+    }
+    void didSelectRow(TableView *, const IndexPath &ip) override { selected.push_back(ip); }
+
+    static int heightOf(int row) { return row % 3 == 0 ? 90 : row % 3 == 1 ? 44 : 130; }
+};
+
+class TableViewTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        table = new TableView(TableView::Style::Plain, AppWindow::instance());
+        table->setGeometry(0, 0, 375, 667);
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+    }
+    int liveCells() const { return int(table->contentWidget()->findChildren<TableViewCell *>().size()); }
+    // Rows whose rectangles meet the part in view.
+    int expectedVisible() const
+    {
+        const QRect view = table->visibleContentRect();
+        int n = 0;
+        for (int r = 0; r < rows.rows; ++r)
+            n += table->rectForRow({0, r}).intersects(view) ? 1 : 0;
+        return n;
+    }
+
+    Rows rows;
+    TableView *table = nullptr;
+};
+
+TEST_F(TableViewTest, ThousandRowsKeepOnlyTheVisibleCellsAlive)
+{
+    table->reloadData();
+    int total = 0;
+    for (int r = 0; r < 1000; ++r)
+        total += Rows::heightOf(r);
+    EXPECT_EQ(table->contentSize().height(), total);
+    EXPECT_EQ(int(table->visibleCells().size()), expectedVisible());
+
+    int peak = 0;
+    for (int y = 0; y < table->maximumContentOffset().y(); y += 173) {
+        table->setContentOffset(QPoint(0, y));
+        ASSERT_EQ(int(table->visibleCells().size()), expectedVisible()) << "at " << y;
+        peak = qMax(peak, liveCells());
+        ASSERT_LE(liveCells(), int(table->visibleCells().size()) + 2) << "at " << y;
+    }
+    // Scrolling through the whole list made hardly more cells than one screen holds.
+    EXPECT_LE(rows.made, peak + 2);
+    table->scrollToRow({0, 999}, TableView::ScrollPosition::Bottom, false);
+    EXPECT_TRUE(table->cellForRow({0, 999}));
+    EXPECT_EQ(table->contentOffset().y(), table->maximumContentOffset().y());
+}
+
+TEST_F(TableViewTest, RowGeometryAndLookups)
+{
+    rows.rows = 5;
+    rows.sections = 2;
+    rows.headerHeight = 30;
+    table->reloadData();
+    // Section 0: header 0..30, rows 90+44+130+90+44 = 398; section 1 starts at 428.
+    EXPECT_EQ(table->rectForRow({0, 0}), QRect(0, 30, 375, 90));
+    EXPECT_EQ(table->rectForRow({0, 2}), QRect(0, 164, 375, 130));
+    EXPECT_EQ(table->rectForHeader(1), QRect(0, 428, 375, 30));
+    EXPECT_EQ(table->rectForRow({1, 0}).top(), 458);
+    EXPECT_EQ(table->indexPathForRowAt({10, 163}), (IndexPath{0, 1}));
+    EXPECT_EQ(table->indexPathForRowAt({10, 164}), (IndexPath{0, 2}));
+    EXPECT_FALSE(table->indexPathForRowAt({10, 440}).has_value()); // a header
+    EXPECT_TRUE(table->rectForRow({0, 5}).isNull());
+
+    // The header of the section in view stays at the top while its rows scroll under it.
+    table->setContentOffset(QPoint(0, 200));
+    QList<Label *> headers;
+    for (Label *l : table->contentWidget()->findChildren<Label *>())
+        if (l->text().startsWith(QStringLiteral("第")) && l->text().endsWith(QStringLiteral("组")))
+            headers << l;
+    ASSERT_FALSE(headers.isEmpty());
+    bool pinned = false;
+    for (Label *h : headers)
+        pinned |= h->text() == QStringLiteral("第0组") && h->y() == 200;
+    EXPECT_TRUE(pinned);
+}
+
+TEST_F(TableViewTest, ReloadShowsNewRowsAndScrollToTopAnimates)
+{
+    rows.rows = 3;
+    rows.texts = {"一", "二", "三"};
+    table->reloadData();
+    EXPECT_EQ(table->cellForRow({0, 1})->textLabel()->text(), QStringLiteral("二"));
+    rows.rows = 40;
+    rows.texts.clear();
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRows(0), 40);
+    EXPECT_EQ(table->cellForRow({0, 1})->textLabel()->text(), QStringLiteral("第1行"));
+
+    table->setContentOffset(QPoint(0, 1500));
+    table->scrollToTop(true);
+    EXPECT_EQ(table->contentOffset().y(), 1500);
+    clock.advance(ScrollView::SettleMs);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+
+    rows.rows = 0;
+    table->reloadData();
+    EXPECT_TRUE(table->visibleCells().isEmpty());
+    EXPECT_EQ(table->contentOffset().y(), 0);
+}
+
+TEST_F(TableViewTest, TapSelectsButDragsAndButtonsDoNot)
+{
+    rows.rows = 50;
+    table->reloadData();
+    auto *button = new Button(table->cellForRow({0, 1})->contentView());
+    button->setGeometry(300, 5, 60, 30);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &Button::clicked, [&] { ++clicks; });
+    shownWindow();
+    Finger finger(table);
+
+    finger.tap(QPoint(50, 40), table);
+    ASSERT_EQ(rows.selected.size(), 1u);
+    EXPECT_EQ(rows.selected[0], (IndexPath{0, 0}));
+    EXPECT_TRUE(table->cellForRow({0, 0})->isSelected());
+
+    finger.tap(QPoint(320, 110), table); // the button in row 1
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(rows.selected.size(), 1u);
+
+    // A drag that starts on the button scrolls and neither clicks nor selects.
+    finger.drag(QPoint(320, 110), QPoint(0, -120), table);
+    clock.advance(1000);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(rows.selected.size(), 1u);
+    EXPECT_GT(table->contentOffset().y(), 100);
+}
+
+TEST_F(TableViewTest, PullPastTheHeaderRefreshesUntilEnded)
+{
+    rows.rows = 30;
+    table->reloadData();
+    auto *header = new RefreshHeader(table);
+    int refreshes = 0;
+    QObject::connect(header, &RefreshHeader::refreshRequested, [&] { ++refreshes; });
+    shownWindow();
+    Finger finger(table);
+
+    // 80 points of finger move 40 points of content: not far enough.
+    finger.drag(QPoint(100, 100), QPoint(0, 80), table);
+    clock.advance(1000);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+
+    finger.press(QPoint(100, 100), table);
+    finger.moveBy(QPoint(0, 160));
+    EXPECT_EQ(header->text(), QStringLiteral("松开立即刷新"));
+    finger.release();
+    EXPECT_EQ(refreshes, 1);
+    clock.advance(1000);
+    EXPECT_EQ(table->contentOffset().y(), -RefreshHeader::Height);
+    EXPECT_EQ(header->text(), QStringLiteral("正在刷新数据中..."));
+    EXPECT_EQ(header->geometry().top(), 0);
+
+    header->endRefreshing();
+    clock.advance(1000);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(table->contentInset().top(), 0);
+    EXPECT_EQ(header->state(), RefreshHeader::State::Idle);
+}
+
+TEST_F(TableViewTest, ScrollingToTheEndLoadsMoreOnceAtATime)
+{
+    rows.rows = 20;
+    table->reloadData();
+    auto *footer = new LoadMoreFooter(table);
+    int requests = 0;
+    QObject::connect(footer, &LoadMoreFooter::loadMoreRequested, [&] { ++requests; });
+
+    table->setContentOffset(table->maximumContentOffset()); // code alone does not ask
+    EXPECT_EQ(requests, 0);
+    table->setContentOffset(QPoint(0, 0));
+    shownWindow();
+    Finger finger(table);
+    for (int i = 0; i < 6 && requests == 0; ++i) {
+        finger.drag(QPoint(100, 600), QPoint(0, -500), table);
+        clock.advance(1000);
+    }
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(footer->isRefreshing());
+    finger.drag(QPoint(100, 600), QPoint(0, -300), table);
+    clock.advance(1000);
+    EXPECT_EQ(requests, 1); // still loading
+
+    rows.rows = 30;
+    table->reloadData();
+    footer->endRefreshing();
+    EXPECT_EQ(footer->y(), table->contentSize().height() - table->contentOffset().y());
+    footer->setNoMoreData(true);
+    finger.drag(QPoint(100, 600), QPoint(0, -600), table);
+    clock.advance(1000);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(footer->text(), QStringLiteral("已经全部加载完毕"));
+}
+
+} // namespace

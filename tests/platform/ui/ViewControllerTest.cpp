@@ -1,0 +1,177 @@
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "support/UiTest.h"
+
+#include <QWidget>
+
+namespace {
+
+// Records its hooks into a shared log as "<name>.<hook>".
+class Recorder : public ViewController
+{
+public:
+    Recorder(QString name, QStringList *log) : m_name(std::move(name)), m_log(log) {}
+    ~Recorder() override { *m_log << m_name + ".dtor"; }
+
+protected:
+    void loadView() override { *m_log << m_name + ".loadView"; ViewController::loadView(); }
+    void viewDidLoad() override { *m_log << m_name + ".viewDidLoad"; }
+    void viewWillAppear(bool) override { *m_log << m_name + ".willAppear"; }
+    void viewDidAppear(bool) override { *m_log << m_name + ".didAppear"; }
+    void viewWillDisappear(bool) override { *m_log << m_name + ".willDisappear"; }
+    void viewDidDisappear(bool) override { *m_log << m_name + ".didDisappear"; }
+    void teardown() override { *m_log << m_name + ".teardown"; }
+
+private:
+    QString m_name;
+    QStringList *m_log;
+};
+
+class ViewControllerTest : public UiTest
+{
+protected:
+    QStringList log; // outlives the window torn down after each case
+};
+
+TEST_F(ViewControllerTest, ViewIsMadeOnceOnFirstUse)
+{
+    auto *a = new Recorder("A", &log);
+    EXPECT_FALSE(a->isViewLoaded());
+    QWidget *v = a->view();
+    EXPECT_EQ(a->view(), v);
+    EXPECT_EQ(v->size(), Screen::size());
+    EXPECT_EQ(log, QStringList({"A.loadView", "A.viewDidLoad"}));
+    a->deleteLater();
+    flushDeletes();
+    EXPECT_EQ(log.mid(2), QStringList({"A.teardown", "A.dtor"}));
+}
+
+TEST_F(ViewControllerTest, PushAndPopSlideAndTellBothScreensInOrder)
+{
+    auto *a = new Recorder("A", &log);
+    auto *nav = new NavigationController(a);
+    AppWindow::instance()->setRootViewController(nav);
+    EXPECT_EQ(log, QStringList({"A.loadView", "A.viewDidLoad", "A.willAppear", "A.didAppear"}));
+    log.clear();
+
+    auto *b = new Recorder("B", &log);
+    nav->pushViewController(b, true);
+    EXPECT_EQ(b->navigationController(), nav);
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(log, QStringList({"B.loadView", "B.viewDidLoad", "A.willDisappear", "B.willAppear"}));
+    ASSERT_FALSE(Animator::log().empty());
+    EXPECT_EQ(Animator::log().back().durationMs, NavigationController::SlideMs);
+    EXPECT_EQ(b->view()->x(), Screen::width()); // starts off to the right
+    clock.advance(150);
+    EXPECT_GT(b->view()->x(), 0);
+    EXPECT_LT(b->view()->x(), Screen::width());
+    clock.advance(150);
+    EXPECT_EQ(b->view()->pos(), nav->contentRect().topLeft());
+    EXPECT_FALSE(a->view()->isVisible());
+    EXPECT_EQ(log.mid(4), QStringList({"A.didDisappear", "B.didAppear"}));
+    log.clear();
+
+    EXPECT_EQ(nav->popViewControllerAnimated(true), b);
+    EXPECT_EQ(nav->topViewController(), a);
+    EXPECT_EQ(log, QStringList({"B.willDisappear", "A.willAppear"}));
+    clock.advance(300);
+    EXPECT_EQ(log.mid(2), QStringList({"B.didDisappear", "A.didAppear"}));
+    flushDeletes();
+    EXPECT_EQ(log.mid(4), QStringList({"B.teardown", "B.dtor"}));
+}
+
+TEST_F(ViewControllerTest, PopToRootReleasesEveryScreenAbove)
+{
+    auto *nav = new NavigationController(new Recorder("A", &log));
+    AppWindow::instance()->setRootViewController(nav);
+    nav->pushViewController(new Recorder("B", &log), false);
+    nav->pushViewController(new Recorder("C", &log), false);
+    nav->pushViewController(new Recorder("D", &log), true);
+    nav->popToRootViewControllerAnimated(false);
+    ASSERT_EQ(nav->viewControllers().size(), 1);
+    flushDeletes();
+    for (const char *gone : {"B.dtor", "C.dtor", "D.dtor"})
+        EXPECT_TRUE(log.contains(gone)) << gone;
+    EXPECT_FALSE(log.contains("A.dtor"));
+    EXPECT_TRUE(nav->viewControllers().first()->view()->isVisible() || !AppWindow::instance()->isVisible());
+}
+
+TEST_F(ViewControllerTest, NavigationBarShowsTitleAndBackButtonAndCanHide)
+{
+    auto *a = new ViewController;
+    a->setTitle(QStringLiteral("首页"));
+    auto *nav = new NavigationController(a);
+    AppWindow::instance()->setRootViewController(nav);
+    NavigationBar *bar = nav->navigationBar();
+    EXPECT_EQ(nav->contentRect(), QRect(0, 64, Screen::width(), Screen::height() - 64));
+    auto *b = new ViewController;
+    b->navigationItem()->setTitle(QStringLiteral("详情"));
+    nav->pushViewController(b, false);
+    EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("详情"));
+    EXPECT_FALSE(bar->backButton()->isHidden());
+    bar->backButton()->click();
+    clock.advance(300);
+    EXPECT_EQ(nav->topViewController(), a);
+    EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("首页"));
+    EXPECT_TRUE(bar->backButton()->isHidden());
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(a->view()->geometry(), Screen::bounds());
+}
+
+TEST_F(ViewControllerTest, PresentedScreenCoversTheWindowUntilDismissed)
+{
+    auto *root = new Recorder("R", &log);
+    AppWindow *window = AppWindow::instance();
+    window->setRootViewController(root);
+    log.clear();
+
+    auto *inner = new Recorder("P", &log);
+    auto *presentedNav = new NavigationController(inner);
+    bool presented = false;
+    root->presentViewController(presentedNav, true, [&] { presented = true; });
+    EXPECT_EQ(root->presentedViewController(), presentedNav);
+    EXPECT_EQ(inner->presentingViewController(), root);
+    EXPECT_EQ(presentedNav->view()->y(), window->height());
+    clock.advance(ViewController::PresentMs);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(presentedNav->view()->geometry(), window->rect());
+    EXPECT_EQ(log, QStringList({"P.loadView", "P.viewDidLoad", "R.willDisappear", "P.willAppear", "R.didDisappear",
+                                "P.didAppear"}));
+    log.clear();
+
+    // A screen inside the presented navigation closes the whole presentation.
+    inner->dismissViewController(true);
+    clock.advance(ViewController::PresentMs);
+    flushDeletes();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(log, QStringList({"P.willDisappear", "R.willAppear", "P.didDisappear", "R.didAppear", "P.teardown",
+                                "P.dtor"}));
+}
+
+TEST_F(ViewControllerTest, TabsShowOneScreenAndSwitchOnTap)
+{
+    auto *tabs = new TabBarController;
+    auto *a = new Recorder("A", &log);
+    auto *b = new Recorder("B", &log);
+    a->tabBarItem().title = QStringLiteral("新闻");
+    b->tabBarItem().title = QStringLiteral("发现");
+    tabs->setViewControllers({a, b});
+    AppWindow::instance()->setRootViewController(tabs);
+    EXPECT_EQ(tabs->selectedViewController(), a);
+    EXPECT_FALSE(b->isViewLoaded());
+    EXPECT_EQ(a->view()->height(), Screen::height() - TabBar::Height);
+    log.clear();
+    tabs->tabBar()->button(1)->click();
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_TRUE(a->view()->isHidden());
+    EXPECT_EQ(b->tabBarController(), tabs);
+    EXPECT_EQ(log, QStringList({"A.willDisappear", "B.loadView", "B.viewDidLoad", "B.willAppear", "A.didDisappear",
+                                "B.didAppear"}));
+}
+
+} // namespace

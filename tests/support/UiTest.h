@@ -1,0 +1,82 @@
+#pragma once
+// Helpers for widget tests (header only: used by the test folders that link the UI layers).
+
+#include "platform/core/Scheduler.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/AppWindow.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+// Each case gets a manual clock, a fresh app window and no leftover animations.
+class UiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Scheduler::setCurrent(&clock);
+        Animator::clearLog();
+    }
+    void TearDown() override
+    {
+        Animator::finishAll();
+        AppWindow::destroy();
+        flushDeletes();
+        Scheduler::setCurrent(nullptr);
+    }
+    // Runs the deleteLater() calls made so far.
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    AppWindow *shownWindow()
+    {
+        AppWindow *w = AppWindow::instance();
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            ADD_FAILURE() << "window not exposed";
+        return w;
+    }
+
+    ManualScheduler clock;
+};
+
+// A finger on a window: presses, drags and releases go through the window system as real input,
+// so Qt's own routing (implicit grab, propagation) applies.
+class Finger
+{
+public:
+    explicit Finger(QWidget *window) : m_window(window->window()->windowHandle()), m_top(window->window()) {}
+    // Positions are in `in`'s coordinates (the window when null).
+    void press(QPoint p, const QWidget *in = nullptr) { QTest::mousePress(m_window, Qt::LeftButton, {}, map(p, in)); m_at = map(p, in); }
+    void moveTo(QPoint p, const QWidget *in = nullptr) { m_at = map(p, in); QTest::mouseMove(m_window, m_at); }
+    void moveBy(QPoint d, int steps = 4)
+    {
+        const QPoint from = m_at;
+        for (int i = 1; i <= steps; ++i) {
+            m_at = from + d * i / steps;
+            QTest::mouseMove(m_window, m_at);
+        }
+    }
+    void release() { QTest::mouseRelease(m_window, Qt::LeftButton, {}, m_at); }
+    void tap(QPoint p, const QWidget *in = nullptr) { press(p, in); release(); }
+    void drag(QPoint from, QPoint by, const QWidget *in = nullptr)
+    {
+        press(from, in);
+        moveBy(by);
+        release();
+    }
+
+private:
+    QPoint map(QPoint p, const QWidget *in) const { return in ? in->mapTo(m_top, p) : p; }
+    QWindow *m_window;
+    QWidget *m_top;
+    QPoint m_at;
+};
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
