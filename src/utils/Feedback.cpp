@@ -1,7 +1,7 @@
 #include "utils/Feedback.h"
 
 #include "platform/core/Dispatch.h"
-#include "utils/AppWindow.h"
+#include "utils/KeyWindow.h"
 #include "utils/StatusBarNotice.h"
 #include "utils/ToastOverlay.h"
 
@@ -86,7 +86,7 @@ void showHudTipStr(const QString &text)
 {
     if (text.isEmpty())
         return;
-    ToastOverlay::showText(AppWindow::keyWindow(), text, kHudMargin, kHudMs);
+    ToastOverlay::showText(KeyWindow::keyWindow(), text, kHudMargin, kHudMs);
 }
 
 std::optional<QVariant> handleResponse(const QVariant &) { return std::nullopt; }

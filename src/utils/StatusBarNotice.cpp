@@ -1,6 +1,6 @@
 #include "utils/StatusBarNotice.h"
 
-#include "utils/AppWindow.h"
+#include "utils/KeyWindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -84,7 +84,7 @@ public:
 
     void attach()
     {
-        QWidget *window = AppWindow::keyWindow();
+        QWidget *window = KeyWindow::keyWindow();
         const bool shown = !isHidden();
         if (window != parentWidget()) {
             if (parentWidget())

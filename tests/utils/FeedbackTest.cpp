@@ -1,7 +1,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Scheduler.h"
 #include "support/TestSupport.h"
-#include "utils/AppWindow.h"
+#include "utils/KeyWindow.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/Feedback.h"
 #include "utils/StatusBarNotice.h"
@@ -26,7 +26,7 @@ protected:
         Scheduler::setCurrent(&clock);
         window = std::make_unique<QWidget>();
         window->resize(375, 667);
-        AppWindow::setKeyWindow(window.get());
+        KeyWindow::setKeyWindow(window.get());
     }
     void TearDown() override
     {
@@ -149,7 +149,7 @@ TEST_F(FeedbackTest, ProgressBarAndStripPlacement)
 
 TEST_F(FeedbackTest, NoticeWithoutAWindowFloatsOnItsOwn)
 {
-    AppWindow::setKeyWindow(nullptr);
+    KeyWindow::setKeyWindow(nullptr);
     Feedback::showStatusBarSuccessStr(QStringLiteral("已提交"));
     ASSERT_TRUE(StatusBarNotice::strip());
     EXPECT_TRUE(StatusBarNotice::strip()->isWindow());
@@ -158,7 +158,7 @@ TEST_F(FeedbackTest, NoticeWithoutAWindowFloatsOnItsOwn)
     EXPECT_FALSE(StatusBarNotice::isVisible());
 
     // Once the app has a window the strip moves onto it.
-    AppWindow::setKeyWindow(window.get());
+    KeyWindow::setKeyWindow(window.get());
     Feedback::showStatusBarQueryStr(QStringLiteral("正在发送"));
     EXPECT_EQ(StatusBarNotice::strip()->parentWidget(), window.get());
     EXPECT_FALSE(StatusBarNotice::strip()->isWindow());
@@ -214,7 +214,7 @@ TEST_F(FeedbackTest, HudTipOnTheKeyWindow)
     EXPECT_EQ(shown[0]->text(), QStringLiteral("保存失败"));
 
     // Without a window there is nothing to show it on.
-    AppWindow::setKeyWindow(nullptr);
+    KeyWindow::setKeyWindow(nullptr);
     Feedback::showHudTipStr(QStringLiteral("无处显示"));
 }
 

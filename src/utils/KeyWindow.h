@@ -4,7 +4,7 @@
 
 // The window that app-wide overlays (text overlays, the status-bar notice strip) sit on. The
 // shell sets it once the main window exists; tests set a widget of their own.
-class AppWindow
+class KeyWindow
 {
 public:
     static QWidget *keyWindow();
