@@ -29,7 +29,7 @@ echo "== fuzzing reply parsing (bounded)"
 QIYU_BUILD_DIR="$root/build-fuzz" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
 for fuzzer in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue # not the build's *_autogen folders
   corpus="$root/tests/fuzz/corpus/$(basename "$fuzzer")"
   mkdir -p "$root/build-fuzz/corpus-$(basename "$fuzzer")"
   ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="${QIYU_FUZZ_SECONDS:-30}" -max_len=65536 \

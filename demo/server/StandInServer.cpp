@@ -89,6 +89,11 @@ QString StandInServer::baseUrl() const { return QStringLiteral("http://127.0.0.1
 void StandInServer::onPath(const QString &path, Handler h) { std::lock_guard l(m_mutex); m_paths[path] = std::move(h); }
 void StandInServer::onAction(const QString &a, Handler h) { std::lock_guard l(m_mutex); m_actions[a] = std::move(h); }
 void StandInServer::onBoardOp(const QString &op, Handler h) { std::lock_guard l(m_mutex); m_ops[op] = std::move(h); }
+void StandInServer::onBoardOp(const QString &act, const QString &op, Handler h)
+{
+    std::lock_guard l(m_mutex);
+    m_ops[act + u'/' + op] = std::move(h);
+}
 void StandInServer::onForum(const QString &s, Handler h) { std::lock_guard l(m_mutex); m_forum[s] = std::move(h); }
 
 void StandInServer::setBehaviour(const QString &path, const Behaviour &b)
@@ -150,6 +155,9 @@ StandInReply StandInServer::route(const RecordedRequest &r)
         const QString op = r.form.value("op", r.queryItems.value("op"));
         if (!h && r.path == kContentScript)
             h = find(m_actions, action);
+        const QString act = r.form.value("act", r.queryItems.value("act"));
+        if (!h && r.path == kBoardScript && !act.isEmpty())
+            h = find(m_ops, act + u'/' + op);
         if (!h && r.path == kBoardScript)
             h = op == "uppic" ? find(m_ops, op) : (action.isEmpty() ? find(m_ops, op) : find(m_actions, action));
         if (!h && r.path.startsWith(kForumPrefix))

@@ -91,6 +91,9 @@ public:
     void onPath(const QString &path, Handler h);
     void onAction(const QString &action, Handler h);
     void onBoardOp(const QString &op, Handler h);
+    // A board-script op of one `act` only: the older interface (`act` "zorv") reuses op names of
+    // the current one. Preferred over the plain op handler when the request's `act` matches.
+    void onBoardOp(const QString &act, const QString &op, Handler h);
     void onForum(const QString &script, Handler h);
 
     void setBehaviour(const QString &path, const Behaviour &b);

@@ -23,6 +23,13 @@ public:
     // Copies are kept; this does nothing.
     static void deleteNewsDetailByClassid(const std::optional<QString> &classId, const std::optional<QString> &newsId);
 
+    // Likes of articles (DetailLikes.cpp): a like is known by news id and column id whatever
+    // its news type; there is no way to take one back.
+    static void saveNewsDetailZan(const std::optional<QString> &newsId, const std::optional<QString> &classId,
+                                  const std::optional<QString> &newsType);
+    static bool isNewsDetailZan(const std::optional<QString> &newsId, const std::optional<QString> &classId,
+                                const std::optional<QString> &newsType);
+
 private:
     static DaoConnection &connection();
 };

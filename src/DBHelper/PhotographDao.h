@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QString>
 
 #include <optional>
 
@@ -15,6 +16,12 @@ public:
     static void savePhotographIndex(const QJsonValue &data);
     static std::optional<QJsonValue> getPhotographIndex(); // the newest copy
     static void deletePhotographIndex();
+
+    // Likes of photo posts (DetailLikes.cpp), known by post id and column id.
+    static void savePhotographZan(const std::optional<QString> &postId, const std::optional<QString> &classId,
+                                  const std::optional<QString> &newsType);
+    static bool isPhotographZan(const std::optional<QString> &postId, const std::optional<QString> &classId,
+                                const std::optional<QString> &newsType);
 
 private:
     static SingleReplyCache &cache();

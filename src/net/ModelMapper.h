@@ -169,7 +169,9 @@ public:
     }
 
 private:
-    template <MappedModel T>
+    // Unconstrained here (the constructors above check the element class): clang 14 cannot
+    // instantiate out-of-line members of constrained member templates.
+    template <class T>
     struct ListAccess : ModelAccess
     {
         explicit ListAccess(QList<T> M::*m) : member(m) {}
@@ -179,7 +181,7 @@ private:
         bool isList() const override { return true; }
         QList<T> M::*member;
     };
-    template <MappedModel T>
+    template <class T>
     struct NestedAccess : ModelAccess
     {
         explicit NestedAccess(T M::*m) : member(m) {}
@@ -313,14 +315,14 @@ QMap<QString, QString> objectClassInArray()
 }
 
 template <class M>
-template <MappedModel T>
+template <class T>
 void ModelField<M>::ListAccess<T>::assign(M &m, const QJsonValue &v) const
 {
     m.*member = ModelMapper::listFromJson<T>(v);
 }
 
 template <class M>
-template <MappedModel T>
+template <class T>
 std::optional<QJsonValue> ModelField<M>::ListAccess<T>::value(const M &m) const
 {
     const QList<T> &list = m.*member;
@@ -330,14 +332,14 @@ std::optional<QJsonValue> ModelField<M>::ListAccess<T>::value(const M &m) const
 }
 
 template <class M>
-template <MappedModel T>
+template <class T>
 void ModelField<M>::NestedAccess<T>::assign(M &m, const QJsonValue &v) const
 {
     m.*member = ModelMapper::fromJson<T>(v);
 }
 
 template <class M>
-template <MappedModel T>
+template <class T>
 std::optional<QJsonValue> ModelField<M>::NestedAccess<T>::value(const M &m) const
 {
     const QJsonObject o = ModelMapper::toJson(m.*member);

@@ -4,6 +4,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
+#include "utils/KeyWindow.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +21,8 @@ AppWindow::AppWindow()
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    // Toasts and the status-bar strip sit on this window.
+    KeyWindow::setKeyWindow(this);
 }
 
 AppWindow::~AppWindow()

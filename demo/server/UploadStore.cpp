@@ -1,0 +1,77 @@
+#include "server/UploadStore.h"
+
+#include "server/DemoContent.h"
+
+#include <QJsonObject>
+
+namespace UploadStore {
+
+namespace {
+const QString kToken = QStringLiteral("rudoMintGap");
+const QString kCount = QStringLiteral("uploads.pieces");
+const QString kRefusal = QStringLiteral("uploads.refuse");
+const QString kFiles = QStringLiteral("uploads.files");
+
+StandInReply statusReply(bool numeric, bool stored, const QString &detail)
+{
+    QJsonObject reply;
+    if (numeric)
+        reply.insert(QStringLiteral("status"), stored ? 1 : 0);
+    else
+        reply.insert(QStringLiteral("status"), stored ? QStringLiteral("1") : QStringLiteral("0"));
+    reply.insert(stored ? QStringLiteral("imgPath") : QStringLiteral("message"), detail);
+    return StandInReply::json(reply);
+}
+}
+
+QString storedPath(const QString &folder, const QString &fileName)
+{
+    return QStringLiteral("/uploadfile/%1/%2.jpg").arg(folder, fileName);
+}
+
+void refusePieces(DemoContent &content, int first, int last)
+{
+    content.setState(kCount, 0);
+    content.setState(kRefusal, QJsonObject{{"first", first}, {"last", last}});
+}
+
+int piecesReceived(const DemoContent &content) { return content.state(kCount).toInt(); }
+
+QByteArray file(const DemoContent &content, const QString &fileName)
+{
+    return QByteArray::fromBase64(content.state(kFiles).toObject().value(fileName).toString().toLatin1());
+}
+
+StandInReply receivePiece(StandInServer &server, DemoContent &content, const RecordedRequest &request,
+                          const QString &folder, bool numericStatus)
+{
+    const int ordinal = piecesReceived(content) + 1;
+    content.setState(kCount, ordinal);
+    const QJsonObject refusal = content.state(kRefusal).toObject();
+    if (ordinal >= refusal.value("first").toInt(1) && ordinal <= refusal.value("last").toInt(0))
+        return statusReply(numericStatus, false, QStringLiteral("上传失败,请重试"));
+
+    const QString fileName = request.queryItems.value(QStringLiteral("FileName"));
+    bool startOk = false;
+    const qsizetype start = request.queryItems.value(QStringLiteral("start")).toLongLong(&startOk);
+    if (request.queryItems.value(QStringLiteral("token")) != kToken || fileName.isEmpty() || !startOk || start < 0
+        || start > 64 * 1024 * 1024 || request.body.isEmpty())
+        return statusReply(numericStatus, false, QStringLiteral("参数错误"));
+
+    QJsonObject files = content.state(kFiles).toObject();
+    // A piece at offset 0 starts the file afresh: a new attempt under the same name.
+    QByteArray bytes = start == 0 ? QByteArray() : QByteArray::fromBase64(files.value(fileName).toString().toLatin1());
+    if (bytes.size() < start + request.body.size())
+        bytes.resize(start + request.body.size(), '\0');
+    bytes.replace(start, request.body.size(), request.body);
+    files.insert(fileName, QString::fromLatin1(bytes.toBase64()));
+    content.setState(kFiles, files);
+
+    const QString path = storedPath(folder, fileName);
+    server.onPath(path, [&content, fileName](const RecordedRequest &) {
+        return StandInReply::raw(file(content, fileName), "image/jpeg");
+    });
+    return statusReply(numericStatus, true, path);
+}
+
+}

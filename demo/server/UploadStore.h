@@ -1,0 +1,31 @@
+#pragma once
+
+#include "server/StandInServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+class DemoContent;
+
+// The pictures sent up in pieces (board submissions and photo posts), kept in memory. Each
+// piece names its file and offset in the query; the pieces are joined by name and offset and
+// the stored picture is served back at the path the reply names.
+namespace UploadStore {
+
+// Takes one piece. Replies {"status":"1","imgPath":...} (the board) or with a numeric status
+// (the content script) when stored, {"status":"0",...} when refused.
+StandInReply receivePiece(StandInServer &server, DemoContent &content, const RecordedRequest &request,
+                          const QString &folder, bool numericStatus);
+
+// Refuses the pieces numbered `first` to `last` (1-based, counted over every piece the server
+// receives after this call), e.g. every piece of one picture's attempts.
+void refusePieces(DemoContent &content, int first, int last);
+// Pieces received since the last refusePieces (or since start).
+int piecesReceived(const DemoContent &content);
+
+// The bytes stored under an upload's file name; empty when nothing came.
+QByteArray file(const DemoContent &content, const QString &fileName);
+// The path a stored file is served at.
+QString storedPath(const QString &folder, const QString &fileName);
+
+}
