@@ -1,9 +1,10 @@
 // 栖屿: the newspaper group's news client in a phone-sized window.
 #include "net/HttpTransport.h"
+#include "platform/core/AppConfig.h"
+#include "platform/ui/AppWindow.h"
+#include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -31,11 +32,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qiyu"));
     QApplication::setOrganizationName(QStringLiteral("qiyu"));
+    QApplication::setApplicationVersion(AppConfig::instance().value(QStringLiteral("APP_VERSION")));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("栖屿"));
-    window.setFixedSize(375, 667);
-    window.show();
-    scheduleScreenshot(&window);
-    return app.exec();
+    AppDelegate delegate;
+    delegate.didFinishLaunchingWithOptions({});
+    scheduleScreenshot(delegate.getWindow());
+    const int result = app.exec();
+    AppWindow::destroy(); // the screens go while the delegate's services are still there
+    return result;
 }

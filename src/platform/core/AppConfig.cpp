@@ -20,11 +20,18 @@ const Default kDefaults[] = {
     {"PAGE_CODE_PREFIX", ""},
     {"PAGE_CODE_SUFFIX", ""},
     {"TRUSTED_WEB_HOSTS", "luzhouchenkan.com"},
-    {"ANALYTICS_KEY", "5391a8a456240b5f6d0b1a2c"},
     // The desktop's photo library and album; empty means the user's pictures folder.
     {"PICTURES_DIR", ""},
     // The board's notice on department replies, linked from a board item's reply header.
     {"REPLY_NOTICE_URL", "http://wz.luzhouchenkan.com/notice/reply.html"},
+    // The analytics and sharing application key and the sharing partners' credentials.
+    {"ANALYTICS_KEY", "7f3e90c1d4b2a8e6f0c19d57"},
+    {"WECHAT_APP_ID", "wx4b7e21d9f0c8a153"},
+    {"WECHAT_APP_SECRET", "9e4d7a02b6f1c3e85d0a7f4b2c9e6d18"},
+    {"QQ_APP_ID", "3857402918"},
+    {"QQ_APP_KEY", "5f1b8e3d0c6a9f2e7b4d1a8c3e6f0b95"},
+    {"SHARE_RETURN_URL", "http://www.luzhouchenkan.com/jump.html"},
+    {"APP_VERSION", "3.9.0"},
 };
 }
 

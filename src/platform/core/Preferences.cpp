@@ -36,6 +36,9 @@ void Preferences::saveLocked() const
     QSaveFile f(m_loadedPath);
     if (!f.open(QIODevice::WriteOnly))
         return;
+    // The signed-in user's token is among the keys.
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
     f.write(QJsonDocument(QJsonObject::fromVariantMap(m_values)).toJson(QJsonDocument::Compact));
     f.commit();
 }

@@ -6,7 +6,8 @@
 #include <QVariantMap>
 
 // The user's preference keys: typed values kept in one JSON file in the data folder, written
-// through atomically on every change. Registered defaults answer reads but are never written.
+// through atomically on every change, readable by the owner only. Registered defaults answer
+// reads but are never written.
 class Preferences
 {
 public:

@@ -105,6 +105,7 @@ void TabBarController::loadView()
     auto *v = new ContainerView([this] { layoutScreens(); });
     setView(v);
     m_tabBar = new TabBar(v);
+    m_tabBar->setVisible(!m_tabBarHidden);
     connect(m_tabBar, &TabBar::tapped, this, [this](int i) {
         if (i == m_selected)
             return;

@@ -1,0 +1,10 @@
+#include "account/ZorvYJFK.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<ZorvYJFK> registration;
+
+ZorvYJFK::ZorvYJFK(QObject *parent)
+    : TitledScreen(QStringLiteral("意见反馈"), LeftButton::Back, parent)
+{
+}

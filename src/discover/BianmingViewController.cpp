@@ -1,0 +1,10 @@
+#include "discover/BianmingViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<BianmingViewController> registration;
+
+BianmingViewController::BianmingViewController(QObject *parent)
+    : TitledScreen(QStringLiteral("便民服务"), LeftButton::Menu, parent)
+{
+}

@@ -1,0 +1,10 @@
+#include "discover/DiscoverViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<DiscoverViewController> registration;
+
+DiscoverViewController::DiscoverViewController(QObject *parent)
+    : TitledScreen(QStringLiteral("发现"), LeftButton::Menu, parent)
+{
+}

@@ -1,0 +1,10 @@
+#include "discover/SearchTableViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<SearchTableViewController> registration;
+
+SearchTableViewController::SearchTableViewController(QObject *parent)
+    : TitledScreen(QStringLiteral("搜索"), LeftButton::Back, parent)
+{
+}

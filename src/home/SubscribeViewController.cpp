@@ -1,0 +1,10 @@
+#include "home/SubscribeViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<SubscribeViewController> registration;
+
+SubscribeViewController::SubscribeViewController(QObject *parent)
+    : TitledScreen(QStringLiteral("订阅中心"), LeftButton::Back, parent)
+{
+}

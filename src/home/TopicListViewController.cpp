@@ -1,0 +1,10 @@
+#include "home/TopicListViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<TopicListViewController> registration;
+
+TopicListViewController::TopicListViewController(QObject *parent)
+    : TitledScreen(QString(), LeftButton::Back, parent)
+{
+}

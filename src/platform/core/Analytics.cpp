@@ -1,0 +1,27 @@
+#include "platform/core/Analytics.h"
+
+namespace {
+Analytics *g_current = nullptr;
+}
+
+Analytics &Analytics::current()
+{
+    static Analytics builtIn;
+    return g_current ? *g_current : builtIn;
+}
+
+void Analytics::setCurrent(Analytics *analytics) { g_current = analytics; }
+
+void Analytics::startWithAppkey(const QString &appKey)
+{
+    m_started = true;
+    m_appKey = appKey;
+}
+
+void Analytics::setAppVersion(const QString &version) { m_version = version; }
+
+void Analytics::event(const QString &eventId) { m_events << eventId; }
+
+void Analytics::beginLogPageView(const QString &page) { m_pageBegins << page; }
+
+void Analytics::endLogPageView(const QString &page) { m_pageEnds << page; }

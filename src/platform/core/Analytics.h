@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The usage-analytics client. The desktop build sends nothing anywhere and writes no log: it
+// keeps what the app told it in memory, which is also what tests read. A test installs its own
+// instance (or a subclass) with setCurrent().
+class Analytics
+{
+public:
+    virtual ~Analytics() = default;
+
+    static Analytics &current();
+    // Installs `analytics` (not owned); nullptr goes back to the built-in recorder.
+    static void setCurrent(Analytics *analytics);
+
+    virtual void startWithAppkey(const QString &appKey);
+    virtual void setAppVersion(const QString &version);
+    virtual void event(const QString &eventId);
+    virtual void beginLogPageView(const QString &page);
+    virtual void endLogPageView(const QString &page);
+
+    bool started() const { return m_started; }
+    QString appVersion() const { return m_version; }
+    bool hasAppKey(const QString &key) const { return m_started && m_appKey == key; }
+    QStringList events() const { return m_events; }
+    int eventCount(const QString &eventId) const { return int(m_events.count(eventId)); }
+    QStringList pageEnds() const { return m_pageEnds; }
+
+private:
+    bool m_started = false;
+    QString m_appKey;
+    QString m_version;
+    QStringList m_events;
+    QStringList m_pageBegins;
+    QStringList m_pageEnds;
+};

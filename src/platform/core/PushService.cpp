@@ -1,0 +1,41 @@
+#include "platform/core/PushService.h"
+
+namespace {
+PushService *g_current = nullptr;
+}
+
+PushService &PushService::current()
+{
+    static PushService builtIn;
+    return g_current ? *g_current : builtIn;
+}
+
+void PushService::setCurrent(PushService *service) { g_current = service; }
+
+void PushService::registerForRemoteNotificationTypes(int types, const QStringList &)
+{
+    m_types = types;
+    note(QStringLiteral("registerForRemoteNotificationTypes"));
+}
+
+void PushService::setupWithOption(const QVariantMap &launchOptions)
+{
+    m_launchOptions = launchOptions;
+    note(QStringLiteral("setupWithOption"));
+}
+
+QString PushService::registrationID() const { return {}; }
+
+void PushService::registerDeviceToken(const QByteArray &token)
+{
+    m_token = token;
+    note(QStringLiteral("registerDeviceToken"));
+}
+
+void PushService::registerUserNotificationSettings(int types, const QStringList &)
+{
+    m_settingsTypes = types;
+    note(QStringLiteral("registerUserNotificationSettings"));
+}
+
+void PushService::registerForRemoteNotifications() { note(QStringLiteral("registerForRemoteNotifications")); }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Draws the shell's pictures (tab bar, launch screen, menu button) with ImageMagick. Run from
+# this folder after changing a picture; the results are committed.
+set -euo pipefail
+font=$(fc-list : file | grep -m1 'NotoSansCJK-Regular' | cut -d: -f1)
+bold=$(fc-list : file | grep -m1 'NotoSansCJK-Bold' | cut -d: -f1)
+grey='#8c8c8c'
+red='#e70012'
+
+# One tab picture: a 22-point icon over its label, on a transparent 80 x 49 button.
+tab() { # name colour label icon-draw...
+  local name=$1 colour=$2 label=$3
+  shift 3
+  convert -size 80x49 xc:none -stroke "$colour" -strokewidth 2 -fill none "$@" \
+    -stroke none -fill "$colour" -font "$font" -pointsize 11 -gravity south -annotate +0+4 "$label" \
+    "$name.png"
+}
+for state in highlight normal; do
+  c=$grey
+  [ $state = normal ] && c=$red
+  tab tabbar$state-1 "$c" 新闻 -draw 'roundrectangle 29,5 51,29 2,2' -draw 'line 33,12 47,12' \
+    -draw 'line 33,17 47,17' -draw 'line 33,22 42,22'
+  tab tabbar$state-2 "$c" 数字报 -draw 'polyline 28,8 40,11 52,8 52,29 40,32 28,29 28,8' -draw 'line 40,11 40,32'
+  tab tabbar$state-3 "$c" 服务 -draw 'rectangle 29,6 38,15' -draw 'rectangle 42,6 51,15' \
+    -draw 'rectangle 29,19 38,28' -draw 'rectangle 42,19 51,28'
+  tab tabbar$state-4 "$c" 发现 -draw 'circle 40,18 40,7' -draw 'polygon 44,13 42,20 36,23 38,16'
+done
+
+convert -size 320x1 xc:'#d2d2d2' bor_a1.png
+
+convert -size 24x24 xc:none -stroke '#333333' -strokewidth 2 \
+  -draw 'line 3,6 21,6' -draw 'line 3,12 21,12' -draw 'line 3,18 21,18' icon_a1.png
+
+convert -size 375x547 gradient:'#0b4f7c'-'#5fb2d9' \
+  -fill '#ffffff30' -stroke none -draw 'ellipse 300,90 90,90 0,360' \
+  -fill '#ffffff' -font "$bold" -pointsize 64 -gravity center -annotate +0-40 '栖屿' \
+  -font "$font" -pointsize 18 -annotate +0+30 '潮起鹭洲 · 新闻每一天' \
+  -fill '#ffffff22' -draw 'polygon 0,547 0,470 90,440 190,480 290,430 375,460 375,547' \
+  adimage.png
+
+convert -size 375x120 xc:'#ffffff' -fill "$red" -font "$bold" -pointsize 30 -gravity center \
+  -annotate +0-14 '鹭洲晨刊' -fill '#666666' -font "$font" -pointsize 14 -annotate +0+24 '读懂一座城' Slogan.png

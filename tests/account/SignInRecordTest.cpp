@@ -1,0 +1,89 @@
+#include "account/ZorvDL.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/PropertyList.h"
+#include "support/AppTest.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+class SignInRecordTest : public AppTest
+{
+protected:
+    QString recordPath() const { return DataFolders::documentsFile(QStringLiteral("UserInfo.plist")); }
+};
+
+TEST_F(SignInRecordTest, SignInWritesAnOwnerOnlyRecordAndTheUserKeys)
+{
+    // A record left readable by others from before is replaced by an owner-only one.
+    QFile old(recordPath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    QFile::setPermissions(recordPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+
+    ASSERT_TRUE(ZorvDL::writeUserDateInfile(QStringLiteral("海鸥"), QStringLiteral("1024"), QStringLiteral("tok-9"),
+                                            QStringLiteral("http://img.example/a.png"), QStringLiteral("13800005678"),
+                                            QStringLiteral("qiyu/3.9")));
+    const auto record = PropertyList::read(recordPath());
+    ASSERT_TRUE(record);
+    const QVariantMap expected{{QStringLiteral("UID"), QStringLiteral("1024")},
+                               {QStringLiteral("UserName"), QStringLiteral("海鸥")},
+                               {QStringLiteral("token"), QStringLiteral("tok-9")},
+                               {QStringLiteral("photo"), QStringLiteral("http://img.example/a.png")},
+                               {QStringLiteral("Nick"), QStringLiteral("海鸥")},
+                               {QStringLiteral("telephone"), QStringLiteral("13800005678")},
+                               {QStringLiteral("user_agent"), QStringLiteral("qiyu/3.9")}};
+    EXPECT_EQ(*record, expected);
+    EXPECT_EQ(modeOf(recordPath()), 0600);
+    EXPECT_EQ(modeOf(DataFolders::root() + QStringLiteral("/Preferences.json")), 0600);
+
+    Preferences &prefs = Preferences::instance();
+    prefs.reload();
+    for (const char *key : {"UID", "UserName", "token", "photo", "Nick", "user_agent"})
+        EXPECT_EQ(prefs.string(QString::fromLatin1(key)), expected.value(QString::fromLatin1(key)).toString()) << key;
+    EXPECT_FALSE(prefs.contains(QStringLiteral("telephone")));
+
+    EXPECT_TRUE(AppDelegate::ChekInfo());
+    AppDelegate::ClearPersonInfo();
+    EXPECT_FALSE(AppDelegate::ChekInfo());
+    prefs.reload();
+    for (const char *key : {"UID", "UserName", "token", "photo", "Nick"})
+        EXPECT_FALSE(prefs.contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(prefs.string(QStringLiteral("user_agent")), QStringLiteral("qiyu/3.9"));
+}
+
+TEST_F(SignInRecordTest, OpenedByAPageTheSignInScreenClosesItsPresentation)
+{
+    launchToMainScreen();
+    const struct {
+        const char *pushType;
+        bool presented;
+    } cases[] = {{"1", true}, {"", false}};
+    for (const auto &c : cases) {
+        auto *signIn = new ZorvDL;
+        signIn->setProperty("pushType", QString::fromLatin1(c.pushType));
+        signIn->setProperty("VideoIn", false);
+        if (c.presented)
+            slider()->presentViewController(new NavigationController(signIn), true);
+        else
+            rootNav()->pushViewController(signIn, true);
+        clock.advance(300);
+        signIn->leftAction();
+        clock.advance(300);
+        EXPECT_FALSE(rootNav()->presentedViewController()) << c.pushType;
+        EXPECT_EQ(rootNav()->viewControllers().size(), 1) << c.pushType;
+    }
+}
+
+} // namespace

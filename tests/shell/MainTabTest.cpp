@@ -1,0 +1,121 @@
+#include "ShellTestSupport.h"
+#include "platform/core/Analytics.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewTag.h"
+#include "shell/ClassRegistry.h"
+#include "shell/MainTabViewController.h"
+#include "shell/ShellPictures.h"
+#include "support/UiTest.h"
+
+namespace {
+
+class MainTabTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Analytics::setCurrent(&analytics);
+        for (const QString &name : MainTabViewController::tabRootClassNames())
+            ClassRegistry::add(name, [] { return new ColourScreen; });
+    }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        for (const QString &name : MainTabViewController::tabRootClassNames())
+            ClassRegistry::remove(name);
+        Analytics::setCurrent(nullptr);
+        Screen::setSize(Screen::Default);
+    }
+    void build(QSize screen = Screen::Default)
+    {
+        Screen::setSize(screen);
+        window = shownWindow();
+        tabs = new MainTabViewController;
+        window->setRootViewController(tabs);
+        finger.emplace(window);
+    }
+    QList<int> selectedButtons() const
+    {
+        QList<int> on;
+        for (Button *b : tabs->tabButtons())
+            if (b->isSelected())
+                on << ViewTag::of(b);
+        return on;
+    }
+
+    Analytics analytics;
+    AppWindow *window = nullptr;
+    MainTabViewController *tabs = nullptr;
+    std::optional<Finger> finger;
+};
+
+class MainTabBar : public MainTabTest, public ::testing::WithParamInterface<QSize>
+{
+};
+
+TEST_P(MainTabBar, SitsAtTheBottomWithFourButtonsOverTheLeft320Points)
+{
+    const QSize screen = GetParam();
+    build(screen);
+    EXPECT_TRUE(tabs->isTabBarHidden());
+    EXPECT_EQ(tabs->tabbarView()->geometry(), QRect(0, screen.height() - 49, screen.width(), 49));
+    const QList<Button *> buttons = tabs->tabButtons();
+    ASSERT_EQ(buttons.size(), 4);
+    for (Button *b : buttons) {
+        const int i = ViewTag::of(b);
+        EXPECT_EQ(b->geometry(), QRect(80 * i, 0, 80, 49));
+        const QString n = QString::number(i + 1);
+        EXPECT_EQ(b->image(Button::Normal).toImage(),
+                  ShellPictures::named(QStringLiteral("tabbarhighlight-") + n).toImage());
+        EXPECT_EQ(b->image(Button::Selected).toImage(),
+                  ShellPictures::named(QStringLiteral("tabbarnormal-") + n).toImage());
+    }
+    EXPECT_EQ(tabs->button(), buttons.last());
+    EXPECT_EQ(selectedButtons(), QList<int>{0});
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_EQ(tabs->viewControllers().size(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainTabBar, ::testing::Values(QSize(320, 568), QSize(375, 667)),
+                         [](const auto &info) {
+                             return "H" + std::to_string(info.param.height());
+                         });
+
+TEST_F(MainTabTest, TheFourTabEventsGoOutOnceAtBuildAndNeverOnATap)
+{
+    build();
+    const QStringList expected{QStringLiteral("ClickNewsTab"), QStringLiteral("ClickPaperTab"),
+                               QStringLiteral("ClickServiceTab"), QStringLiteral("ClickDiscoveryTab")};
+    EXPECT_EQ(analytics.events(), expected);
+    for (Button *b : tabs->tabButtons())
+        finger->tap(QPoint(40, 25), b);
+    EXPECT_EQ(analytics.events(), expected);
+}
+
+TEST_F(MainTabTest, SelectingATabShowsItsScreenAndMarksOnlyItsButton)
+{
+    build();
+    tabs->selectedIndex(2);
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    EXPECT_EQ(selectedButtons(), QList<int>{2});
+    for (int i = 0; i < 4; ++i) {
+        ViewController *tab = tabs->viewControllers()[i];
+        EXPECT_EQ(tab->isViewLoaded() && tab->view()->isVisible(), i == 2) << i;
+    }
+    EXPECT_TRUE(tabs->tabbarView()->isVisible());
+
+    // Tapping the selected button again changes nothing; another one moves the selection.
+    Button *two = tabs->tabButtons()[2];
+    finger->tap(QPoint(40, 25), two);
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    EXPECT_EQ(selectedButtons(), QList<int>{2});
+    finger->tap(QPoint(40, 25), tabs->tabButtons()[1]);
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_EQ(selectedButtons(), QList<int>{1});
+    // The bar stays over the screen of the tab just shown.
+    const QWidget *atBar = window->childAt(QPoint(200, window->height() - 10));
+    EXPECT_TRUE(atBar == tabs->tabbarView() || tabs->tabbarView()->isAncestorOf(atBar));
+}
+
+} // namespace

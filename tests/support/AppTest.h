@@ -1,0 +1,67 @@
+#pragma once
+// A fixture for tests of the whole shell (header only: used by the test folders that link it):
+// the manual clock, a fresh data folder, the recording services, fake web views and an app
+// delegate, as the process entry makes them.
+
+#include "net/NetAlert.h"
+#include "platform/core/Analytics.h"
+#include "platform/core/PushService.h"
+#include "platform/core/SocialShare.h"
+#include "platform/ui/FakeWebView.h"
+#include "shell/ADViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainTabViewController.h"
+#include "shell/QHSliderViewController.h"
+#include "shell/RvNavigationController.h"
+#include "support/TestSupport.h"
+#include "support/UiTest.h"
+
+#include <memory>
+
+class AppTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        data = std::make_unique<FreshDataFolder>();
+        WebView::setFactory([](QWidget *parent) { return new FakeWebView(parent); });
+        Analytics::setCurrent(&analytics);
+        PushService::setCurrent(&push);
+        SocialShare::setCurrent(&share);
+        delegate = std::make_unique<AppDelegate>();
+    }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        delegate.reset();
+        flushDeletes();
+        NetAlert::setPresenter({});
+        WebView::setFactory({});
+        Analytics::setCurrent(nullptr);
+        PushService::setCurrent(nullptr);
+        SocialShare::setCurrent(nullptr);
+        data.reset();
+    }
+
+    void launch(const QVariantMap &options = {}) { delegate->didFinishLaunchingWithOptions(options); }
+    // Launch, the 3.1 s launch screen and its 2.0 s fade.
+    void launchToMainScreen(const QVariantMap &options = {})
+    {
+        launch(options);
+        clock.advance(ADViewController::NoAdvertMs + ADViewController::FadeMs);
+    }
+    RvNavigationController *rootNav() const
+    {
+        return qobject_cast<RvNavigationController *>(delegate->getWindow()->rootViewController());
+    }
+    QHSliderViewController *slider() const { return QHSliderViewController::sharedSliderController(); }
+    MainTabViewController *tabs() const { return qobject_cast<MainTabViewController *>(slider()->MainVC()); }
+    FakeWebView *sharedWeb() const { return qobject_cast<FakeWebView *>(delegate->getWebView()); }
+
+    std::unique_ptr<FreshDataFolder> data;
+    Analytics analytics;
+    PushService push;
+    SocialShare share;
+    std::unique_ptr<AppDelegate> delegate;
+};
