@@ -1,0 +1,157 @@
+#include "ui/CycleScrollView.h"
+
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "ui/PageControl.h"
+
+#include <cmath>
+
+CycleScrollView::CycleScrollView(const QRect &frame, double animationDuration, QWidget *parent)
+    : QWidget(parent)
+    , m_scrollView(new ScrollView(this))
+    , m_pageControl(new PageControl)
+{
+    setGeometry(frame);
+    m_scrollView->setGeometry(rect());
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setContentSize(QSize(3 * width(), height()));
+    m_pageControl->setGeometry(0, height() - 50, width(), 40);
+    connect(m_scrollView, &ScrollView::scrolled, this, &CycleScrollView::onScrolled);
+    connect(m_scrollView, &ScrollView::dragStarted, this, &CycleScrollView::pauseTimer);
+    connect(m_scrollView, &ScrollView::dragEnded, this, &CycleScrollView::resumeTimerAfterInterval);
+    connect(m_scrollView, &ScrollView::scrollEnded, this,
+            [this] {
+                const QPoint middle(m_scrollView->width(), 0);
+                if (m_scrollView->contentOffset() != middle)
+                    m_scrollView->setContentOffset(middle, true);
+            });
+    // The timer is made stopped; the first page count starts it.
+    if (animationDuration > 0)
+        m_animationDuration = animationDuration;
+}
+
+CycleScrollView::~CycleScrollView()
+{
+    pauseTimer();
+    delete m_pageControl.data();
+}
+
+QList<QWidget *> CycleScrollView::contentViews() const
+{
+    QList<QWidget *> views;
+    for (const auto &v : m_contentViews)
+        views << v.data();
+    return views;
+}
+
+int CycleScrollView::intervalMs() const { return int(std::lround(m_animationDuration * 1000)); }
+
+bool CycleScrollView::isTimerRunning() const { return m_timer && Scheduler::current().isPending(m_timer); }
+
+void CycleScrollView::pauseTimer()
+{
+    if (m_timer)
+        Scheduler::current().cancel(m_timer);
+    m_timer = 0;
+}
+
+void CycleScrollView::resumeTimerAfterInterval()
+{
+    if (m_animationDuration <= 0 || m_totalPageCount <= 0)
+        return;
+    pauseTimer();
+    // The first step comes one interval from now, then one every interval.
+    m_timer = Scheduler::current().schedule(intervalMs(), this, [this] {
+        m_timer = Scheduler::current().scheduleRepeating(intervalMs(), this, [this] { advance(); });
+        advance();
+    });
+}
+
+void CycleScrollView::setTotalPagesCount(std::function<int()> count)
+{
+    m_totalPageCount = count ? count() : 0;
+    if (m_totalPageCount <= 0)
+        return;
+    configContentViews();
+    resumeTimerAfterInterval();
+    m_pageControl->setNumberOfPages(m_totalPageCount);
+}
+
+int CycleScrollView::validIndex(int index) const
+{
+    if (index == -1)
+        return m_totalPageCount - 1;
+    if (index == m_totalPageCount)
+        return 0;
+    return index;
+}
+
+void CycleScrollView::configContentViews()
+{
+    m_laying = true;
+    QList<QPointer<QWidget>> old = m_contentViews;
+    m_contentViews.clear();
+    if (fetchContentViewAtIndex) {
+        const int indices[3] = {validIndex(m_currentPageIndex - 1), m_currentPageIndex,
+                                validIndex(m_currentPageIndex + 1)};
+        for (int index : indices)
+            m_contentViews << QPointer<QWidget>(fetchContentViewAtIndex(index));
+    }
+    for (const auto &v : old)
+        if (v && !m_contentViews.contains(v)) {
+            v->hide();
+            v->deleteLater();
+        }
+    const int w = m_scrollView->width();
+    for (int slot = 0; slot < m_contentViews.size(); ++slot) {
+        QWidget *view = m_contentViews[slot];
+        if (!view)
+            continue;
+        view->setParent(m_scrollView->contentWidget());
+        if (!view->findChild<TapGestureRecognizer *>(QStringLiteral("cycleTap"), Qt::FindDirectChildrenOnly)) {
+            auto *tap = new TapGestureRecognizer(view);
+            tap->setObjectName(QStringLiteral("cycleTap"));
+            connect(tap, &TapGestureRecognizer::tapped, this, [this] {
+                if (TapActionBlock)
+                    TapActionBlock(m_currentPageIndex);
+            });
+        }
+        view->move(slot * w, 0);
+        view->show();
+    }
+    m_scrollView->setContentOffset(QPoint(w, 0));
+    m_laying = false;
+}
+
+void CycleScrollView::onScrolled(QPoint offset)
+{
+    if (m_laying || m_totalPageCount <= 0)
+        return;
+    const int w = m_scrollView->width();
+    if (offset.x() >= 2 * w) {
+        m_currentPageIndex = validIndex(m_currentPageIndex + 1);
+        configContentViews();
+    } else if (offset.x() < 1) {
+        m_currentPageIndex = validIndex(m_currentPageIndex - 1);
+        configContentViews();
+    }
+    m_pageControl->setCurrentPage(m_currentPageIndex);
+    if (scrollIndex)
+        scrollIndex(m_currentPageIndex);
+}
+
+void CycleScrollView::advance()
+{
+    const QPoint at = m_scrollView->contentOffset();
+    m_scrollView->setContentOffset(QPoint(at.x() + m_scrollView->width(), 0), true);
+}
+
+void CycleScrollView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scrollView->setGeometry(rect());
+    m_scrollView->setContentSize(QSize(3 * width(), height()));
+    m_pageControl->setGeometry(0, height() - 50, width(), 40);
+    if (m_totalPageCount > 0)
+        configContentViews();
+}

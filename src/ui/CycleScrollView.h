@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/core/Scheduler.h"
+#include "ui/PageControl.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class PageControl;
+class ScrollView;
+
+// An endlessly looping pager: three slots (previous, current, next) in a paging scroll view held
+// at the middle slot, optionally advancing by itself at a fixed interval. The views that the
+// fetch block hands over belong to the cycle view.
+class CycleScrollView : public QWidget
+{
+    Q_OBJECT
+public:
+    // A duration <= 0 makes no timer.
+    explicit CycleScrollView(const QRect &frame, double animationDuration, QWidget *parent = nullptr);
+    ~CycleScrollView() override;
+
+    ScrollView *scrollView() const { return m_scrollView; }
+    // Not shown by the view itself: the owner places it.
+    PageControl *pageControl() const { return m_pageControl.data(); }
+    int currentPageIndex() const { return m_currentPageIndex; }
+    int totalPageCount() const { return m_totalPageCount; }
+    QList<QWidget *> contentViews() const;
+    double animationDuration() const { return m_animationDuration; }
+    bool isTimerRunning() const;
+
+    std::function<QWidget *(int index)> fetchContentViewAtIndex;
+    std::function<void(int index)> TapActionBlock;
+    std::function<void(int index)> scrollIndex;
+    // Asks for the page count and lays the pages out.
+    void setTotalPagesCount(std::function<int()> count);
+
+    void pauseTimer();
+    void resumeTimerAfterInterval();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void configContentViews();
+    void onScrolled(QPoint offset);
+    void advance();
+    int validIndex(int index) const;
+    int intervalMs() const;
+
+    ScrollView *m_scrollView;
+    QPointer<PageControl> m_pageControl;
+    int m_currentPageIndex = 0;
+    int m_totalPageCount = 0;
+    QList<QPointer<QWidget>> m_contentViews;
+    double m_animationDuration = 0;
+    Scheduler::TaskId m_timer = 0;
+    bool m_laying = false;
+};
