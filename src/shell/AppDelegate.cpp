@@ -19,9 +19,11 @@
 #include "shell/ADViewController.h"
 #include "shell/ClassRegistry.h"
 #include "shell/LeftViewController.h"
+#include "shell/MainScreenEntry.h"
 #include "shell/MainTabViewController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"
+#include "shell/WebPageHooks.h"
 #include "utils/KeyWindow.h"
 
 #include <QFile>
@@ -79,6 +81,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     });
 
     Preferences::instance().remove(QStringLiteral("deviceToken"));
+
+    // First-run screens and the advert's web page enter the main screen through these.
+    QPointer<AppDelegate> self(this);
+    MainScreenEntry::setBuilder([self] { if (self) self->setupMainviewController(); });
+    WebPageHooks::setMainScreenBuilder([self] { if (self) self->setupMainviewController(); });
+    WebPageHooks::setBackGEnterReader([self] { return self ? self->backGEnter() : QString(); });
 
     const QString appKey = setting("ANALYTICS_KEY");
     Analytics::current().startWithAppkey(appKey);
