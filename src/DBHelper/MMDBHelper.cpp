@@ -215,11 +215,11 @@ bool MMDBHelper::executeTranscation(const QStringList &sqls)
     return false;
 }
 
-bool MMDBHelper::withDatabase(const std::function<void()> &work, std::source_location where)
+bool MMDBHelper::withDatabase(const std::function<void()> &work, const char *whereFile, int whereLine)
 {
     std::lock_guard lock(g_mutex);
-    const QByteArray file = QFileInfo(QString::fromUtf8(where.file_name())).fileName().toUtf8();
-    const int line = int(where.line());
+    const QByteArray file = QFileInfo(QString::fromUtf8(whereFile)).fileName().toUtf8();
+    const int line = whereLine;
     g_log.append(QString::asprintf("[OPEN  DB] - LINE:%4d   FILE:%s,", line, file.constData()));
     const bool opened = openDB();
     if (opened) {

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <source_location>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -83,7 +82,7 @@ protected:
     // Runs `work` with the database open, logging the open and close against the caller's
     // position. False (and `work` not run) when the database does not open.
     bool withDatabase(const std::function<void()> &work,
-                      std::source_location where = std::source_location::current());
+                      const char *whereFile = __builtin_FILE(), int whereLine = __builtin_LINE());
 
 private:
     sqlite3 *m_db = nullptr;
