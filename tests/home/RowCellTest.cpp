@@ -296,6 +296,8 @@ TEST_F(RowCellTest, ComplaintRows)
     EXPECT_EQ(plain->reuseIdentifier(), QStringLiteral("complainsCellNotImage"));
     EXPECT_EQ(plain->titleLabel()->geometry().topLeft(), QPoint(10, 20));
     EXPECT_EQ(plain->titleLabel()->lineSpacing(), 2);
+    // Two spaced lines fit the title's 36 points even in the taller CJK faces.
+    EXPECT_EQ(plain->titleLabel()->displayedLines().size(), 2);
     EXPECT_TRUE(plain->complainsIconView()->geometry().isEmpty());
     EXPECT_EQ(pictures.urlOf(plain->complainsIconView()), QStringLiteral("<none>"));
     EXPECT_TRUE(plain->timeLabel()->text().contains(u"月"));
