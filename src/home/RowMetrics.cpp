@@ -1,5 +1,7 @@
 #include "home/RowMetrics.h"
 
+#include "platform/ui/Screen.h"
+
 #include <QImageReader>
 
 QSizeF RowMetrics::viewIconSize()
@@ -11,4 +13,9 @@ QSizeF RowMetrics::viewIconSize()
         return s.isValid() ? QSizeF(s) : QSizeF(12, 8);
     }();
     return size;
+}
+
+RowMetrics RowMetrics::current()
+{
+    return RowMetrics{double(Screen::width()), viewIconSize()};
 }

@@ -13,4 +13,6 @@ struct RowMetrics
     // The natural size of the shipped "liulan" picture; read from the resources without making a
     // pixmap, so it is safe off the main thread.
     static QSizeF viewIconSize();
+    // The phone screen's width and that icon.
+    static RowMetrics current();
 };

@@ -179,8 +179,10 @@ std::optional<Tag> readTag(const QString &s, qsizetype at, const HtmlSanitizer::
         }
         const QString lowerName = attrName.toLower();
         const bool handler = lowerName.startsWith(u"on");
+        // A name that starts with '=' is a parse error; written back after a space it would
+        // become the previous attribute's value, so it goes.
         const bool unsafe = (handler && !(keep && hasValue && keep(lowerName, value))) || lowerName == u"srcdoc"
-                            || (hasValue && isScriptAddress(value));
+                            || lowerName.startsWith(u'=') || (hasValue && isScriptAddress(value));
         if (unsafe || tag.closing)
             continue;
         tag.rebuilt += u' ';

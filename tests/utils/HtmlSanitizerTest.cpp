@@ -71,3 +71,22 @@ TEST(HtmlSanitizer, KeepsOnlyTheHandlersTheFilterAllows)
     EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<img onclick=\"onclickimage(0);alert(1)\" onload=\"onclickimage(0)\">"), keep),
               QStringLiteral("<img>"));
 }
+
+// What comes out reads the same the second time: the written-back markup means what was read.
+TEST(HtmlSanitizer, OutputIsStable)
+{
+    const QString cases[] = {
+        QString::fromUtf8("<T\0\0\x11</T/=\0\0\0///T>/`$", 21),
+        QStringLiteral("<a b/=c d>x"),
+        QStringLiteral("<img src=x/onerror=y>"),
+        QStringLiteral("<a title='\"' =x>"),
+        QStringLiteral("<p a=1 b='2' c=\"3\" d>"),
+        QStringLiteral("<srcdoc/javascript:doctype\"/=javascript:>"),
+        QStringLiteral("?srcdoc<basea --/= --!>"),
+    };
+    for (const QString &html : cases) {
+        const QString once = HtmlSanitizer::sanitize(html);
+        EXPECT_EQ(HtmlSanitizer::sanitize(once), once) << html.toStdString();
+    }
+    EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<a b/=c d>x")), QStringLiteral("<a b d>x"));
+}
