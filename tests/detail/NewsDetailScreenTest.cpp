@@ -105,6 +105,20 @@ protected:
         return db.execAndGet("SELECT COUNT(*) FROM qel_news_detail").getInt();
     }
 
+    // The column table's record of the articles' column "要闻".
+    static ColumnItem storeColumn(const QString &defults, const std::optional<QString> &flag = std::nullopt,
+                                  const std::optional<QString> &desc = std::nullopt)
+    {
+        ColumnItem record;
+        record.classid = QStringLiteral("2361");
+        record.title = QStringLiteral("要闻");
+        record.defults = defults;
+        record.flag = flag;
+        record.desc = desc;
+        DBUtils::sharedManager()->addSingleColumnItem(record);
+        return record;
+    }
+
     Analytics analytics;
     QList<QUrl> played;
     ViewController *home = nullptr;
@@ -369,13 +383,7 @@ TEST_F(NewsDetailScreen, ColumnCommentsAndUnknownMessages)
     EXPECT_EQ(analytics.labels(QStringLiteral("ClickNewsCollect")), QStringList{QString()});
     nav->popViewControllerAnimated(false);
 
-    ColumnItem record;
-    record.classid = QStringLiteral("2361");
-    record.title = QStringLiteral("要闻");
-    record.defults = QStringLiteral("0");
-    record.flag = QStringLiteral("1");
-    record.desc = QStringLiteral("本省要闻");
-    DBUtils::sharedManager()->addSingleColumnItem(record);
+    storeColumn(QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("本省要闻"));
     tap(screen, QStringLiteral("ToClassCallback"), QString());
     column = nav->topViewController();
     EXPECT_EQ(column->property("defaults").toString(), QStringLiteral("1"));
@@ -436,11 +444,7 @@ TEST_F(NewsDetailScreen, ShareIcons)
 TEST_F(NewsDetailScreen, ReappearanceFlags)
 {
     auto *screen = open(News);
-    ColumnItem record;
-    record.classid = QStringLiteral("2361");
-    record.title = QStringLiteral("要闻");
-    record.defults = QStringLiteral("0");
-    DBUtils::sharedManager()->addSingleColumnItem(record);
+    const ColumnItem record = storeColumn(QStringLiteral("0"));
     ASSERT_EQ(screen->details()->ClassStore, 1);
 
     auto cover = [&] {
