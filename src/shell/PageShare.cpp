@@ -40,6 +40,22 @@ QString cleanBody(const QString &body)
     return out;
 }
 
+QString articleText(const QString &body, const QString &address, LineBreaks breaks)
+{
+    QString cleaned = body;
+    if (breaks == LineBreaks::Remove) {
+        cleaned.remove(QLatin1Char('\r'));
+        cleaned.remove(QLatin1Char('\n'));
+        cleaned.remove(QLatin1Char('\t'));
+    }
+    cleaned = cleanBody(cleaned);
+    // Characters, not UTF-16 units: a picture character outside the basic plane stays whole.
+    const QList<uint> characters = cleaned.toUcs4();
+    if (characters.size() > ArticleTextLimit)
+        cleaned = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), ArticleTextLimit);
+    return text(cleaned, address);
+}
+
 QImage appPicture() { return Images::named(QStringLiteral("114-114.png")).toImage(); }
 
 void present(QWidget *host, ShareSheet::Content content, const QString &pictureUrl, std::function<void()> shown)

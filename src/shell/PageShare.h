@@ -27,6 +27,12 @@ QString text(const QString &body, const QString &address);
 // A page's description as plain text: "&nbsp;" dropped, the curly-quote entities made straight
 // quotes, then every "<...>" stretch removed.
 QString cleanBody(const QString &body);
+// The share text of an article: its decoded body cleaned as cleanBody does (line breaks and tabs
+// removed first unless kept), cut to its first ArticleTextLimit characters, then the address and
+// the paper's signature.
+constexpr int ArticleTextLimit = 95;
+enum class LineBreaks { Keep, Remove };
+QString articleText(const QString &body, const QString &address, LineBreaks breaks);
 // The app's own picture, shared when the page names none.
 QImage appPicture();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,7 @@ public:
     virtual void startWithAppkey(const QString &appKey);
     virtual void setAppVersion(const QString &version);
     virtual void event(const QString &eventId);
+    virtual void event(const QString &eventId, const QString &label);
     virtual void beginLogPageView(const QString &page);
     virtual void endLogPageView(const QString &page);
 
@@ -27,12 +29,15 @@ public:
     QStringList events() const { return m_events; }
     int eventCount(const QString &eventId) const { return int(m_events.count(eventId)); }
     QStringList pageEnds() const { return m_pageEnds; }
+    // The labels sent with that event, in order.
+    QStringList labels(const QString &eventId) const { return m_labels.value(eventId); }
 
 private:
     bool m_started = false;
     QString m_appKey;
     QString m_version;
     QStringList m_events;
+    QHash<QString, QStringList> m_labels;
     QStringList m_pageBegins;
     QStringList m_pageEnds;
 };

@@ -196,6 +196,8 @@ QList<ShareSheet *> ShareSheet::visibleSheets() { return sheets(); }
 
 const QList<ShareSheet::Request> &ShareSheet::sentRequests() { return requests(); }
 
+void ShareSheet::shareDirectly(Service service, const Content &content) { requests().append(Request{service, content}); }
+
 void ShareSheet::clearSentRequests() { requests().clear(); }
 
 void ShareSheet::mousePressEvent(QMouseEvent *event) { event->accept(); }

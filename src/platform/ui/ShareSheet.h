@@ -43,6 +43,10 @@ public:
     void choose(Service service);
     void cancel();
 
+    // A share started without the sheet (an article page's own share icons); recorded as a
+    // chosen entry is.
+    static void shareDirectly(Service service, const Content &content);
+
     static QList<ShareSheet *> visibleSheets();
     static const QList<Request> &sentRequests();
     static void clearSentRequests();

@@ -1,0 +1,131 @@
+#include "detail/DetailPictures.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Images.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QColor Grey(102, 102, 102);
+const QColor Red(231, 0, 18);
+
+QPixmap canvas(int w, int h)
+{
+    QPixmap p(w, h);
+    p.fill(Qt::transparent);
+    return p;
+}
+
+QPixmap star(bool filled)
+{
+    QPixmap p = canvas(26, 26);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? 5.0 : 11.0;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const QPointF pt(13 + r * std::cos(a), 14 + r * std::sin(a));
+        i ? path.lineTo(pt) : path.moveTo(pt);
+    }
+    path.closeSubpath();
+    g.setPen(QPen(filled ? Red : Grey, 1.6));
+    g.setBrush(filled ? QBrush(Red) : Qt::NoBrush);
+    g.drawPath(path);
+    return p;
+}
+
+QPixmap draw(const QString &name)
+{
+    if (name == u"icon_a20") { // share: three joined dots
+        QPixmap p = canvas(30, 30);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(Grey, 2));
+        g.drawLine(QPointF(9, 15), QPointF(21, 8));
+        g.drawLine(QPointF(9, 15), QPointF(21, 22));
+        g.setBrush(Grey);
+        for (const QPointF c : {QPointF(9, 15), QPointF(21, 8), QPointF(21, 22)})
+            g.drawEllipse(c, 3.5, 3.5);
+        return p;
+    }
+    if (name == u"AA") {
+        QPixmap p = canvas(30, 24);
+        QPainter g(&p);
+        g.setPen(Grey);
+        QFont f = Fonts::system(11);
+        g.setFont(f);
+        g.drawText(QRect(2, 6, 12, 16), Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("A"));
+        f.setPointSizeF(17);
+        g.setFont(f);
+        g.drawText(QRect(11, 0, 18, 22), Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("A"));
+        return p;
+    }
+    if (name == u"topline") {
+        QPixmap p(375, 1);
+        p.fill(QColor(210, 210, 210));
+        return p;
+    }
+    if (name == u"addComment") { // the entry box of the bottom bar
+        QPixmap p = canvas(220, 30);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QColor(200, 200, 200));
+        g.setBrush(Qt::white);
+        g.drawRoundedRect(QRectF(0.5, 0.5, 219, 29), 14, 14);
+        g.setPen(QColor(150, 150, 150));
+        g.setFont(Fonts::system(13));
+        g.drawText(QRect(30, 0, 180, 30), Qt::AlignVCenter, QStringLiteral("写评论..."));
+        g.setPen(QPen(QColor(150, 150, 150), 1.4));
+        g.drawLine(QPointF(12, 20), QPointF(21, 11));
+        g.drawLine(QPointF(11, 21), QPointF(14, 21));
+        return p;
+    }
+    if (name == u"comment_list") { // a speech bubble
+        QPixmap p = canvas(30, 28);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(Grey, 1.8));
+        g.drawRoundedRect(QRectF(3, 4, 24, 16), 4, 4);
+        g.drawLine(QPointF(9, 20), QPointF(8, 25));
+        g.drawLine(QPointF(8, 25), QPointF(14, 20));
+        return p;
+    }
+    if (name == u"live_collect")
+        return star(false);
+    if (name == u"collect_over")
+        return star(true);
+    if (name == u"xiangqing") { // the first-open guide: where the text size and share are
+        QPixmap p = canvas(375, 260);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(Qt::white, 2, Qt::DashLine));
+        g.drawEllipse(QPointF(375 - 85, 46), 22, 22);
+        g.drawLine(QPointF(375 - 95, 70), QPointF(200, 150));
+        g.setFont(Fonts::system(17));
+        g.drawText(QRect(40, 150, 300, 60), Qt::AlignCenter, QStringLiteral("点这里调整正文字号\n轻点任意处关闭"));
+        return p;
+    }
+    if (name == u"57-57.png")
+        return Images::named(QStringLiteral("114-114.png")).scaled(57, 57, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QPixmap();
+}
+
+}
+
+namespace DetailPictures {
+QPixmap named(const QString &name)
+{
+    const QPixmap shipped = Images::named(name);
+    if (!shipped.isNull())
+        return shipped;
+    static QHash<QString, QPixmap> drawn;
+    auto it = drawn.find(name);
+    if (it == drawn.end())
+        it = drawn.insert(name, draw(name));
+    return *it;
+}
+}

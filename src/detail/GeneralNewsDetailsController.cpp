@@ -1,0 +1,559 @@
+#include "detail/GeneralNewsDetailsController.h"
+
+#include "DBHelper/DBUtils.h"
+#include "DBHelper/NewsDetailCollectDao.h"
+#include "DBHelper/NewsDetailDao.h"
+#include "detail/DetailPictures.h"
+#include "detail/HandleNewsDetail.h"
+#include "detail/VideoPlayerViewController.h"
+#include "net/NetRequestUtils.h"
+#include "platform/core/Analytics.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/DeviceIdentifiers.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/TextNumbers.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/BridgeCore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageDownloader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ShareSheet.h"
+#include "shell/ClassRegistry.h"
+#include "shell/PageShare.h"
+#include "shell/QHSliderViewController.h"
+#include "shell/ZaravevViewController.h"
+#include "utils/ApplicationUtils.h"
+#include "utils/CommonFunc.h"
+#include "utils/UserMgrInfo.h"
+
+#include <QLabel>
+
+#include <cmath>
+#include <utility>
+
+static const ClassRegistry::Registration<GeneralNewsDetailsController> registration;
+
+namespace {
+
+QString text(const std::optional<QString> &t) { return t.value_or(QString()); }
+
+std::optional<QString> present(const QString &t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); }
+
+QWidget *filledView(QWidget *parent, const QRect &frame, const QColor &colour)
+{
+    auto *v = new QWidget(parent);
+    v->setGeometry(frame);
+    v->setAutoFillBackground(true);
+    QPalette p = v->palette();
+    p.setColor(QPalette::Window, colour);
+    v->setPalette(p);
+    return v;
+}
+
+Button *pictureButton(QWidget *parent, const QString &picture, bool asBackground)
+{
+    auto *b = new Button(parent);
+    const QPixmap image = DetailPictures::named(picture);
+    asBackground ? b->setBackgroundImage(image) : b->setImage(image);
+    b->resize(image.size());
+    return b;
+}
+
+QLabel *line(QWidget *parent, int y, int height)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(DetailPictures::named(QStringLiteral("topline")));
+    l->setScaledContents(true);
+    l->setGeometry(0, y, parent->width(), height);
+    return l;
+}
+
+}
+
+GeneralNewsDetailsController::Variant GeneralNewsDetailsController::Variant::news()
+{
+    return Variant{[](const NewsContentReply &a, bool hideColumn, double scale) {
+        return HandleNewsDetail::getHTMLDetail(*a.details, a.related.value_or(QList<NewsDetailRelatedModel>()),
+                                               a.relatad.value_or(QList<NewsDetailRelatadModel>()), a.comment,
+                                               hideColumn, scale);
+    }};
+}
+
+GeneralNewsDetailsController::GeneralNewsDetailsController(QObject *parent)
+    : GeneralNewsDetailsController(Variant::news(), parent)
+{
+}
+
+GeneralNewsDetailsController::GeneralNewsDetailsController(Variant variant, QObject *parent)
+    : ViewController(parent), m_variant(std::move(variant))
+{
+}
+
+GeneralNewsDetailsController::~GeneralNewsDetailsController() = default;
+
+QList<ImageView *> GeneralNewsDetailsController::imageViews() const
+{
+    QList<ImageView *> out;
+    for (const auto &v : m_imageViews)
+        out << v.data();
+    return out;
+}
+
+VideoPlayerViewController *GeneralNewsDetailsController::videoPlayer() const { return m_player; }
+
+void GeneralNewsDetailsController::loadView()
+{
+    auto *root = new QWidget;
+    root->resize(Screen::size());
+    root->setAutoFillBackground(true);
+    setView(root);
+}
+
+void GeneralNewsDetailsController::viewDidLoad()
+{
+    QWidget *root = view();
+    buildBars(root);
+    registerHandlers();
+    showNewsDetail();
+    showGuideOnce();
+}
+
+void GeneralNewsDetailsController::buildBars(QWidget *root)
+{
+    const int w = root->width();
+    QWidget *top = filledView(root, QRect(0, 0, w, TopBarHeight), QColor(249, 249, 249));
+    m_back = pictureButton(top, QStringLiteral("icon_a15"), false);
+    m_back->setGeometry(0, 30, 45, m_back->height());
+    m_back->setTitleColor(Qt::white);
+    connect(m_back, &Button::clicked, this, &GeneralNewsDetailsController::backHome);
+    m_share = pictureButton(top, QStringLiteral("icon_a20"), true);
+    m_share->move(Screen::width() - 40, 30);
+    m_scale = pictureButton(top, QStringLiteral("AA"), true);
+    m_scale->move(w - 2 * m_share->width() - 30, 32);
+    connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
+    line(top, TopBarHeight - 1, 1);
+
+    // Each article screen keeps its own view (the profile is shared), so a screen opened over
+    // this one never takes its page away.
+    m_web = WebView::create(root);
+    m_web->setGeometry(0, TopBarHeight, w, Screen::height() - TopBarHeight - BottomBarHeight);
+    m_web->show();
+    line(root, m_web->geometry().bottom() + 1, 1);
+
+    QWidget *bottom = filledView(root, QRect(0, m_web->geometry().bottom() + 1, w, 64), QColor(245, 245, 245));
+    m_commentEntry = pictureButton(bottom, QStringLiteral("addComment"), true);
+    m_commentEntry->move(10, 11);
+    m_commentList = pictureButton(bottom, QStringLiteral("comment_list"), true);
+    m_commentList->move(w - m_commentList->width() - 46, m_commentEntry->y() + 4);
+    connect(m_commentList, &Button::clicked, this, &GeneralNewsDetailsController::entryCommentListAction);
+    m_collectBtn = pictureButton(bottom, QStringLiteral("live_collect"), false);
+    m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
+    m_collectBtn->move(m_commentList->geometry().right() + 1 + 10,
+                       m_commentList->geometry().center().y() - m_collectBtn->height() / 2);
+    connect(m_collectBtn, &Button::clicked, this, &GeneralNewsDetailsController::collectAction);
+}
+
+void GeneralNewsDetailsController::registerHandlers()
+{
+    m_bridge = std::make_unique<BridgeCore>(*m_web, this);
+    auto byIndex = [this](void (GeneralNewsDetailsController::*handler)(int)) {
+        return [this, handler](const QJsonValue &data, const BridgeCore::Reply &) {
+            if (const auto i = pageIndex(data))
+                (this->*handler)(*i);
+        };
+    };
+    m_bridge->registerHandler(QStringLiteral("testObjcCallback"), byIndex(&GeneralNewsDetailsController::showPicture));
+    m_bridge->registerHandler(QStringLiteral("NewsCallback"), byIndex(&GeneralNewsDetailsController::openRelated));
+    m_bridge->registerHandler(QStringLiteral("NewsAdCallback"),
+                              byIndex(&GeneralNewsDetailsController::openRecommendation));
+    m_bridge->registerHandler(QStringLiteral("DingyueCallback"), [](const QJsonValue &, const BridgeCore::Reply &) {
+        // Subscribing from the column box is one of the bar actions, not built on this screen yet.
+    });
+    m_bridge->registerHandler(QStringLiteral("ToCommitCallback"), [this](const QJsonValue &, const BridgeCore::Reply &) {
+        entryCommentListAction();
+    });
+    m_bridge->registerHandler(QStringLiteral("ToClassCallback"),
+                              [this](const QJsonValue &, const BridgeCore::Reply &) { openColumn(); });
+    m_bridge->registerHandler(QStringLiteral("ShareCallback"), [this](const QJsonValue &data, const BridgeCore::Reply &) {
+        Analytics::current().event(QStringLiteral("NewsDetailShare"));
+        if (const auto target = pageIndex(data))
+            shareTo(*target);
+    });
+}
+
+std::optional<int> GeneralNewsDetailsController::pageIndex(const QJsonValue &data)
+{
+    if (data.isDouble()) {
+        const double d = data.toDouble();
+        if (d != std::floor(d) || d < -1e9 || d > 1e9)
+            return std::nullopt;
+        return int(d);
+    }
+    if (data.isString()) {
+        bool ok = false;
+        const int i = data.toString().trimmed().toInt(&ok);
+        if (ok)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QVariantMap GeneralNewsDetailsController::articleForm(const QString &id, const QString &classId, qint64 type) const
+{
+    const QString device = DeviceIdentifiers::vendorId();
+    QVariantMap form{
+        {QStringLiteral("oauth_token"), Preferences::instance().string(QStringLiteral("token"))},
+        {QStringLiteral("zt"), newsItemType == 1 ? QString::number(type) : QStringLiteral("0")},
+        {QStringLiteral("deviceid"), device},
+        {QStringLiteral("action"), QStringLiteral("get_news_content")},
+        {QStringLiteral("mt"), QStringLiteral("1")},
+        {QStringLiteral("version"), QStringLiteral("3.9")},
+        {QStringLiteral("DID"), device},
+        // What the server expects of this app, whatever the desktop it runs on.
+        {QStringLiteral("OS"), QStringLiteral("IOS")},
+    };
+    if (!id.isEmpty())
+        form.insert(QStringLiteral("id"), id);
+    if (!classId.isEmpty())
+        form.insert(QStringLiteral("classid"), classId);
+    return form;
+}
+
+void GeneralNewsDetailsController::showNewsDetail()
+{
+    if (NetRequestUtils::isConnectionAvailable()) {
+        loadNewsDetail(newsid, classid, newsItemType);
+        return;
+    }
+    // Offline: the stored copy alone, without the lists only a reply carries.
+    const quint64 generation = ++m_generation;
+    const auto classId = present(classid), newsId = present(newsid);
+    QPointer<GeneralNewsDetailsController> self(this);
+    Dispatch::global([self, generation, classId, newsId] {
+        const auto copy = NewsDetailDao::getNewsDetailByClassid(classId, newsId);
+        if (!copy)
+            return;
+        const NewsContentReply article = NewsContentReply::fromStoredCopy(*copy);
+        Dispatch::main([self, generation, article] {
+            if (self && generation == self->m_generation)
+                self->showArticle(article);
+        }, self.data());
+    });
+}
+
+void GeneralNewsDetailsController::loadNewsDetail(const QString &id, const QString &classId, qint64 type)
+{
+    const quint64 generation = ++m_generation;
+    const QVariantMap form = articleForm(id, classId, type);
+    const QString url = AppConfig::instance().contentScriptUrl();
+    m_loading = true;
+    QPointer<GeneralNewsDetailsController> self(this);
+    Dispatch::global([self, generation, form, url, id, classId] {
+        const NewsContentReply article = NewsContentReply::fromReply(NetRequestUtils::requestServerByPost(url, form));
+        // Only an accepted article is kept for offline reading, once, under the ids it was asked by.
+        if (article.accepted && article.data && !NewsDetailDao::getNewsDetailByClassid(present(classId), present(id)))
+            NewsDetailDao::saveNewsDetail(*article.data, present(classId), present(id));
+        Dispatch::main([self, generation, article] {
+            if (!self || generation != self->m_generation)
+                return;
+            self->m_loading = false;
+            if (article.accepted)
+                self->showArticle(article);
+        }, self.data());
+    });
+}
+
+void GeneralNewsDetailsController::showArticle(const NewsContentReply &article)
+{
+    if (!article.details)
+        return;
+    m_article = article;
+    initNewsDetailContent();
+}
+
+void GeneralNewsDetailsController::initNewsDetailContent()
+{
+    if (!m_article.details)
+        return;
+    for (const auto &v : std::as_const(m_imageViews))
+        delete v.data();
+    m_imageViews.clear();
+    m_photo.clear();
+    m_viewOfPicture.clear();
+    const QPixmap placeholder = Images::named(QStringLiteral("bigplaceholder"));
+    for (const NewsDetailImageModel &picture : m_article.details->IMG) {
+        const QString url = text(picture.url);
+        if (url.isEmpty()) {
+            m_viewOfPicture << -1;
+            continue;
+        }
+        m_viewOfPicture << int(m_photo.size());
+        m_photo << url;
+        auto *image = new ImageView(view());
+        image->hide();
+        image->setContentMode(ImageView::ContentMode::AspectFill);
+        image->setImageUrl(url, placeholder);
+        m_imageViews << image;
+    }
+    m_detailIsStore = m_article.details->isStore;
+    showWebViewContent(ZihaoChooseView::storedScale());
+}
+
+void GeneralNewsDetailsController::showWebViewContent(double scale)
+{
+    if (!m_article.details || !m_web)
+        return;
+    m_web->loadHtml(m_variant.page(m_article, newsItemType != 0, scale), HandleNewsDetail::pageBaseUrl());
+    const QString kind = newsItemType == 1 ? QStringLiteral("topic_news") : QStringLiteral("normal");
+    if (NewsDetailCollectDao::getNewsDetailByClassid(present(classid), present(newsid), kind)) {
+        m_collected = true;
+        m_collectBtn->setSelected(true);
+    }
+}
+
+bool GeneralNewsDetailsController::shouldStartLoad(WebView &, const QUrl &url, Navigation type)
+{
+    static const QStringList outside{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
+    if (type != Navigation::LinkClicked || !outside.contains(url.scheme().toLower()))
+        return true;
+    auto *page = new ZaravevViewController;
+    page->urllink = url.toString();
+    pushOnNavigation(page);
+    return false;
+}
+
+void GeneralNewsDetailsController::pushOnNavigation(ViewController *screen)
+{
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController(screen, true);
+    else
+        screen->deleteLater();
+}
+
+void GeneralNewsDetailsController::backHome()
+{
+    NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    nav->setNavigationBarHidden(true);
+    if (newsItemType == 1)
+        nav->popViewControllerAnimated(true);
+    else
+        nav->popToRootViewControllerAnimated(true);
+}
+
+void GeneralNewsDetailsController::viewWillAppear(bool)
+{
+    if (NavigationController *nav = navigationController())
+        nav->setNavigationBarHidden(true);
+    UserMgrInfo &flags = *UserMgrInfo::instance();
+    if (std::exchange(flags.showComment, false)) {
+        // Opening the comment bar belongs to the bar actions, not built on this screen yet.
+    }
+    if (std::exchange(flags.shoucangReload, false))
+        collectAction();
+    if (std::exchange(flags.newsDetailColumnReload, false) && m_article.details) {
+        const auto column = DBUtils::sharedManager()->getSingleColumnItemFromDB(m_article.details->ClassCn);
+        bool readable = false;
+        const int subscribed = column && column->defults ? column->defults->toInt(&readable) : -1;
+        if (readable && (subscribed == 0 || subscribed == 1)) {
+            m_bridge->callHandler(subscribed ? QStringLiteral("dingyueSucess") : QStringLiteral("dingyueCancel"),
+                                  QString());
+            m_article.details->ClassStore = subscribed;
+        }
+    }
+}
+
+void GeneralNewsDetailsController::showGuideOnce()
+{
+    Preferences &prefs = Preferences::instance();
+    if (prefs.contains(GuideKey))
+        return;
+    prefs.setString(GuideKey, QStringLiteral("1"));
+    AppWindow *window = AppWindow::instance();
+    m_guideBackdrop = filledView(window, QRect(QPoint(0, 0), view()->size()), QColor(0, 0, 0, 153));
+    m_guideView = pictureButton(m_guideBackdrop, QStringLiteral("xiangqing"), true);
+    m_guideView->move(0, 0);
+    connect(m_guideView, &Button::clicked, this, &GeneralNewsDetailsController::removeFromWindow);
+    m_guideBackdrop->show();
+    m_guideBackdrop->raise();
+    Scheduler::current().schedule(GuideMs, m_guideBackdrop, [this] { removeFromWindow(); });
+}
+
+void GeneralNewsDetailsController::removeFromWindow()
+{
+    if (m_guideBackdrop) {
+        m_guideBackdrop->hide();
+        m_guideBackdrop->deleteLater();
+    }
+}
+
+void GeneralNewsDetailsController::showZihao() { new ::ZihaoChooseView(this); }
+
+void GeneralNewsDetailsController::ZihaoChooseView(double position)
+{
+    m_webScale = ZihaoChooseView::scaleForPosition(int(position));
+    showWebViewContent(m_webScale);
+    Preferences::instance().setString(ZihaoChooseView::ScaleKey, ZihaoChooseView::storedText(m_webScale));
+}
+
+void GeneralNewsDetailsController::showPicture(int index)
+{
+    if (!m_article.details)
+        return;
+    const QString video = text(m_article.details->videourl);
+    if (index == 0 && !video.isEmpty()) {
+        playVideo(video);
+        return;
+    }
+    // The page counts pictures in `IMG`; pictures without an address have no view to show.
+    const int picture = !video.isEmpty() && index > 0 ? index - 1 : index;
+    const int position = m_viewOfPicture.value(picture, -1);
+    if (position < 0 || position >= m_imageViews.size())
+        return;
+    QList<PhotoBrowser::Entry> entries;
+    for (const auto &v : std::as_const(m_imageViews))
+        entries << PhotoBrowser::Entry{v ? v->image() : QPixmap(), v.data()};
+    auto *browser = new PhotoBrowser(entries, position);
+    browser->show(view());
+}
+
+void GeneralNewsDetailsController::playVideo(const QString &address)
+{
+    auto *player = new VideoPlayerViewController(QUrl(address));
+    m_player = player;
+    // Only this screen's own player ends its playback.
+    connect(player, &VideoPlayerViewController::playbackDidFinish, this, &GeneralNewsDetailsController::videoPlayOver);
+    presentViewController(player, false);
+}
+
+void GeneralNewsDetailsController::videoPlayOver()
+{
+    // The phone turned its status bar back here; a desktop window has no orientation to reset.
+}
+
+void GeneralNewsDetailsController::openRelated(int index)
+{
+    const auto &related = m_article.related;
+    if (!related || index < 0 || index >= related->size())
+        return;
+    const NewsDetailRelatedModel &item = related->at(index);
+    loadNewsDetail(text(item.ID), text(item.ClassID), newsItemType);
+}
+
+void GeneralNewsDetailsController::openRecommendation(int index)
+{
+    const auto &relatad = m_article.relatad;
+    if (!relatad || index < 0 || index >= relatad->size())
+        return;
+    auto *page = new ZaravevViewController;
+    page->urllink = text(relatad->at(index).url);
+    pushOnNavigation(page);
+}
+
+void GeneralNewsDetailsController::openColumn()
+{
+    if (!m_article.details || !m_article.details->ClassID)
+        return;
+    const auto column = DBUtils::sharedManager()->getSingleColumnItem(present(classid));
+    Analytics::current().event(QStringLiteral("ClickNewsCollect"), column ? text(column->title) : QString());
+    const bool always = column && column->flag && TextNumbers::leadingInt(*column->flag) == 1;
+    const bool subscribed = column && TextNumbers::leadingInt(text(column->defults)) != 0;
+    ViewController *page = ClassRegistry::create(QStringLiteral("DyNewsVController"));
+    if (!page)
+        return;
+    page->setProperty("classid", text(m_article.details->ClassID));
+    page->setProperty("headTitle", text(m_article.details->ClassCn));
+    page->setProperty("defaults", subscribed || always ? QStringLiteral("1") : QStringLiteral("0"));
+    page->setProperty("desc", column ? text(column->desc) : QString());
+    page->setProperty("comeFrom", QStringLiteral("newsDetails"));
+    if (always)
+        page->setProperty("flag", text(column->flag));
+    QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
+    NavigationController *nav = slider ? slider->navigationController() : nullptr;
+    if (!nav)
+        nav = navigationController();
+    if (nav)
+        nav->pushViewController(page, true);
+    else
+        page->deleteLater();
+}
+
+void GeneralNewsDetailsController::shareTo(int target)
+{
+    static const QList<ShareSheet::Service> targets{ShareSheet::Service::Sina, ShareSheet::Service::WechatSession,
+                                                    ShareSheet::Service::WechatTimeline};
+    if (!m_article.details || target < 0 || target >= targets.size())
+        return;
+    const NewsDetailsModel &d = *m_article.details;
+    ShareSheet::Content content;
+    content.text = PageShare::articleText(CommonFunc::textFromBase64String(text(d.Content)).value_or(QString()),
+                                          text(d.Url), PageShare::LineBreaks::Keep);
+    content.url = text(d.Url);
+    content.defaultUrl = text(d.Url);
+    content.title = target == 0 ? QString() : text(d.title);
+    const ShareSheet::Service service = targets[target];
+    const QString picture = text(d.pic);
+    if (picture.isEmpty()) {
+        content.image = DetailPictures::named(QStringLiteral("57-57.png")).toImage();
+        ShareSheet::shareDirectly(service, content);
+        return;
+    }
+    // Off the main thread: a picture that does not come still lets the share start, without it.
+    ImageDownloader::instance().load(QUrl(picture), this, [service, content](const QImage &image) mutable {
+        content.image = image;
+        ShareSheet::shareDirectly(service, content);
+    });
+}
+
+void GeneralNewsDetailsController::collectAction()
+{
+    Analytics::current().event(QStringLiteral("ClickNewsCollect"));
+    m_collectBtn->setEnabled(false);
+    const QString kind = newsItemType == 1 ? QStringLiteral("topic_news") : QStringLiteral("normal");
+    if (m_collected) {
+        NewsDetailCollectDao::deleteNewsDetailByClassid(classid, newsid);
+        m_collected = false;
+        ApplicationUtils::showToast(view(), QStringLiteral("取消收藏成功"));
+    } else {
+        // An article read from its offline copy is kept without its data, as no reply came.
+        const QJsonValue data = m_article.accepted && m_article.data ? QJsonValue(*m_article.data) : QJsonValue();
+        NewsDetailCollectDao::saveNewsDetail(data, classid, newsid, kind, kind, QString(), QString());
+        m_collected = true;
+        ApplicationUtils::showToast(view(), QStringLiteral("收藏成功"));
+    }
+    m_collectBtn->setSelected(m_collected);
+    m_collectBtn->setEnabled(true);
+}
+
+void GeneralNewsDetailsController::entryCommentListAction()
+{
+    if (!m_article.details)
+        return;
+    ViewController *list = ClassRegistry::create(QStringLiteral("Zorvzixunpinglun"));
+    if (!list)
+        return;
+    list->setProperty("Titlename", text(m_article.details->title));
+    list->setProperty("Id", text(m_article.details->ID));
+    list->setProperty("classid", text(m_article.details->ClassID));
+    list->setProperty("clickFrom", newsItemType == 1 ? QStringLiteral("topic") : QStringLiteral("comment"));
+    list->setProperty("newsType", QStringLiteral("200"));
+    list->setProperty("pushType", QStringLiteral("2"));
+    pushOnNavigation(list);
+}
+
+void GeneralNewsDetailsController::teardown()
+{
+    ++m_generation;
+    removeFromWindow();
+    if (m_web)
+        m_web->loadHtml(QString());
+    m_bridge.reset();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "detail/ZihaoChooseView.h"
+#include "net/models/NewsContentReply.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
+
+#include <QJsonValue>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BridgeCore;
+class ImageView;
+class VideoPlayerViewController;
+
+// The article screen: the article the opener names (`newsid`, `classid`, `newsItemType`) as an
+// HTML page in the screen's own web view, a top bar (back, text size, share) and a bottom bar
+// (comment entry, comment list, favourite). The article comes from "get_news_content", or offline
+// from the copy kept on its first successful load. The page reports taps on pictures, related
+// reports, recommendations, the column box, comments and its share icons through the script
+// bridge.
+//
+// The page itself is the variant's: the screen is one class for the family of article screens,
+// which differ in the page they build.
+class GeneralNewsDetailsController : public ViewController,
+                                     public WebViewDelegate,
+                                     public ZihaoChooseViewDelegate
+{
+    Q_OBJECT
+    Q_PROPERTY(QString newsid MEMBER newsid)
+    Q_PROPERTY(QString classid MEMBER classid)
+    Q_PROPERTY(qint64 newsItemType MEMBER newsItemType)
+public:
+    struct Variant
+    {
+        // The page of an article; `hideColumn` leaves the column box out.
+        std::function<QString(const NewsContentReply &article, bool hideColumn, double scale)> page;
+
+        static Variant news();
+    };
+
+    static constexpr int TopBarHeight = 64;
+    static constexpr int BottomBarHeight = 50;
+    static constexpr int GuideMs = 5000;
+    static inline const QString GuideKey = QStringLiteral("isDetailFirstLogin");
+
+    explicit GeneralNewsDetailsController(QObject *parent = nullptr);
+    explicit GeneralNewsDetailsController(Variant variant, QObject *parent = nullptr);
+    ~GeneralNewsDetailsController() override;
+
+    // Set by the opener.
+    QString newsid;
+    QString classid;
+    qint64 newsItemType = 0; // 1: a row of a topic page
+
+    // The article shown and the lists of its reply.
+    const NewsContentReply &article() const { return m_article; }
+    const std::optional<NewsDetailsModel> &details() const { return m_article.details; }
+    QStringList photo() const { return m_photo; }
+    QList<ImageView *> imageViews() const;
+    qint64 detailIsStore() const { return m_detailIsStore; }
+    double webScale() const { return m_webScale; }
+    bool isCollected() const { return m_collected; }
+    // Whether an article request of this screen is under way.
+    bool isLoading() const { return m_loading; }
+
+    WebView *web() const { return m_web; }
+    BridgeCore *javascriptBridge() const { return m_bridge.get(); }
+    Button *backButton() const { return m_back; }
+    Button *shareButton() const { return m_share; }
+    Button *scaleButton() const { return m_scale; }
+    Button *commentEntryButton() const { return m_commentEntry; }
+    Button *commentListButton() const { return m_commentList; }
+    Button *collectBtn() const { return m_collectBtn; }
+    QWidget *guideBackdrop() const { return m_guideBackdrop; }
+    Button *guideView() const { return m_guideView; }
+    VideoPlayerViewController *videoPlayer() const;
+
+    // The form that asks for an article.
+    QVariantMap articleForm(const QString &id, const QString &classId, qint64 type) const;
+    // An index the page sent (a number or a text of one); nothing for anything else.
+    static std::optional<int> pageIndex(const QJsonValue &data);
+
+    void showNewsDetail();
+    // Asks for an article off the main thread and shows it once it is here; a refused or failed
+    // reply leaves the screen as it was.
+    void loadNewsDetail(const QString &id, const QString &classId, qint64 type);
+    // Shows an article at hand (a reply or a stored copy) in place of the one shown.
+    void showArticle(const NewsContentReply &article);
+    void initNewsDetailContent();
+    void showWebViewContent(double scale);
+    void backHome();
+    void removeFromWindow();
+    void showZihao();
+    void collectAction();
+    void entryCommentListAction();
+    // The page's handlers.
+    void showPicture(int index);
+    void openRelated(int index);
+    void openRecommendation(int index);
+    void openColumn();
+    void shareTo(int target);
+    void videoPlayOver();
+
+    // WebViewDelegate: links the reader follows open in the app's web page screen.
+    bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type) override;
+    // ZihaoChooseViewDelegate: applies and stores the page scale of the position.
+    void ZihaoChooseView(double position) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void teardown() override;
+
+private:
+    void buildBars(QWidget *root);
+    void registerHandlers();
+    void showGuideOnce();
+    void playVideo(const QString &address);
+    void pushOnNavigation(ViewController *screen);
+
+    Variant m_variant;
+    NewsContentReply m_article;
+    QStringList m_photo;
+    QList<QPointer<ImageView>> m_imageViews;
+    QList<int> m_viewOfPicture; // per `IMG` entry: its image view, or -1 without an address
+    qint64 m_detailIsStore = 0;
+    double m_webScale = 1.2;
+    bool m_collected = false;
+    bool m_loading = false;
+    quint64 m_generation = 0;
+
+    QPointer<WebView> m_web;
+    std::unique_ptr<BridgeCore> m_bridge;
+    QPointer<Button> m_back, m_share, m_scale, m_commentEntry, m_commentList, m_collectBtn;
+    QPointer<QWidget> m_guideBackdrop;
+    QPointer<Button> m_guideView;
+    QPointer<VideoPlayerViewController> m_player;
+};

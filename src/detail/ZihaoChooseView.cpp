@@ -1,0 +1,113 @@
+#include "detail/ZihaoChooseView.h"
+
+#include "platform/core/Preferences.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double Scales[] = {1.2, 1.39, 1.6};
+const char *const Labels[] = {"小", "中", "大"};
+constexpr int LabelSizes[] = {16, 20, 24};
+}
+
+ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *host)
+    : QWidget(host ? host : AppWindow::instance()), m_delegate(delegate)
+{
+    setGeometry(parentWidget()->rect());
+
+    m_dim = new Button(this);
+    m_dim->setGeometry(rect());
+    m_dim->setBackgroundColor(QColor::fromRgbF(0.2, 0.2, 0.2, 0.6));
+    connect(m_dim, &Button::clicked, this, &ZihaoChooseView::close);
+
+    m_panel = new QWidget(m_dim);
+    m_panel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
+    m_panel->setAutoFillBackground(true);
+    m_panel->setAttribute(Qt::WA_NoMousePropagation); // a tap on the panel is no tap on the dim
+    QPalette p = m_panel->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    m_panel->setPalette(p);
+
+    for (int i = 0; i < 3; ++i) {
+        auto *label = new Label(QString::fromUtf8(Labels[i]), m_panel);
+        label->setGeometry(10 + 130 * i, 20, 40, 25);
+        label->setTextColor(Qt::black);
+        label->setFont(Fonts::system(LabelSizes[i]));
+    }
+
+    m_slider = new QSlider(Qt::Horizontal, m_panel);
+    m_slider->setGeometry(10, 50, 300, 50);
+    m_slider->setRange(0, SliderSteps);
+    const int start = positionForStoredText(Preferences::instance().string(ScaleKey));
+    m_slider->setValue(start * SliderSteps / 2);
+    m_zihaoIndex = start;
+    connect(m_slider, &QSlider::valueChanged, this, &ZihaoChooseView::valueChanged);
+
+    m_ok = new Button(m_panel);
+    m_ok->setGeometry(110, 100, 100, 30);
+    m_ok->setBackgroundColor(Qt::white);
+    m_ok->setTitle(QStringLiteral("确定"));
+    m_ok->setTitleColor(Qt::red);
+    connect(m_ok, &Button::clicked, this, &ZihaoChooseView::close);
+
+    show();
+    raise();
+}
+
+double ZihaoChooseView::value() const { return m_slider->value() * 2.0 / SliderSteps; }
+
+void ZihaoChooseView::slideTo(double v) { m_slider->setValue(int(std::lround(v * SliderSteps / 2))); }
+
+void ZihaoChooseView::close()
+{
+    hide();
+    deleteLater();
+}
+
+void ZihaoChooseView::valueChanged(int raw)
+{
+    if (m_snapping)
+        return;
+    const int position = snapped(raw * 2.0 / SliderSteps);
+    m_snapping = true;
+    m_slider->setValue(position * SliderSteps / 2);
+    m_snapping = false;
+    if (position == m_zihaoIndex)
+        return;
+    m_zihaoIndex = position;
+    if (m_delegate)
+        m_delegate->ZihaoChooseView(position);
+}
+
+double ZihaoChooseView::scaleForPosition(int position) { return Scales[std::clamp(position, 0, 2)]; }
+
+QString ZihaoChooseView::storedText(double scale) { return QString::asprintf("%g", scale); }
+
+int ZihaoChooseView::positionForStoredText(const QString &text)
+{
+    for (int i = 0; i < 3; ++i)
+        if (text == storedText(Scales[i]))
+            return i;
+    return 0;
+}
+
+int ZihaoChooseView::snapped(double v)
+{
+    if (v < 0.5)
+        return 0;
+    return v < 1.5 ? 1 : 2;
+}
+
+double ZihaoChooseView::storedScale()
+{
+    bool ok = false;
+    const double scale = Preferences::instance().string(ScaleKey).toDouble(&ok);
+    return ok && scale > 0 ? scale : Scales[0];
+}

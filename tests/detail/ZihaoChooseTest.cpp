@@ -1,0 +1,134 @@
+// The text-size chooser and how the article screen applies its positions.
+#include "detail/GeneralNewsDetailsController.h"
+#include "detail/ZihaoChooseView.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Reachability.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FakeWebView.h"
+#include "support/TestSupport.h"
+#include "support/UiTest.h"
+
+#include <QScopeGuard>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Recorder : ZihaoChooseViewDelegate
+{
+    QList<double> told;
+    void ZihaoChooseView(double position) override { told << position; }
+};
+
+class ZihaoChoose : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        data = std::make_unique<FreshDataFolder>();
+    }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        data.reset();
+    }
+    std::unique_ptr<FreshDataFolder> data;
+};
+
+}
+
+TEST(ZihaoScale, PositionsScalesAndStoredTexts)
+{
+    struct Case { int position; double scale; const char *text; };
+    for (const Case &c : {Case{0, 1.2, "1.2"}, Case{1, 1.39, "1.39"}, Case{2, 1.6, "1.6"}}) {
+        EXPECT_DOUBLE_EQ(ZihaoChooseView::scaleForPosition(c.position), c.scale);
+        EXPECT_EQ(ZihaoChooseView::storedText(c.scale), QString::fromLatin1(c.text));
+        EXPECT_EQ(ZihaoChooseView::positionForStoredText(QString::fromLatin1(c.text)), c.position);
+    }
+    for (const char *other : {"", "1.20", "1.6x", "abc", "2", "1.390"})
+        EXPECT_EQ(ZihaoChooseView::positionForStoredText(QString::fromLatin1(other)), 0) << other;
+
+    struct Snap { double v; int position; };
+    for (const Snap &s : {Snap{0, 0}, Snap{0.3, 0}, Snap{0.7, 1}, Snap{1, 1}, Snap{1.49, 1}, Snap{1.6, 2}, Snap{2, 2}})
+        EXPECT_EQ(ZihaoChooseView::snapped(s.v), s.position) << s.v;
+    for (double edge : {0.5, 1.5}) {
+        const int p = ZihaoChooseView::snapped(edge);
+        EXPECT_TRUE(p >= 0 && p <= 2) << edge;
+    }
+}
+
+TEST_F(ZihaoChoose, StoredScaleReading)
+{
+    Preferences &prefs = Preferences::instance();
+    EXPECT_DOUBLE_EQ(ZihaoChooseView::storedScale(), 1.2);
+    struct Case { const char *text; double scale; };
+    for (const Case &c : {Case{"1.39", 1.39}, Case{"1.6", 1.6}, Case{"garbage", 1.2}, Case{"-3", 1.2}, Case{"", 1.2}}) {
+        prefs.setString(ZihaoChooseView::ScaleKey, QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(ZihaoChooseView::storedScale(), c.scale) << c.text;
+    }
+}
+
+// Dragging tells each new position once; the slider sits on the position it snapped to.
+TEST_F(ZihaoChoose, DragTellsEachNewPositionOnce)
+{
+    Preferences::instance().setString(ZihaoChooseView::ScaleKey, QStringLiteral("1.39"));
+    Recorder delegate;
+    auto *chooser = new ZihaoChooseView(&delegate);
+    EXPECT_EQ(chooser->geometry(), AppWindow::instance()->rect());
+    EXPECT_EQ(chooser->panel()->geometry(), QRect(0, chooser->height() - ZihaoChooseView::PanelHeight,
+                                                  chooser->width(), ZihaoChooseView::PanelHeight));
+    EXPECT_DOUBLE_EQ(chooser->value(), 1.0); // starts at the stored "1.39"
+
+    for (double v : {1.2, 0.9, 0.3, 0.1, 0.0, 0.6, 1.4, 1.7, 2.0, 1.9})
+        chooser->slideTo(v);
+    EXPECT_EQ(delegate.told, (QList<double>{0, 1, 2}));
+    EXPECT_DOUBLE_EQ(chooser->value(), 2.0);
+
+    QPointer<ZihaoChooseView> alive(chooser);
+    QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
+    flushDeletes();
+    EXPECT_FALSE(alive);
+}
+
+// The article screen rebuilds its page at every new position and stores the last one.
+TEST_F(ZihaoChoose, ScreenAppliesAndStoresThePosition)
+{
+    WebView::setFactory([](QWidget *parent) { return new FakeWebView(parent); });
+    Reachability::setProbe([] { return false; }); // no stored copy either: the screen starts empty
+    Preferences::instance().setString(QStringLiteral("isDetailFirstLogin"), QStringLiteral("1"));
+    GeneralNewsDetailsController screen;
+    auto disposeAtEnd = qScopeGuard([&] { screen.dispose(); });
+    screen.view();
+    Dispatch::drain();
+    auto *web = qobject_cast<FakeWebView *>(screen.web());
+    const int before = int(web->loadedHtml().size());
+    // No article yet: the scale is taken and stored, nothing is drawn.
+    screen.ZihaoChooseView(1);
+    EXPECT_EQ(Preferences::instance().string(ZihaoChooseView::ScaleKey), QStringLiteral("1.39"));
+    EXPECT_EQ(int(web->loadedHtml().size()), before);
+
+    NewsDetailsModel d;
+    d.title = QStringLiteral("栖屿新港开通首条夜间航线");
+    screen.showArticle(NewsContentReply::fromStoredCopy(ModelMapper::toJson(d)));
+    Preferences::instance().remove(ZihaoChooseView::ScaleKey); // 小 to start with
+    QTest::mouseClick(screen.scaleButton(), Qt::LeftButton);
+    auto *chooser = AppWindow::instance()->findChild<ZihaoChooseView *>();
+    ASSERT_TRUE(chooser);
+    const int shown = int(web->loadedHtml().size());
+    chooser->slideTo(1.0);
+    chooser->slideTo(2.0);
+    ASSERT_EQ(int(web->loadedHtml().size()), shown + 2);
+    EXPECT_TRUE(web->loadedHtml().last().contains(u"initial-scale=1.6\""));
+    EXPECT_DOUBLE_EQ(screen.webScale(), 1.6);
+    EXPECT_EQ(Preferences::instance().string(ZihaoChooseView::ScaleKey), QStringLiteral("1.6"));
+    chooser->slideTo(1.8);
+    EXPECT_EQ(int(web->loadedHtml().size()), shown + 2);
+    QCoreApplication::processEvents();
+    AppWindow::instance()->grab().save(testOutputPath(QStringLiteral("article-font-chooser.png")));
+    WebView::setFactory({});
+    Reachability::setProbe({});
+}
