@@ -4,6 +4,8 @@
 // delegate, as the process entry makes them.
 
 #include "net/NetAlert.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/PushService.h"
 #include "platform/core/SocialShare.h"
@@ -29,10 +31,13 @@ protected:
         Analytics::setCurrent(&analytics);
         PushService::setCurrent(&push);
         SocialShare::setCurrent(&share);
+        // The launch advert and the left menu ask the server at once; here nobody answers.
+        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
         delegate = std::make_unique<AppDelegate>();
     }
     void TearDown() override
     {
+        Dispatch::drain(); // requests still under way finish before the data folder goes
         UiTest::TearDown();
         delegate.reset();
         flushDeletes();
@@ -41,6 +46,7 @@ protected:
         Analytics::setCurrent(nullptr);
         PushService::setCurrent(nullptr);
         SocialShare::setCurrent(nullptr);
+        AppConfig::instance().reset();
         data.reset();
     }
 
