@@ -33,17 +33,14 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        server = std::make_unique<StandInServer>();
-        ASSERT_GT(server->start(0), 0);
-        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
+        startServer();
     }
     void TearDown() override
     {
         for (AlertView *alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0);
         AppTest::TearDown();
-        PushService::setCurrent(nullptr);
-        server->stop();
+        inbox.reset();
     }
     QImage shoot(const QString &name)
     {
@@ -52,7 +49,7 @@ protected:
         image.save(testOutputPath(name));
         return image;
     }
-    std::unique_ptr<StandInServer> server;
+    std::unique_ptr<PushInbox> inbox;
 };
 
 TEST_F(StartAndPushTest, TheFetchedAdvertShowsOnTheNextStartThenTheTabs)
@@ -91,13 +88,13 @@ TEST_F(StartAndPushTest, TheFetchedAdvertShowsOnTheNextStartThenTheTabs)
 TEST_F(StartAndPushTest, APayloadDroppedIntoTheInboxOpensItsScreen)
 {
     QTemporaryDir dir;
-    PushInbox inbox(dir.path() + QStringLiteral("/inbox"));
-    PushService::setCurrent(&inbox);
+    inbox = std::make_unique<PushInbox>(dir.path() + QStringLiteral("/inbox"));
+    PushService::setCurrent(inbox.get());
     launchToMainScreen();
     QCoreApplication::processEvents(); // the registration's token
     EXPECT_FALSE(Preferences::instance().string(QStringLiteral("registrationID")).isEmpty());
 
-    dropPayload(inbox.folder(), QStringLiteral(R"({"aps":{"alert":"鹭洲海鲜节开幕"},"type":6,"url":"%1/demo/advert/festival.html"})")
+    dropPayload(inbox->folder(), QStringLiteral(R"({"aps":{"alert":"鹭洲海鲜节开幕"},"type":6,"url":"%1/demo/advert/festival.html"})")
                                     .arg(server->baseUrl()).toUtf8());
     clock.advance(PushInbox::PollMs);
     ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
@@ -110,7 +107,7 @@ TEST_F(StartAndPushTest, APayloadDroppedIntoTheInboxOpensItsScreen)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->urllink, server->baseUrl() + QStringLiteral("/demo/advert/festival.html"));
     shoot(QStringLiteral("push-2-page.png"));
-    EXPECT_FALSE(QFile::exists(inbox.folder() + QStringLiteral("/payload.json")));
+    EXPECT_FALSE(QFile::exists(inbox->folder() + QStringLiteral("/payload.json")));
 }
 
 // The real program, twice on one data folder: the first start fetches the advert, the second

@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        server = std::make_unique<StandInServer>();
-        ASSERT_GT(server->start(0), 0);
-        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
+        startServer();
         // The screens of other areas, as stand-ins named like them.
         for (const QString &name : kScreens)
             ClassRegistry::add(name, [name] {
@@ -53,7 +51,6 @@ protected:
         AppTest::TearDown();
         for (const QString &name : kScreens)
             ClassRegistry::remove(name);
-        server->stop();
     }
     void answerEntries(const QJsonArray &top, const QJsonArray &foot)
     {
@@ -74,8 +71,6 @@ protected:
     }
     LeftViewController *menu() const { return qobject_cast<LeftViewController *>(slider()->LeftVC()); }
     ViewController *top() const { return rootNav()->topViewController(); }
-
-    std::unique_ptr<StandInServer> server;
 };
 
 TEST_F(LeftMenuTest, ShowsTheCachedEntriesAtOnceAndTheServersOnceTheyCome)

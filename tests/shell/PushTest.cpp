@@ -188,8 +188,6 @@ TEST(PushInboxTest, FilesInTheFolderArriveOnceAsPayloads)
     QCoreApplication::processEvents();
     ASSERT_EQ(tokens.size(), 1);
     EXPECT_EQ(tokens[0].size(), 32);
-    EXPECT_TRUE(inbox.registrationID().isEmpty());
-    inbox.registerDeviceToken(tokens[0]);
     EXPECT_FALSE(inbox.registrationID().isEmpty());
 
     auto drop = [&](const QString &name, const QByteArray &bytes) {

@@ -46,8 +46,19 @@ protected:
         Analytics::setCurrent(nullptr);
         PushService::setCurrent(nullptr);
         SocialShare::setCurrent(nullptr);
+        if (server)
+            server->stop();
+        server.reset();
         AppConfig::instance().reset();
         data.reset();
+    }
+
+    // The stand-in server, for the screens that ask it.
+    void startServer()
+    {
+        server = std::make_unique<StandInServer>();
+        ASSERT_GT(server->start(0), 0);
+        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
     }
 
     void launch(const QVariantMap &options = {}) { delegate->didFinishLaunchingWithOptions(options); }
@@ -70,4 +81,5 @@ protected:
     PushService push;
     SocialShare share;
     std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<StandInServer> server;
 };

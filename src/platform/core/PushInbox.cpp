@@ -22,8 +22,9 @@ PushInbox::PushInbox(const QString &folder)
 
 PushInbox::~PushInbox()
 {
-    if (m_poll)
-        Scheduler::current().cancel(m_poll);
+    if (m_poll && m_pollScheduler == &Scheduler::current())
+        m_pollScheduler->cancel(m_poll);
+    // Otherwise the poll's scheduler is no longer in use; the gone context stops the poll there.
 }
 
 QString PushInbox::defaultFolder()
@@ -36,20 +37,18 @@ void PushInbox::registerForRemoteNotifications()
 {
     PushService::registerForRemoteNotifications();
     QDir().mkpath(m_folder);
-    if (!m_poll)
-        m_poll = Scheduler::current().scheduleRepeating(PollMs, m_context.get(), [this] { takeWaiting(); });
+    if (!m_poll) {
+        m_pollScheduler = &Scheduler::current();
+        m_poll = m_pollScheduler->scheduleRepeating(PollMs, m_context.get(), [this] { takeWaiting(); });
+    }
     // The platform answers a registration later, on the main thread.
     const QByteArray token = DeviceIdentifiers::persistentId(QStringLiteral("pushToken")).remove(u'-').toLatin1();
+    m_registrationId = QString::fromLatin1(token.left(16)).toLower();
     Dispatch::main([this, token] { deliverDeviceToken(token); }, m_context.get());
 }
 
 QString PushInbox::registrationID() const { return m_registrationId; }
 
-void PushInbox::registerDeviceToken(const QByteArray &token)
-{
-    PushService::registerDeviceToken(token);
-    m_registrationId = QString::fromLatin1(token.left(16)).toLower();
-}
 
 void PushInbox::takeWaiting()
 {

@@ -27,8 +27,8 @@ public:
     QString folder() const { return m_folder; }
 
     void registerForRemoteNotifications() override;
+    // Known once registered.
     QString registrationID() const override;
-    void registerDeviceToken(const QByteArray &token) override;
 
     // Delivers what lies in the folder now; the poll calls it.
     void takeWaiting();
@@ -37,5 +37,6 @@ private:
     QString m_folder;
     QString m_registrationId;
     std::unique_ptr<QObject> m_context; // guards the poll and the token delivery
+    Scheduler *m_pollScheduler = nullptr;
     Scheduler::TaskId m_poll = 0;
 };
