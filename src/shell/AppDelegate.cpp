@@ -53,6 +53,9 @@ QString formatted(const QVariant &v)
 
 bool hasValue(const QVariant &v) { return v.isValid() && !v.isNull(); }
 
+// A payload value handed on as it is: its text, or none when it is missing.
+QString plain(const QVariant &v) { return hasValue(v) ? formatted(v) : QString(); }
+
 // A push `type` as a whole number: a number, or a text that starts with one ("9", "9 "). Any
 // other text names no screen.
 std::optional<qint64> pushType(const QVariant &v)
@@ -305,8 +308,8 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
     case 0:
         screen = ClassRegistry::create(QStringLiteral("ColumnNewsDetailsController"));
         if (screen) {
-            screen->setProperty("classid", formatted(classId));
-            screen->setProperty("newsid", formatted(newsId));
+            screen->setProperty("classid", plain(classId));
+            screen->setProperty("newsid", plain(newsId));
             screen->setProperty("classFrom", QStringLiteral("1"));
         }
         wrapped = true;
@@ -325,8 +328,8 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
     case 2:
         screen = ClassRegistry::create(QStringLiteral("UqPhotoPagesController"));
         if (screen) {
-            screen->setProperty("newsid", formatted(newsId));
-            screen->setProperty("classid", formatted(classId));
+            screen->setProperty("newsid", plain(newsId));
+            screen->setProperty("classid", plain(classId));
             screen->setProperty("newsItemType", QStringLiteral("0"));
             screen->setProperty("clickFrom", QStringLiteral("push"));
         }
@@ -342,7 +345,7 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
         screen = ClassRegistry::create(QStringLiteral("InteractionViewController"));
         if (screen) {
             screen->setProperty("newsID", formatted(newsId));
-            screen->setProperty("classID", formatted(classId));
+            screen->setProperty("classID", plain(classId));
             screen->setProperty("url", url.toString());
             screen->setProperty("pushtype", QStringLiteral("1"));
         }
@@ -351,8 +354,8 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
     case 10:
         screen = ClassRegistry::create(QStringLiteral("PhotoLiveViewController"));
         if (screen) {
-            screen->setProperty("_classid", formatted(classId));
-            screen->setProperty("_newsid", formatted(newsId));
+            screen->setProperty("_classid", plain(classId));
+            screen->setProperty("_newsid", plain(newsId));
             screen->setProperty("pushtype", QStringLiteral("1"));
         }
         break;
