@@ -1,10 +1,14 @@
 // 栖屿: the newspaper group's news client in a phone-sized window.
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
+#include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 namespace {
@@ -34,10 +38,26 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("qiyu"));
     QApplication::setApplicationVersion(AppConfig::instance().value(QStringLiteral("APP_VERSION")));
 
+    // Pushes arrive through a folder here (see README); --push <file.json> launches as from that push.
+    PushInbox push;
+    PushService::setCurrent(&push);
+    QVariantMap launchOptions;
+    const QStringList args = QApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--push"));
+    if (at >= 0 && at + 1 < args.size()) {
+        QFile file(args.at(at + 1));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+            if (doc.isObject())
+                launchOptions.insert(QString::fromLatin1(AppDelegate::RemoteNotificationKey), doc.object().toVariantMap());
+        }
+    }
+
     AppDelegate delegate;
-    delegate.didFinishLaunchingWithOptions({});
+    delegate.didFinishLaunchingWithOptions(launchOptions);
     scheduleScreenshot(delegate.getWindow());
     const int result = app.exec();
     AppWindow::destroy(); // the screens go while the delegate's services are still there
+    PushService::setCurrent(nullptr);
     return result;
 }

@@ -1,11 +1,22 @@
 #include "shell/ADViewController.h"
 
+#include "platform/core/Dispatch.h"
+#include "platform/core/TextNumbers.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanoramaView.h"
 #include "platform/ui/Screen.h"
+#include "shell/AdWebRequest.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellPictures.h"
+#include "shell/ZaravevViewController.h"
+
+namespace {
+int pictureHeight(const QPixmap &p) { return qRound(p.deviceIndependentSize().height()); }
+}
 
 ADViewController::ADViewController(QObject *parent)
     : ViewController(parent)
@@ -14,33 +25,165 @@ ADViewController::ADViewController(QObject *parent)
 
 bool ADViewController::isTimerPending() const { return m_timer && Scheduler::current().isPending(m_timer); }
 
+int ADViewController::adtype() const
+{
+    return m_aditem ? int(TextNumbers::leadingInt(m_aditem->adtype.value_or(QString()))) : 0;
+}
+
+QPixmap ADViewController::storedPicture() const { return QPixmap(AdWebRequest::storedPicturePath()); }
+
 void ADViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
+    Dispatch::global([] { AdWebRequest::sharedManager().getAdInfoAndImageToLocal(); });
+
     QWidget *v = view();
     v->setAutoFillBackground(true);
     QPalette p = v->palette();
     p.setColor(QPalette::Window, QColor(237, 237, 237));
     v->setPalette(p);
 
+    // Decided once: a launch advert that outlives a trip to the background still leads on.
+    AppDelegate *delegate = AppDelegate::ShareDelegate();
+    m_buildsMainScreen = !delegate || TextNumbers::leadingInt(delegate->backGEnter()) != 1;
+
+    m_button = new Button(v);
+    m_button->hide();
+    connect(m_button, &Button::clicked, this, &ADViewController::onClick);
+    m_aditem = AdWebRequest::storedItem();
+
+    if (!m_aditem)
+        showStartPicture();
+    else if (adtype() == 1)
+        showPanorama();
+    else if (adtype() == 0)
+        showPicture();
+    else
+        showUnknownKind();
+}
+
+void ADViewController::showStartPicture()
+{
+    QWidget *v = view();
     const QPixmap slogan = ShellPictures::named(QStringLiteral("Slogan"));
-    const int sloganH = qRound(slogan.deviceIndependentSize().height());
+    const int sloganH = pictureHeight(slogan);
     m_img = new ImageView(ShellPictures::named(QStringLiteral("adimage")), v);
     m_img->setGeometry(0, 0, Screen::width(), Screen::height() - sloganH);
     m_imgView = new ImageView(slogan, v);
     m_imgView->setGeometry(0, v->height() - sloganH, v->width(), sloganH);
     m_img->show();
     m_imgView->show();
-    m_timer = Scheduler::current().schedule(NoAdvertMs, this, [this] { ADOver(); });
+    // Also on a return to the foreground, where it only fades.
+    startTimer(NoAdvertMs);
+}
+
+void ADViewController::showPanorama()
+{
+    QWidget *v = view();
+    const int direction = int(TextNumbers::leadingInt(m_aditem->movedirect.value_or(QString())));
+    m_panorama = new PanoramaView(v->rect(), storedPicture(), direction, v);
+    m_panorama->show();
+    m_panorama->start();
+    const QPixmap jump = ShellPictures::named(QStringLiteral("jump"));
+    m_button->setImage(jump);
+    m_button->setGeometry(QRect(QPoint(240, v->y() + 40), jump.deviceIndependentSize().toSize()));
+    m_button->show();
+    m_button->raise();
+}
+
+void ADViewController::showPicture()
+{
+    QWidget *v = view();
+    static const QStringList kTitles{QStringLiteral("iphone4"), QStringLiteral("iphone5"), QStringLiteral("iphone6")};
+    if (kTitles.contains(m_aditem->title.value_or(QString()))) {
+        const bool aboveStrip = TextNumbers::leadingInt(m_aditem->banner.value_or(QString())) != 0;
+        const QPixmap slogan = ShellPictures::named(aboveStrip ? QStringLiteral("Slogan") : QStringLiteral("Slogan02"));
+        const int sloganH = pictureHeight(slogan);
+        m_img = new ImageView(storedPicture(), v);
+        m_img->setGeometry(0, 0, Screen::width(), aboveStrip ? Screen::height() - sloganH : Screen::height());
+        m_imgView = new ImageView(slogan, v);
+        m_imgView->setGeometry(0, v->height() - sloganH, v->width(), sloganH);
+        m_img->show();
+        m_imgView->show();
+    }
+    if (!m_aditem->webUrl.value_or(QString()).isEmpty()) {
+        const QPixmap chakan = ShellPictures::named(QStringLiteral("chakan"));
+        m_button->setImage(chakan);
+        m_button->setGeometry(QRect(QPoint(Screen::width() - 88, v->y() + 40), chakan.deviceIndependentSize().toSize()));
+        m_fullButton = new Button(v);
+        m_fullButton->setGeometry(v->rect()); // clear: a tap anywhere on the picture
+        connect(m_fullButton, &Button::clicked, this, &ADViewController::onClick);
+        m_fullButton->show();
+        m_button->show();
+        m_button->raise();
+    }
+    if (m_buildsMainScreen)
+        startTimer(PictureAdvertMs);
+}
+
+void ADViewController::showUnknownKind()
+{
+    // A kind this build does not know: its picture, then on like the start picture rather than
+    // holding the reader here for good.
+    m_img = new ImageView(storedPicture(), view());
+    m_img->setGeometry(Screen::bounds());
+    m_img->show();
+    startTimer(NoAdvertMs);
+}
+
+void ADViewController::startTimer(int ms)
+{
+    m_timer = Scheduler::current().schedule(ms, this, [this] { ADOver(); });
+}
+
+void ADViewController::buildMainScreen()
+{
+    if (!m_buildsMainScreen)
+        return;
+    if (AppDelegate *delegate = AppDelegate::ShareDelegate())
+        delegate->setupMainviewController();
+}
+
+void ADViewController::onClick()
+{
+    AppDelegate *delegate = AppDelegate::ShareDelegate();
+    if (adtype() == 1) {
+        buildMainScreen();
+        return;
+    }
+    if (adtype() != 0 || !m_aditem)
+        return;
+    if (m_timer)
+        Scheduler::current().cancel(m_timer);
+    m_timer = 0;
+    auto *page = new ZaravevViewController;
+    page->pushtype = QStringLiteral("2");
+    page->urllink = m_aditem->webUrl.value_or(QString());
+    auto *nav = new NavigationController(page);
+    nav->setNavigationBarHidden(true);
+    if (delegate)
+        delegate->setNavController(nav);
+    // The page goes over the main screen, which replaces this advert as the window's root: shown
+    // from the advert it would leave with it.
+    QPointer<ADViewController> self(this);
+    buildMainScreen();
+    AppWindow *window = delegate ? delegate->getWindow() : AppWindow::existing();
+    ViewController *root = window ? window->rootViewController() : nullptr;
+    ViewController *presenter = root && root != self.data() ? root : self.data();
+    if (!presenter) {
+        nav->deleteLater();
+        return;
+    }
+    while (presenter->presentedViewController())
+        presenter = presenter->presentedViewController();
+    presenter->presentViewController(nav, true);
 }
 
 void ADViewController::ADOver()
 {
     m_timer = 0;
     AppDelegate *delegate = AppDelegate::ShareDelegate();
-    // The launch screen always ends in the main screen, also when the app went to the background
-    // and back meanwhile; the screen laid over the window on a return never builds it.
-    const bool built = delegate && delegate->getWindow() && delegate->getWindow()->rootViewController() == this;
+    const bool built = delegate && m_buildsMainScreen;
     if (built) {
         delegate->setupMainviewController();
         if (isViewLoaded())

@@ -4,6 +4,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/DataFolders.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/PropertyList.h"
@@ -24,8 +25,12 @@
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"
 #include "shell/WebPageHooks.h"
+#include "shell/ZaravevViewController.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 AppDelegate *g_delegate = nullptr;
@@ -45,11 +50,27 @@ QString formatted(const QVariant &v)
     return v.toString();
 }
 
-qint64 integerReading(const QVariant &v)
+bool hasValue(const QVariant &v) { return v.isValid() && !v.isNull(); }
+
+// A payload value handed on as it is: its text, or none when it is missing.
+QString plain(const QVariant &v) { return hasValue(v) ? formatted(v) : QString(); }
+
+// A push `type` as a whole number: a number, or a text that starts with one ("9", "9 "). Any
+// other text names no screen.
+std::optional<qint64> pushType(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QString)
-        return TextNumbers::leadingInt(v.toString());
-    return v.toLongLong();
+    if (!hasValue(v) || v.typeId() == QMetaType::Bool)
+        return std::nullopt;
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    static const QRegularExpression kLeadingNumber(QStringLiteral("^\\s*[-+]?\\d"));
+    const QString text = v.toString();
+    if (!kLeadingNumber.match(text).hasMatch())
+        return std::nullopt;
+    return TextNumbers::leadingInt(text);
 }
 }
 
@@ -107,6 +128,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
 
     const int types = PushService::Alert | PushService::Badge | PushService::Sound;
     PushService &push = PushService::current();
+    push.setCallbacks({
+        [self] { if (self) self->didRegisterUserNotificationSettings(); },
+        [self](const QByteArray &token) { if (self) self->didRegisterForRemoteNotificationsWithDeviceToken(token); },
+        [self](const QVariantMap &payload) { if (self) self->didReceiveRemoteNotification(payload); },
+    });
     push.registerForRemoteNotificationTypes(types, {});
     push.setupWithOption(launchOptions);
     if (Application::systemVersion() >= 8)
@@ -149,6 +175,10 @@ void AppDelegate::setupMainviewController()
     if (!m_window)
         m_window = AppWindow::instance();
     m_window->setRootViewController(nav);
+    // The push that launched the app (or came before the container) opens once, now.
+    const QVariantMap pending = takePushDict();
+    if (!pending.isEmpty())
+        PushToDetailPushPage(pending);
 }
 
 void AppDelegate::applicationWillEnterForeground()
@@ -211,21 +241,73 @@ void AppDelegate::releaseWebView()
     web->setParent(nullptr);
 }
 
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token)
+{
+    Preferences &prefs = Preferences::instance();
+    prefs.setValue(QStringLiteral("deviceToken"), token);
+    const QString registrationId = PushService::current().registrationID();
+    if (!registrationId.isEmpty())
+        prefs.setValue(QStringLiteral("registrationID"), registrationId);
+    PushService::current().registerDeviceToken(token);
+}
+
+void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
+{
+    m_pushUserInfo = payload;
+    Application &app = Application::instance();
+    app.setApplicationIconBadgeNumber(0);
+    if (app.applicationState() != Application::State::Active) {
+        openReceivedPush(); // the reader opened it from outside
+        return;
+    }
+    const QString alert = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toString();
+    const QString message = (alert.isEmpty() ? QStringLiteral("栖屿推送标题") : alert) + QStringLiteral("  <<查看详情");
+    auto *view = new AlertView(QStringLiteral("要闻推送"), message, QStringLiteral("忽略"), {QStringLiteral("点击查看")});
+    view->setTag(PushAlertTag);
+    connect(view, &AlertView::clicked, this, [this, tag = view->tag()](int index) { alertViewClickedButtonAtIndex(tag, index); });
+    view->show(m_window);
+}
+
+void AppDelegate::alertViewClickedButtonAtIndex(int tag, int index)
+{
+    if (index != 1 || tag != PushAlertTag)
+        return;
+    // Reads the payload when it runs: one that arrived meanwhile is the one opened.
+    Dispatch::mainAfter(PushRouteDelayMs, [this] { openReceivedPush(); }, this);
+}
+
+void AppDelegate::openReceivedPush()
+{
+    if (hasValue(m_pushUserInfo.value(QStringLiteral("type")))) {
+        PushToDetailPushPage(m_pushUserInfo);
+        return;
+    }
+    Application::instance().setApplicationIconBadgeNumber(0);
+}
+
 void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
 {
-    const qint64 type = integerReading(payload.value(QStringLiteral("type")));
+    if (!m_mainNav) {
+        m_pushDict = payload; // the container does not exist yet
+        return;
+    }
+    const std::optional<qint64> type = pushType(payload.value(QStringLiteral("type")));
     const QVariant newsId = payload.value(QStringLiteral("id"));
     const QVariant url = payload.value(QStringLiteral("url"));
     const QVariant classId = payload.value(QStringLiteral("classid"));
+    // Without an id these screens would open an article, topic or room named "(null)".
+    static const QList<qint64> kNeedId{0, 1, 2, 9, 10};
+    if (!type || (kNeedId.contains(*type) && !hasValue(newsId)))
+        return;
 
     ViewController *screen = nullptr;
     bool wrapped = false;
-    switch (type) {
+    switch (*type) {
     case 0:
         screen = ClassRegistry::create(QStringLiteral("ColumnNewsDetailsController"));
         if (screen) {
-            screen->setProperty("classid", classId);
-            screen->setProperty("newsid", newsId);
+            screen->setProperty("classid", plain(classId));
+            screen->setProperty("newsid", plain(newsId));
             screen->setProperty("classFrom", QStringLiteral("1"));
         }
         wrapped = true;
@@ -244,25 +326,25 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
     case 2:
         screen = ClassRegistry::create(QStringLiteral("UqPhotoPagesController"));
         if (screen) {
-            screen->setProperty("newsid", newsId);
-            screen->setProperty("classid", classId);
+            screen->setProperty("newsid", plain(newsId));
+            screen->setProperty("classid", plain(classId));
             screen->setProperty("newsItemType", QStringLiteral("0"));
             screen->setProperty("clickFrom", QStringLiteral("push"));
         }
         break;
-    case 6:
-        screen = ClassRegistry::create(QStringLiteral("ZaravevViewController"));
-        if (screen) {
-            screen->setProperty("urllink", url);
-            screen->setProperty("pushtype", QStringLiteral("1"));
-        }
+    case 6: {
+        auto *page = new ZaravevViewController;
+        page->urllink = url.toString();
+        page->pushtype = QStringLiteral("1");
+        screen = page;
         break;
+    }
     case 9:
         screen = ClassRegistry::create(QStringLiteral("InteractionViewController"));
         if (screen) {
             screen->setProperty("newsID", formatted(newsId));
-            screen->setProperty("classID", classId);
-            screen->setProperty("url", url);
+            screen->setProperty("classID", plain(classId));
+            screen->setProperty("url", url.toString());
             screen->setProperty("pushtype", QStringLiteral("1"));
         }
         wrapped = true;
@@ -270,8 +352,8 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
     case 10:
         screen = ClassRegistry::create(QStringLiteral("PhotoLiveViewController"));
         if (screen) {
-            screen->setProperty("_classid", classId);
-            screen->setProperty("_newsid", newsId);
+            screen->setProperty("_classid", plain(classId));
+            screen->setProperty("_newsid", plain(newsId));
             screen->setProperty("pushtype", QStringLiteral("1"));
         }
         break;

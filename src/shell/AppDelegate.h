@@ -24,6 +24,8 @@ public:
     // Launch option holding the push payload that started the app.
     static constexpr const char *RemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
     static constexpr int ForegroundAdvertMs = 2100;
+    static constexpr int PushAlertTag = 10001;
+    static constexpr int PushRouteDelayMs = 500;
 
     AppDelegate();
     ~AppDelegate() override;
@@ -45,6 +47,10 @@ public:
     bool handleOpenURL(const QUrl &url);
     bool openURL(const QUrl &url, const QString &sourceApplication, const QVariant &annotation);
     void didRegisterUserNotificationSettings();
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    void didReceiveRemoteNotification(const QVariantMap &payload);
+    // The push alert's answer: "点击查看" (index 1) opens the latest payload 0.5 s later.
+    void alertViewClickedButtonAtIndex(int tag, int index);
 
     // Builds the main screen (left menu, tabs, side-menu container, root navigation controller)
     // and makes it the window's root, with no transition. Built once; a later call only makes the
@@ -52,17 +58,16 @@ public:
     void setupMainviewController();
     bool isMainScreenBuilt() const { return m_mainNav != nullptr; }
 
-    // Opens the screen a push payload names, presented from the side-menu container. The screen is
-    // made by class name and gets the payload's values as properties under the names it declares
-    // (classid, newsid, tid, imgurl, urllink, ...) and the marker that makes its back a dismissal
-    // (classFrom "1", pushtype "1", clickFrom "push").
+    // Opens the screen a push payload names, presented from the side-menu container. Before the
+    // main screen exists the payload waits (as the launch push does) and opens once it is built.
     void PushToDetailPushPage(const QVariantMap &payload);
 
     AppWindow *getWindow() const;
     WebView *getWebView() const { return m_globWeb; }
     // Empties the shared web view and takes it out of the screen that showed it.
     void releaseWebView();
-    NavigationController *navController() const { return m_navController; }
+    // The navigation controller set last; the root one once what was set has gone.
+    NavigationController *navController() const { return m_navController ? m_navController : m_mainNav; }
     void setNavController(NavigationController *controller) { m_navController = controller; }
     QVariantMap pushDict() const { return m_pushDict; }
     // The pending launch push, handed out once.
@@ -77,6 +82,8 @@ public:
 
 private:
     void dismissViewController(ADViewController *advert);
+    // Opens the last received payload when it names a screen; else clears the pending alerts.
+    void openReceivedPush();
 
     QPointer<AppWindow> m_window;
     QPointer<NavigationController> m_navController;

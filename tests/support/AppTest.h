@@ -4,6 +4,8 @@
 // delegate, as the process entry makes them.
 
 #include "net/NetAlert.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/PushService.h"
 #include "platform/core/SocialShare.h"
@@ -29,10 +31,13 @@ protected:
         Analytics::setCurrent(&analytics);
         PushService::setCurrent(&push);
         SocialShare::setCurrent(&share);
+        // The launch advert and the left menu ask the server at once; here nobody answers.
+        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
         delegate = std::make_unique<AppDelegate>();
     }
     void TearDown() override
     {
+        Dispatch::drain(); // requests still under way finish before the data folder goes
         UiTest::TearDown();
         delegate.reset();
         flushDeletes();
@@ -41,7 +46,19 @@ protected:
         Analytics::setCurrent(nullptr);
         PushService::setCurrent(nullptr);
         SocialShare::setCurrent(nullptr);
+        if (server)
+            server->stop();
+        server.reset();
+        AppConfig::instance().reset();
         data.reset();
+    }
+
+    // The stand-in server, for the screens that ask it.
+    void startServer()
+    {
+        server = std::make_unique<StandInServer>();
+        ASSERT_GT(server->start(0), 0);
+        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
     }
 
     void launch(const QVariantMap &options = {}) { delegate->didFinishLaunchingWithOptions(options); }
@@ -64,4 +81,5 @@ protected:
     PushService push;
     SocialShare share;
     std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<StandInServer> server;
 };

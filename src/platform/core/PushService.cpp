@@ -36,6 +36,20 @@ void PushService::registerUserNotificationSettings(int types, const QStringList 
 {
     m_settingsTypes = types;
     note(QStringLiteral("registerUserNotificationSettings"));
+    if (m_callbacks.settingsRegistered)
+        m_callbacks.settingsRegistered();
 }
 
 void PushService::registerForRemoteNotifications() { note(QStringLiteral("registerForRemoteNotifications")); }
+
+void PushService::deliverDeviceToken(const QByteArray &token)
+{
+    if (m_callbacks.deviceToken)
+        m_callbacks.deviceToken(token);
+}
+
+void PushService::deliverRemoteNotification(const QVariantMap &payload)
+{
+    if (m_callbacks.remoteNotification)
+        m_callbacks.remoteNotification(payload);
+}

@@ -5,13 +5,25 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 // The push-notification service client and the platform's remote-notification registration it
-// sits on. The desktop build reaches no push service: it keeps what it was asked in memory (tests
-// read it) and never receives a device token, so nothing is registered with a server.
+// sits on. This base keeps what it was asked in memory (tests read it) and receives nothing by
+// itself: tests hand it a device token or a payload with deliverDeviceToken() and
+// deliverRemoteNotification(). The desktop app uses PushInbox, which registers with a generated
+// token and takes payloads from a folder.
 class PushService
 {
 public:
     enum Type { Badge = 1, Sound = 2, Alert = 4 };
+
+    // The platform's answers, as the app delegate takes them (on the main thread).
+    struct Callbacks
+    {
+        std::function<void()> settingsRegistered;
+        std::function<void(const QByteArray &token)> deviceToken;
+        std::function<void(const QVariantMap &payload)> remoteNotification;
+    };
 
     virtual ~PushService() = default;
 
@@ -27,6 +39,11 @@ public:
     // The platform's side: the user-notification settings, then the remote registration.
     virtual void registerUserNotificationSettings(int types, const QStringList &categories);
     virtual void registerForRemoteNotifications();
+
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // What the platform sends back: the device token of a registration, a received payload.
+    void deliverDeviceToken(const QByteArray &token);
+    void deliverRemoteNotification(const QVariantMap &payload);
 
     // What was asked, in order ("registerForRemoteNotificationTypes", "setupWithOption", ...).
     QStringList calls() const { return m_calls; }
@@ -44,4 +61,5 @@ private:
     int m_settingsTypes = 0;
     QVariantMap m_launchOptions;
     QByteArray m_token;
+    Callbacks m_callbacks;
 };

@@ -17,6 +17,8 @@ public:
     static Application &instance();
 
     State applicationState() const { return m_state; }
+    // Inactive stands for the moment the reader opens a notification from outside; tests set it.
+    void setApplicationState(State state) { m_state = state; }
     int applicationIconBadgeNumber() const { return m_badge; }
     void setApplicationIconBadgeNumber(int number) { m_badge = number; }
     // The platform version the app's code compares against; the desktop counts as a current one.

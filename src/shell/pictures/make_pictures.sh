@@ -40,3 +40,19 @@ convert -size 375x547 gradient:'#0b4f7c'-'#5fb2d9' \
 
 convert -size 375x120 xc:'#ffffff' -fill "$red" -font "$bold" -pointsize 30 -gravity center \
   -annotate +0-14 '鹭洲晨刊' -fill '#666666' -font "$font" -pointsize 14 -annotate +0+24 '读懂一座城' Slogan.png
+
+# The advert's buttons and the full-picture slogan strip, laid over the advert picture.
+convert -size 60x28 xc:none -fill '#00000080' -draw 'roundrectangle 0,0 59,27 14,14' \
+  -fill '#ffffff' -font "$font" -pointsize 13 -gravity center -annotate +0+0 '跳过' jump.png
+convert -size 68x28 xc:none -fill '#e70012cc' -draw 'roundrectangle 0,0 67,27 14,14' \
+  -fill '#ffffff' -font "$font" -pointsize 13 -gravity center -annotate +0+0 '查看详情' chakan.png
+convert -size 375x120 xc:'#ffffffb0' -fill "$red" -font "$bold" -pointsize 30 -gravity center \
+  -annotate +0-14 '鹭洲晨刊' -fill '#444444' -font "$font" -pointsize 14 -annotate +0+24 '读懂一座城' Slogan02.png
+
+# The left menu: avatars (signed in, signed out) and the entry icon.
+convert -size 70x70 xc:'#dcdcdc' -fill '#ffffff' -stroke none -draw 'circle 35,27 35,15' \
+  -draw 'ellipse 35,66 22,18 180,360' defaulticon.png
+convert -size 70x70 xc:'#f0f0f0' -fill '#c8c8c8' -stroke none -draw 'circle 35,27 35,15' \
+  -draw 'ellipse 35,66 22,18 180,360' user_a1.png
+convert -size 25x25 xc:none -fill "$red" -draw 'roundrectangle 1,1 23,23 5,5' \
+  -fill '#ffffff' -draw 'polygon 7,12 12,17 19,8 19,11 12,20 7,15' icon_a28.png

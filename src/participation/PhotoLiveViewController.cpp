@@ -1,0 +1,10 @@
+#include "participation/PhotoLiveViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<PhotoLiveViewController> registration;
+
+PhotoLiveViewController::PhotoLiveViewController(QObject *parent)
+    : ChatViewController(QStringLiteral("直播"), parent)
+{
+}

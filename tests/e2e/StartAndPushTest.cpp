@@ -1,0 +1,158 @@
+// The app against the stand-in server: the advert fetched on one start shows on the next, then
+// the tabs; a push dropped into the inbox asks and opens its screen; the real program does the
+// same. Screenshots go to build/test-output.
+#include "platform/core/Preferences.h"
+#include "platform/core/PushInbox.h"
+#include "platform/ui/AlertView.h"
+#include "shell/LeftViewController.h"
+#include "shell/ZaravevViewController.h"
+#include "support/AppTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+bool orange(const QColor &c) { return c.red() > 150 && c.blue() < 120; }
+
+void dropPayload(const QString &folder, const QByteArray &json)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("/payload.tmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(json);
+    f.close();
+    ASSERT_TRUE(QFile::rename(f.fileName(), folder + QStringLiteral("/payload.json")));
+}
+
+class StartAndPushTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startServer();
+    }
+    void TearDown() override
+    {
+        for (AlertView *alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0);
+        AppTest::TearDown();
+        inbox.reset();
+    }
+    QImage shoot(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QImage image = delegate->getWindow()->grab().toImage();
+        image.save(testOutputPath(name));
+        return image;
+    }
+    std::unique_ptr<PushInbox> inbox;
+};
+
+TEST_F(StartAndPushTest, TheFetchedAdvertShowsOnTheNextStartThenTheTabs)
+{
+    launch();
+    Dispatch::drain(); // the fetch of the next advert
+    ASSERT_TRUE(Preferences::instance().contains(QStringLiteral("AdImage")));
+    EXPECT_EQ(Preferences::instance().integer(QStringLiteral("shareState")), 1);
+    clock.advance(ADViewController::NoAdvertMs + ADViewController::FadeMs);
+    ASSERT_TRUE(rootNav());
+
+    // The next start.
+    AppWindow::destroy();
+    flushDeletes();
+    delegate = std::make_unique<AppDelegate>();
+    launch();
+    auto *advert = qobject_cast<ADViewController *>(delegate->getWindow()->rootViewController());
+    ASSERT_TRUE(advert && advert->fullViewButton());
+    const QImage shown = shoot(QStringLiteral("advert-1-picture.png"));
+    EXPECT_TRUE(orange(shown.pixelColor(350, 300)));
+    clock.advance(ADViewController::PictureAdvertMs + ADViewController::FadeMs);
+    Dispatch::drain();
+    const QImage home = shoot(QStringLiteral("advert-2-tabs.png"));
+    EXPECT_FALSE(orange(home.pixelColor(350, 300)));
+    EXPECT_EQ(home.pixelColor(360, 667 - 3), QColor(240, 240, 240)); // the tab bar
+
+    slider()->showLeftViewController();
+    clock.advance(400);
+    auto *left = qobject_cast<LeftViewController *>(slider()->LeftVC());
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->numberOfRows(left->tableView(), 0), 5);
+    EXPECT_TRUE(left->recommendButton()->isVisibleTo(left->view())); // the server allows sharing
+    shoot(QStringLiteral("advert-3-left-menu.png"));
+}
+
+TEST_F(StartAndPushTest, APayloadDroppedIntoTheInboxOpensItsScreen)
+{
+    QTemporaryDir dir;
+    inbox = std::make_unique<PushInbox>(dir.path() + QStringLiteral("/inbox"));
+    PushService::setCurrent(inbox.get());
+    launchToMainScreen();
+    QCoreApplication::processEvents(); // the registration's token
+    EXPECT_FALSE(Preferences::instance().string(QStringLiteral("registrationID")).isEmpty());
+
+    dropPayload(inbox->folder(), QStringLiteral(R"({"aps":{"alert":"鹭洲海鲜节开幕"},"type":6,"url":"%1/demo/advert/festival.html"})")
+                                    .arg(server->baseUrl()).toUtf8());
+    clock.advance(PushInbox::PollMs);
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
+    AlertView *alert = AlertView::visibleAlerts().first();
+    EXPECT_EQ(alert->message(), QStringLiteral("鹭洲海鲜节开幕  <<查看详情"));
+    shoot(QStringLiteral("push-1-alert.png"));
+    alert->dismissWithClickedButtonIndex(1);
+    clock.advance(AppDelegate::PushRouteDelayMs + ViewController::PresentMs);
+    auto *page = qobject_cast<ZaravevViewController *>(rootNav()->presentedViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->urllink, server->baseUrl() + QStringLiteral("/demo/advert/festival.html"));
+    shoot(QStringLiteral("push-2-page.png"));
+    EXPECT_FALSE(QFile::exists(inbox->folder() + QStringLiteral("/payload.json")));
+}
+
+// The real program, twice on one data folder: the first start fetches the advert, the second
+// shows it; a push in the inbox brings up its alert.
+TEST(StartAndPushProcessTest, ShowsTheFetchedAdvertAndTheInboxPush)
+{
+    StandInServer server;
+    ASSERT_GT(server.start(0), 0);
+    QTemporaryDir data;
+    const QString inbox = data.path() + QStringLiteral("/inbox");
+    auto run = [&](const QString &shot, int afterMs, const QStringList &args = {}) {
+        QFile::remove(shot);
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
+        env.insert(QStringLiteral("QIYU_SERVER_BASE"), server.baseUrl());
+        env.insert(QStringLiteral("QIYU_PUSH_INBOX"), inbox);
+        env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
+        env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QString::number(afterMs));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(QIYU_APP_BINARY), args);
+        EXPECT_TRUE(app.waitForFinished(60000)) << app.readAllStandardError().toStdString();
+        EXPECT_EQ(app.exitCode(), 0);
+        return QImage(shot);
+    };
+    const QImage first = run(testOutputPath(QStringLiteral("qiyu-advert-1-first-start.png")), 1500);
+    EXPECT_FALSE(orange(first.pixelColor(350, 300))); // the built-in start picture
+    EXPECT_FALSE(server.requestsFor(QStringLiteral("get_index_lbo")).empty());
+
+    const QImage second = run(testOutputPath(QStringLiteral("qiyu-advert-2-next-start.png")), 1500);
+    EXPECT_TRUE(orange(second.pixelColor(350, 300)));
+
+    dropPayload(inbox, R"({"aps":{"alert":"台风今晚登陆"},"type":6,"url":"http://luzhouchenkan.com/"})");
+    const QImage asked = run(testOutputPath(QStringLiteral("qiyu-push-alert.png")), 2500);
+    EXPECT_FALSE(asked.isNull());
+    EXPECT_FALSE(QFile::exists(inbox + QStringLiteral("/payload.json"))); // taken
+
+    QFile payload(data.path() + QStringLiteral("/launch.json"));
+    ASSERT_TRUE(payload.open(QIODevice::WriteOnly));
+    payload.write(R"({"type":1,"id":"88","classid":"12","url":""})");
+    payload.close();
+    const QImage topic = run(testOutputPath(QStringLiteral("qiyu-push-launch-topic.png")), 7000,
+                             {QStringLiteral("--push"), payload.fileName()});
+    EXPECT_FALSE(orange(topic.pixelColor(350, 300))); // past the advert, on the pushed screen
+}
+
+} // namespace

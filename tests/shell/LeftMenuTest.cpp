@@ -1,0 +1,270 @@
+// The left menu: cached entries first, then the server's; where each entry and button leads; the
+// reader's header and the footer.
+#include "ShellTestSupport.h"
+#include "DBHelper/LeftViewDao.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/PropertyList.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "shell/ClassRegistry.h"
+#include "shell/LeftViewController.h"
+#include "shell/ZaravevViewController.h"
+#include "support/AppTest.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+const QStringList kScreens{"SubscribeViewController", "PushInfoViewController", "ZorvYJFK",
+                           "RightViewController",     "ZorvSZ",                 "RecommendViewController"};
+
+QJsonObject entry(const char *name, const char *type, const char *url = "", const char *desc = "说明")
+{
+    return {{"Name", name}, {"type", type}, {"Logo", ""}, {"Url", url}, {"desc", desc}};
+}
+
+class LeftMenuTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startServer();
+        // The screens of other areas, as stand-ins named like them.
+        for (const QString &name : kScreens)
+            ClassRegistry::add(name, [name] {
+                auto *screen = new ColourScreen;
+                screen->setObjectName(name);
+                return screen;
+            });
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        for (const QString &name : kScreens)
+            ClassRegistry::remove(name);
+    }
+    void answerEntries(const QJsonArray &top, const QJsonArray &foot)
+    {
+        const QJsonObject reply{{"statecode", 1}, {"data", QJsonObject{{"top", top}, {"foot", foot}}}};
+        server->onAction(QStringLiteral("get_left_list"), [reply](const RecordedRequest &) { return StandInReply::json(reply); });
+    }
+    void refuse() { server->setBehaviour(StandInServer::kContentScript, Behaviour::fixed(StandInReply::raw("x", "text/plain", 503))); }
+    // A menu made and loaded as start-up makes it; deleted with the test's window.
+    LeftViewController *newMenu()
+    {
+        auto *menu = new LeftViewController(delegate->getWindow());
+        menu->view();
+        return menu;
+    }
+    static QList<int> rows(LeftViewController *menu)
+    {
+        return {menu->numberOfRows(menu->tableView(), 0), menu->numberOfRows(menu->tableView(), 1)};
+    }
+    LeftViewController *menu() const { return qobject_cast<LeftViewController *>(slider()->LeftVC()); }
+    ViewController *top() const { return rootNav()->topViewController(); }
+};
+
+TEST_F(LeftMenuTest, ShowsTheCachedEntriesAtOnceAndTheServersOnceTheyCome)
+{
+    refuse();
+    LeftViewController *first = newMenu();
+    Dispatch::drain();
+    EXPECT_EQ(rows(first), (QList<int>{0, 0})); // a first run offline: header, empty table, footer
+    EXPECT_EQ(first->userName()->title(), QStringLiteral("登录/注册"));
+    EXPECT_TRUE(first->settingButton()->isVisibleTo(first->view()));
+    EXPECT_FALSE(LeftViewDao::getLeftViewData());
+
+    server->clearBehaviours();
+    LeftViewController *second = newMenu();
+    Dispatch::drain();
+    EXPECT_EQ(rows(second), (QList<int>{5, 2})); // the sample menu
+    EXPECT_EQ(server->requestsFor(QStringLiteral("get_left_list")).back().form.value(QStringLiteral("version")),
+              QStringLiteral("3.9"));
+
+    refuse();
+    LeftViewController *third = newMenu();
+    EXPECT_EQ(rows(third), (QList<int>{5, 2})); // from the cache, before any reply
+    Dispatch::drain();
+    EXPECT_EQ(rows(third), (QList<int>{5, 2}));   // a failed fetch keeps them
+
+    // A cached row that no longer maps leaves the table empty.
+    LeftViewDao::deleteLeftViewData();
+    LeftViewDao::saveLeftViewData(QJsonArray{1, 2});
+    EXPECT_EQ(rows(newMenu()), (QList<int>{0, 0}));
+}
+
+struct Route
+{
+    const char *name;
+    int section;
+    int row;
+    QString opens;     // class or stand-in name; empty: nothing
+    QString urllink;   // for the web page
+};
+
+class LeftMenuRouting : public LeftMenuTest, public ::testing::WithParamInterface<Route>
+{
+};
+
+TEST_P(LeftMenuRouting, EachEntryOpensItsScreen)
+{
+    answerEntries({entry("首页", "1"), entry("无", "2"), entry("订阅", "3"), entry("推送", "4"),
+                   entry("服务", "5", "http://luzhouchenkan.com/s"), entry("反馈", "6"), entry("新的", "7", "http://x/")},
+                  {entry("活动", "9", "http://luzhouchenkan.com/hd"), entry("跑步", "", "http://luzhouchenkan.com/run")});
+    launchToMainScreen();
+    Dispatch::drain();
+    const Route &r = GetParam();
+    LeftViewController *left = menu();
+    ASSERT_EQ(rows(left), (QList<int>{7, 2}));
+
+    left->didSelectRow(left->tableView(), {r.section, r.row});
+    clock.advance(300);
+    if (r.opens.isEmpty()) {
+        EXPECT_EQ(top(), slider());
+        return;
+    }
+    ASSERT_NE(top(), slider());
+    if (r.opens == QLatin1String("ZaravevViewController")) {
+        auto *page = qobject_cast<ZaravevViewController *>(top());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->urllink, r.urllink);
+        EXPECT_NE(page->pushtype, QStringLiteral("1"));
+    } else {
+        EXPECT_EQ(top()->objectName(), r.opens);
+    }
+    EXPECT_FALSE(left->tableView()->indexPathForSelectedRow());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeftMenuRouting,
+    ::testing::Values(Route{"Kind2", 0, 1, {}, {}}, Route{"Subscriptions", 0, 2, "SubscribeViewController", {}},
+                      Route{"PushHistory", 0, 3, "PushInfoViewController", {}},
+                      Route{"WebPage", 0, 4, "ZaravevViewController", "http://luzhouchenkan.com/s"},
+                      Route{"Feedback", 0, 5, "ZorvYJFK", {}}, Route{"UnknownKind", 0, 6, {}, {}},
+                      Route{"HotActivity", 1, 0, "ZaravevViewController", "http://luzhouchenkan.com/hd"},
+                      Route{"HotActivityWithoutKind", 1, 1, "ZaravevViewController", "http://luzhouchenkan.com/run"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LeftMenuTest, TheNewsHomeEntryClosesTheMenuOnTheFirstTab)
+{
+    answerEntries({entry("首页", "1")}, {});
+    launchToMainScreen();
+    Dispatch::drain();
+    tabs()->selectedIndex(2);
+    slider()->showLeftViewController();
+    clock.advance(400);
+    ASSERT_TRUE(slider()->showingLeft());
+
+    menu()->didSelectRow(menu()->tableView(), {0, 0});
+    clock.advance(400);
+    EXPECT_FALSE(slider()->showingLeft());
+    EXPECT_EQ(tabs()->selectedIndex(), 0);
+    EXPECT_EQ(top(), slider());
+}
+
+TEST_F(LeftMenuTest, HeaderAndFooterButtonsOpenTheirScreens)
+{
+    Preferences::instance().setValue(QStringLiteral("shareState"), QStringLiteral("1"));
+    launchToMainScreen();
+    const struct {
+        Button *button;
+        const char *opens;
+    } cases[] = {{menu()->avatarButton(), "RightViewController"}, {menu()->userName(), "RightViewController"},
+                 {menu()->settingButton(), "ZorvSZ"}, {menu()->recommendButton(), "RecommendViewController"}};
+    for (const auto &c : cases) {
+        c.button->click();
+        clock.advance(300);
+        EXPECT_EQ(top()->objectName(), QString::fromLatin1(c.opens));
+        rootNav()->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST(LeftMenuNameTest, AMobileNumberShowsOnlyItsEnds)
+{
+    const struct {
+        const char *name;
+        const char *shown;
+    } cases[] = {{"13812345678", "138****5678"}, {"15912345678", "159****5678"}, {"seagull", "seagull"},
+                 {"1381234567", "1381234567"}, {"12812345678", "12812345678"}, {"鹭洲读者", "鹭洲读者"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(LeftViewController::shownName(QString::fromUtf8(c.name)), QString::fromUtf8(c.shown)) << c.name;
+}
+
+TEST_F(LeftMenuTest, TheHeaderFollowsTheSignInAtEachAppearance)
+{
+    refuse();
+    LeftViewController *left = newMenu();
+    EXPECT_EQ(left->userName()->title(), QStringLiteral("登录/注册"));
+
+    ASSERT_TRUE(PropertyList::write(DataFolders::documentsFile(QStringLiteral("UserInfo.plist")),
+                                    {{QStringLiteral("UserName"), QStringLiteral("13812345678")}}));
+    Preferences::instance().setValue(QStringLiteral("UserName"), QStringLiteral("13812345678"));
+    Preferences::instance().setValue(QStringLiteral("photo"), QStringLiteral("http://luzhouchenkan.com/a.png"));
+    left->beginAppearanceTransition(true, false);
+    left->endAppearanceTransition();
+    EXPECT_EQ(left->userName()->title(), QStringLiteral("138****5678"));
+    EXPECT_EQ(left->userImageView()->imageUrl(), QStringLiteral("http://luzhouchenkan.com/a.png"));
+    EXPECT_EQ(left->userImageView()->geometry(), QRect(qRound(375 * 0.8125) / 2 - 35, 30, 70, 70));
+}
+
+class LeftMenuFooter : public LeftMenuTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(LeftMenuFooter, RecommendShowsOnlyWhenSharingIsOn)
+{
+    if (*GetParam())
+        Preferences::instance().setValue(QStringLiteral("shareState"), QString::fromLatin1(GetParam()));
+    refuse();
+    LeftViewController *left = newMenu();
+    const int width = qRound(375 * LeftViewController::TableWidthRatio);
+    const bool sharing = QByteArray(GetParam()) == "1";
+    EXPECT_EQ(left->recommendButton()->isVisibleTo(left->view()), sharing);
+    const QRect settings = left->settingButton()->geometry();
+    EXPECT_EQ(settings.width(), sharing ? (width - 1) / 2 : width);
+    EXPECT_EQ(left->settingButton()->parentWidget()->geometry(), QRect(0, 667 - 40, width, 40));
+    if (sharing) {
+        EXPECT_EQ(left->recommendButton()->geometry().left(), settings.right() + 2);
+        EXPECT_EQ(left->recommendButton()->geometry().size(), settings.size());
+    }
+    EXPECT_EQ(left->settingButton()->title(), QStringLiteral("  设置"));
+    EXPECT_EQ(left->recommendButton()->title(), QStringLiteral("  推荐给朋友"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShareState, LeftMenuFooter, ::testing::Values("1", "0", "2", ""),
+                         [](const auto &info) { return *info.param ? std::string("Is") + info.param : std::string("Absent"); });
+
+TEST_F(LeftMenuTest, RowsShowTitleAndSubtitleOrACentredTitle)
+{
+    answerEntries({entry("订阅", "3", "", "挑选栏目"), entry("反馈", "6", "", "")}, {entry("活动", "9", "http://a/")});
+    LeftViewController *left = newMenu();
+    Dispatch::drain();
+    TableView *table = left->tableView();
+    EXPECT_EQ(left->heightForRow(table, {0, 0}), 55);
+    EXPECT_EQ(left->heightForRow(table, {1, 0}), 35);
+    EXPECT_EQ(left->heightForHeader(table, 0), 0);
+    EXPECT_EQ(left->heightForHeader(table, 1), 30);
+    std::unique_ptr<QWidget> header(left->viewForHeader(table, 1));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->findChild<Label *>()->text(), QStringLiteral("热门活动"));
+
+    std::unique_ptr<TableViewCell> withDesc(left->cellForRow(table, {0, 0}));
+    std::unique_ptr<TableViewCell> withoutDesc(left->cellForRow(table, {0, 1}));
+    auto part = [](TableViewCell *cell, const char *name) { return cell->findChild<QWidget *>(QString::fromLatin1(name)); };
+    EXPECT_EQ(part(withDesc.get(), "title")->geometry().top(), 0);
+    EXPECT_EQ(qobject_cast<Label *>(part(withDesc.get(), "subtitle"))->text(), QStringLiteral("挑选栏目"));
+    EXPECT_FALSE(part(withoutDesc.get(), "subtitle"));
+    EXPECT_EQ(part(withoutDesc.get(), "title")->geometry().center().y(), part(withoutDesc.get(), "icon")->geometry().center().y());
+    EXPECT_EQ(qobject_cast<Label *>(part(withoutDesc.get(), "title"))->textFormat(), Qt::PlainText);
+}
+
+} // namespace
