@@ -192,6 +192,8 @@ void ShareSheet::close()
     }, Animator::Curve::EaseIn);
 }
 
+void ShareSheet::shareDirectly(Service service, const Content &content) { requests().append(Request{service, content}); }
+
 QList<ShareSheet *> ShareSheet::visibleSheets() { return sheets(); }
 
 const QList<ShareSheet::Request> &ShareSheet::sentRequests() { return requests(); }

@@ -43,6 +43,9 @@ public:
     void choose(Service service);
     void cancel();
 
+    // Shares to one service at once, without a sheet (recorded like a chosen entry).
+    static void shareDirectly(Service service, const Content &content);
+
     static QList<ShareSheet *> visibleSheets();
     static const QList<Request> &sentRequests();
     static void clearSentRequests();
