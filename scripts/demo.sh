@@ -16,6 +16,8 @@ for _ in $(seq 50); do grep -q listening "$log" && break; sleep 0.1; done
 base=$(sed -n 's/^listening on //p' "$log")
 echo "stand-in server at $base"
 export QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$data"
+# The stand-in also answers the store lookup of the personal centre's version row.
+export QIYU_STORE_LOOKUP_URL="$base/lookup"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$root/build/src/qiyu"
 else

@@ -199,8 +199,10 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
     for (const auto &[name, file] : req.files) {
         if (file.filename.empty())
             r.form.insert(QString::fromStdString(name), QString::fromStdString(file.content));
-        else
+        else {
             r.files.insert(QString::fromStdString(name), QByteArray::fromStdString(file.content));
+            r.fileNames.insert(QString::fromStdString(name), QString::fromStdString(file.filename));
+        }
     }
 
     Behaviour behaviour;

@@ -25,6 +25,7 @@ struct RecordedRequest
     QMap<QString, QString> queryItems;
     QMap<QString, QString> form;      // decoded form fields (url-encoded or multipart text parts)
     QMap<QString, QByteArray> files;  // multipart file parts by field name
+    QMap<QString, QString> fileNames; // ... and the file names they were sent under
     QMap<QString, QString> headers;   // names in lower case
     QByteArray body;
 };

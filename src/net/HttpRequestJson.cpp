@@ -1,19 +1,16 @@
 #include "net/HttpRequestJson.h"
 
 #include "net/HttpTransport.h"
+#include "net/MultipartForm.h"
 #include "net/NetAlert.h"
 #include "net/NetRequestUtils.h"
 #include "net/ReplyDecoder.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QUuid>
 
 namespace {
 
@@ -28,38 +25,6 @@ QThreadPool *serialQueue()
         queue->setMaxThreadCount(1);
     }
     return queue;
-}
-
-// Part headers must not be broken out of by a quote or a line break in a name.
-QByteArray headerSafe(const QString &text)
-{
-    QByteArray out = text.toUtf8();
-    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return out;
-}
-
-// The multipart body of a form with files; nothing when a file cannot be read.
-std::optional<QByteArray> multipartBody(const QVariantMap &form, const QVariantMap &files,
-                                        const QByteArray &boundary)
-{
-    QByteArray body;
-    for (auto it = form.begin(); it != form.end(); ++it) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(it.key())
-            + "\"\r\n\r\n" + NetRequestUtils::formValueText(it.value()).toUtf8() + "\r\n";
-    }
-    static const QMimeDatabase mimes;
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        const QString path = it.value().toString();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(it.key())
-            + "\"; filename=\"" + headerSafe(QFileInfo(path).fileName()) + "\"\r\nContent-Type: "
-            + mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8() + "\r\n\r\n"
-            + file.readAll() + "\r\n";
-    }
-    body += "--" + boundary + "--\r\n";
-    return body;
 }
 
 bool hasElements(const QJsonValue &value)
@@ -162,11 +127,11 @@ void HttpRequestJson::start(HttpRequest request, QVariantMap form, bool isPost)
         HttpResponse response;
         bool readable = true;
         if (isPost && !files.isEmpty()) {
-            const QByteArray boundary = "----qiyu" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-            const auto body = multipartBody(form, files, boundary);
+            const QByteArray boundary = MultipartForm::newBoundary();
+            const auto body = MultipartForm::body(form, files, boundary);
             readable = body.has_value();
             request.body = body.value_or(QByteArray());
-            request.headers.append(qMakePair(QByteArray("Content-Type"), "multipart/form-data; boundary=" + boundary));
+            request.headers.append(qMakePair(QByteArray("Content-Type"), MultipartForm::contentType(boundary)));
         } else if (isPost) {
             request.body = NetRequestUtils::encodeForm(form);
             request.headers.append(qMakePair(QByteArray("Content-Type"),

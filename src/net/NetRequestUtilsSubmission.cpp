@@ -3,6 +3,7 @@
 
 #include "net/DictionaryToModelParse.h"
 #include "net/RequestFields.h"
+#include "net/SignInState.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Preferences.h"
@@ -80,12 +81,8 @@ QString NetRequestUtils::uploadFileName()
 {
     // A signed-in user's pictures are named after the telephone number of the sign-in record.
     QString prefix = QStringLiteral("qel");
-    if (Preferences::instance().contains(QStringLiteral("Nick"))) {
-        const auto record = PropertyList::read(DataFolders::documentsFile(QStringLiteral("UserInfo.plist")));
-        const QString telephone = record ? record->value(QStringLiteral("telephone")).toString() : QString();
-        if (!telephone.isEmpty())
-            prefix = telephone;
-    }
+    if (!SignInState::nick().isEmpty() && !SignInState::telephone().isEmpty())
+        prefix = SignInState::telephone();
     return prefix + u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 

@@ -1,11 +1,13 @@
 #include "net/RequestFields.h"
 
+#include "net/SignInState.h"
+
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Preferences.h"
 
 namespace RequestFields {
 
-QString userId() { return Preferences::instance().string(QStringLiteral("UID")); }
+QString userId() { return SignInState::userId(); }
 
 QString deviceId() { return DeviceIdentifiers::vendorId(); }
 

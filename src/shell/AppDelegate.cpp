@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "net/NetAlert.h"
+#include "net/SignInState.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/DataFolders.h"
@@ -35,7 +36,6 @@
 namespace {
 AppDelegate *g_delegate = nullptr;
 
-const QString kUserInfoFile = QStringLiteral("UserInfo.plist");
 const QString kDingYueFile = QStringLiteral("DingYueInfo.plist");
 
 QString setting(const char *key) { return AppConfig::instance().value(QString::fromLatin1(key)); }
@@ -371,20 +371,12 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
     QHSliderViewController::sharedSliderController()->presentViewController(presented, true);
 }
 
-bool AppDelegate::ChekInfo()
-{
-    const auto record = PropertyList::read(DataFolders::documentsFile(kUserInfoFile));
-    return record && record->contains(QStringLiteral("UserName"));
-}
+bool AppDelegate::ChekInfo() { return SignInState::isSignedIn(); }
 
 void AppDelegate::ClearPersonInfo()
 {
-    const QString path = DataFolders::documentsFile(kUserInfoFile);
-    if (QFile::exists(path))
-        QFile::remove(path);
-    Preferences::instance().removeKeys({QStringLiteral("UID"), QStringLiteral("UserName"), QStringLiteral("Nick"),
-                                        QStringLiteral("token"), QStringLiteral("photo"), QStringLiteral("reTime"),
-                                        QStringLiteral("lastVidovAddr")});
+    SignInState::clear();
+    Preferences::instance().removeKeys({QStringLiteral("reTime"), QStringLiteral("lastVidovAddr")});
 }
 
 QString AppDelegate::ChekDingYueVersion(const QVariant &version)

@@ -34,7 +34,7 @@ public:
     static AppDelegate *ShareDelegate();
     // Whether a user is signed in: the sign-in record holds a user name.
     static bool ChekInfo();
-    // Signs the user out on this device: the record and the user's preference keys go.
+    // Signs the user out on this device: the record and every sign-in key go, written through.
     static void ClearPersonInfo();
     // Compares the server's column-data version with the stored one and stores the new one:
     // "EQUAL", "NOTEQUAL" or "NOHAVE".

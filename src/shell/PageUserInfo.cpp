@@ -1,5 +1,6 @@
 #include "shell/PageUserInfo.h"
 
+#include "net/SignInState.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Preferences.h"
@@ -49,7 +50,7 @@ bool PageUserInfo::isTrustedPage(const QUrl &page)
     return false;
 }
 
-bool PageUserInfo::isSignedIn() { return !pref("UserName").isEmpty(); }
+bool PageUserInfo::isSignedIn() { return !SignInState::userName().isEmpty(); }
 
 QString PageUserInfo::code()
 {
@@ -69,7 +70,7 @@ QString PageUserInfo::userJson(const QUrl &page)
     if (!isSignedIn())
         return orderedObject({{"uid", {}}, {"username", {}}, {"token", {}}, {"code", code()}, {"deviceid", deviceid},
                               {"status", QStringLiteral("0")}});
-    return orderedObject({{"uid", pref("UID")}, {"username", pref("UserName")}, {"token", pref("token")},
+    return orderedObject({{"uid", SignInState::userId()}, {"username", SignInState::userName()}, {"token", SignInState::token()},
                           {"code", code()}, {"deviceid", deviceid}, {"status", QStringLiteral("1")}});
 }
 

@@ -4,6 +4,7 @@
 #include "net/NetRequestUtils.h"
 
 #include "net/ChunkedUpload.h"
+#include "net/SignInState.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "utils/Feedback.h"
@@ -86,7 +87,7 @@ void NetRequestUtils::request_SendTipOff_WithObj(const TipOffPtr &tipOff, Callba
         return;
     }
 
-    const QString token = Preferences::instance().string(QStringLiteral("token"));
+    const QString token = SignInState::token();
     const QList<PickerImagePtr> pictures = tipOff->pickerImages;
     const bool withPictures = !pictures.isEmpty();
     if (withPictures)

@@ -4,6 +4,7 @@
 #include "platform/core/PropertyList.h"
 #include "support/AppTest.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -48,19 +49,33 @@ TEST_F(SignInRecordTest, SignInWritesAnOwnerOnlyRecordAndTheUserKeys)
     EXPECT_EQ(modeOf(recordPath()), 0600);
     EXPECT_EQ(modeOf(DataFolders::root() + QStringLiteral("/Preferences.json")), 0600);
 
+    EXPECT_EQ(modeOf(DataFolders::documents()), 0700);
+
+    // Both copies agree: every key is among the preferences too.
     Preferences &prefs = Preferences::instance();
     prefs.reload();
-    for (const char *key : {"UID", "UserName", "token", "photo", "Nick", "user_agent"})
-        EXPECT_EQ(prefs.string(QString::fromLatin1(key)), expected.value(QString::fromLatin1(key)).toString()) << key;
-    EXPECT_FALSE(prefs.contains(QStringLiteral("telephone")));
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(prefs.string(it.key()), it.value().toString()) << it.key().toStdString();
 
     EXPECT_TRUE(AppDelegate::ChekInfo());
     AppDelegate::ClearPersonInfo();
     EXPECT_FALSE(AppDelegate::ChekInfo());
+    EXPECT_FALSE(QFile::exists(recordPath()));
+    // Nothing of the user stays behind, the telephone number and user agent included.
     prefs.reload();
-    for (const char *key : {"UID", "UserName", "token", "photo", "Nick"})
-        EXPECT_FALSE(prefs.contains(QString::fromLatin1(key))) << key;
-    EXPECT_EQ(prefs.string(QStringLiteral("user_agent")), QStringLiteral("qiyu/3.9"));
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_FALSE(prefs.contains(it.key())) << it.key().toStdString();
+}
+
+TEST_F(SignInRecordTest, RecordThatCannotBeWrittenLeavesNoPreferenceKeys)
+{
+    // A folder where the record should be: the write fails, and no token is left without a user.
+    ASSERT_TRUE(QDir().mkpath(recordPath()));
+    EXPECT_FALSE(ZorvDL::writeUserDateInfile(QStringLiteral("海鸥"), QStringLiteral("1"), QStringLiteral("tok"),
+                                             QString(), QString(), QString()));
+    Preferences::instance().reload();
+    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("token")));
+    EXPECT_FALSE(Preferences::instance().contains(QStringLiteral("UserName")));
 }
 
 TEST_F(SignInRecordTest, OpenedByAPageTheSignInScreenClosesItsPresentation)

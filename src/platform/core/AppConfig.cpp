@@ -8,11 +8,11 @@ struct Default { const char *key; const char *value; };
 // The group's production servers. The board's application token and the partner-page code
 // affixes are shipped with the client; they stay settings so a deployment can rotate them.
 const Default kDefaults[] = {
-    {"API_BASE", "http://app.luzhouchenkan.com"},
+    {"API_BASE", "https://app.luzhouchenkan.com"},
     {"CONTENT_SCRIPT_PATH", "/app/mobile/zorvpush.php"},
-    {"BOARD_BASE", "http://wz.luzhouchenkan.com"},
+    {"BOARD_BASE", "https://wz.luzhouchenkan.com"},
     {"BOARD_SCRIPT_PATH", "/api.php"},
-    {"FORUM_BASE", "http://bbs.luzhouchenkan.com"},
+    {"FORUM_BASE", "https://bbs.luzhouchenkan.com"},
     {"FORUM_PATH", "/api/mobile/"},
     {"PORTAL_HOST", "www.luzhouchenkan.com"},
     {"PORTAL_DOMAIN", "luzhouchenkan.com"},
@@ -32,6 +32,14 @@ const Default kDefaults[] = {
     {"QQ_APP_KEY", "5f1b8e3d0c6a9f2e7b4d1a8c3e6f0b95"},
     {"SHARE_RETURN_URL", "http://www.luzhouchenkan.com/jump.html"},
     {"APP_VERSION", "3.9.0"},
+    // Account pages: the mobile web host (about, privacy), the product web host (download page),
+    // the service number for forgotten passwords, and the store lookup of the version row (none
+    // on this platform unless configured) with the app's store identifier.
+    {"MOBILE_WEB_BASE", "https://m.luzhouchenkan.com"},
+    {"PRODUCT_WEB_BASE", "https://www.luzhouchenkan.com"},
+    {"SERVICE_PHONE", "400-000-0000"},
+    {"STORE_LOOKUP_URL", ""},
+    {"STORE_APP_ID", "qiyu"},
 };
 }
 

@@ -192,11 +192,11 @@ void ShareSheet::close()
     }, Animator::Curve::EaseIn);
 }
 
+void ShareSheet::shareDirectly(Service service, const Content &content) { requests().append(Request{service, content}); }
+
 QList<ShareSheet *> ShareSheet::visibleSheets() { return sheets(); }
 
 const QList<ShareSheet::Request> &ShareSheet::sentRequests() { return requests(); }
-
-void ShareSheet::shareDirectly(Service service, const Content &content) { requests().append(Request{service, content}); }
 
 void ShareSheet::clearSentRequests() { requests().clear(); }
 

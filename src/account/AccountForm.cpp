@@ -1,0 +1,170 @@
+#include "account/AccountForm.h"
+
+#include "account/AccountPictures.h"
+#include "net/NetRequestUtils.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/Dispatch.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace AccountForm {
+
+namespace {
+const QColor kRed(231, 0, 18);
+
+QString setting(const char *key) { return AppConfig::instance().value(QString::fromLatin1(key)); }
+}
+
+QLineEdit *field(QWidget *parent, const QRect &frame, const QString &placeholder, bool secure)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setGeometry(frame);
+    edit->setPlaceholderText(placeholder);
+    edit->setFont(Fonts::system(16));
+    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    Qt::InputMethodHints hints = Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText;
+    if (secure)
+        hints |= Qt::ImhSensitiveData | Qt::ImhHiddenText;
+    edit->setInputMethodHints(hints);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    if (secure)
+        edit->setEchoMode(QLineEdit::Password);
+    // The return key only ends editing.
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit] { edit->clearFocus(); });
+    return edit;
+}
+
+void underline(QWidget *parent, const QRect &frame)
+{
+    auto *line = new ImageView(Images::named(QStringLiteral("bor_a1")), parent);
+    line->setGeometry(frame.x(), frame.y(), frame.width(), qMax(1, frame.height()));
+}
+
+Button *outlinedButton(QWidget *parent, const QRect &frame, const QString &title)
+{
+    auto *button = new Button(parent);
+    button->setGeometry(frame);
+    button->setTitle(title);
+    button->setTitleColor(kRed);
+    button->setBorder(1, kRed);
+    button->setCornerRadius(5);
+    return button;
+}
+
+Button *linkButton(QWidget *parent, const QRect &frame, const QString &title, const QColor &colour)
+{
+    auto *button = new Button(parent);
+    button->setGeometry(frame);
+    button->setTitle(title);
+    button->setTitleColor(colour);
+    button->setTitleFont(Fonts::system(16));
+    button->setContentHorizontalAlignment(Button::HorizontalAlignment::Right);
+    return button;
+}
+
+Button *backgroundButton(QWidget *parent, const QRect &frame)
+{
+    auto *button = new Button(parent);
+    button->setGeometry(frame);
+    button->setAdjustsImageWhenHighlighted(false);
+    QObject::connect(button, &Button::clicked, button, [parent] { endEditing(parent->window()); });
+    button->lower();
+    return button;
+}
+
+void setUpBar(ViewController *screen, const QString &title, TitleStyle style, std::function<void()> back)
+{
+    NavigationController *nav = screen->navigationController();
+    if (nav) {
+        nav->navigationBar()->setBackgroundColor(QColor(248, 248, 248));
+        nav->setNavigationBarHidden(false);
+    }
+    NavigationItem *item = screen->navigationItem();
+    if (!item->leftWidget()) {
+        auto *backButton = new Button;
+        const QPixmap picture = Images::named(QStringLiteral("icon_a15"));
+        backButton->setBackgroundImage(picture);
+        backButton->setTitleColor(Qt::white);
+        backButton->resize(picture.isNull() ? QSize(13, 20) : picture.size());
+        QObject::connect(backButton, &Button::clicked, screen, [back] { back(); });
+        item->setLeftWidget(backButton);
+    }
+    if (item->titleView())
+        return;
+    if (style == TitleStyle::Red) {
+        auto *label = new Label(title);
+        label->setFont(Fonts::system(19));
+        label->setTextColor(kRed);
+        label->setAlignment(Qt::AlignCenter);
+        label->resize(120, 35);
+        item->setTitleView(label);
+    } else {
+        auto *button = new Button;
+        button->resize(80, 35);
+        button->setTitle(title);
+        button->setTitleColor(Qt::black);
+        item->setTitleView(button);
+    }
+    item->setTitle(title);
+}
+
+void endEditing(QWidget *view)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && view && (focused == view || view->isAncestorOf(focused)))
+        focused->clearFocus();
+}
+
+QString bbsScript(const QString &script)
+{
+    return AppConfig::instance().rebased(setting("API_BASE") + QStringLiteral("/app/mobile/bbsapi/") + script);
+}
+
+QString avatarUploadUrl()
+{
+    return AppConfig::instance().rebased(setting("FORUM_BASE")
+                                         + QStringLiteral("/api/web/webapi.php?action=web_update_avatar"));
+}
+
+QString mobileWebPage(const QString &path) { return AppConfig::instance().rebased(setting("MOBILE_WEB_BASE") + path); }
+
+QString productWebPage(const QString &path)
+{
+    return AppConfig::instance().rebased(setting("PRODUCT_WEB_BASE") + path);
+}
+
+QString downloadLink() { return productWebPage(QStringLiteral("/app/appIndex.html")); }
+
+std::optional<QJsonObject> post(const QString &url, const QVariantMap &form)
+{
+    const auto reply = NetRequestUtils::requestServerByPost(url, form);
+    if (!reply || !reply->isObject())
+        return std::nullopt;
+    return reply->toObject();
+}
+
+void runOffMain(QObject *context, std::function<std::optional<QJsonObject>()> request,
+                std::function<void(const std::optional<QJsonObject> &)> done)
+{
+    QPointer<QObject> guard(context);
+    Dispatch::global([guard, request = std::move(request), done = std::move(done)] {
+        const std::optional<QJsonObject> reply = request();
+        Dispatch::main([guard, reply, done] {
+            if (guard)
+                done(reply);
+        }, guard.data());
+    });
+}
+
+}

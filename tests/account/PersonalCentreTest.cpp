@@ -1,0 +1,343 @@
+#include "AccountTest.h"
+
+#include "account/AvatarChange.h"
+#include "account/RightViewController.h"
+#include "account/ZorvDL.h"
+#include "account/ZorvGRZXMimaxiugai.h"
+#include "account/ZorvSZAboutUs.h"
+#include "DBHelper/DBUtils.h"
+#include "net/models/NewsColumn.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/PropertyList.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FakeWebView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/MediaPicker.h"
+#include "platform/ui/ViewTag.h"
+#include "ui/CameraHelper.h"
+
+#include <QDate>
+
+namespace {
+
+class PersonalCentreTest : public AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        MediaPicker::setCurrent(&picker);
+    }
+    void TearDown() override
+    {
+        MediaPicker::setCurrent(nullptr);
+        AccountTest::TearDown();
+    }
+    // Pushed on the root stack, as the left menu's header does.
+    RightViewController *open()
+    {
+        launchToMainScreen();
+        auto *centre = new RightViewController;
+        rootNav()->pushViewController(centre, false);
+        flushDeletes();
+        return centre;
+    }
+    int badges(RightViewController *centre) const
+    {
+        int n = 0;
+        for (QWidget *w : centre->headerView()->findChildren<QWidget *>())
+            if (ViewTag::of(w) == RightViewController::CameraBadgeTag)
+                ++n;
+        return n;
+    }
+    void reappear(RightViewController *centre)
+    {
+        centre->beginAppearanceTransition(false, false);
+        centre->endAppearanceTransition();
+        centre->beginAppearanceTransition(true, false);
+        centre->endAppearanceTransition();
+    }
+
+    FakeMediaPicker picker;
+};
+
+TEST(PersonalCentreName, MobileNumbersAreMasked)
+{
+    const struct { const char *name, *shown; } cases[] = {
+        {"13812345678", "138****5678"}, {"15012345678", "150****5678"}, {"18012345678", "180****5678"},
+        {"14712345678", "14712345678"}, {"15412345678", "15412345678"}, {"1381234567", "1381234567"},
+        {"138123456789", "138123456789"}, {"zhangsan", "zhangsan"}, {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RightViewController::shownName(QString::fromUtf8(c.name)), QString::fromUtf8(c.shown)) << c.name;
+}
+
+TEST(PersonalCentreVersion, RowTextFromTheLookupReply)
+{
+    const struct { const char *name; std::optional<QJsonObject> reply; std::optional<QString> text; } cases[] = {
+        {"same", QJsonObject{{"results", QJsonArray{QJsonObject{{"version", "3.9.0"}}}}}, RightViewController::Latest},
+        {"older", QJsonObject{{"results", QJsonArray{QJsonObject{{"version", "3.8"}}}}}, RightViewController::Newer},
+        {"first counts", QJsonObject{{"results", QJsonArray{QJsonObject{{"version", "4.0"}}, QJsonObject{{"version", "3.9.0"}}}}},
+         RightViewController::Newer},
+        {"empty", QJsonObject{{"results", QJsonArray{}}}, std::nullopt},
+        {"missing", QJsonObject{}, std::nullopt},
+        {"no reply", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RightViewController::versionText(c.reply, QStringLiteral("3.9.0")), c.text) << c.name;
+}
+
+TEST_F(PersonalCentreTest, VersionRowOnlyWhenTheSwitchIsTheNumberOne)
+{
+    AppConfig::instance().setValue(QStringLiteral("STORE_LOOKUP_URL"), QStringLiteral("http://127.0.0.1/lookup"));
+    const struct { const char *name; QVariant checkState; const char *storeVersion; QString row; } cases[] = {
+        {"latest", 1, "3.9.0", RightViewController::Latest},
+        {"newer", 1, "4.0.1", RightViewController::Newer},
+        {"text 1", QStringLiteral("1"), "3.9.0", QString()},
+        {"zero", 0, "3.9.0", QString()},
+        {"absent", QVariant(), "3.9.0", QString()},
+    };
+    launchToMainScreen();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server->content().setState(QStringLiteral("storeVersion"), QString::fromLatin1(c.storeVersion));
+        Preferences::instance().setValue(QStringLiteral("checkState"), c.checkState);
+        server->clearRequests();
+        auto *centre = new RightViewController;
+        rootNav()->pushViewController(centre, false);
+        settle();
+        EXPECT_EQ(centre->versionRowText(), c.row);
+        EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup")).size(), c.row.isEmpty() ? 0u : 1u);
+        if (!c.row.isEmpty())
+            EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup"))[0].queryItems.value("id"), "qiyu");
+        // Tapping the row does nothing; building it again asks nothing more.
+        centre->table()->reloadData();
+        settle();
+        EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup")).size(), c.row.isEmpty() ? 0u : 1u);
+        rootNav()->popViewControllerAnimated(false);
+        flushDeletes();
+    }
+}
+
+TEST_F(PersonalCentreTest, SignedOutEveryHeaderTargetOpensTheSignIn)
+{
+    RightViewController *centre = open();
+    EXPECT_EQ(centre->nameButton()->title(), RightViewController::SignInInvitation);
+    EXPECT_FALSE(centre->signOutButton()->isVisibleTo(centre->view()));
+    EXPECT_EQ(badges(centre), 0);
+    for (Button *target : {centre->avatarButton(), centre->cameraButton(), centre->nameButton(), centre->passwordButton()}) {
+        target->click();
+        auto *nav = qobject_cast<NavigationController *>(topPresented());
+        ASSERT_TRUE(nav);
+        auto *signIn = qobject_cast<ZorvDL *>(nav->topViewController());
+        ASSERT_TRUE(signIn);
+        EXPECT_EQ(signIn->pushType, "1");
+        rootNav()->dismissViewController(false);
+        clock.advance(ViewController::PresentMs);
+        flushDeletes();
+    }
+}
+
+TEST_F(PersonalCentreTest, HeaderFollowsTheSignInWhenShownAgain)
+{
+    RightViewController *centre = open();
+    centre->LoginAction();
+    auto *signIn = qobject_cast<ZorvDL *>(qobject_cast<NavigationController *>(topPresented())->topViewController());
+    ASSERT_TRUE(signIn);
+    signIn->nameField()->setText(kNumber);
+    signIn->passwordField()->setText(kPassword);
+    signIn->loginButton()->click();
+    settle();
+    clock.advance(AccountHud::DefaultMs + ViewController::PresentMs);
+    flushDeletes();
+    EXPECT_FALSE(topPresented());
+    EXPECT_EQ(centre->nameButton()->title(), "138****5678");
+    EXPECT_TRUE(centre->signOutButton()->isVisibleTo(centre->view()));
+    EXPECT_EQ(badges(centre), 1);
+    reappear(centre);
+    reappear(centre);
+    EXPECT_EQ(badges(centre), 1);
+
+    centre->modifyPasswordAction();
+    auto *nav = qobject_cast<NavigationController *>(topPresented());
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(qobject_cast<ZorvGRZXMimaxiugai *>(nav->topViewController()));
+}
+
+TEST_F(PersonalCentreTest, ConfirmedSignOutClearsEveryKeyAndSubscribesEveryColumn)
+{
+    for (const char *id : {"1", "2", "3"}) {
+        NewsColumn column;
+        column.classid = QString::fromLatin1(id);
+        column.title = QStringLiteral("栏目") + QString::fromLatin1(id);
+        column.subscribe = QStringLiteral("0");
+        column.orders = 0;
+        DBUtils::sharedManager()->addNewsColumnItem(column);
+    }
+    signInAs();
+    Preferences::instance().setString(QStringLiteral("myTel"), kNumber);
+    QVariantMap posted;
+    QObject receiver;
+    NotificationCenter::instance().addObserver(RightViewController::ColumnChangeNotification, &receiver,
+                                               [&](const Notification &n) { posted = n.userInfo; });
+
+    RightViewController *centre = open();
+    // "取消" keeps everything, the registered number too.
+    centre->signOutButton()->click();
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(lastAlert()->title(), "温馨提示");
+    EXPECT_EQ(lastAlert()->message(), "是否注销");
+    lastAlert()->dismissWithClickedButtonIndex(0);
+    EXPECT_TRUE(AppDelegate::ChekInfo());
+    EXPECT_EQ(Preferences::instance().string("myTel"), kNumber);
+    EXPECT_TRUE(posted.isEmpty());
+
+    centre->signOutButton()->click();
+    lastAlert()->dismissWithClickedButtonIndex(1);
+    EXPECT_FALSE(AppDelegate::ChekInfo());
+    EXPECT_FALSE(QFile::exists(SignInState::recordPath()));
+    // Written through: a fresh read of the preference file finds none of the keys.
+    Preferences::instance().reload();
+    for (const QString &key : SignInState::keys() + QStringList{QStringLiteral("myTel")})
+        EXPECT_FALSE(Preferences::instance().contains(key)) << key.toStdString();
+    EXPECT_EQ(modeOf(DataFolders::root() + QStringLiteral("/Preferences.json")), 0600);
+    for (const NewsColumn &column : DBUtils::getNewsColumnLists())
+        EXPECT_EQ(column.subscribe.value_or(QString()), "1") << column.classid.value_or(QString()).toStdString();
+    EXPECT_EQ(DBUtils::getNewsColumnLists().size(), 3);
+    EXPECT_EQ(posted.value("object").toString(), "logoutColumnChange");
+
+    EXPECT_EQ(centre->nameButton()->title(), RightViewController::SignInInvitation);
+    EXPECT_FALSE(centre->signOutButton()->isVisibleTo(centre->view()));
+    EXPECT_EQ(badges(centre), 0);
+    EXPECT_EQ(rootNav()->topViewController(), centre); // the screen stays
+}
+
+TEST_F(PersonalCentreTest, AboutRowPresentsTheAboutPage)
+{
+    RightViewController *centre = open();
+    static_cast<TableViewDelegate *>(centre)->didSelectRow(centre->table(), {1, 0});
+    auto *nav = qobject_cast<NavigationController *>(topPresented());
+    ASSERT_TRUE(nav);
+    auto *about = qobject_cast<ZorvSZAboutUs *>(nav->topViewController());
+    ASSERT_TRUE(about);
+    about->view();
+    auto *web = qobject_cast<FakeWebView *>(about->webView());
+    ASSERT_TRUE(web);
+    ASSERT_EQ(web->loadedUrls().size(), 1);
+    EXPECT_EQ(web->loadedUrls().first().toString(), server->baseUrl() + "/zorv/about.html");
+}
+
+// --- avatar
+
+TEST(AvatarPicture, ScaleByTheHalfViewRule)
+{
+    const QSize view(375, 667);
+    const struct { QSize picture; double scale; } cases[] = {
+        {{187, 300}, 0.5}, {{188, 300}, 0.25}, {{100, 333}, 0.5}, {{100, 334}, 0.25}, {{1000, 1000}, 0.25},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(AvatarChange::scaleFor(c.picture, view), c.scale) << c.picture.width() << "x" << c.picture.height();
+        QImage picture(c.picture, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        EXPECT_EQ(AvatarChange::scaled(picture, view).size(),
+                  QSize(qRound(c.picture.width() * c.scale), qRound(c.picture.height() * c.scale)));
+    }
+}
+
+TEST(AvatarPicture, OneFileADayReplacedTheSameDay)
+{
+    FreshDataFolder data;
+    const QDate day(2026, 3, 7);
+    EXPECT_EQ(AvatarChange::fileName(day), "07-03-2026.png");
+    QImage first(10, 10, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    QImage second(20, 20, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    const QString path = AvatarChange::store(first, day);
+    EXPECT_EQ(path, DataFolders::documentsFile("07-03-2026.png"));
+    EXPECT_EQ(AvatarChange::store(second, day), path);
+    const QImage stored(path, "PNG");
+    EXPECT_EQ(stored.size(), QSize(20, 20));
+}
+
+TEST_F(PersonalCentreTest, PickedPictureIsUploadedAndBecomesThePhoto)
+{
+    signInThroughServer(kNumber, kPassword);
+    RightViewController *centre = open();
+    centre->cameraAction();
+    ActionSheet *sheet = centre->view()->window()->findChild<ActionSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->buttonTitle(sheet->destructiveButtonIndex()), "拍照");
+    sheet->dismissWithClickedButtonIndex(sheet->destructiveButtonIndex());
+    ASSERT_EQ(picker.cameraShown, 1);
+    QImage taken(400, 300, QImage::Format_RGB32);
+    taken.fill(Qt::darkGreen);
+    picker.pendingPicture(taken);
+    settle();
+
+    const auto sent = server->requestsTo(QString::fromLatin1(kAvatar));
+    ASSERT_EQ(sent.size(), 1u);
+    const RecordedRequest &upload = sent[0];
+    EXPECT_EQ(upload.queryItems.value("action"), "web_update_avatar");
+    EXPECT_TRUE(upload.headers.value("content-type").startsWith("multipart/form-data"));
+    EXPECT_EQ(upload.form.value("user_agent"), "qiyu-forum/1.0");
+    EXPECT_EQ(upload.form.value("auth"), QString::fromUtf8(QByteArray::fromBase64(SignInState::token().toLatin1())));
+    EXPECT_EQ(upload.fileNames.value("photodata"), AvatarChange::fileName(QDate::currentDate()));
+    // A square of 300 (the edited picture) wider than half the view: a quarter.
+    const QImage sentPicture = QImage::fromData(upload.files.value("photodata"), "PNG");
+    EXPECT_EQ(sentPicture.size(), QSize(75, 75));
+
+    const QString photo = SignInState::photo();
+    EXPECT_TRUE(photo.startsWith(server->baseUrl() + "/avatar/10001/")) << photo.toStdString();
+    EXPECT_EQ(PropertyList::read(SignInState::recordPath())->value("photo").toString(), photo);
+    EXPECT_TRUE(alerts().isEmpty());
+}
+
+TEST_F(PersonalCentreTest, RefusedUploadKeepsTheServerAddressAndThePreview)
+{
+    signInAs(kNumber, QString()); // no token: auth goes empty
+    const QString before = SignInState::photo();
+    RightViewController *centre = open();
+    QImage small(50, 50, QImage::Format_RGB32);
+    small.fill(Qt::yellow);
+    centre->imagePickerController(small);
+    settle();
+    const auto sent = server->requestsTo(QString::fromLatin1(kAvatar));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].form.contains("auth"));
+    EXPECT_EQ(sent[0].form.value("auth"), "");
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(lastAlert()->title(), "提示");
+    EXPECT_EQ(lastAlert()->message(), "请先登录");
+    EXPECT_EQ(SignInState::photo(), before);
+    EXPECT_EQ(centre->avatarPreview().size(), QSize(25, 25));
+    closeAlerts();
+    reappear(centre);
+    EXPECT_EQ(centre->avatarView()->image().size(), QSize(25, 25));
+}
+
+TEST_F(PersonalCentreTest, LibraryChoiceAndCancelledPickers)
+{
+    signInAs();
+    RightViewController *centre = open();
+    centre->cameraAction();
+    ActionSheet *sheet = centre->view()->window()->findChild<ActionSheet *>();
+    ASSERT_TRUE(sheet);
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex());
+    EXPECT_EQ(picker.cameraShown + picker.libraryShown, 0);
+    clock.advance(ActionSheet::SlideMs);
+    flushDeletes();
+
+    picker.cameraAvailable = false;
+    centre->takePhoto();
+    EXPECT_EQ(picker.cameraShown, 0);
+    centre->LocalPhoto();
+    ASSERT_EQ(picker.libraryShown, 1);
+    EXPECT_EQ(picker.lastMaxCount, 1);
+    picker.pendingPhotos({});
+    settle();
+    EXPECT_TRUE(server->requestsTo(QString::fromLatin1(kAvatar)).empty());
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "AccountTest.h"
+
+#include "account/RecommendViewController.h"
+#include "account/YYTJViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FakeWebView.h"
+#include "platform/ui/ShareSheet.h"
+#include "platform/ui/SmsComposer.h"
+#include "platform/ui/SocialApps.h"
+
+namespace {
+
+class RecommendTest : public AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        SmsComposer::setCurrent(&sms);
+        SocialApps::setInstalledCheck([](SocialApps::App) { return true; });
+        ShareSheet::clearSentRequests();
+    }
+    void TearDown() override
+    {
+        SmsComposer::setCurrent(nullptr);
+        SocialApps::setInstalledCheck({});
+        ShareSheet::clearSentRequests();
+        AccountTest::TearDown();
+    }
+    RecommendViewController *open()
+    {
+        if (!delegate->isMainScreenBuilt())
+            launchToMainScreen();
+        auto *screen = new RecommendViewController;
+        rootNav()->pushViewController(screen, false);
+        return screen;
+    }
+
+    FakeSmsComposer sms;
+};
+
+TEST_F(RecommendTest, EachButtonSharesToItsOneService)
+{
+    RecommendViewController *screen = open();
+    const QString link = server->baseUrl() + "/app/appIndex.html";
+    const QString text = RecommendViewController::RecommendText + "  " + link + "  分享自@鹭洲晨刊";
+    const struct { int tag; ShareSheet::Service service; bool titled; } cases[] = {
+        {0, ShareSheet::Service::Sina, false},
+        {1, ShareSheet::Service::WechatSession, true},
+        {2, ShareSheet::Service::WechatTimeline, true},
+        {3, ShareSheet::Service::QQ, true},
+        {4, ShareSheet::Service::Qzone, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        ShareSheet::clearSentRequests();
+        ASSERT_TRUE(screen->shareButton(c.tag));
+        screen->shareButton(c.tag)->click();
+        ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
+        const ShareSheet::Request &sent = ShareSheet::sentRequests().first();
+        EXPECT_EQ(sent.service, c.service);
+        EXPECT_EQ(sent.content.text, text);
+        EXPECT_FALSE(sent.content.image.isNull());
+        EXPECT_EQ(sent.content.title, c.titled ? RecommendViewController::RecommendText : QString());
+        EXPECT_EQ(c.titled ? sent.content.url : sent.content.defaultUrl, link);
+        EXPECT_TRUE(ShareSheet::visibleSheets().isEmpty());
+    }
+    EXPECT_EQ(sms.shown, 0);
+    EXPECT_EQ(analytics.eventCount(QStringLiteral("ShareRecommend")), 5);
+}
+
+TEST_F(RecommendTest, ServicesNotOnTheDeviceAreNotOffered)
+{
+    SocialApps::setInstalledCheck([](SocialApps::App app) { return app == SocialApps::App::QQ; });
+    RecommendViewController *screen = open();
+    EXPECT_TRUE(screen->shareButton(0));
+    EXPECT_FALSE(screen->shareButton(1));
+    EXPECT_FALSE(screen->shareButton(2));
+    EXPECT_TRUE(screen->shareButton(3));
+    EXPECT_TRUE(screen->shareButton(4));
+    EXPECT_TRUE(screen->shareButton(5));
+}
+
+TEST_F(RecommendTest, TextMessageOutcomes)
+{
+    const struct { const char *name; bool available; std::optional<SmsComposer::Result> result; const char *alert; } cases[] = {
+        {"no messages", false, std::nullopt, "设备没有短信功能"},
+        {"sent", true, SmsComposer::Result::Sent, "发送成功"},
+        {"failed", true, SmsComposer::Result::Failed, "发送失败"},
+        {"cancelled", true, SmsComposer::Result::Cancelled, nullptr},
+    };
+    RecommendViewController *screen = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sms = FakeSmsComposer();
+        sms.available = c.available;
+        screen->shareButton(5)->click();
+        if (c.available) {
+            ASSERT_EQ(sms.shown, 1);
+            EXPECT_TRUE(sms.lastBody.contains(server->baseUrl() + "/app/appIndex.html"));
+            EXPECT_TRUE(sms.lastBody.startsWith("点击下载栖屿app"));
+            sms.pending(*c.result);
+        }
+        if (c.alert) {
+            ASSERT_EQ(alerts().size(), 1);
+            EXPECT_EQ(lastAlert()->message(), QString::fromUtf8(c.alert));
+            EXPECT_EQ(lastAlert()->buttonTitle(0), "关闭");
+        } else {
+            EXPECT_TRUE(alerts().isEmpty());
+        }
+        closeAlerts();
+        EXPECT_TRUE(ShareSheet::sentRequests().isEmpty());
+    }
+}
+
+TEST_F(RecommendTest, BothBackButtonsPopWithTheBarHidden)
+{
+    for (int which = 0; which < 2; ++which) {
+        RecommendViewController *screen = open();
+        rootNav()->setNavigationBarHidden(false);
+        if (which == 0)
+            screen->leftAction();
+        else
+            screen->BackHome();
+        clock.advance(NavigationController::SlideMs);
+        flushDeletes();
+        EXPECT_EQ(rootNav()->viewControllers().size(), 1) << which;
+        EXPECT_TRUE(rootNav()->isNavigationBarHidden()) << which;
+    }
+}
+
+TEST_F(RecommendTest, RecommendationsPageStopsItsPageBeforeItGoes)
+{
+    launchToMainScreen();
+    auto *page = new YYTJViewController;
+    page->setTitle(QStringLiteral("应用推荐"));
+    page->urllink = QStringLiteral("http://127.0.0.1/3g/api/?action=recommend&source=zorv");
+    slider()->presentViewController(new NavigationController(page), false);
+    auto *web = qobject_cast<FakeWebView *>(page->web());
+    ASSERT_TRUE(web);
+    ASSERT_EQ(web->loadedUrls().size(), 1);
+    EXPECT_EQ(web->loadedUrls().first().toString(), page->urllink);
+    QPointer<FakeWebView> alive(web);
+    page->BackHome();
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(web->loadedHtml(), QStringList{QString()});
+    EXPECT_FALSE(web->delegate());
+    clock.advance(ViewController::PresentMs);
+    EXPECT_FALSE(topPresented());
+}
+
+} // namespace
