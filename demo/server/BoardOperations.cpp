@@ -165,6 +165,22 @@ void install(StandInServer &server, DemoContent &content)
         });
         return listReply(page(withLikes(found, content), r), server);
     });
+    // Published comments of an item; those posted here wait for moderation and never show.
+    op("cmts", [&](const RecordedRequest &r) {
+        const QString id = field(r, "id");
+        if (id.isEmpty())
+            return StandInReply::refused(QStringLiteral("参数错误"));
+        const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+        QJsonArray all;
+        for (const QJsonValue &v : content.file(QStringLiteral("comments/board_cmts.json")).toArray()) {
+            QJsonObject c = v.toObject();
+            c.insert("time", QString::number(nowSecs - c.take("ago").toInteger()));
+            c.insert("id", id);
+            c.insert("isNews", field(r, "isNews"));
+            all.append(c);
+        }
+        return listReply(page(all, r), server);
+    });
     op("addcmt", [&](const RecordedRequest &r) {
         const QString id = field(r, "id");
         const QString text = field(r, "content").trimmed();

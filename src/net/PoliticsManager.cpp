@@ -24,13 +24,28 @@ QVariantMap PoliticsManager::commonForm(const QString &op)
     };
 }
 
-PoliticsManager::Items PoliticsManager::loadPage(const QString &op, QVariantMap extra, qint64 page, qint64 limit)
+QVariantMap PoliticsManager::pageForm(const QString &op, const QVariantMap &extra, qint64 page, qint64 limit)
 {
     QVariantMap form = commonForm(op);
     form.insert(extra);
     form.insert(QStringLiteral("page"), QString::number(page));
     form.insert(QStringLiteral("limit"), QString::number(limit));
-    return ReplyReading::listOf<PoliticsItem>(post(form));
+    return form;
+}
+
+PoliticsManager::Items PoliticsManager::loadPage(const QString &op, QVariantMap extra, qint64 page, qint64 limit)
+{
+    return ReplyReading::listOf<PoliticsItem>(post(pageForm(op, extra, page, limit)));
+}
+
+std::optional<QList<PoliticsCommentModel>> PoliticsManager::loadPoliticsComments(const std::optional<QString> &itemId,
+                                                                                 const std::optional<QString> &isNews,
+                                                                                 qint64 page, qint64 limit)
+{
+    QVariantMap extra{{QStringLiteral("uid"), RequestFields::userId()},
+                      {QStringLiteral("device_id"), RequestFields::deviceId()}};
+    RequestFields::putWhenSet(extra, {{"id", itemId}, {"isNews", isNews}});
+    return ReplyReading::listOf<PoliticsCommentModel>(post(pageForm(QStringLiteral("cmts"), extra, page, limit)));
 }
 
 std::optional<QList<PoliticsArea>> PoliticsManager::loadAreaData()

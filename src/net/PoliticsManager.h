@@ -2,6 +2,7 @@
 
 #include "net/CommenReturnData.h"
 #include "net/models/PoliticsArea.h"
+#include "net/models/PoliticsCommentModel.h"
 #include "net/models/PoliticsItem.h"
 
 #include <QList>
@@ -32,6 +33,10 @@ public:
     // before the request. Defined with the history in src/DBHelper/PoliticsManagerSearch.cpp.
     Items loadSearchKeyData(const QString &keyword, qint64 page, qint64 limit);
 
+    // The published comments of an item, pages counting from 1.
+    std::optional<QList<PoliticsCommentModel>> loadPoliticsComments(const std::optional<QString> &itemId,
+                                                                    const std::optional<QString> &isNews,
+                                                                    qint64 page, qint64 limit);
     std::optional<CommenReturnData> addPoliticsComment(const std::optional<QString> &itemId,
                                                        const std::optional<QString> &isNews,
                                                        const std::optional<QString> &content);
@@ -47,6 +52,7 @@ public:
     Items searchPage(const QString &keyword, qint64 page, qint64 limit);
 
 private:
+    static QVariantMap pageForm(const QString &op, const QVariantMap &extra, qint64 page, qint64 limit);
     Items loadPage(const QString &op, QVariantMap extra, qint64 page, qint64 limit);
     std::optional<CommenReturnData> write(const QString &op, const std::optional<QString> &itemId,
                                           const std::optional<QString> &isNews, QVariantMap extra = {});

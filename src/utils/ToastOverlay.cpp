@@ -70,11 +70,16 @@ bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ToastOverlay::paintBox(QWidget *widget, QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(path, QColor(0, 0, 0, 204));
+}
+
 void ToastOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(path, QColor(0, 0, 0, 204));
+    paintBox(this, painter);
 }

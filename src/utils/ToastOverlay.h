@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 
 // A short text in a dark rounded box centred over a view, for a fixed time. Each call makes its
 // own overlay, so several may stand at once; each removes itself when its time is up. The
@@ -18,6 +19,8 @@ public:
     static ToastOverlay *showText(QWidget *view, const QString &text, int margin, int durationMs);
 
     QString text() const;
+    // The dark rounded box of a text overlay, over the whole of `widget`.
+    static void paintBox(QWidget *widget, QPainter &painter);
     int margin() const { return m_margin; }
     int durationMs() const { return m_durationMs; }
 

@@ -14,6 +14,8 @@ const Default kDefaults[] = {
     {"BOARD_SCRIPT_PATH", "/api.php"},
     {"FORUM_BASE", "https://bbs.luzhouchenkan.com"},
     {"FORUM_PATH", "/api/mobile/"},
+    // The forum's comment and account scripts on the API host.
+    {"BBS_API_PATH", "/app/mobile/bbsapi/"},
     {"PORTAL_HOST", "www.luzhouchenkan.com"},
     {"PORTAL_DOMAIN", "luzhouchenkan.com"},
     {"BOARD_TOKEN", "rudoMintGap"},
@@ -97,6 +99,11 @@ QString AppConfig::boardScriptUrl() const
 QString AppConfig::forumUrl(const QString &script) const
 {
     return rebased(value(QStringLiteral("FORUM_BASE")) + value(QStringLiteral("FORUM_PATH")) + script);
+}
+
+QString AppConfig::bbsApiUrl(const QString &script) const
+{
+    return rebased(value(QStringLiteral("API_BASE")) + value(QStringLiteral("BBS_API_PATH")) + script);
 }
 
 QString AppConfig::portalHost() const

@@ -17,6 +17,7 @@ public:
     QString contentScriptUrl() const;   // zorvpush.php on the API host
     QString boardScriptUrl() const;     // api.php on the board host
     QString forumUrl(const QString &script) const; // zorv_login.php, zorv_commit.php, ...
+    QString bbsApiUrl(const QString &script) const; // zorv_commit.php, ... on the API host
     QString portalHost() const;          // the host the reachability probe names
 
     // Any address of the group, rebased when QIYU_SERVER_BASE is set.

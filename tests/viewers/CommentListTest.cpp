@@ -1,0 +1,453 @@
+#include "platform/core/AppConfig.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/Reachability.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshHeader.h"
+#include "net/RequestFields.h"
+#include "server/DemoSwitches.h"
+#include "support/TestSupport.h"
+#include "support/UiTest.h"
+#include "ui/HudOverlay.h"
+#include "ui/UIMessageInputView.h"
+#include "ui/UIPlaceHolderTextView.h"
+#include "viewers/ZorvPinglunCell.h"
+#include "viewers/Zorvzixunpinglun.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+const QString kReplyScript = QStringLiteral("/app/mobile/bbsapi/zorv_commit.php");
+
+// Takes the new comment count as the article screens do.
+class CountingOpener : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList counts;
+public slots:
+    void setCommetCount(const QString &count) { counts << count; }
+};
+
+class CommentListTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        data = std::make_unique<FreshDataFolder>();
+        server = std::make_unique<StandInServer>();
+        ASSERT_GT(server->start(0), 0);
+        AppConfig::instance().reset();
+        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
+        Reachability::setProbe({});
+        nav = new NavigationController(new ViewController);
+        AppWindow::instance()->setRootViewController(nav);
+        shownWindow();
+    }
+    void TearDown() override
+    {
+        Dispatch::drain();
+        UiTest::TearDown();
+        server->stop();
+        AppConfig::instance().reset();
+        data.reset();
+    }
+
+    // Opened as the article screens open it: by property, pushed on their navigation.
+    Zorvzixunpinglun *open(const QVariantMap &properties)
+    {
+        auto *screen = new Zorvzixunpinglun;
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            screen->setProperty(it.key().toUtf8().constData(), it.value());
+        nav->pushViewController(screen, true);
+        clock.advance(NavigationController::SlideMs);
+        settle();
+        return screen;
+    }
+    void settle()
+    {
+        Dispatch::drain();
+        QCoreApplication::processEvents();
+    }
+    QStringList pagesAsked(const QString &operation) const
+    {
+        QStringList pages;
+        for (const RecordedRequest &r : server->requestsFor(operation))
+            pages << r.form.value(QStringLiteral("page"));
+        return pages;
+    }
+    static QStringList overlayTexts(Zorvzixunpinglun *screen)
+    {
+        QStringList texts;
+        for (HudOverlay *o : HudOverlay::overlaysOn(screen->view()))
+            texts << o->text();
+        return texts;
+    }
+    static QString contentAt(Zorvzixunpinglun *screen, int row)
+    {
+        return std::visit([](const auto &r) { return r.content.value_or(QString()); },
+                          screen->tableViewDataSource().at(row));
+    }
+    // Types into the comment bar and sends, as the reader does.
+    static void send(Zorvzixunpinglun *screen, const QString &text)
+    {
+        screen->AddPinlun();
+        screen->myMsgInputView()->getInputTextView()->setText(text);
+        screen->myMsgInputView()->sendTextStr();
+    }
+
+    std::unique_ptr<FreshDataFolder> data;
+    std::unique_ptr<StandInServer> server;
+    NavigationController *nav = nullptr;
+};
+
+const QVariantMap kNews{{"Titlename", "汐城新区三条公交线路今日起调整"}, {"Id", "5001"}, {"classid", "12"},
+                        {"newsType", "200"}, {"pushType", "2"}, {"clickFrom", "comment"}};
+const QVariantMap kBoard{{"Titlename", "汐城市滨海路路灯连续一周不亮"}, {"Id", "1001"}, {"isNews", "0"},
+                         {"newsType", "100"}, {"pushType", "2"}};
+
+TEST_F(CommentListTest, PagesCountFromTheModesStartAndAPullStartsAgain)
+{
+    struct Case {
+        const char *name;
+        QVariantMap properties;
+        QString operation;
+        int start;
+    };
+    for (const Case &c : {Case{"news", kNews, "get_news_reply", 0}, Case{"board", kBoard, "cmts", 1}}) {
+        server->clearRequests();
+        Zorvzixunpinglun *screen = open(c.properties);
+        ASSERT_EQ(screen->tableViewDataSource().size(), 10) << c.name;
+        EXPECT_TRUE(screen->isCanLoadMore()) << c.name;
+        for (int pull = 0; pull < 3; ++pull) {
+            screen->refreshHeader()->beginRefreshing();
+            settle();
+            EXPECT_FALSE(screen->refreshHeader()->isRefreshing());
+        }
+        screen->footerLoadMore();
+        settle();
+        const QString s = QString::number(c.start), next = QString::number(c.start + 1);
+        EXPECT_EQ(pagesAsked(c.operation), QStringList({s, s, s, s, next})) << c.name;
+        EXPECT_EQ(screen->currentPage(), c.start + 2) << c.name;
+        EXPECT_GT(screen->tableViewDataSource().size(), 10) << c.name;
+        EXPECT_TRUE(screen->loadMoreFooter()->isRefreshing()); // until the list is done, 2 s later
+        clock.advance(Zorvzixunpinglun::DoneDelayMs);
+        EXPECT_FALSE(screen->loadMoreFooter()->isRefreshing());
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+    }
+}
+
+TEST_F(CommentListTest, AnEmptyPageSaysNoMoreAndKeepsTheCounter)
+{
+    // Exactly one full page, then nothing.
+    server->onAction(QStringLiteral("get_news_reply"), [](const RecordedRequest &r) {
+        QJsonArray posts;
+        if (r.form.value(QStringLiteral("page")) == QLatin1String("0"))
+            for (int i = 0; i < 10; ++i)
+                posts.append(QJsonObject{{"author", "读者"}, {"content", QStringLiteral("第%1条").arg(i)}});
+        return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"posts", posts}}}});
+    });
+    Zorvzixunpinglun *screen = open(kNews);
+    ASSERT_TRUE(screen->isCanLoadMore());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        screen->footerLoadMore();
+        settle();
+        EXPECT_EQ(screen->currentPage(), 1);
+        EXPECT_TRUE(screen->isCanLoadMore());
+        EXPECT_EQ(screen->tableViewDataSource().size(), 10);
+        const QList<HudOverlay *> overlays = HudOverlay::overlaysOn(screen->view());
+        ASSERT_EQ(overlays.size(), 1); // the earlier notice made way
+        EXPECT_EQ(overlays[0]->text(), QStringLiteral("没有更多数据"));
+        EXPECT_EQ(overlays[0]->durationMs(), Zorvzixunpinglun::NoMoreDataMs);
+        EXPECT_EQ(overlays[0]->margin(), 10);
+        EXPECT_EQ(overlays[0]->yOffset(), 150);
+        clock.advance(Zorvzixunpinglun::DoneDelayMs);
+        EXPECT_FALSE(screen->isLoading());
+    }
+    // Each empty answer is asked again: a later pull or load may find more.
+    EXPECT_EQ(pagesAsked("get_news_reply"), QStringList({"0", "1", "1"}));
+}
+
+TEST_F(CommentListTest, AShortPageEndsTheListWithoutAskingAgain)
+{
+    Zorvzixunpinglun *screen = open(kNews); // 23 sample comments: 10, 10, 3
+    for (int i = 0; i < 2; ++i) {
+        screen->footerLoadMore();
+        settle();
+        clock.advance(Zorvzixunpinglun::DoneDelayMs);
+    }
+    EXPECT_TRUE(HudOverlay::overlaysOn(screen->view()).isEmpty());
+    screen->footerLoadMore();
+    settle();
+    EXPECT_EQ(pagesAsked("get_news_reply"), QStringList({"0", "1", "2"}));
+    EXPECT_EQ(screen->tableViewDataSource().size(), 23);
+    EXPECT_EQ(screen->currentPage(), 3);
+    EXPECT_FALSE(screen->isCanLoadMore());
+    EXPECT_EQ(overlayTexts(screen), QStringList({"没有更多数据"}));
+}
+
+TEST_F(CommentListTest, APageThatReturnsAfterAPullIsDropped)
+{
+    Zorvzixunpinglun *screen = open(kBoard);
+    screen->footerLoadMore();          // page 2 on its way...
+    screen->refreshHeader()->beginRefreshing(); // ...when the reader pulls
+    settle();
+    EXPECT_EQ(screen->tableViewDataSource().size(), 10);
+    EXPECT_EQ(screen->currentPage(), 2);
+    EXPECT_FALSE(screen->isLoading());
+}
+
+TEST_F(CommentListTest, WithoutCommentsTheEmptyPictureShows)
+{
+    QVariantMap properties = kNews;
+    properties.remove("Id");
+    Zorvzixunpinglun *screen = open(properties);
+    EXPECT_TRUE(screen->tableViewDataSource().isEmpty());
+    EXPECT_TRUE(screen->noneimage()->isVisible());
+    EXPECT_FALSE(server->requestsFor("get_news_reply").at(0).form.contains("aid"));
+
+    // Without a mode nothing is asked at all.
+    server->clearRequests();
+    QVariantMap modeless = kNews;
+    modeless.remove("newsType");
+    Zorvzixunpinglun *none = open(modeless);
+    EXPECT_TRUE(server->requests().empty());
+    EXPECT_TRUE(none->noneimage()->isVisible());
+    EXPECT_EQ(none->currentPage(), 0);
+}
+
+TEST_F(CommentListTest, LoadRequestsCarryTheirFields)
+{
+    Preferences &prefs = Preferences::instance();
+    const QString device = RequestFields::deviceId();
+    using M = QMap<QString, QString>;
+    struct Case {
+        const char *name;
+        QVariantMap properties;
+        bool signedIn;
+        QString operation;
+        M expected;
+    };
+    QVariantMap topic = kNews;
+    topic["clickFrom"] = "topic";
+    QVariantMap photoSet = kNews;
+    photoSet.remove("classid");
+    photoSet["newsType"] = "0";
+    QVariantMap boardNoFlag = kBoard;
+    boardNoFlag.remove("isNews");
+    const Case cases[] = {
+        {"topic article, signed in", topic, true, "get_news_reply",
+         M{{"action", "get_news_reply"}, {"aid", "5001"}, {"oauth_token", "tok"}, {"page", "0"}, {"limit", "10"},
+           {"deviceid", device}, {"cityname", "汐城"}, {"version", "3.9"}, {"type", "1"}, {"classid", "12"}}},
+        {"photo set, signed out", photoSet, false, "get_news_reply",
+         M{{"action", "get_news_reply"}, {"aid", "5001"}, {"oauth_token", ""}, {"page", "0"}, {"limit", "10"},
+           {"deviceid", device}, {"cityname", ""}, {"version", "3.9"}, {"type", "0"}}},
+        {"board item, signed in", kBoard, true, "cmts",
+         M{{"act", "qel"}, {"token", "rudoMintGap"}, {"op", "cmts"}, {"id", "1001"}, {"isNews", "0"}, {"uid", "77"},
+           {"device_id", device}, {"page", "1"}, {"limit", "10"}, {"version", "2"}}},
+        {"board item without its flag, signed out", boardNoFlag, false, "cmts",
+         M{{"act", "qel"}, {"token", "rudoMintGap"}, {"op", "cmts"}, {"id", "1001"}, {"uid", ""},
+           {"device_id", device}, {"page", "1"}, {"limit", "10"}, {"version", "2"}}},
+    };
+    for (const Case &c : cases) {
+        if (c.signedIn) {
+            prefs.setString(QStringLiteral("token"), QStringLiteral("tok"));
+            prefs.setString(QStringLiteral("UID"), QStringLiteral("77"));
+            prefs.setString(QStringLiteral("locality"), QStringLiteral("汐城"));
+        } else {
+            prefs.removeKeys({QStringLiteral("token"), QStringLiteral("UID"), QStringLiteral("locality")});
+        }
+        server->clearRequests();
+        open(c.properties);
+        const auto asked = server->requestsFor(c.operation);
+        ASSERT_EQ(asked.size(), 1u) << c.name;
+        EXPECT_EQ(asked[0].form, c.expected) << c.name;
+    }
+}
+
+TEST_F(CommentListTest, ANewsCommentShowsAtTheTopAtOnce)
+{
+    CountingOpener opener;
+    QVariantMap properties = kNews;
+    properties["delegate"] = QVariant::fromValue<QObject *>(&opener);
+    Zorvzixunpinglun *screen = open(properties);
+    send(screen, QStringLiteral("末班车\n能再晚些吗"));
+    // Sent as typed, with every field of the list's own form.
+    settle();
+    const auto posts = server->requestsTo(kReplyScript);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].form, (QMap<QString, QString>{{"tid", "5001"}, {"oauth_token", ""}, {"content", "末班车\n能再晚些吗"},
+                                                     {"type", "0"}, {"version", "3.9"}, {"mt", "1"}, {"classid", "12"},
+                                                     {"device_id", RequestFields::deviceId()}, {"cityname", "栖屿"}}));
+    ASSERT_EQ(screen->tableViewDataSource().size(), 11);
+    const auto &mine = std::get<CommentItem>(screen->tableViewDataSource().first());
+    EXPECT_EQ(mine.content, QStringLiteral("末班车能再晚些吗"));
+    EXPECT_EQ(mine.author, QStringLiteral("栖屿用户"));
+    EXPECT_EQ(mine.avatar, QString());
+    EXPECT_NEAR(mine.dateline->toLongLong(), QDateTime::currentSecsSinceEpoch(), 5);
+    EXPECT_EQ(opener.counts, QStringList({"11"}));
+    const QList<HudOverlay *> overlays = HudOverlay::overlaysOn(screen->view());
+    ASSERT_EQ(overlays.size(), 1); // the spinner went
+    EXPECT_EQ(overlays[0]->mode(), HudOverlay::Mode::Picture);
+    EXPECT_EQ(overlays[0]->text(), QStringLiteral("评论成功"));
+    EXPECT_EQ(overlays[0]->durationMs(), 1000);
+    EXPECT_EQ(screen->myMsgInputView()->getInputTextView()->text(), QString());
+
+    // The first row shows the new comment; a signed-out reader has the anonymous picture.
+    auto *cell = qobject_cast<ZorvPinglunCell *>(screen->tableView()->cellForRow({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->lbName()->text(), QStringLiteral("栖屿用户"));
+    EXPECT_EQ(cell->lbContent()->text(), QStringLiteral("末班车能再晚些吗"));
+    EXPECT_EQ(cell->lbTime()->text(), QStringLiteral("刚刚"));
+    EXPECT_EQ(cell->userHeader()->image().toImage(), Images::named(QStringLiteral("user_a1")).toImage());
+    EXPECT_EQ(cell->lbContent()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(CommentListTest, ASignedInReadersCommentCarriesTheirNameAndToken)
+{
+    Preferences &prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("UserName"), QStringLiteral("鹭洲阿梅"));
+    const QString photo = server->baseUrl() + QStringLiteral("/no-such-picture.png");
+    prefs.setString(QStringLiteral("photo"), photo);
+    prefs.setString(QStringLiteral("token"), QStringLiteral("tok"));
+    prefs.setString(QStringLiteral("locality"), QStringLiteral("汐城"));
+    QVariantMap properties = kNews;
+    properties["clickFrom"] = "topic";
+    Zorvzixunpinglun *screen = open(properties);
+    send(screen, QStringLiteral("说得好"));
+    settle();
+    const auto posts = server->requestsTo(kReplyScript);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].form.value("oauth_token"), QStringLiteral("tok"));
+    EXPECT_EQ(posts[0].form.value("type"), QStringLiteral("1"));
+    EXPECT_EQ(posts[0].form.value("cityname"), QStringLiteral("汐城"));
+    const auto &mine = std::get<CommentItem>(screen->tableViewDataSource().first());
+    EXPECT_EQ(mine.author, QStringLiteral("鹭洲阿梅"));
+    EXPECT_EQ(mine.avatar, photo);
+}
+
+TEST_F(CommentListTest, ABoardCommentWaitsForModerationAndTheListReloads)
+{
+    Preferences::instance().setString(QStringLiteral("Nick"), QStringLiteral("滨海路居民"));
+    Zorvzixunpinglun *screen = open(kBoard);
+    screen->footerLoadMore();
+    settle();
+    ASSERT_EQ(screen->tableViewDataSource().size(), 12);
+    server->clearRequests();
+    send(screen, QStringLiteral("今晚已经亮了"));
+    settle();
+    const auto posts = server->requestsFor("addcmt");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].form,
+              (QMap<QString, QString>{{"act", "qel"}, {"token", "rudoMintGap"}, {"op", "addcmt"}, {"version", "2"},
+                                      {"id", "1001"}, {"isNews", "0"}, {"content", "今晚已经亮了"}, {"mt", "1"},
+                                      {"name", "滨海路居民"}, {"uid", ""}, {"device_id", RequestFields::deviceId()},
+                                      {"address", ""}}));
+    EXPECT_EQ(pagesAsked("cmts"), QStringList({"1"}));
+    EXPECT_EQ(screen->tableViewDataSource().size(), 10); // the first page again, without the new one
+    EXPECT_EQ(screen->currentPage(), 2);
+    EXPECT_EQ(overlayTexts(screen), QStringList({"评论成功，审核通过后可见"}));
+    EXPECT_EQ(screen->myMsgInputView()->getInputTextView()->text(), QString());
+    EXPECT_FALSE(screen->refreshHeader()->isRefreshing());
+}
+
+TEST_F(CommentListTest, ARefusedCommentShowsTheMessageAndKeepsRowsAndText)
+{
+    struct Case {
+        const char *name;
+        QVariantMap properties;
+        std::function<void()> refuse;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"board", kBoard, [&] { DemoSwitches::refuseNext(server->content(), "addcmt"); }, "服务器繁忙,请稍后再试"},
+        {"news", kNews,
+         [&] { server->onPath(kReplyScript, [](const RecordedRequest &) { return StandInReply::refused("评论太频繁"); }); },
+         "评论太频繁"},
+        {"news, no reply", kNews, [&] { server->setBehaviour(kReplyScript, Behaviour::fixed(StandInReply::raw("<html>", "text/html"))); },
+         "当前网络异常，请检查网络设置"},
+    };
+    for (const Case &c : cases) {
+        Zorvzixunpinglun *screen = open(c.properties);
+        c.refuse();
+        server->clearRequests();
+        send(screen, QStringLiteral("再说一遍"));
+        settle();
+        EXPECT_EQ(screen->tableViewDataSource().size(), 10) << c.name;
+        EXPECT_TRUE(server->requestsFor("cmts").empty()) << c.name;
+        EXPECT_EQ(overlayTexts(screen), QStringList({c.expected})) << c.name;
+        EXPECT_EQ(screen->myMsgInputView()->getInputTextView()->text(), QStringLiteral("再说一遍")) << c.name;
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+    }
+}
+
+TEST_F(CommentListTest, BlankCommentsAreRefusedWithoutAPost)
+{
+    Zorvzixunpinglun *screen = open(kNews);
+    send(screen, QStringLiteral(" \n "));
+    settle();
+    EXPECT_TRUE(server->requestsTo(kReplyScript).empty());
+    const QList<HudOverlay *> overlays = HudOverlay::overlaysOn(screen->view());
+    ASSERT_EQ(overlays.size(), 1);
+    EXPECT_EQ(overlays[0]->text(), QStringLiteral("请输入评论内容"));
+    EXPECT_EQ(overlays[0]->durationMs(), 2000);
+    EXPECT_EQ(overlays[0]->picture().toImage(), Images::named(QStringLiteral("cuowu.png")).toImage());
+    clock.advance(2000);
+    EXPECT_TRUE(HudOverlay::overlaysOn(screen->view()).isEmpty());
+}
+
+TEST_F(CommentListTest, LeavingPopsOrClosesThePresentation)
+{
+    // Pushed: "原文" and a right swipe pop; the platform bar comes back only for pushType "2".
+    struct Case {
+        const char *name;
+        QString pushType;
+        bool swipe;
+        bool barHiddenAfter;
+    };
+    for (const Case &c : {Case{"back", "2", false, true}, Case{"swipe, 2", "2", true, false},
+                          Case{"swipe, 1", "1", true, true}}) {
+        QVariantMap properties = kNews;
+        properties["pushType"] = c.pushType;
+        Zorvzixunpinglun *screen = open(properties);
+        if (c.swipe) {
+            screen->handleSwipeFrom(SwipeGestureRecognizer::Left);
+            EXPECT_EQ(nav->topViewController(), screen) << c.name;
+            screen->handleSwipeFrom(SwipeGestureRecognizer::Right);
+        } else {
+            screen->backButton()->click();
+        }
+        clock.advance(NavigationController::SlideMs);
+        flushDeletes();
+        EXPECT_EQ(nav->viewControllers().size(), 1) << c.name;
+        EXPECT_EQ(nav->isNavigationBarHidden(), c.barHiddenAfter) << c.name;
+    }
+
+    // Presented (from a push): "原文" closes the presentation.
+    auto *presenter = nav;
+    auto *screen = new Zorvzixunpinglun;
+    screen->setProperty("newsType", "0");
+    screen->setProperty("Id", "5001");
+    screen->setProperty("clickFrom", "push");
+    presenter->presentViewController(screen, false);
+    settle();
+    ASSERT_EQ(presenter->presentedViewController(), screen);
+    screen->backButton()->click();
+    clock.advance(ViewController::PresentMs);
+    flushDeletes();
+    EXPECT_FALSE(presenter->presentedViewController());
+}
+
+} // namespace
+
+#include "CommentListTest.moc"
