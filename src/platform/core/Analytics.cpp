@@ -22,6 +22,12 @@ void Analytics::setAppVersion(const QString &version) { m_version = version; }
 
 void Analytics::event(const QString &eventId) { m_events << eventId; }
 
+void Analytics::event(const QString &eventId, const QString &label)
+{
+    m_events << eventId;
+    m_labelled << eventId + QLatin1Char(':') + label;
+}
+
 void Analytics::beginLogPageView(const QString &page) { m_pageBegins << page; }
 
 void Analytics::endLogPageView(const QString &page) { m_pageEnds << page; }
