@@ -16,13 +16,14 @@ for _ in $(seq 50); do grep -q listening "$log" && break; sleep 0.1; done
 base=$(sed -n 's/^listening on //p' "$log")
 echo "stand-in server at $base"
 export QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$data"
-# The stand-in also answers the store lookup of the personal centre's version row.
+# The demo's store knows this version, and the reader stands in a city of the province.
 export QIYU_STORE_LOOKUP_URL="$base/lookup"
+export QIYU_PLACE="${QIYU_PLACE:-中国|岑州省|梧陂市|湖滨路|城南街道|18号|25.50|119.25}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$root/build/src/qiyu"
 else
   shot="$root/build/demo-screenshot.png"
-  export QIYU_SCREENSHOT="$shot" QIYU_SCREENSHOT_AFTER_MS=${QIYU_SCREENSHOT_AFTER_MS:-6000}
+  export QIYU_SCREENSHOT="$shot" QIYU_SCREENSHOT_AFTER_MS=${QIYU_SCREENSHOT_AFTER_MS:-8000}
   xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/src/qiyu"
   echo "no display: ran headless under Xvfb; screenshot of the news home saved to $shot"
 fi

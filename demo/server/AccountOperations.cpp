@@ -114,13 +114,6 @@ void installAccounts(StandInServer &server, DemoContent &content)
         content.setState(kAccounts, all);
         return StandInReply::json(QJsonObject{{"statecode", 1}, {"message", "success"}, {"data", QJsonObject{{"url", url}}}});
     });
-
-    // The store's answer for the app: its latest version, "3.9.0" unless a test sets another.
-    server.onPath(QStringLiteral("/lookup"), [&content](const RecordedRequest &) {
-        const QJsonValue version = content.state(QStringLiteral("storeVersion"));
-        const QString latest = version.isString() ? version.toString() : QStringLiteral("3.9.0");
-        return StandInReply::json(QJsonObject{{"resultCount", 1}, {"results", QJsonArray{QJsonObject{{"version", latest}}}}});
-    });
 }
 
 const DemoContent::Registrar registrar("accounts", installAccounts);

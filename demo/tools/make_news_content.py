@@ -45,6 +45,8 @@ PHRASES = {
              "汐城公园绿道夜景灯光亮起"],
     "2390": ["岚溪茶园进入春茶采摘季", "岚溪古镇修缮工程开工", "岚溪溪流治理见成效",
              "岚溪山区公路完成拓宽", "岚溪乡村学校迎来新教师"],
+    "2391": ["梧陂湿地公园候鸟归来", "梧陂古桥完成加固", "梧陂稻田迎来开镰",
+             "梧陂夜市延长营业时间", "梧陂乡村图书室开放"],
     "2365": ["{p}小微企业贷款余额创新高", "{p}港口集装箱吞吐量稳步上升", "{p}海产品出口订单回暖",
              "{p}新能源产业园签约八个项目", "{p}消费券带动周末客流", "{p}农产品直播带货走俏",
              "{p}数字人民币试点扩围", "{p}物流园区智能仓储上线", "{p}民宿经济带动村民增收",
@@ -70,6 +72,7 @@ PHRASES = {
     "2691": ["{p}港区夜景", "{p}春耕画卷", "{p}跨海大桥合龙", "{p}海堤新貌"],
     "2718": ["汐城滨海步道航拍", "汐城老码头新生", "汐城海鲜美食节", "汐城地铁试运行"],
     "2720": ["岚溪茶园晨雾", "岚溪古镇夜色"],
+    "2721": ["梧陂湿地晨光", "梧陂古桥倒影"],
 }
 
 SUMMARIES = ["记者从相关部门获悉，这项工作已按计划推进，市民反响良好。",
@@ -78,7 +81,8 @@ SUMMARIES = ["记者从相关部门获悉，这项工作已按计划推进，市
              "有关负责人说，相关举措将在年内全面落实。"]
 
 COLUMN_NAMES = {c["classid"]: c["title"] for c in COLUMNS}
-COLUMN_NAMES.update({"2390": "岚溪", "2700": "订阅", "2691": "要闻", "2718": "汐城", "2720": "岚溪"})
+COLUMN_NAMES.update({"2390": "岚溪", "2700": "订阅", "2691": "要闻", "2718": "汐城", "2720": "岚溪",
+                     "2391": "梧陂", "2721": "梧陂"})
 
 # The kind of each position within a page of ten, so that every page shows every kind.
 PAGE_KINDS = ["bigpic", "article", "photoset", "article", "topic", "advert", "article", "vote", "webpage", "live"]
@@ -196,11 +200,11 @@ def write(path, value):
 def main():
     write(os.path.join(CONTENT, "columns.json"), {"statecode": 1, "version": "3.9", "lanmu": COLUMNS})
     lists = {"2": 30, "2361": 30, "2388": 30, "2365": 25, "2366": 25, "2367": 20, "2368": 20, "2369": 20,
-             "2390": 10}
+             "2390": 10, "2391": 10}
     for classid, count in lists.items():
         write(os.path.join(CONTENT, "news", classid + ".json"), {"items": news_list(classid, count)})
-    for banner in ["2700", "2691", "2718", "2720"]:
-        count = 2 if banner == "2720" else 5
+    for banner in ["2700", "2691", "2718", "2720", "2721"]:
+        count = 2 if banner in ("2720", "2721") else 5
         write(os.path.join(CONTENT, "news", banner + ".json"), {"items": news_list(banner, count, BANNER_KINDS)})
 
 

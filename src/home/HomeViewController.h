@@ -1,15 +1,112 @@
 #pragma once
 
-#include "shell/TitledScreen.h"
+#include "net/models/NewsColumn.h"
+#include "platform/core/LocationProvider.h"
+#include "platform/ui/ViewController.h"
+#include "ui/IndexDelegate.h"
+#include "ui/LandscapeTableView.h"
+#include "ui/SegmentTableView.h"
 
-// The news home, root of tab 0. Its menu button opens the side menu. The first time it loads it
-// opens the screen named by the push that launched the app, once the main screen stands.
-class HomeViewController : public TitledScreen
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <optional>
+
+class AlertView;
+class Button;
+
+// The news home, root of tab 0: the column bar over a pager with one page per shown column.
+// It loads the column list on the global queue and builds bar and pages on the main thread,
+// rebuilds them when the column editor or the city picker reports a change, offers to switch
+// the local-news column to the located city, and checks the store for a newer version.
+class HomeViewController : public ViewController, public IndexDelegate
 {
     Q_OBJECT
 public:
+    static constexpr int CityAlertTag = 10101;
+    static constexpr int VersionAlertTag = 10102;
+    static constexpr int HintMs = 5000;
+    static constexpr int BarTop = 20;
+    static constexpr int PagerTop = 64;
+
     explicit HomeViewController(QObject *parent = nullptr);
+    ~HomeViewController() override;
+
+    // The column lists as the column load splits them.
+    struct ColumnLists {
+        QList<NewsColumn> allColumn;
+        QList<NewsColumn> dingyueItems;
+        QList<NewsColumn> NodingyueItems;
+    };
+    // Blocking: fetches and merges the columns (when online) and reads them back split.
+    static ColumnLists loadNewsColumnListData();
+    // The page screen for a shown column, chosen by its id.
+    static ViewController *pageForColumn(const NewsColumn &column);
+
+    // What a located place means for the local-news offer.
+    struct CityDecision {
+        QString city;                    // the locality, "溪南自治州" shortened to "溪南"
+        std::optional<QString> locality; // set when the first locality is stored
+        QString cityChannge;             // "channge" or "notchannge"
+    };
+    static CityDecision decideCity(const Placemark &place, const QString &storedLocality, const QStringList &shownTitles);
+    // Whether the store's version is newer than ours, comparing dotted parts as integers.
+    static bool isNewerVersion(const QString &storeVersion, const QString &ownVersion);
+
+    const QList<NewsColumn> &allColumn() const { return m_allColumn; }
+    const QList<NewsColumn> &dingyueItems() const { return m_dingyueItems; }
+    const QList<ViewController *> &controllerArray() const { return m_controllerArray; }
+    SegmentTableView *segmentTable() const { return m_segmentTable; }
+    LandscapeTableView *contentTable() const { return m_contentTable; }
+    int currentIndex() const { return m_currentIndex; }
+    bool showCityAlert() const { return m_showCityAlert; }
+    QWidget *hintOverlay() const { return m_hintOverlay; }
+
+    void barSelectedIndexChanged(int index) override;
+    void contentSelectedIndexChanged(int index) override;
+    void scrollOffsetChanged(QPoint offset) override;
+
+    // Actions of the bar's buttons and of the alerts.
+    void clickAction();
+    void leftAction();
+    void removeFromWindow();
+    void answerCityAlert(int buttonIndex);
+    // A located place (or nothing, for an error).
+    void didLocate(const std::optional<Placemark> &place);
+    // A store lookup reply body.
+    void checkUpdataFinish(const QByteArray &body);
+
+    // Starts locating once per run (tests reset it).
+    static void resetLocatingForTests();
 
 protected:
+    void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void teardown() override;
+
+private:
+    void buildBarAndPages(const ColumnLists &lists);
+    void rebuildColumns();
+    void selectColumn(const QString &classid);
+    void cityTest(int index);
+    void answerScrollsToTop(int index);
+    void checkStoreVersion();
+    void showFirstRunHint();
+    QList<ViewController *> makePages(const QList<NewsColumn> &shown);
+    void replacePages(const QList<ViewController *> &pages);
+
+    QList<NewsColumn> m_allColumn;
+    QList<NewsColumn> m_dingyueItems;
+    QList<NewsColumn> m_NodingyueItems;
+    QStringList m_titleArray;
+    QList<ViewController *> m_controllerArray;
+    QPointer<SegmentTableView> m_segmentTable;
+    QPointer<LandscapeTableView> m_contentTable;
+    int m_currentIndex = 0;
+    bool m_showCityAlert = false;
+    bool m_location = false;
+    QString m_city;
+    QPointer<QWidget> m_hintOverlay;
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/UrlOpener.h"
 #include "platform/ui/ViewTag.h"
+#include "shell/ClassRegistry.h"
 #include "shell/PageHandlers.h"
 #include "shell/PageShare.h"
 #include "shell/PageUserInfo.h"
@@ -19,6 +20,9 @@
 
 #include <QJsonDocument>
 #include <QPalette>
+
+// Pushes and the router open this screen by name.
+static const ClassRegistry::Registration<ZaravevViewController> registration;
 
 namespace {
 const QColor kBarGrey(248, 248, 248);

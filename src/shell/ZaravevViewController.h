@@ -18,6 +18,9 @@ class Button;
 class ZaravevViewController : public ViewController, public WebViewDelegate
 {
     Q_OBJECT
+    // Openers that make the screen by class name set these by name.
+    Q_PROPERTY(QString urllink MEMBER urllink)
+    Q_PROPERTY(QString pushtype MEMBER pushtype)
 public:
     static constexpr int BackTag = 999;
     static constexpr int ForwardTag = 1000;

@@ -110,7 +110,7 @@ TEST_F(PersonalCentreTest, VersionRowOnlyWhenTheSwitchIsTheNumberOne)
         EXPECT_EQ(centre->versionRowText(), c.row);
         EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup")).size(), c.row.isEmpty() ? 0u : 1u);
         if (!c.row.isEmpty())
-            EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup"))[0].queryItems.value("id"), "qiyu");
+            EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup"))[0].queryItems.value("id"), AppConfig::instance().value(QStringLiteral("STORE_APP_ID")));
         // Tapping the row does nothing; building it again asks nothing more.
         centre->table()->reloadData();
         settle();

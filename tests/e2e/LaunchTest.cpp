@@ -57,6 +57,8 @@ TEST(AppProcessTest, StartsOnTheLaunchScreenAndSavesTheRequestedScreenshot)
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
+    env.insert(QStringLiteral("QIYU_SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("QIYU_OFFLINE"), QStringLiteral("1"));
     env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
     env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("300"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

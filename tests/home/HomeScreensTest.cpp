@@ -3,6 +3,7 @@
 #include "discover/DiscoverViewController.h"
 #include "home/HomeViewController.h"
 #include "home/TopicListViewController.h"
+#include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
 
 namespace {
@@ -33,9 +34,13 @@ TEST_F(HomeScreensTest, MenuButtonsOfHomeServicesAndDiscoverOpenTheSideMenu)
     launchToMainScreen();
     for (int i : {0, 2, 3}) {
         tabs()->selectedIndex(i);
-        auto *screen = qobject_cast<TitledScreen *>(tabRoot(i));
-        ASSERT_TRUE(screen);
-        screen->leftBtn()->click();
+        if (auto *home = qobject_cast<HomeViewController *>(tabRoot(i))) {
+            home->leftAction();
+        } else {
+            auto *screen = qobject_cast<TitledScreen *>(tabRoot(i));
+            ASSERT_TRUE(screen);
+            screen->leftBtn()->click();
+        }
         EXPECT_TRUE(slider()->showingLeft()) << i;
         clock.advance(400);
         slider()->closeSideBar();
@@ -76,6 +81,57 @@ TEST_F(HomeScreensTest, LaunchPushOpensItsScreenOnceAfterTheMainScreenStands)
     again->view();
     clock.advance(0);
     EXPECT_FALSE(rootNav()->presentedViewController());
+}
+
+// The home hands a launch push to the shell's router, which opens the screen of its type.
+TEST_F(HomeScreensTest, LaunchPushTypesOpenTheirScreens)
+{
+    const QStringList standIns{"ColumnNewsDetailsController", "UqPhotoPagesController", "InteractionViewController",
+                               "PhotoLiveViewController"};
+    QStringList added;
+    for (const QString &name : standIns) {
+        if (ClassRegistry::contains(name))
+            continue;
+        added << name;
+        ClassRegistry::add(name, [name] {
+            auto *standIn = new ViewController;
+            standIn->setObjectName(name);
+            return standIn;
+        });
+    }
+    const struct {
+        int type;
+        const char *screen; // nullptr: nothing opens
+        bool wrapped;
+    } cases[] = {
+        {0, "ColumnNewsDetailsController", true}, {2, "UqPhotoPagesController", false},
+        {6, "ZaravevViewController", false},      {9, "InteractionViewController", true},
+        {10, "PhotoLiveViewController", false},   {3, nullptr, false}, {4, nullptr, false}, {5, nullptr, false},
+        {7, nullptr, false}, {8, nullptr, false}, {11, nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        TearDown();
+        SetUp();
+        const QVariantMap payload{{QStringLiteral("type"), c.type},
+                                  {QStringLiteral("id"), 7},
+                                  {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:9/page.html")},
+                                  {QStringLiteral("classid"), 2361}};
+        launchToMainScreen({{AppDelegate::RemoteNotificationKey, payload}});
+        ViewController *presented = rootNav()->presentedViewController();
+        if (!c.screen) {
+            EXPECT_FALSE(presented);
+            continue;
+        }
+        ASSERT_TRUE(presented);
+        auto *nav = qobject_cast<NavigationController *>(presented);
+        EXPECT_EQ(bool(nav), c.wrapped);
+        ViewController *screen = nav ? nav->topViewController() : presented;
+        const QString name = screen->objectName().isEmpty() ? ClassRegistry::classNameOf(screen) : screen->objectName();
+        EXPECT_EQ(name, QString::fromLatin1(c.screen));
+    }
+    for (const QString &name : std::as_const(added))
+        ClassRegistry::remove(name);
 }
 
 TEST_F(HomeScreensTest, TopicOpenedInTheAppPopsOnBack)

@@ -13,6 +13,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Screens that load by themselves must not reach the group's real servers from a test: every
+    // address goes to a closed loopback port unless a test points it at its stand-in server.
+    if (qgetenv("QIYU_SERVER_BASE").isEmpty())
+        qputenv("QIYU_SERVER_BASE", "http://127.0.0.1:9");
     HttpTransport::globalInit();
     QTemporaryDir dataDir;
     qputenv("QIYU_DATA_DIR", dataDir.path().toLocal8Bit());

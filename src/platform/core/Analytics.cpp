@@ -26,6 +26,7 @@ void Analytics::event(const QString &eventId, const QString &label)
 {
     m_events << eventId;
     m_labels[eventId] << label;
+    m_labelled << eventId + QLatin1Char(':') + label;
 }
 
 void Analytics::beginLogPageView(const QString &page) { m_pageBegins << page; }

@@ -34,14 +34,16 @@ const Default kDefaults[] = {
     {"QQ_APP_KEY", "5f1b8e3d0c6a9f2e7b4d1a8c3e6f0b95"},
     {"SHARE_RETURN_URL", "http://www.luzhouchenkan.com/jump.html"},
     {"APP_VERSION", "3.9.0"},
-    // Account pages: the mobile web host (about, privacy), the product web host (download page),
-    // the service number for forgotten passwords, and the store lookup of the version row (none
-    // on this platform unless configured) with the app's store identifier.
+    // Account pages: the mobile web host (about, privacy), the product web host (download page)
+    // and the service number for forgotten passwords.
     {"MOBILE_WEB_BASE", "https://m.luzhouchenkan.com"},
     {"PRODUCT_WEB_BASE", "https://www.luzhouchenkan.com"},
     {"SERVICE_PHONE", "400-000-0000"},
+    // The app store's version lookup (GET with the app's store id as `id`) and the app's store
+    // page. The desktop build has no store: empty means no check.
     {"STORE_LOOKUP_URL", ""},
-    {"STORE_APP_ID", "qiyu"},
+    {"STORE_APP_ID", "1031287456"},
+    {"STORE_PAGE_URL", ""},
 };
 }
 

@@ -118,10 +118,14 @@ void ScrollView::setContentOffset(QPoint offset, bool animated)
 
 void ScrollView::settleTo(QPoint target, int durationMs, Animator::Curve curve)
 {
-    m_settle = Animator::animate(durationMs, this, "contentOffset", target, [this](bool finished) {
-        m_settle = 0;
+    // The view may go (a page replaced) before its settling ends.
+    QPointer<ScrollView> self(this);
+    m_settle = Animator::animate(durationMs, this, "contentOffset", target, [self](bool finished) {
+        if (!self)
+            return;
+        self->m_settle = 0;
         if (finished)
-            emit scrollEnded();
+            emit self->scrollEnded();
     }, curve);
 }
 

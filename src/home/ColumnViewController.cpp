@@ -1,0 +1,10 @@
+#include "home/ColumnViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<ColumnViewController> registration;
+
+ColumnViewController::ColumnViewController(QObject *parent)
+    : TitledScreen(QStringLiteral("栏目管理"), LeftButton::Back, parent)
+{
+}

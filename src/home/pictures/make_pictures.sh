@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Draws the pictures of the news home, its list pages and the city picker with ImageMagick. Run
+# from this folder after changing a picture; the results are committed.
+set -euo pipefail
+font=$(fc-list : file | grep -m1 'NotoSansCJK-Regular' | cut -d: -f1)
+bold=$(fc-list : file | grep -m1 'NotoSansCJK-Bold' | cut -d: -f1)
+red='#e70012'
+grey='#8c8c8c'
+bar='#f8f8f8'
+
+# Column bar: menu button, add button and the shades beside the strip.
+convert -size 44x44 xc:"$bar" -stroke '#333333' -strokewidth 2 \
+  -draw 'line 12,15 32,15' -draw 'line 12,22 32,22' -draw 'line 12,29 32,29' icon_a14.png
+convert -size 44x44 xc:"$bar" -stroke "$red" -strokewidth 2 -draw 'line 22,13 22,31' -draw 'line 13,22 31,22' hx.png
+convert -size 12x44 gradient:'#f8f8f800'-'#f8f8f8ff' -rotate -90 yinying.png
+convert -size 12x44 gradient:'#f8f8f800'-'#f8f8f8ff' -rotate 90 leftyinying.png
+
+# Search header of the list pages and the hairline under the bar.
+convert -size 375x38 xc:white -fill '#f0f0f0' -stroke '#dddddd' -draw 'roundrectangle 10,5 365,33 14,14' \
+  -fill none -stroke "$grey" -strokewidth 1.5 -draw 'circle 27,19 27,13' -draw 'line 31,23 35,27' \
+  -stroke none -fill "$grey" -font "$font" -pointsize 13 -annotate +44+24 '搜索新闻' topsearch.png
+convert -size 375x1 xc:'#e0e0e0' topline.png
+
+# Banner placeholder, location mark, first-run search hint and the complaint button.
+convert -size 375x150 gradient:'#dfe7ee'-'#c7d3de' -fill '#ffffff' -font "$bold" -pointsize 28 \
+  -gravity center -annotate +0+0 '栖屿' lunboplaceholder.png
+convert -size 14x14 xc:none -fill white -draw 'circle 7,5 7,1' -draw 'polygon 3,6 11,6 7,13' \
+  -fill '#00000066' -draw 'circle 7,5 7,3' location.png
+convert -size 200x90 xc:none -fill '#ffffffee' -draw 'roundrectangle 0,12 199,89 10,10' \
+  -draw 'polygon 30,12 40,0 50,12' -fill '#333333' -font "$font" -pointsize 15 \
+  -annotate +16+46 '点这里搜索新闻' -pointsize 12 -fill "$grey" -annotate +16+72 '轻触关闭提示' tishisousuo.png
+convert -size 56x56 xc:none -fill "$red" -draw 'circle 28,28 28,2' -fill white -font "$bold" \
+  -pointsize 16 -gravity center -annotate +0+0 '问政' but_a3.png
+
+# The province map of the city picker (an invented coastline) and its first-visit guide.
+convert -size 320x350 xc:'#eef4f8' -fill '#d7e6d0' -stroke '#9db59a' -strokewidth 2 \
+  -draw 'polygon 20,20 120,4 220,10 300,40 296,140 312,220 280,300 210,340 120,330 50,296 10,220 4,120' \
+  -stroke '#b9cfe0' -strokewidth 3 -fill none -draw 'bezier 60,60 120,150 160,200 200,330' \
+  -fill '#9db59a' -stroke none -font "$font" -pointsize 12 -annotate +250+330 '鹭洲湾' czmap.png
+convert -size 220x80 xc:none -fill '#000000b3' -draw 'roundrectangle 0,0 219,79 10,10' \
+  -fill white -font "$font" -pointsize 15 -annotate +14+32 '点击地图上的城市' \
+  -annotate +14+58 '查看当地新闻' cenzhoumap.png

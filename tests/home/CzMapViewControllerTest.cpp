@@ -1,0 +1,146 @@
+// The local-news city picker: highlight, choosing a city, the reset and the first-visit guide.
+#include "HomeTestSupport.h"
+#include "home/CzMapViewController.h"
+#include "home/MapButton.h"
+#include "platform/core/Analytics.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
+#include "utils/ApplicationUtils.h"
+
+#include <memory>
+
+namespace {
+
+class CzMapViewControllerTest : public HomeServerTest
+{
+protected:
+    void SetUp() override
+    {
+        HomeServerTest::SetUp();
+        Analytics::setCurrent(&analytics);
+        setPref("ismapFirstLogin", QStringLiteral("1"));
+        NotificationCenter::instance().addObserver(QStringLiteral("NoticeReloadColumnName"), &receiver,
+                                                   [this](const Notification &n) { notices << n.sender; });
+    }
+    void TearDown() override
+    {
+        nav.reset();
+        NotificationCenter::instance().removeObserver(&receiver);
+        Analytics::setCurrent(nullptr);
+        HomeServerTest::TearDown();
+    }
+    // The picker pushed over a root screen, as the list page opens it.
+    CzMapViewController *openPicker()
+    {
+        nav.reset(new NavigationController(new ViewController));
+        nav->view();
+        auto *picker = new CzMapViewController;
+        nav->pushViewController(picker, false);
+        picker->view();
+        return picker;
+    }
+    QList<NewsColumn> storedColumns() { return DBUtils::getNewsColumnLists(); }
+
+    Analytics analytics;
+    QObject receiver;
+    QList<const QObject *> notices;
+    ScreenPtr<NavigationController> nav;
+};
+
+TEST_F(CzMapViewControllerTest, TheChosenCityIsHighlightedOrElseTheCapital)
+{
+    const struct {
+        const char *realClassid; // nullptr: not stored
+        int tag;
+    } cases[] = {{"2395", 4}, {"2401", 0}, {"2390", 12}, {nullptr, 13}, {"2388", 13}, {"2373", 13}, {"", 13}};
+    for (const auto &c : cases) {
+        if (c.realClassid)
+            setPref("realClassid", QString::fromLatin1(c.realClassid));
+        else
+            Preferences::instance().remove(QStringLiteral("realClassid"));
+        CzMapViewController *picker = openPicker();
+        EXPECT_EQ(picker->highlightedTag(), c.tag) << (c.realClassid ? c.realClassid : "none");
+        int highlighted = 0;
+        for (MapButton *b : picker->cityButtons())
+            highlighted += b->isHighlightState();
+        EXPECT_EQ(highlighted, 1);
+    }
+}
+
+TEST_F(CzMapViewControllerTest, ButtonsFollowTheProvincesCityTable)
+{
+    CzMapViewController *picker = openPicker();
+    ApplicationUtils utils;
+    ASSERT_EQ(picker->cityArray(), utils.cityArray());
+    const QList<MapButton *> buttons = picker->cityButtons();
+    ASSERT_EQ(buttons.size(), 14);
+    EXPECT_EQ(buttons[9]->currentTitle(), "梧陂");
+    EXPECT_EQ(buttons[9]->geometry(), QRect(161, 313, 41, 23));
+    EXPECT_EQ(buttons[13]->currentTitle(), "汐城");
+    EXPECT_EQ(buttons[13]->geometry(), QRect(248, 100, 41, 23));
+    EXPECT_EQ(picker->navTitle(), "选择市州");
+}
+
+TEST_F(CzMapViewControllerTest, ChoosingWuPiRewritesTheFirstLocalRowAndReturnsToTheRoot)
+{
+    storeColumns({column("2361", "要闻", "1", "2691", 0), column("2388", "汐城", "1", "2718", 1),
+                  column("2390", "岚溪", "1", "2720", 2), column("2399", "檀屿", "0", "2729", 3)});
+    CzMapViewController *picker = openPicker();
+    picker->cityButtons().at(9)->click();
+
+    const QList<NewsColumn> rows = storedColumns();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].classid, "2361");
+    EXPECT_EQ(rows[1].classid, "2391");
+    EXPECT_EQ(rows[1].title, "梧陂");
+    EXPECT_EQ(rows[1].foucusId, "2721");
+    EXPECT_EQ(rows[1].flag, "1");
+    EXPECT_EQ(rows[1].subscribe, "1");
+    EXPECT_EQ(rows[2].classid, "2390"); // only the first in range
+    EXPECT_EQ(rows[3].classid, "2399");
+    EXPECT_EQ(pref("realClassid"), "2391");
+    EXPECT_EQ(pref("realFocusid"), "2721");
+    EXPECT_EQ(pref("cityName"), "梧陂");
+    EXPECT_TRUE(UserMgrInfo::instance()->reloadTableData);
+    EXPECT_EQ(UserMgrInfo::instance()->cityModel, CzCity::initWithName("梧陂", "2391", "2721"));
+    EXPECT_EQ(analytics.labelledEvents(), QStringList{"CityChange:梧陂"});
+    EXPECT_EQ(notices, QList<const QObject *>{picker});
+    Animator::finishAll();
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+}
+
+TEST_F(CzMapViewControllerTest, ResetForgetsTheChoiceButKeepsTheRowAndTheCity)
+{
+    storeColumns({column("2391", "梧陂", "1", "2721", 0)});
+    setPref("realClassid", QStringLiteral("2391"));
+    setPref("realFocusid", QStringLiteral("2721"));
+    setPref("cityName", QStringLiteral("梧陂"));
+    UserMgrInfo::instance()->cityModel = CzCity::initWithName("梧陂", "2391", "2721");
+    CzMapViewController *picker = openPicker();
+    picker->rightAction();
+    for (const char *key : {"realClassid", "realFocusid", "cityName"})
+        EXPECT_FALSE(Preferences::instance().contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(storedColumns().value(0).classid, "2391");
+    EXPECT_TRUE(UserMgrInfo::instance()->cityModel);
+    EXPECT_TRUE(UserMgrInfo::instance()->reloadTableData);
+    EXPECT_EQ(notices, QList<const QObject *>{nullptr});
+    Animator::finishAll();
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+}
+
+TEST_F(CzMapViewControllerTest, GuideOnTheFirstVisitOnly)
+{
+    Preferences::instance().remove(QStringLiteral("ismapFirstLogin"));
+    AppWindow::instance()->show();
+    CzMapViewController *picker = openPicker();
+    ASSERT_TRUE(picker->guideView());
+    EXPECT_EQ(picker->guideView()->parentWidget(), AppWindow::instance());
+    clock.advance(CzMapViewController::GuideMs);
+    EXPECT_FALSE(picker->guideView());
+    EXPECT_EQ(pref("ismapFirstLogin"), "1");
+
+    picker = openPicker();
+    EXPECT_FALSE(picker->guideView());
+}
+
+} // namespace
