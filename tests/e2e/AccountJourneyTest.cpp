@@ -39,7 +39,9 @@ TEST_F(AccountJourneyTest, SignInSeeTheNameSignOut)
     ASSERT_TRUE(signIn);
     QTest::keyClicks(signIn->nameField(), kNumber);
     QTest::keyClicks(signIn->passwordField(), kPassword);
-    EXPECT_EQ(signIn->passwordField()->displayText(), QString(kPassword.size(), signIn->passwordField()->displayText().at(0)));
+    // Masked on screen.
+    EXPECT_EQ(signIn->passwordField()->text(), kPassword);
+    EXPECT_NE(signIn->passwordField()->displayText(), kPassword);
     shoot(QStringLiteral("account-2-sign-in.png"));
 
     signIn->loginButton()->click();
