@@ -29,6 +29,9 @@ TEST_F(AccountJourneyTest, SignInSeeTheNameSignOut)
     rootNav()->pushViewController(centre, true);
     clock.advance(NavigationController::SlideMs);
     EXPECT_EQ(centre->nameButton()->title(), RightViewController::SignInInvitation);
+    // The menu rows stand between the header and the sign-out footer.
+    EXPECT_EQ(centre->table()->numberOfSections(), 3);
+    EXPECT_TRUE(centre->table()->cellForRow({1, 0}));
     shoot(QStringLiteral("account-1-signed-out.png"));
 
     centre->nameButton()->click();
