@@ -154,6 +154,19 @@ std::optional<QJsonObject> post(const QString &url, const QVariantMap &form)
     return reply->toObject();
 }
 
+void send(QObject *context, Button *button, std::function<std::optional<QJsonObject>()> request,
+          std::function<void(const std::optional<QJsonObject> &)> done)
+{
+    QPointer<Button> control(button);
+    if (control)
+        control->setEnabled(false);
+    runOffMain(context, std::move(request), [control, done = std::move(done)](const std::optional<QJsonObject> &reply) {
+        if (control)
+            control->setEnabled(true);
+        done(reply);
+    });
+}
+
 void runOffMain(QObject *context, std::function<std::optional<QJsonObject>()> request,
                 std::function<void(const std::optional<QJsonObject> &)> done)
 {

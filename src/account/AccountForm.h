@@ -45,6 +45,11 @@ QString downloadLink();
 // The blocking form post; an object reply, or nothing (no reply, not an object).
 std::optional<QJsonObject> post(const QString &url, const QVariantMap &form);
 
+// Sends with `button` disabled while the request runs off the main thread; `done` takes the
+// result on the main thread unless `context` is gone by then.
+void send(QObject *context, Button *button, std::function<std::optional<QJsonObject>()> request,
+          std::function<void(const std::optional<QJsonObject> &)> done);
+
 // Runs `request` on the global queue and hands its result to `done` on the main thread, unless
 // `context` is gone by then.
 void runOffMain(QObject *context, std::function<std::optional<QJsonObject>()> request,

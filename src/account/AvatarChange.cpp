@@ -7,10 +7,9 @@
 #include "net/SignInState.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/JsonView.h"
+#include "utils/ApplicationUtils.h"
 #include "utils/CommonFunc.h"
 
-#include <QBuffer>
-#include <QSaveFile>
 
 namespace AvatarChange {
 
@@ -24,10 +23,8 @@ QImage scaled(const QImage &picture, QSize view)
     if (picture.isNull())
         return {};
     const double factor = scaleFor(picture.size(), view);
-    const QSize size(qMax(1, qRound(picture.width() * factor)), qMax(1, qRound(picture.height() * factor)));
-    QImage out = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    out.setDevicePixelRatio(1.0);
-    return out;
+    return ApplicationUtils::scaleToSize(
+        picture, QSize(qMax(1, qRound(picture.width() * factor)), qMax(1, qRound(picture.height() * factor))));
 }
 
 QImage squareCrop(const QImage &picture)
@@ -40,20 +37,8 @@ QString fileName(const QDate &day) { return day.toString(QStringLiteral("dd-MM-y
 
 QString store(const QImage &picture, const QDate &day)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG")) {
-        data.clear();
-        buffer.seek(0);
-        if (!picture.save(&buffer, "JPEG", 100))
-            return {};
-    }
-    const QString path = DataFolders::documentsFile(fileName(day));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        return {};
-    return path;
+    const QString name = fileName(day);
+    return ApplicationUtils::saveImage(picture, name) ? DataFolders::documentsFile(name) : QString();
 }
 
 std::optional<QJsonObject> upload(const QString &path)

@@ -191,6 +191,7 @@ void RightViewController::createViews()
 
     m_table->setDataSource(this);
     m_table->setDelegate(this);
+    m_table->reloadData();
     m_table->show();
     lookUpVersion();
 }

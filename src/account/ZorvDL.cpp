@@ -93,12 +93,8 @@ void ZorvDL::DengluBtnFun()
         AccountHud::showProblem(view(), problem);
         return;
     }
-    m_login->setEnabled(false);
-    AccountForm::runOffMain(this, [name, password] { return LoginToUserToWeb(name, password); },
-                            [this](const std::optional<QJsonObject> &reply) {
-                                m_login->setEnabled(true);
-                                initLogin(reply);
-                            });
+    AccountForm::send(this, m_login, [name, password] { return LoginToUserToWeb(name, password); },
+                      [this](const std::optional<QJsonObject> &reply) { initLogin(reply); });
 }
 
 void ZorvDL::initLogin(const std::optional<QJsonObject> &reply)

@@ -107,13 +107,9 @@ void ZorvGRZXMimaxiugai::GengxinBtnFun()
         AccountHud::showProblem(view(), problem);
         return;
     }
-    m_save->setEnabled(false);
     const QString token = SignInState::token();
-    AccountForm::runOffMain(this, [=] { return updateUserPasswordToWeb(oldPassword, newPassword, token); },
-                            [this](const std::optional<QJsonObject> &reply) {
-                                m_save->setEnabled(true);
-                                initUpdatepassword(reply);
-                            });
+    AccountForm::send(this, m_save, [=] { return updateUserPasswordToWeb(oldPassword, newPassword, token); },
+                      [this](const std::optional<QJsonObject> &reply) { initUpdatepassword(reply); });
 }
 
 void ZorvGRZXMimaxiugai::initUpdatepassword(const std::optional<QJsonObject> &reply)

@@ -68,12 +68,8 @@ void ZorvZC::ZhuceBtnFun()
         AccountHud::showProblem(view(), problem);
         return;
     }
-    m_register->setEnabled(false);
-    AccountForm::runOffMain(this, [number, password] { return registerUserToWeb(number, password); },
-                            [this](const std::optional<QJsonObject> &reply) {
-                                m_register->setEnabled(true);
-                                initRegister(reply);
-                            });
+    AccountForm::send(this, m_register, [number, password] { return registerUserToWeb(number, password); },
+                      [this](const std::optional<QJsonObject> &reply) { initRegister(reply); });
 }
 
 void ZorvZC::initRegister(const std::optional<QJsonObject> &reply)

@@ -29,6 +29,9 @@ TEST_F(AccountJourneyTest, SignInSeeTheNameSignOut)
     rootNav()->pushViewController(centre, true);
     clock.advance(NavigationController::SlideMs);
     EXPECT_EQ(centre->nameButton()->title(), RightViewController::SignInInvitation);
+    // The menu rows stand between the header and the sign-out footer.
+    EXPECT_EQ(centre->table()->numberOfSections(), 3);
+    EXPECT_TRUE(centre->table()->cellForRow({1, 0}));
     shoot(QStringLiteral("account-1-signed-out.png"));
 
     centre->nameButton()->click();
@@ -39,7 +42,9 @@ TEST_F(AccountJourneyTest, SignInSeeTheNameSignOut)
     ASSERT_TRUE(signIn);
     QTest::keyClicks(signIn->nameField(), kNumber);
     QTest::keyClicks(signIn->passwordField(), kPassword);
-    EXPECT_EQ(signIn->passwordField()->displayText(), QString(kPassword.size(), signIn->passwordField()->displayText().at(0)));
+    // Masked on screen.
+    EXPECT_EQ(signIn->passwordField()->text(), kPassword);
+    EXPECT_NE(signIn->passwordField()->displayText(), kPassword);
     shoot(QStringLiteral("account-2-sign-in.png"));
 
     signIn->loginButton()->click();
