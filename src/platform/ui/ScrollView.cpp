@@ -2,6 +2,7 @@
 
 #include "platform/ui/PanGestureRecognizer.h"
 
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -118,10 +119,14 @@ void ScrollView::setContentOffset(QPoint offset, bool animated)
 
 void ScrollView::settleTo(QPoint target, int durationMs, Animator::Curve curve)
 {
-    m_settle = Animator::animate(durationMs, this, "contentOffset", target, [this](bool finished) {
-        m_settle = 0;
+    // The view may be gone by the time the movement ends (its screen closed meanwhile).
+    QPointer<ScrollView> self(this);
+    m_settle = Animator::animate(durationMs, this, "contentOffset", target, [self](bool finished) {
+        if (!self)
+            return;
+        self->m_settle = 0;
         if (finished)
-            emit scrollEnded();
+            emit self->scrollEnded();
     }, curve);
 }
 
