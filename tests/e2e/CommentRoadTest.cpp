@@ -1,8 +1,6 @@
 // The last step of a news item's road: from its article, the comment list opens, the reader
 // posts a comment and finds it at the top, also after the list is pulled again.
-#include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/Reachability.h"
 #include "platform/ui/Label.h"
 #include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
@@ -20,16 +18,14 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_GT(server.start(0), 0);
-        AppConfig::instance().reset();
-        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server.baseUrl());
-        Reachability::setProbe({});
+        pointAppAt(server);
     }
     void TearDown() override
     {
         Dispatch::drain();
         AppTest::TearDown();
         server.stop();
-        AppConfig::instance().reset();
+        resetAppServers();
     }
     void settle()
     {

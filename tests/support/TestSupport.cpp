@@ -29,17 +29,24 @@ void ServerTest::SetUp()
     m_data = std::make_unique<FreshDataFolder>();
     m_server = std::make_unique<StandInServer>();
     ASSERT_GT(m_server->start(0), 0);
-    AppConfig::instance().reset();
-    AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), m_server->baseUrl());
-    Reachability::setProbe({});
+    pointAppAt(*m_server);
 }
 
 void ServerTest::TearDown()
 {
     m_server->stop();
-    AppConfig::instance().reset();
+    resetAppServers();
     m_data.reset();
 }
+
+void pointAppAt(const StandInServer &server)
+{
+    AppConfig::instance().reset();
+    AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server.baseUrl());
+    Reachability::setProbe({});
+}
+
+void resetAppServers() { AppConfig::instance().reset(); }
 
 QString ServerTest::contentScriptUrl() const { return AppConfig::instance().contentScriptUrl(); }
 

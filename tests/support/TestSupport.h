@@ -21,6 +21,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Points the app's server addresses at `server` (started) and back to the defaults, for fixtures
+// that keep a server of their own.
+void pointAppAt(const StandInServer &server);
+void resetAppServers();
+
 // Base fixture: a fresh data folder and the stand-in server on a free loopback port, with the
 // app's server addresses pointed at it.
 class ServerTest : public ::testing::Test

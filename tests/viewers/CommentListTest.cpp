@@ -1,7 +1,5 @@
-#include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
-#include "platform/core/Reachability.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -45,9 +43,7 @@ protected:
         data = std::make_unique<FreshDataFolder>();
         server = std::make_unique<StandInServer>();
         ASSERT_GT(server->start(0), 0);
-        AppConfig::instance().reset();
-        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
-        Reachability::setProbe({});
+        pointAppAt(*server);
         nav = new NavigationController(new ViewController);
         AppWindow::instance()->setRootViewController(nav);
         shownWindow();
@@ -57,7 +53,7 @@ protected:
         Dispatch::drain();
         UiTest::TearDown();
         server->stop();
-        AppConfig::instance().reset();
+        resetAppServers();
         data.reset();
     }
 

@@ -144,6 +144,18 @@ TEST_F(TableViewTest, ReloadShowsNewRowsAndScrollToTopAnimates)
     EXPECT_EQ(table->contentOffset().y(), 0);
 }
 
+// A list whose screen closes while it still slides: the end of the movement finds it gone.
+TEST_F(TableViewTest, AListDeletedWhileItSlidesEndsQuietly)
+{
+    rows.rows = 40;
+    table->reloadData();
+    table->setContentOffset(QPoint(0, 1500));
+    table->scrollToTop(true);
+    delete table;
+    table = nullptr;
+    Animator::finishAll();
+}
+
 TEST_F(TableViewTest, TapSelectsButDragsAndButtonsDoNot)
 {
     rows.rows = 50;
