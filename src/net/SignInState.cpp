@@ -67,7 +67,9 @@ void clear()
     const QString path = recordPath();
     if (QFile::exists(path))
         QFile::remove(path);
-    Preferences::instance().removeKeys(keys());
+    // The telephone number and the user agent stay: the next sign-in form offers the number, and
+    // the pages keep presenting the same agent.
+    Preferences::instance().removeKeys({kUID, kUserName, kNick, kToken, kPhoto});
 }
 
 bool rewriteNames()

@@ -28,7 +28,7 @@ QString recordPath();
 bool write(const User &user);
 // A user name in the record.
 bool isSignedIn();
-// Removes the record and every key.
+// Removes the record and the keys that make a user: UID, UserName, Nick, token, photo.
 void clear();
 
 // After a password change: the names are written again from the preference keys; the other

@@ -165,7 +165,7 @@ TEST_F(PersonalCentreTest, HeaderFollowsTheSignInWhenShownAgain)
     EXPECT_TRUE(qobject_cast<ZorvGRZXMimaxiugai *>(nav->topViewController()));
 }
 
-TEST_F(PersonalCentreTest, ConfirmedSignOutClearsEveryKeyAndSubscribesEveryColumn)
+TEST_F(PersonalCentreTest, ConfirmedSignOutClearsTheUsersKeysAndSubscribesEveryColumn)
 {
     for (const char *id : {"1", "2", "3"}) {
         NewsColumn column;
@@ -197,10 +197,10 @@ TEST_F(PersonalCentreTest, ConfirmedSignOutClearsEveryKeyAndSubscribesEveryColum
     lastAlert()->dismissWithClickedButtonIndex(1);
     EXPECT_FALSE(AppDelegate::ChekInfo());
     EXPECT_FALSE(QFile::exists(SignInState::recordPath()));
-    // Written through: a fresh read of the preference file finds none of the keys.
+    // Written through: a fresh read of the preference file finds none of the user's keys.
     Preferences::instance().reload();
-    for (const QString &key : SignInState::keys() + QStringList{QStringLiteral("myTel")})
-        EXPECT_FALSE(Preferences::instance().contains(key)) << key.toStdString();
+    for (const char *key : {"UID", "UserName", "Nick", "token", "photo", "myTel"})
+        EXPECT_FALSE(Preferences::instance().contains(QString::fromLatin1(key))) << key;
     EXPECT_EQ(modeOf(DataFolders::root() + QStringLiteral("/Preferences.json")), 0600);
     for (const NewsColumn &column : DBUtils::getNewsColumnLists())
         EXPECT_EQ(column.subscribe.value_or(QString()), "1") << column.classid.value_or(QString()).toStdString();

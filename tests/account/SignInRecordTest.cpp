@@ -61,10 +61,12 @@ TEST_F(SignInRecordTest, SignInWritesAnOwnerOnlyRecordAndTheUserKeys)
     AppDelegate::ClearPersonInfo();
     EXPECT_FALSE(AppDelegate::ChekInfo());
     EXPECT_FALSE(QFile::exists(recordPath()));
-    // Nothing of the user stays behind, the telephone number and user agent included.
+    // The keys that make a user go; the telephone number and the user agent stay.
     prefs.reload();
-    for (auto it = expected.begin(); it != expected.end(); ++it)
-        EXPECT_FALSE(prefs.contains(it.key())) << it.key().toStdString();
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const bool stays = it.key() == QLatin1String("telephone") || it.key() == QLatin1String("user_agent");
+        EXPECT_EQ(prefs.contains(it.key()), stays) << it.key().toStdString();
+    }
 }
 
 TEST_F(SignInRecordTest, RecordThatCannotBeWrittenLeavesNoPreferenceKeys)

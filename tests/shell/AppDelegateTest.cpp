@@ -333,16 +333,15 @@ TEST_F(AppDelegateTest, SignedInExactlyWhenTheRecordHoldsAUserName)
     EXPECT_FALSE(AppDelegate::ChekInfo());
 }
 
-TEST_F(AppDelegateTest, SignOutRemovesTheRecordAndEveryUserKey)
+TEST_F(AppDelegateTest, SignOutRemovesTheRecordAndTheUserKeysButKeepsTheUserAgent)
 {
     ASSERT_TRUE(PropertyList::write(documents(QStringLiteral("UserInfo.plist")),
                                     {{QStringLiteral("UserName"), QStringLiteral("海鸥")}}));
     Preferences &prefs = Preferences::instance();
-    // The telephone number and the user agent are the user's too: nothing of them stays.
-    const QStringList gone{"UID", "UserName", "Nick", "token", "photo", "telephone", "user_agent", "reTime",
-                           "lastVidovAddr"};
+    const QStringList gone{"UID", "UserName", "Nick", "token", "photo", "reTime", "lastVidovAddr"};
     for (const QString &key : gone)
         prefs.setValue(key, QStringLiteral("v"));
+    prefs.setValue(QStringLiteral("user_agent"), QStringLiteral("qiyu/3.9"));
 
     AppDelegate::ClearPersonInfo();
     EXPECT_FALSE(AppDelegate::ChekInfo());
@@ -350,6 +349,7 @@ TEST_F(AppDelegateTest, SignOutRemovesTheRecordAndEveryUserKey)
     prefs.reload(); // what a restarted process reads
     for (const QString &key : gone)
         EXPECT_FALSE(prefs.contains(key)) << key.toStdString();
+    EXPECT_EQ(prefs.string(QStringLiteral("user_agent")), QStringLiteral("qiyu/3.9"));
 
     AppDelegate::ClearPersonInfo(); // nobody signed in: harmless
     EXPECT_FALSE(AppDelegate::ChekInfo());
