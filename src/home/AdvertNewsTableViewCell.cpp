@@ -30,17 +30,14 @@ void AdvertNewsTableViewCell::setAdvertItemFrame(std::shared_ptr<AdvertNewsItemF
         return;
     const auto &item = m_frame->newsItemModel();
 
-    place(m_titleLabel, m_frame->titleLabelF());
-    m_titleLabel->setText(cutTitle(item ? item->title : std::nullopt, 17));
+    placeText(m_titleLabel, m_frame->titleLabelF(), cutTitle(item ? item->title : std::nullopt, 17));
 
-    place(m_tagLabel, m_frame->tagLabelF());
-    m_tagLabel->setText(QStringLiteral("推广"));
+    placeText(m_tagLabel, m_frame->tagLabelF(), QStringLiteral("推广"));
 
     place(m_newsBigPictureView, m_frame->newsBigPictureViewF());
     showPicture(m_newsBigPictureView, item, rowPictureUrl(item.get()), QStringLiteral("bigplaceholder"));
 
-    place(m_lineImageView, m_frame->lineImageViewF());
-    m_lineImageView->setImage(Images::named(QStringLiteral("bor_a1")));
+    placeLine(m_lineImageView, m_frame->lineImageViewF());
 
     place(m_qunyiView, m_frame->qunliImgViewF());
     m_qunyiView->setImage(Images::named(QStringLiteral("bor_a1")));

@@ -34,8 +34,7 @@ void AtlasNewsTableViewCell::setAtlasNewsItemFrame(std::shared_ptr<AtlasNewsItem
         return;
     const auto &item = m_frame->newsItemModel();
 
-    place(m_titleLabel, m_frame->titleLabelF());
-    m_titleLabel->setText(cutTitle(item ? item->title : std::nullopt, 20));
+    placeText(m_titleLabel, m_frame->titleLabelF(), cutTitle(item ? item->title : std::nullopt, 20));
 
     const QRectF thumbs[3] = {m_frame->atlasIconViewOneF(), m_frame->atlasIconViewTwoF(), m_frame->atlasIconViewThreeF()};
     const QPixmap placeholder = Images::named(QStringLiteral("liebiaoplaceholder"));
@@ -45,8 +44,7 @@ void AtlasNewsTableViewCell::setAtlasNewsItemFrame(std::shared_ptr<AtlasNewsItem
         RowPictures::current().show(m_atlasIconViews[i], url, placeholder, {});
     }
 
-    place(m_sourceLabel, m_frame->sourceLabelF());
-    m_sourceLabel->setText(item ? item->ClassCn.value_or(QString()) : QString());
+    placeText(m_sourceLabel, m_frame->sourceLabelF(), item ? item->ClassCn : std::nullopt);
 
     place(m_atlasNumLabel, m_frame->atlasNumLabelF());
     m_atlasNumLabel->setText(QStringLiteral("%1张").arg(item ? item->tnum : 0));
@@ -56,8 +54,7 @@ void AtlasNewsTableViewCell::setAtlasNewsItemFrame(std::shared_ptr<AtlasNewsItem
 
     fillViewCount(item.get(), m_timeLabel, m_yueImageView, m_frame->timeLabelF(), m_frame->yueImageViewF());
 
-    place(m_lineImageView, m_frame->lineImageViewF());
-    m_lineImageView->setImage(Images::named(QStringLiteral("bor_a1")));
+    placeLine(m_lineImageView, m_frame->lineImageViewF());
 
     reportImpressionIfDue(item.get());
 }

@@ -31,18 +31,15 @@ void BigPictureNewsTableViewCell::setBigPictureItemFrame(std::shared_ptr<BigPict
         return;
     const auto &item = m_frame->newsItemModel();
 
-    place(m_titleLabel, m_frame->titleLabelF());
-    m_titleLabel->setText(cutTitle(item ? item->title : std::nullopt, 20));
+    placeText(m_titleLabel, m_frame->titleLabelF(), cutTitle(item ? item->title : std::nullopt, 20));
 
     place(m_newsBigPictureView, m_frame->newsBigPictureViewF());
     showPicture(m_newsBigPictureView, item, item ? item->BigPic.value_or(QString()) : QString(),
                 QStringLiteral("bigplaceholder"));
 
-    place(m_sourceLabel, m_frame->sourceLabelF());
-    m_sourceLabel->setText(item ? item->ClassCn.value_or(QString()) : QString());
+    placeText(m_sourceLabel, m_frame->sourceLabelF(), item ? item->ClassCn : std::nullopt);
 
     fillViewCount(item.get(), m_timeLabel, m_yueImageView, m_frame->timeLabelF(), m_frame->yueImageViewF());
 
-    place(m_lineImageView, m_frame->lineImageViewF());
-    m_lineImageView->setImage(Images::named(QStringLiteral("bor_a1")));
+    placeLine(m_lineImageView, m_frame->lineImageViewF());
 }

@@ -41,8 +41,7 @@ void ComplainsNewsTableViewCell::setComplainsItemFrame(std::shared_ptr<Complains
                                     Images::named(QStringLiteral("liebiaoplaceholder")), {});
     }
 
-    place(m_titleLabel, m_frame->titleLabelF());
-    m_titleLabel->setText(item ? item->title.value_or(QString()) : QString());
+    placeText(m_titleLabel, m_frame->titleLabelF(), item ? item->title : std::nullopt);
 
     // The publication time as the lists show times: "刚刚", "5分钟前", ..., then "MM月dd日".
     place(m_timeLabel, m_frame->timeLabelF());
@@ -51,6 +50,5 @@ void ComplainsNewsTableViewCell::setComplainsItemFrame(std::shared_ptr<Complains
                              ? QString()
                              : DateCommon::stringTimesAgo(QDateTime::fromSecsSinceEpoch(TextNumbers::leadingInt(seconds))));
 
-    place(m_lineImageView, m_frame->lineImageViewF());
-    m_lineImageView->setImage(Images::named(QStringLiteral("bor_a1")));
+    placeLine(m_lineImageView, m_frame->lineImageViewF());
 }

@@ -33,21 +33,11 @@ void GeneralNewsTableViewCell::setNewsItemFrame(std::shared_ptr<IndexNewsItemFra
         return;
     const auto &item = m_frame->newsItemModel();
 
-    place(m_newsIconView, m_frame->newsIconViewF());
-    showPicture(m_newsIconView, item, rowPictureUrl(item.get()), QStringLiteral("liebiaoplaceholder"));
-
-    place(m_titleLabel, m_frame->titleLabelF());
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_titleLabel->setText(item ? item->title.value_or(QString()) : QString());
-
-    place(m_sourceLabel, m_frame->sourceLabelF());
-    m_sourceLabel->setText(item ? item->ClassCn.value_or(QString()) : QString());
+    fillStandardRow(*m_frame, m_newsIconView, m_titleLabel, m_sourceLabel);
 
     fillViewCount(item.get(), m_timeLabel, m_yueImageView, m_frame->timeLabelF(), m_frame->yueImageViewF());
 
-    place(m_tagLabel, m_frame->tagLabelF());
-    m_tagLabel->setText(item ? item->biaoqian.value_or(QString()) : QString());
+    placeText(m_tagLabel, m_frame->tagLabelF(), item ? item->biaoqian : std::nullopt);
 
-    place(m_lineImageView, m_frame->lineImageViewF());
-    m_lineImageView->setImage(Images::named(QStringLiteral("bor_a1")));
+    placeLine(m_lineImageView, m_frame->lineImageViewF());
 }

@@ -30,41 +30,31 @@ void GeneralNoTagNewsTableViewCell::setNewsItemFrame(std::shared_ptr<IndexNewsIt
         return;
     const auto &item = m_frame->newsItemModel();
 
-    place(m_newsIconView, m_frame->newsIconViewF());
-    showPicture(m_newsIconView, item, rowPictureUrl(item.get()), QStringLiteral("liebiaoplaceholder"));
-
-    place(m_titleLabel, m_frame->titleLabelF());
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_titleLabel->setLineBreakMode(FittedLabel::LineBreak::TruncateTail);
     m_titleLabel->setNumberOfLines(2);
-    m_titleLabel->setText(item ? item->title.value_or(QString()) : QString());
-
-    place(m_sourceLabel, m_frame->sourceLabelF());
-    m_sourceLabel->setText(item ? item->ClassCn.value_or(QString()) : QString());
+    fillStandardRow(*m_frame, m_newsIconView, m_titleLabel, m_sourceLabel);
 
     // This row puts the mark or the count's icon at the right edge itself.
-    const QPointF markAt(RowMetrics::current().screenWidth - 52, 68);
+    const auto showMark = [this](const char *name) {
+        const QPixmap mark = Images::named(QString::fromLatin1(name));
+        place(m_yueImageView, QRectF(RowMetrics::current().screenWidth - 52, 68, mark.deviceIndependentSize().width(),
+                                     mark.deviceIndependentSize().height()));
+        m_yueImageView->setImage(mark);
+        m_yueImageView->show();
+    };
     const QString shown = item ? item->show.value_or(QString()) : QString();
     if (item && TextNumbers::leadingInt(item->iswpp.value_or(QString())) == 1) {
-        const QPixmap logo = Images::named(QStringLiteral("logo"));
-        place(m_yueImageView, QRectF(markAt, logo.deviceIndependentSize()));
-        m_yueImageView->setImage(logo);
-        m_yueImageView->show();
+        showMark("logo");
         m_timeLabel->hide();
     } else if (!shown.isEmpty()) {
-        place(m_timeLabel, m_frame->timeLabelF());
+        placeText(m_timeLabel, m_frame->timeLabelF(), shown);
         m_timeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        m_timeLabel->setText(shown);
         m_timeLabel->show();
-        const QPixmap eye = Images::named(QStringLiteral("liulan"));
-        place(m_yueImageView, QRectF(markAt, eye.deviceIndependentSize()));
-        m_yueImageView->setImage(eye);
-        m_yueImageView->show();
+        showMark("liulan");
     } else {
         m_timeLabel->hide();
         m_yueImageView->hide();
     }
 
-    place(m_lineImageView, m_frame->lineImageViewF());
-    m_lineImageView->setImage(Images::named(QStringLiteral("bor_a1")));
+    placeLine(m_lineImageView, m_frame->lineImageViewF());
 }

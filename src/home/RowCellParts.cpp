@@ -60,6 +60,18 @@ void place(QWidget *view, const QRectF &frame)
     view->setGeometry(frame.toRect());
 }
 
+void placeText(FittedLabel *label, const QRectF &frame, const std::optional<QString> &text)
+{
+    place(label, frame);
+    label->setText(text.value_or(QString()));
+}
+
+void placeLine(ImageView *line, const QRectF &frame)
+{
+    place(line, frame);
+    line->setImage(Images::named(QStringLiteral("bor_a1")));
+}
+
 QString cutTitle(const std::optional<QString> &title, int limit)
 {
     const QString text = title.value_or(QString());
@@ -106,6 +118,16 @@ void showPicture(ImageView *view, const std::shared_ptr<IndexNewsItemModel> &ite
     if (item && item->hasImpTracker())
         done = [item] { reportImpressionIfDue(item.get()); };
     RowPictures::current().show(view, url, Images::named(placeholder), std::move(done));
+}
+
+void fillStandardRow(const IndexNewsItemFrame &frame, ImageView *icon, FittedLabel *title, FittedLabel *source)
+{
+    const auto &item = frame.newsItemModel();
+    place(icon, frame.newsIconViewF());
+    showPicture(icon, item, rowPictureUrl(item.get()), QStringLiteral("liebiaoplaceholder"));
+    placeText(title, frame.titleLabelF(), item ? item->title : std::nullopt);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    placeText(source, frame.sourceLabelF(), item ? item->ClassCn : std::nullopt);
 }
 
 }

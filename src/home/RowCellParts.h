@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/IndexNewsItemFrame.h"
 #include "net/models/IndexNewsItemModel.h"
 #include "platform/ui/FittedLabel.h"
 
@@ -25,6 +26,10 @@ FittedLabel *tagLabel(QWidget *parent);
 ImageView *pictureView(QWidget *parent);
 
 void place(QWidget *view, const QRectF &frame);
+// A label in its frame with a text from the item (empty when the item has none).
+void placeText(FittedLabel *label, const QRectF &frame, const std::optional<QString> &text);
+// The separator line at the bottom of a row.
+void placeLine(ImageView *line, const QRectF &frame);
 
 // The title as shown when it may take at most `limit` characters: the first `limit` and "...".
 QString cutTitle(const std::optional<QString> &title, int limit);
@@ -36,6 +41,9 @@ void fillViewCount(const IndexNewsItemModel *item, FittedLabel *count, ImageView
 // Sends the item's impression report when one is due and the item has a tracker; at most one
 // report per raising of the flag, whichever row gets here first.
 void reportImpressionIfDue(const IndexNewsItemModel *item);
+
+// The icon with its picture, the title and the column name of the two standard rows.
+void fillStandardRow(const IndexNewsItemFrame &frame, ImageView *icon, FittedLabel *title, FittedLabel *source);
 
 // The picture of a standard or advert row: the wide picture for rows with a tracker.
 QString rowPictureUrl(const IndexNewsItemModel *item);

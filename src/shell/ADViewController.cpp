@@ -38,7 +38,9 @@ void ADViewController::ADOver()
 {
     m_timer = 0;
     AppDelegate *delegate = AppDelegate::ShareDelegate();
-    const bool built = delegate && delegate->backGEnter().toInt() != 1;
+    // The launch screen always ends in the main screen, also when the app went to the background
+    // and back meanwhile; the screen laid over the window on a return never builds it.
+    const bool built = delegate && delegate->getWindow() && delegate->getWindow()->rootViewController() == this;
     if (built) {
         delegate->setupMainviewController();
         if (isViewLoaded())

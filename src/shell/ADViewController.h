@@ -22,8 +22,8 @@ public:
     ImageView *sloganView() const { return m_imgView; }
     bool isTimerPending() const;
 
-    // The end of the advert: builds the main screen unless the app has been in the background,
-    // then fades the picture and the strip.
+    // The end of the advert: the launch screen builds the main screen, then the picture and the
+    // strip fade.
     void ADOver();
 
 protected:

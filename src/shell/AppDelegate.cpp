@@ -24,7 +24,6 @@
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"
 #include "shell/WebPageHooks.h"
-#include "utils/KeyWindow.h"
 
 #include <QFile>
 
@@ -103,7 +102,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     Application::instance().setApplicationIconBadgeNumber(0);
 
     m_window = AppWindow::instance();
-    KeyWindow::setKeyWindow(m_window);
     Application::instance().watchWindow(m_window);
     m_window->setRootViewController(new ADViewController);
 

@@ -52,7 +52,10 @@ public:
     void setupMainviewController();
     bool isMainScreenBuilt() const { return m_mainNav != nullptr; }
 
-    // Opens the screen a push payload names, presented from the side-menu container.
+    // Opens the screen a push payload names, presented from the side-menu container. The screen is
+    // made by class name and gets the payload's values as properties under the names it declares
+    // (classid, newsid, tid, imgurl, urllink, ...) and the marker that makes its back a dismissal
+    // (classFrom "1", pushtype "1", clickFrom "push").
     void PushToDetailPushPage(const QVariantMap &payload);
 
     AppWindow *getWindow() const;

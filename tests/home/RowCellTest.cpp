@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,8 @@ TEST_F(RowCellTest, ComplaintRows)
     EXPECT_EQ(plain->reuseIdentifier(), QStringLiteral("complainsCellNotImage"));
     EXPECT_EQ(plain->titleLabel()->geometry().topLeft(), QPoint(10, 20));
     EXPECT_EQ(plain->titleLabel()->lineSpacing(), 2);
+    // Two spaced lines fit the title's 36 points even in the taller CJK faces.
+    EXPECT_EQ(plain->titleLabel()->displayedLines().size(), 2);
     EXPECT_TRUE(plain->complainsIconView()->geometry().isEmpty());
     EXPECT_EQ(pictures.urlOf(plain->complainsIconView()), QStringLiteral("<none>"));
     EXPECT_TRUE(plain->timeLabel()->text().contains(u"月"));
@@ -357,4 +360,26 @@ TEST_F(RowCellTest, OneImpressionPerRaising)
     atlas.setAtlasNewsItemFrame(frameFor<AtlasNewsItemFrame>(newsItem([&](auto &i) { i.imptracker = tracker("f"); })));
     pictures.finish(big.newsBigPictureView());
     EXPECT_EQ(reportedAds(), (std::vector<QString>{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("f")}));
+}
+
+// Through the real downloader: the report waits for the load to end, comes even when the picture
+// fails, and a row refilled before its picture came reports for its new item only.
+TEST_F(RowCellTest, ReportFollowsTheRealDownloadOfTheLatestFilling)
+{
+    RowPictures::setCurrent(nullptr);
+    UserMgrInfo::instance()->advSend = true;
+    GeneralNoTagNewsTableViewCell cell;
+    const auto missing = [&](const char *name) {
+        return newsItem([&](auto &i) {
+            i.imptracker = tracker(QString::fromLatin1(name));
+            i.BigPic = server().baseUrl() + QStringLiteral("/img/no-such-") + QString::fromLatin1(name) + QStringLiteral(".jpg");
+        });
+    };
+    cell.setNewsItemFrame(frameFor<IndexNewsItemFrame>(missing("old")));
+    cell.setNewsItemFrame(frameFor<IndexNewsItemFrame>(missing("new")));
+    EXPECT_TRUE(reportedAds().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reportedAds().empty(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(reportedAds(), std::vector<QString>{QStringLiteral("new")});
+    EXPECT_EQ(cell.newsIconView()->image().toImage(), Images::named(QStringLiteral("liebiaoplaceholder")).toImage());
 }

@@ -271,6 +271,18 @@ TEST_F(AppDelegateTest, EachReturnLaysTheLaunchScreenOverTheWindowFor2_1s)
     EXPECT_EQ(analytics.eventCount(QStringLiteral("ClickNewsTab")), 1);
 }
 
+TEST_F(AppDelegateTest, LeavingAndComingBackDuringTheLaunchScreenStillLeadsToTheMainScreen)
+{
+    launch();
+    clock.advance(1000);
+    delegate->applicationDidEnterBackground();
+    delegate->applicationWillEnterForeground();
+    EXPECT_EQ(delegate->backGEnter(), QStringLiteral("1"));
+    clock.advance(2100);
+    ASSERT_TRUE(rootNav());
+    EXPECT_EQ(analytics.eventCount(QStringLiteral("ClickNewsTab")), 1);
+}
+
 TEST_F(AppDelegateTest, GoingToTheBackgroundTellsFormsToDropTheirKeyboards)
 {
     QObject receiver;
@@ -278,11 +290,16 @@ TEST_F(AppDelegateTest, GoingToTheBackgroundTellsFormsToDropTheirKeyboards)
     NotificationCenter::instance().addObserver(QStringLiteral("CloseKeyBroad"), &receiver,
                                                [&](const Notification &n) { heard << n; });
     launchToMainScreen();
-    Application::instance().enterBackground();
+    // On the desktop, minimising the window is going to the background.
+    delegate->getWindow()->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(Application::instance().applicationState(), Application::State::Background);
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0].sender, nullptr);
     EXPECT_TRUE(heard[0].userInfo.isEmpty());
-    Application::instance().enterForeground();
+    delegate->getWindow()->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(Application::instance().applicationState(), Application::State::Active);
+    EXPECT_TRUE(delegate->adView());
+    EXPECT_EQ(heard.size(), 1);
 }
 
 TEST_F(AppDelegateTest, ReturnAddressesGoToTheSharingClient)

@@ -81,6 +81,8 @@ TEST(HtmlSanitizer, OutputIsStable)
         QStringLiteral("<img src=x/onerror=y>"),
         QStringLiteral("<a title='\"' =x>"),
         QStringLiteral("<p a=1 b='2' c=\"3\" d>"),
+        QStringLiteral("<srcdoc/javascript:doctype\"/=javascript:>"),
+        QStringLiteral("?srcdoc<basea --/= --!>"),
     };
     for (const QString &html : cases) {
         const QString once = HtmlSanitizer::sanitize(html);

@@ -44,7 +44,12 @@ void FittedLabel::setBorder(qreal width, const QColor &color)
 
 qreal FittedLabel::lineHeight(const QFont &font) const
 {
-    return QFontMetricsF(font).height();
+    // Rows are laid out for a Latin face's line pitch (about 1.2 em); the CJK fallback faces
+    // report far more (Noto CJK: 1.45 em), which would leave room for one line where the layout
+    // has two. Their glyphs fit the tighter pitch.
+    const QFontMetricsF metrics(font);
+    const qreal em = font.pixelSize() > 0 ? font.pixelSize() : metrics.height() / 1.2;
+    return qMin(metrics.height(), em * 1.2);
 }
 
 FittedLabel::TextLayout FittedLabel::layoutAt(const QFont &font) const
@@ -57,8 +62,10 @@ FittedLabel::TextLayout FittedLabel::layoutAt(const QFont &font) const
     const qreal width = qMax<qreal>(1, contentsRect().width());
     const qreal height = contentsRect().height();
     const qreal lineH = lineHeight(font);
-    // Lines that fit the height, and no more than the label allows.
-    int room = qMax(1, int(std::floor((height + m_lineSpacing + 0.01) / (lineH + m_lineSpacing))));
+    // Lines that fit the height, and no more than the label allows. A line may stick out by a
+    // quarter of its pitch (it is mostly leading): rows sized for two lines with 2-pt spacing
+    // still get both.
+    int room = qMax(1, int(std::floor((height + m_lineSpacing + lineH / 4) / (lineH + m_lineSpacing))));
     if (numberOfLines() > 0)
         room = qMin(room, numberOfLines());
 
