@@ -22,7 +22,7 @@ run_app() {
   local data=$1 probe="$work/probe.$RANDOM"
   local start
   start=$(now_ms)
-  QT_QPA_PLATFORM=offscreen QIYU_DATA_DIR="$data" QIYU_SERVER_BASE="$base" QIYU_FIRST_ROWS_FILE="$probe" \
+  QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=offscreen QIYU_DATA_DIR="$data" QIYU_SERVER_BASE="$base" QIYU_FIRST_ROWS_FILE="$probe" \
     QIYU_SCREENSHOT="$work/shot.png" QIYU_SCREENSHOT_AFTER_MS=9000 "$build/src/qiyu" >/dev/null 2>&1
   awk -v s="$start" '{ print $1, $2 - s }' "$probe"
 }

@@ -474,18 +474,24 @@ bool NewsVController::applyPage(qint64 page, const PageReply &reply, const QStri
         return true;
     }
     m_newsItemFrames = reply.layouts;
-    const QString first = pref("firstclassId");
-    if (!first.isEmpty() && first == columnId) {
-        m_firstNewsList = reply.rawItems;
-        m_firstNewsListId = columnId;
-        if (!Scheduler::current().isPending(m_rowsCacheTask))
-            m_rowsCacheTask = Scheduler::current().schedule(FirstRowsCacheDelayMs, this, [this] {
-                replaceRowsCache(m_firstNewsList, m_firstNewsListId);
-            });
-    } else {
-        replaceRowsCache(reply.rawItems, columnId);
-    }
+    writeCache(m_rowsCache, "firstclassId", FirstRowsCacheDelayMs, reply.rawItems, columnId,
+               [this](const QJsonArray &items, const QString &id) { replaceRowsCache(items, id); });
     return true;
+}
+
+void NewsVController::writeCache(DeferredWrite &slot, const char *firstKey, int delayMs, const QJsonArray &items,
+                                 const QString &id, std::function<void(const QJsonArray &, const QString &)> write)
+{
+    // The first shown column writes later, with what its latest reply brought by then.
+    const QString first = pref(firstKey);
+    if (first.isEmpty() || first != id) {
+        write(items, id);
+        return;
+    }
+    slot.items = items;
+    slot.id = id;
+    if (!Scheduler::current().isPending(slot.task))
+        slot.task = Scheduler::current().schedule(delayMs, this, [&slot, write] { write(slot.items, slot.id); });
 }
 
 void NewsVController::applyBanner(const PageReply &reply, const QString &bannerId)
@@ -495,17 +501,8 @@ void NewsVController::applyBanner(const PageReply &reply, const QString &bannerI
     m_foucusData = foucusItemFramesWithFoucusItems(reply.items);
     if (m_currentPage != 0)
         return;
-    const QString first = pref("firstfoucusId");
-    if (!first.isEmpty() && first == bannerId) {
-        m_firstFocusList = reply.rawItems;
-        m_firstFocusListId = bannerId;
-        if (!Scheduler::current().isPending(m_bannerCacheTask))
-            m_bannerCacheTask = Scheduler::current().schedule(FirstBannerCacheDelayMs, this, [this] {
-                replaceBannerCache(m_firstFocusList, m_firstFocusListId);
-            });
-    } else {
-        replaceBannerCache(reply.rawItems, bannerId);
-    }
+    writeCache(m_bannerCache, "firstfoucusId", FirstBannerCacheDelayMs, reply.rawItems, bannerId,
+               [this](const QJsonArray &items, const QString &id) { replaceBannerCache(items, id); });
 }
 
 void NewsVController::replaceRowsCache(const QJsonArray &items, const QString &columnId)
@@ -601,28 +598,19 @@ void NewsVController::setupBanner()
     tuji->hide();
     ViewTag::set(tuji, TujiTag);
 
-    auto *title = new Label(band);
-    title->setGeometry(5, 0, w - 30, CaptionHeight);
-    title->setTextFormat(Qt::PlainText);
-    title->setTextColor(Qt::white);
-    QFont f = title->font();
-    f.setPixelSize(15);
-    title->setFont(f);
-    ViewTag::set(title, TitleTag);
-
-    auto *position = new Label(band);
-    position->setGeometry(w - 30, 0, 10, CaptionHeight);
-    position->setTextColor(Qt::red);
-    f.setPixelSize(16);
-    position->setFont(f);
-    ViewTag::set(position, PositionTag);
-
-    auto *countLabel = new Label(band);
-    countLabel->setGeometry(w - 19, 0, 20, CaptionHeight);
-    countLabel->setTextColor(Qt::white);
-    f.setPixelSize(12);
-    countLabel->setFont(f);
-    ViewTag::set(countLabel, CountTag);
+    const auto captionLabel = [band](const QRect &frame, const QColor &colour, int pixelSize, int tag) {
+        auto *label = new Label(band);
+        label->setGeometry(frame);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextColor(colour);
+        QFont f = label->font();
+        f.setPixelSize(pixelSize);
+        label->setFont(f);
+        ViewTag::set(label, tag);
+    };
+    captionLabel(QRect(5, 0, w - 30, CaptionHeight), Qt::white, 15, TitleTag);
+    captionLabel(QRect(w - 30, 0, 10, CaptionHeight), Qt::red, 16, PositionTag);
+    captionLabel(QRect(w - 19, 0, 20, CaptionHeight), Qt::white, 12, CountTag);
 
     if (isLocalNewsColumn(classid)) {
         m_locationBtn = new QelTitleButton(m_banner);

@@ -145,6 +145,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct DeferredWrite {
+        QJsonArray items;
+        QString id;
+        Scheduler::TaskId task = 0;
+    };
     struct Loaded {
         bool online = false;
         bool current = true;
@@ -171,6 +176,9 @@ private:
     RowMetrics metrics() const;
     void replaceRowsCache(const QJsonArray &items, const QString &columnId);
     void replaceBannerCache(const QJsonArray &items, const QString &bannerId);
+    // Replaces a cache now, or later for the first shown column (`firstKey` names its id).
+    void writeCache(DeferredWrite &slot, const char *firstKey, int delayMs, const QJsonArray &items,
+                    const QString &id, std::function<void(const QJsonArray &, const QString &)> write);
 
     TableView *m_table = nullptr;
     QWidget *m_headerView = nullptr;
@@ -190,11 +198,7 @@ private:
     bool m_loadMoreInFlight = false;
     bool m_isNetWorkConnect = false;
     quint64 m_generation = 0;
-    QJsonArray m_firstNewsList;
-    QString m_firstNewsListId;
-    QJsonArray m_firstFocusList;
-    QString m_firstFocusListId;
-    Scheduler::TaskId m_rowsCacheTask = 0;
-    Scheduler::TaskId m_bannerCacheTask = 0;
+    DeferredWrite m_rowsCache;   // the first column's rows, written a little later
+    DeferredWrite m_bannerCache; // and its banner
     QString m_probePending; // the start-up timing event the next paint of rows completes
 };

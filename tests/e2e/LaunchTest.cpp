@@ -1,5 +1,6 @@
 // The app from its start: the launch screen, then the main screen with its four tabs and the
 // side menu, on the manual clock. Screenshots go to build/test-output for a look.
+#include "platform/core/Preferences.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
 
@@ -22,6 +23,8 @@ protected:
 
 TEST_F(LaunchTest, LaunchScreenThenTheTabs)
 {
+    // Not the first run, so no first-run hint dims the news home.
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
     launch();
     ASSERT_TRUE(qobject_cast<ADViewController *>(delegate->getWindow()->rootViewController()));
     const QImage start = shoot(QStringLiteral("launch-1-start.png"));
