@@ -69,8 +69,8 @@ QString HandleNewsClass::screenClassFor(const std::shared_ptr<BaseNewsItemFrame>
         break;
     }
     if (text(r.item->ParentID) == QLatin1String("2847"))
-        return QStringLiteral("PartnerNewsDetailsController");
-    return QStringLiteral("NewsDetailsController");
+        return QStringLiteral("VadOvovNewsDetailsController");
+    return QStringLiteral("GeneralNewsDetailsController");
 }
 
 ViewController *HandleNewsClass::getSkipClass(const std::shared_ptr<BaseNewsItemFrame> &layout)
