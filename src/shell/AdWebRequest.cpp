@@ -8,6 +8,8 @@
 #include "platform/core/Preferences.h"
 #include "platform/ui/Screen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QSaveFile>
@@ -93,6 +95,7 @@ std::optional<QString> AdWebRequest::getImageByUrl(const QString &url)
     if (!response.ok || response.status < 200 || response.status > 299 || QImage::fromData(response.body).isNull())
         return std::nullopt;
     const QString path = storedPicturePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
         return std::nullopt;
