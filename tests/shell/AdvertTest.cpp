@@ -294,7 +294,9 @@ TEST_F(AdvertFetchTest, AScreen480HighTakesTheSmallPicture)
 {
     Screen::setSize({320, 480});
     EXPECT_EQ(AdWebRequest::getPhoneType(), QStringLiteral("iphone4"));
-    answer({{"statecode", 1}, {"data", QJsonArray{element("iphone4", picture("small.png", Qt::red)),
+    // The record stops at its first missing value, so the reply carries its time and id.
+    answer({{"statecode", 1}, {"PublishTime", "2026-12-10 08:00"}, {"ID", 302},
+            {"data", QJsonArray{element("iphone4", picture("small.png", Qt::red)),
                                                   element("iphone6", picture("large.png", Qt::blue))}}});
     fetch();
     EXPECT_TRUE(server().requestsTo(QStringLiteral("/ad/large.png")).empty());
@@ -307,7 +309,8 @@ TEST_F(AdvertFetchTest, AScreen480HighTakesTheSmallPicture)
 
 TEST_F(AdvertFetchTest, EveryMatchIsDownloadedAndTheLastOneWins)
 {
-    answer({{"statecode", 1}, {"data", QJsonArray{element("iphone6", picture("one.png", Qt::red), "http://luzhouchenkan.com/1"),
+    answer({{"statecode", 1}, {"PublishTime", "2026-12-10 08:00"}, {"ID", 303},
+            {"data", QJsonArray{element("iphone6", picture("one.png", Qt::red), "http://luzhouchenkan.com/1"),
                                                   element("iphone6", picture("two.png", Qt::blue), "http://luzhouchenkan.com/2")}}});
     fetch();
     EXPECT_EQ(server().requestsTo(QStringLiteral("/ad/one.png")).size(), 1u);
