@@ -7,10 +7,18 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace Dispatch {
+
+namespace {
+// Counts the blocks handed to the pool, so that a drain can tell whether a round started more.
+std::atomic<quint64> g_started{0};
+}
 
 void global(std::function<void()> work)
 {
+    ++g_started;
     QThreadPool::globalInstance()->start(std::move(work));
 }
 
@@ -51,11 +59,14 @@ bool isMainThread()
 
 void drain()
 {
-    for (int i = 0; i < 50; ++i) {
+    // A round ends the drain only when it started no background block: a block started by the
+    // round's main-thread work may already have finished, with its answer posted but not yet run.
+    for (int i = 0; i < 200; ++i) {
+        const quint64 before = g_started.load();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0 && g_started.load() == before)
             break;
     }
 }
