@@ -34,16 +34,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        server = std::make_unique<StandInServer>();
-        ASSERT_GT(server->start(0), 0);
         AppConfig::instance().reset();
-        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
+        startServer();
     }
     void TearDown() override
     {
         closeAlerts();
-        server->stop();
-        AppConfig::instance().reset();
         AppTest::TearDown();
     }
 
@@ -88,7 +84,6 @@ protected:
         return int(st.st_mode & 0777);
     }
 
-    std::unique_ptr<StandInServer> server;
 };
 
 #include "account/ZorvDL.h"

@@ -11,14 +11,6 @@ namespace {
 
 class AccountJourneyTest : public AccountTest
 {
-protected:
-    QImage shoot(const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QImage image = delegate->getWindow()->grab().toImage();
-        image.save(testOutputPath(name));
-        return image;
-    }
 };
 
 TEST_F(AccountJourneyTest, SignInSeeTheNameSignOut)

@@ -27,17 +27,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        server = std::make_unique<StandInServer>();
-        ASSERT_GT(server->start(0), 0);
         AppConfig::instance().reset();
-        AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server->baseUrl());
+        startServer();
         WebView::setFactory({}); // the real page engine
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        server->stop();
-        AppConfig::instance().reset();
     }
     QImage shoot(const QString &name)
     {
@@ -46,7 +38,6 @@ protected:
         image.save(testOutputPath(name));
         return image;
     }
-    std::unique_ptr<StandInServer> server;
 };
 
 // The time from loading a page into a view until the view has drawn it.

@@ -11,14 +11,6 @@ namespace {
 
 class LaunchTest : public AppTest
 {
-protected:
-    QImage shoot(const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QImage image = delegate->getWindow()->grab().toImage();
-        image.save(testOutputPath(name));
-        return image;
-    }
 };
 
 TEST_F(LaunchTest, LaunchScreenThenTheTabs)

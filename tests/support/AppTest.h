@@ -18,6 +18,8 @@
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 
+#include <QImage>
+
 #include <memory>
 
 class AppTest : public UiTest
@@ -75,6 +77,14 @@ protected:
     QHSliderViewController *slider() const { return QHSliderViewController::sharedSliderController(); }
     MainTabViewController *tabs() const { return qobject_cast<MainTabViewController *>(slider()->MainVC()); }
     FakeWebView *sharedWeb() const { return qobject_cast<FakeWebView *>(delegate->getWebView()); }
+    // The window as the reader sees it, saved to the test output folder.
+    QImage shoot(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QImage image = delegate->getWindow()->grab().toImage();
+        image.save(testOutputPath(name));
+        return image;
+    }
 
     std::unique_ptr<FreshDataFolder> data;
     Analytics analytics;
