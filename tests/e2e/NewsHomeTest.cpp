@@ -1,6 +1,9 @@
 // The news home from the start of the app against the stand-in server: columns, banner, rows
 // with pictures, a column switch, a pull to refresh and one page more; then a start without a
 // network that shows the cached rows. Screenshots go to build/test-output for a look.
+#include "detail/GeneralNewsDetailsController.h"
+#include "detail/HandleNewsClass.h"
+#include "shell/ClassRegistry.h"
 #include "home/HomeViewController.h"
 #include "home/NewsVController.h"
 #include "platform/core/AppConfig.h"
@@ -125,6 +128,22 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
     EXPECT_EQ(second->newsItemFrames().size(), 10);
     EXPECT_EQ(home()->segmentTable()->lastIndex(), 1);
     shoot(QStringLiteral("news-home-2-second-column.png"));
+
+    // A tap on an ordinary row opens its article over the home; back returns to the list.
+    int articleRow = -1;
+    for (int row = 0; row < second->newsItemFrames().size() && articleRow < 0; ++row)
+        if (HandleNewsClass::screenClassFor(second->newsItemFrames()[row]) == QLatin1String("GeneralNewsDetailsController"))
+            articleRow = row;
+    ASSERT_GE(articleRow, 0);
+    second->didSelectRow(second->table_view(), IndexPath{0, articleRow});
+    settle();
+    clock.advance(1000); // the push slides in
+    auto *article = qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+    ASSERT_TRUE(article) << ClassRegistry::classNameOf(rootNav()->topViewController()).toStdString();
+    EXPECT_FALSE(article->newsid.isEmpty());
+    EXPECT_EQ(article->classid, "2361");
+    rootNav()->popViewControllerAnimated(false);
+    settle();
 
     // Pull to refresh: page 0 again.
     server.clearRequests();
