@@ -176,7 +176,7 @@ void runOffMain(QObject *context, std::function<std::optional<QJsonObject>()> re
         Dispatch::main([guard, reply, done] {
             if (guard)
                 done(reply);
-        }, guard.data());
+        });
     });
 }
 

@@ -360,7 +360,7 @@ void RightViewController::imagePickerController(const QImage &chosen)
         Dispatch::main([self, reply] {
             if (self)
                 self->requestFinished(reply);
-        }, self.data());
+        });
     });
 }
 
@@ -395,7 +395,7 @@ void RightViewController::lookUpVersion()
             self->m_versionText = *text;
             if (self->m_table)
                 self->m_table->reloadData();
-        }, self.data());
+        });
     });
 }
 

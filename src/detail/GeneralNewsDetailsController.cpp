@@ -244,7 +244,7 @@ void GeneralNewsDetailsController::showNewsDetail()
         Dispatch::main([self, generation, article] {
             if (self && generation == self->m_generation)
                 self->showArticle(article);
-        }, self.data());
+        });
     });
 }
 
@@ -266,7 +266,7 @@ void GeneralNewsDetailsController::loadNewsDetail(const QString &id, const QStri
             self->m_loading = false;
             if (article.accepted)
                 self->showArticle(article);
-        }, self.data());
+        });
     });
 }
 

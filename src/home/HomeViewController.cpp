@@ -214,7 +214,7 @@ void HomeViewController::viewDidLoad()
         Dispatch::main([self, lists] {
             if (self)
                 self->buildBarAndPages(lists);
-        }, self.data());
+        });
     });
     checkStoreVersion();
 }
@@ -510,7 +510,7 @@ void HomeViewController::checkStoreVersion()
         Dispatch::main([self, body] {
             if (self)
                 self->checkUpdataFinish(body);
-        }, self.data());
+        });
     });
 }
 

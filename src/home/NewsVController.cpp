@@ -337,7 +337,7 @@ void NewsVController::loadFirstPage(const QString &columnId, const QString &bann
             // A newer refresh or city reload took over: this one only finishes its controls.
             loaded.current = generation == self->m_generation;
             done(loaded);
-        }, self.data());
+        });
     });
 }
 
@@ -407,7 +407,7 @@ void NewsVController::loadMore()
         Dispatch::main([self, online] {
             if (self)
                 self->continueLoadMore(online);
-        }, self.data());
+        });
     });
 }
 
@@ -451,7 +451,7 @@ void NewsVController::continueLoadMore(bool online)
             self->m_prepareLoading = true;
             self->m_table->reloadData();
             self->m_footer->endRefreshing();
-        }, self.data());
+        });
     });
 }
 

@@ -116,7 +116,7 @@ void LeftViewController::viewDidLoad()
             self->m_leftData = fetched;
             if (self->m_table)
                 self->m_table->reloadData();
-        }, self.data());
+        });
     });
 
     settabheader();

@@ -35,12 +35,14 @@ protected:
     {
         for (AlertView *alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0);
+        Dispatch::drain();
         home.reset();
         LocationProvider::setCurrent(nullptr);
         HomeServerTest::TearDown();
     }
     HomeViewController *openHome()
     {
+        Dispatch::drain(); // the previous home's pages finish their background work first
         home.reset(new HomeViewController);
         home->view()->resize(375, 667);
         Dispatch::drain();

@@ -6,7 +6,9 @@
 
 // The app's queues: `global` runs work on the thread pool, `main` runs a block on the main
 // thread (queued), `mainAfter` runs it there after a delay through the current Scheduler.
-// A block handed a context object is skipped when that object is gone by then.
+// A block handed a context object is skipped when that object is gone by then. Hand a context
+// only on the main thread: from a worker the object may be deleted meanwhile, so a block posted
+// from there checks its own QPointer instead.
 namespace Dispatch {
 void global(std::function<void()> work);
 void main(std::function<void()> block, QObject *context = nullptr);
