@@ -79,11 +79,62 @@ QLabel *line(QWidget *parent, int y, int height)
 
 GeneralNewsDetailsController::Variant GeneralNewsDetailsController::Variant::news()
 {
-    return Variant{[](const NewsContentReply &a, bool hideColumn, double scale) {
+    Variant v;
+    v.page = [](const NewsContentReply &a, bool hideColumn, double scale) {
         return HandleNewsDetail::getHTMLDetail(*a.details, a.related.value_or(QList<NewsDetailRelatedModel>()),
                                                a.relatad.value_or(QList<NewsDetailRelatadModel>()), a.comment,
                                                hideColumn, scale);
-    }};
+    };
+    return v;
+}
+
+GeneralNewsDetailsController::Variant GeneralNewsDetailsController::Variant::column()
+{
+    Variant v = news();
+    v.sendsDeviceId = false;
+    v.sendsMt = false;
+    v.alwaysHideColumn = true;
+    v.keepsComments = false;
+    v.back = Back::PopOne;
+    v.refreshesColumnBox = false;
+    v.handlers = QStringList{QStringLiteral("testObjcCallback"), QStringLiteral("NewsCallback"),
+                             QStringLiteral("NewsAdCallback"), QStringLiteral("ShareCallback")};
+    return v;
+}
+
+GeneralNewsDetailsController::Variant GeneralNewsDetailsController::Variant::redStar()
+{
+    Variant v;
+    v.page = [](const NewsContentReply &a, bool hideColumn, double scale) {
+        return HandleNewsDetail::getHTMLDetailVadOvovt(*a.details, a.related.value_or(QList<NewsDetailRelatedModel>()),
+                                                       hideColumn, scale);
+    };
+    v.sendsDeviceId = false;
+    v.keepsRecommendations = false;
+    v.keepsComments = false;
+    v.bars = Bars::TopOnly;
+    v.handlers = QStringList{QStringLiteral("testObjcCallback"), QStringLiteral("NewsCallback"),
+                             QStringLiteral("DingyueCallback"),  QStringLiteral("ToClassCallback"),
+                             QStringLiteral("ShareCallback")};
+    return v;
+}
+
+GeneralNewsDetailsController::Variant GeneralNewsDetailsController::Variant::biography()
+{
+    Variant v;
+    v.page = [](const NewsContentReply &a, bool, double scale) {
+        return HandleNewsDetail::getXZDetail(*a.details, a.related.value_or(QList<NewsDetailRelatedModel>()),
+                                             a.relatad.value_or(QList<NewsDetailRelatadModel>()), a.comment, true,
+                                             scale);
+    };
+    v.action = QStringLiteral("get_leader_info");
+    v.alwaysHideColumn = true;
+    v.bars = Bars::None;
+    v.handlesAppearance = false;
+    v.refreshesColumnBox = false;
+    v.handlers = QStringList{QStringLiteral("testObjcCallback"), QStringLiteral("NewsCallback"),
+                             QStringLiteral("NewsAdCallback"), QStringLiteral("ToCommitCallback")};
+    return v;
 }
 
 GeneralNewsDetailsController::GeneralNewsDetailsController(QObject *parent)
@@ -128,6 +179,14 @@ void GeneralNewsDetailsController::viewDidLoad()
 void GeneralNewsDetailsController::buildBars(QWidget *root)
 {
     const int w = root->width();
+    if (m_variant.bars == Variant::Bars::None) {
+        // The page alone; its host gives it its frame.
+        m_web = WebView::create(root);
+        m_web->setGeometry(0, 0, w, root->height());
+        m_web->show();
+        return;
+    }
+    const bool bottomBar = m_variant.bars == Variant::Bars::TopAndBottom;
     QWidget *top = filledView(root, QRect(0, 0, w, TopBarHeight), QColor(249, 249, 249));
     m_back = pictureButton(top, QStringLiteral("icon_a15"), false);
     m_back->setGeometry(0, 30, 45, m_back->height());
@@ -136,16 +195,30 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     m_share = pictureButton(top, QStringLiteral("icon_a20"), true);
     m_share->move(Screen::width() - 40, 30);
     m_scale = pictureButton(top, QStringLiteral("AA"), true);
-    m_scale->move(w - 2 * m_share->width() - 30, 32);
     connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
     line(top, TopBarHeight - 1, 1);
 
     // Each article screen keeps its own view (the profile is shared), so a screen opened over
     // this one never takes its page away.
     m_web = WebView::create(root);
-    m_web->setGeometry(0, TopBarHeight, w, Screen::height() - TopBarHeight - BottomBarHeight);
+    m_web->setGeometry(0, TopBarHeight, w, Screen::height() - TopBarHeight - (bottomBar ? BottomBarHeight : 0));
     m_web->show();
     line(root, m_web->geometry().bottom() + 1, 1);
+
+    auto makeCollect = [this](QWidget *parent) {
+        m_collectBtn = pictureButton(parent, QStringLiteral("live_collect"), false);
+        m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
+        connect(m_collectBtn, &Button::clicked, this, &GeneralNewsDetailsController::collectAction);
+    };
+    if (!bottomBar) {
+        // The favourite sits in the top bar, the text size left of it.
+        makeCollect(top);
+        const int collectX = Screen::width() - 40 - 10 - m_collectBtn->width();
+        m_collectBtn->move(collectX, m_share->geometry().center().y() - m_collectBtn->height() / 2);
+        m_scale->move(collectX - 10 - m_collectBtn->width(), 32);
+        return;
+    }
+    m_scale->move(w - 2 * m_share->width() - 30, 32);
 
     QWidget *bottom = filledView(root, QRect(0, m_web->geometry().bottom() + 1, w, 64), QColor(245, 245, 245));
     m_commentEntry = pictureButton(bottom, QStringLiteral("addComment"), true);
@@ -153,39 +226,39 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     m_commentList = pictureButton(bottom, QStringLiteral("comment_list"), true);
     m_commentList->move(w - m_commentList->width() - 46, m_commentEntry->y() + 4);
     connect(m_commentList, &Button::clicked, this, &GeneralNewsDetailsController::entryCommentListAction);
-    m_collectBtn = pictureButton(bottom, QStringLiteral("live_collect"), false);
-    m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
+    makeCollect(bottom);
     m_collectBtn->move(m_commentList->geometry().right() + 1 + 10,
                        m_commentList->geometry().center().y() - m_collectBtn->height() / 2);
-    connect(m_collectBtn, &Button::clicked, this, &GeneralNewsDetailsController::collectAction);
 }
 
 void GeneralNewsDetailsController::registerHandlers()
 {
     m_bridge = std::make_unique<BridgeCore>(*m_web, this);
+    auto add = [this](const QString &name, BridgeCore::Handler handler) {
+        if (m_variant.handlers.contains(name))
+            m_bridge->registerHandler(name, std::move(handler));
+    };
     auto byIndex = [this](void (GeneralNewsDetailsController::*handler)(int)) {
         return [this, handler](const QJsonValue &data, const BridgeCore::Reply &) {
             if (const auto i = pageIndex(data))
                 (this->*handler)(*i);
         };
     };
-    m_bridge->registerHandler(QStringLiteral("testObjcCallback"), byIndex(&GeneralNewsDetailsController::showPicture));
-    m_bridge->registerHandler(QStringLiteral("NewsCallback"), byIndex(&GeneralNewsDetailsController::openRelated));
-    m_bridge->registerHandler(QStringLiteral("NewsAdCallback"),
-                              byIndex(&GeneralNewsDetailsController::openRecommendation));
-    m_bridge->registerHandler(QStringLiteral("DingyueCallback"), [](const QJsonValue &, const BridgeCore::Reply &) {
+    add(QStringLiteral("testObjcCallback"), byIndex(&GeneralNewsDetailsController::showPicture));
+    add(QStringLiteral("NewsCallback"), byIndex(&GeneralNewsDetailsController::openRelated));
+    add(QStringLiteral("NewsAdCallback"), byIndex(&GeneralNewsDetailsController::openRecommendation));
+    add(QStringLiteral("DingyueCallback"), [](const QJsonValue &, const BridgeCore::Reply &) {
         // Subscribing from the column box is one of the bar actions, not built on this screen yet.
     });
-    m_bridge->registerHandler(QStringLiteral("ToCommitCallback"), [this](const QJsonValue &, const BridgeCore::Reply &) {
-        entryCommentListAction();
-    });
-    m_bridge->registerHandler(QStringLiteral("ToClassCallback"),
-                              [this](const QJsonValue &, const BridgeCore::Reply &) { openColumn(); });
-    m_bridge->registerHandler(QStringLiteral("ShareCallback"), [this](const QJsonValue &data, const BridgeCore::Reply &) {
+    add(QStringLiteral("ToCommitCallback"),
+        [this](const QJsonValue &, const BridgeCore::Reply &) { entryCommentListAction(); });
+    add(QStringLiteral("ToClassCallback"), [this](const QJsonValue &, const BridgeCore::Reply &) { openColumn(); });
+    add(QStringLiteral("ShareCallback"), [this](const QJsonValue &data, const BridgeCore::Reply &) {
         Analytics::current().event(QStringLiteral("NewsDetailShare"));
         if (const auto target = pageIndex(data))
             shareTo(*target);
     });
+    registerVariantHandlers(*m_bridge);
 }
 
 std::optional<int> GeneralNewsDetailsController::pageIndex(const QJsonValue &data)
@@ -211,14 +284,16 @@ QVariantMap GeneralNewsDetailsController::articleForm(const QString &id, const Q
     QVariantMap form{
         {QStringLiteral("oauth_token"), Preferences::instance().string(QStringLiteral("token"))},
         {QStringLiteral("zt"), newsItemType == 1 ? QString::number(type) : QStringLiteral("0")},
-        {QStringLiteral("deviceid"), device},
-        {QStringLiteral("action"), QStringLiteral("get_news_content")},
-        {QStringLiteral("mt"), QStringLiteral("1")},
+        {QStringLiteral("action"), m_variant.action},
         {QStringLiteral("version"), QStringLiteral("3.9")},
         {QStringLiteral("DID"), device},
         // What the server expects of this app, whatever the desktop it runs on.
         {QStringLiteral("OS"), QStringLiteral("IOS")},
     };
+    if (m_variant.sendsDeviceId)
+        form.insert(QStringLiteral("deviceid"), device);
+    if (m_variant.sendsMt)
+        form.insert(QStringLiteral("mt"), QStringLiteral("1"));
     if (!id.isEmpty())
         form.insert(QStringLiteral("id"), id);
     if (!classId.isEmpty())
@@ -275,6 +350,10 @@ void GeneralNewsDetailsController::showArticle(const NewsContentReply &article)
     if (!article.details)
         return;
     m_article = article;
+    if (!m_variant.keepsRecommendations)
+        m_article.relatad.reset();
+    if (!m_variant.keepsComments)
+        m_article.comment.reset();
     initNewsDetailContent();
 }
 
@@ -310,7 +389,10 @@ void GeneralNewsDetailsController::showWebViewContent(double scale)
 {
     if (!m_article.details || !m_web)
         return;
-    m_web->loadHtml(m_variant.page(m_article, newsItemType != 0, scale), HandleNewsDetail::pageBaseUrl());
+    m_web->loadHtml(m_variant.page(m_article, m_variant.alwaysHideColumn || newsItemType != 0, scale),
+                    HandleNewsDetail::pageBaseUrl());
+    if (!m_collectBtn)
+        return;
     const QString kind = newsItemType == 1 ? QStringLiteral("topic_news") : QStringLiteral("normal");
     if (NewsDetailCollectDao::getNewsDetailByClassid(present(classid), present(newsid), kind)) {
         m_collected = true;
@@ -337,13 +419,22 @@ void GeneralNewsDetailsController::pushOnNavigation(ViewController *screen)
         screen->deleteLater();
 }
 
+bool GeneralNewsDetailsController::backDismisses() const
+{
+    return m_variant.back == Variant::Back::PopOne && classFrom == QLatin1String("1");
+}
+
 void GeneralNewsDetailsController::backHome()
 {
+    if (backDismisses()) {
+        dismissViewController(true);
+        return;
+    }
     NavigationController *nav = navigationController();
     if (!nav)
         return;
     nav->setNavigationBarHidden(true);
-    if (newsItemType == 1)
+    if (m_variant.back == Variant::Back::PopOne || newsItemType == 1)
         nav->popViewControllerAnimated(true);
     else
         nav->popToRootViewControllerAnimated(true);
@@ -351,6 +442,8 @@ void GeneralNewsDetailsController::backHome()
 
 void GeneralNewsDetailsController::viewWillAppear(bool)
 {
+    if (!m_variant.handlesAppearance)
+        return;
     if (NavigationController *nav = navigationController())
         nav->setNavigationBarHidden(true);
     UserMgrInfo &flags = *UserMgrInfo::instance();
@@ -359,7 +452,7 @@ void GeneralNewsDetailsController::viewWillAppear(bool)
     }
     if (std::exchange(flags.shoucangReload, false))
         collectAction();
-    if (std::exchange(flags.newsDetailColumnReload, false) && m_article.details) {
+    if (m_variant.refreshesColumnBox && std::exchange(flags.newsDetailColumnReload, false) && m_article.details) {
         const auto column = DBUtils::sharedManager()->getSingleColumnItemFromDB(m_article.details->ClassCn);
         bool readable = false;
         const int subscribed = column && column->defults ? column->defults->toInt(&readable) : -1;
@@ -515,6 +608,8 @@ void GeneralNewsDetailsController::shareTo(int target)
 
 void GeneralNewsDetailsController::collectAction()
 {
+    if (!m_collectBtn)
+        return;
     Analytics::current().event(QStringLiteral("ClickNewsCollect"));
     m_collectBtn->setEnabled(false);
     const QString kind = newsItemType == 1 ? QStringLiteral("topic_news") : QStringLiteral("normal");

@@ -36,13 +36,45 @@ class GeneralNewsDetailsController : public ViewController,
     Q_PROPERTY(QString newsid MEMBER newsid)
     Q_PROPERTY(QString classid MEMBER classid)
     Q_PROPERTY(qint64 newsItemType MEMBER newsItemType)
+    Q_PROPERTY(QString classFrom MEMBER classFrom)
 public:
+    // What sets the members of the article family apart: the ordinary article, the column
+    // article, the partner ("red-star") article and the leader biography are one screen class
+    // driven by one of these.
     struct Variant
     {
+        enum class Bars {
+            TopAndBottom, // top bar (back, text size, share), bottom bar (comments, favourite)
+            TopOnly,      // favourite and text size in the top bar; no bottom bar
+            None,         // the web view alone, framed by its host
+        };
+        enum class Back {
+            ByItemType, // pop for a topic's row (newsItemType 1), else back to the root
+            PopOne,     // pop one screen; dismiss the presentation when opened from a push
+        };
+
         // The page of an article; `hideColumn` leaves the column box out.
         std::function<QString(const NewsContentReply &article, bool hideColumn, double scale)> page;
+        QString action = QStringLiteral("get_news_content");
+        bool sendsDeviceId = true; // `deviceid` in the article form
+        bool sendsMt = true;       // `mt` "1" in the article form
+        bool alwaysHideColumn = false;
+        bool keepsRecommendations = true; // the reply's `relatad`
+        bool keepsComments = true;        // the reply's `comment`
+        Bars bars = Bars::TopAndBottom;
+        Back back = Back::ByItemType;
+        bool handlesAppearance = true; // reads the sign-in flags and the navigation bar on appearing
+        bool refreshesColumnBox = true; // answers a subscription changed elsewhere
+        // The page handlers the screen answers (the page sends no others).
+        QStringList handlers{QStringLiteral("testObjcCallback"), QStringLiteral("NewsCallback"),
+                             QStringLiteral("NewsAdCallback"),   QStringLiteral("DingyueCallback"),
+                             QStringLiteral("ToCommitCallback"), QStringLiteral("ToClassCallback"),
+                             QStringLiteral("ShareCallback")};
 
         static Variant news();
+        static Variant column();
+        static Variant redStar();
+        static Variant biography();
     };
 
     static constexpr int TopBarHeight = 64;
@@ -58,6 +90,9 @@ public:
     QString newsid;
     QString classid;
     qint64 newsItemType = 0; // 1: a row of a topic page
+    QString classFrom;       // "1": the root of a presentation opened from a push
+
+    const Variant &variant() const { return m_variant; }
 
     // The article shown and the lists of its reply.
     const NewsContentReply &article() const { return m_article; }
@@ -114,6 +149,10 @@ public:
     void ZihaoChooseView(double position) override;
 
 protected:
+    // A member of the family answers page handlers of its own here.
+    virtual void registerVariantHandlers(BridgeCore &) {}
+    bool backDismisses() const;
+
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
