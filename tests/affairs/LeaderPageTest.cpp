@@ -11,7 +11,7 @@
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
-#include "shell/WebPageTest.h"
+#include "shell/StackedScreenTest.h"
 #include "support/PageScripts.h"
 #include "shell/ZaravevViewController.h"
 #include "utils/UserMgrInfo.h"
@@ -25,26 +25,13 @@ namespace {
 
 const QString Leader = QStringLiteral("801"); // comments, related (leader 802), a recommendation
 
-class LeaderPage : public WebPageTest
+class LeaderPage : public StackedScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        WebPageTest::SetUp();
-        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
-        home = new ViewController;
-        nav = new NavigationController(home);
-        nav->view()->resize(Screen::size());
-        nav->beginAppearanceTransition(true, false);
-        nav->endAppearanceTransition();
-    }
     void TearDown() override
     {
-        Reachability::setProbe({});
         UserMgrInfo::instance()->showComment = false;
-        nav->dispose();
-        delete nav;
-        WebPageTest::TearDown();
+        StackedScreenTest::TearDown();
     }
 
     // As the leaders' column opens a leader: by class name, with the leader, pushed.
@@ -58,37 +45,20 @@ protected:
         page->setProperty("classid", QStringLiteral("2637"));
         nav->pushViewController(page, false);
         Dispatch::drain();
-        if (FakeWebView *web = webOf(page)) {
-            web->startLoad();
-            web->finishLoad(HandleNewsDetail::pageBaseUrl());
-        }
+        finishPageLoad(page->introduceVC()->web(), HandleNewsDetail::pageBaseUrl());
         return page;
     }
     static FakeWebView *webOf(XZDetailViewController *page)
     {
         return qobject_cast<FakeWebView *>(page->introduceVC()->web());
     }
-    static QStringList pages(XZDetailViewController *page)
-    {
-        QStringList built;
-        for (const QString &html : webOf(page)->loadedHtml())
-            if (!html.isEmpty())
-                built << html;
-        return built;
-    }
-    static QString lastPage(XZDetailViewController *page)
-    {
-        const QStringList built = pages(page);
-        return built.isEmpty() ? QString() : built.last();
-    }
+    static QStringList pages(XZDetailViewController *page) { return builtPages(page->introduceVC()->web()); }
+    static QString lastPage(XZDetailViewController *page) { return StackedScreenTest::lastPage(page->introduceVC()->web()); }
     void tap(XZDetailViewController *page, const QString &handler, const QJsonValue &data = QString())
     {
         webOf(page)->callAppHandler(handler, data, false);
         Dispatch::drain();
     }
-
-    ViewController *home = nullptr;
-    NavigationController *nav = nullptr;
 };
 
 }

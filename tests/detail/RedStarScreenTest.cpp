@@ -11,7 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
-#include "shell/WebPageTest.h"
+#include "shell/StackedScreenTest.h"
 #include "support/PageScripts.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/ToastOverlay.h"
@@ -27,27 +27,9 @@ const QString RedStar = QStringLiteral("2361014"); // support "41"; related, rec
 const QString Ferry = QStringLiteral("2361004");   // its related report, support "12"
 const QString Column = QStringLiteral("2361");
 
-class RedStarScreen : public WebPageTest
+class RedStarScreen : public StackedScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        WebPageTest::SetUp();
-        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
-        home = new ViewController;
-        nav = new NavigationController(home);
-        nav->view()->resize(Screen::size());
-        nav->beginAppearanceTransition(true, false);
-        nav->endAppearanceTransition();
-    }
-    void TearDown() override
-    {
-        Reachability::setProbe({});
-        nav->dispose();
-        delete nav;
-        WebPageTest::TearDown();
-    }
-
     // As the router opens a partner row: the screen by class name, its ids, a push.
     VadOvovNewsDetailsController *open(const QString &id = RedStar)
     {
@@ -58,21 +40,14 @@ protected:
         screen->setProperty("classid", Column);
         nav->pushViewController(screen, false);
         Dispatch::drain();
-        if (FakeWebView *web = webOf(screen)) {
-            web->startLoad();
-            web->finishLoad(HandleNewsDetail::pageBaseUrl());
-        }
+        finishPageLoad(screen->web(), HandleNewsDetail::pageBaseUrl());
         return screen;
     }
     static FakeWebView *webOf(GeneralNewsDetailsController *screen)
     {
         return qobject_cast<FakeWebView *>(screen->web());
     }
-    static QString page(GeneralNewsDetailsController *screen)
-    {
-        const QStringList html = webOf(screen)->loadedHtml();
-        return html.isEmpty() ? QString() : html.last();
-    }
+    static QString page(GeneralNewsDetailsController *screen) { return lastPage(screen->web()); }
     void tapLike(GeneralNewsDetailsController *screen)
     {
         webOf(screen)->callAppHandler(QStringLiteral("ZanCallback"), QString(), false);
@@ -122,9 +97,6 @@ protected:
         }
         return ids;
     }
-
-    ViewController *home = nullptr;
-    NavigationController *nav = nullptr;
 };
 
 }
