@@ -18,6 +18,7 @@
 #include "shell/ClassRegistry.h"
 #include "shell/ZaravevViewController.h"
 #include "support/TestSupport.h"
+#include "support/UiTest.h"
 #include "viewers/InteractionViewController.h"
 #include "viewers/UqPhotoPagesController.h"
 
