@@ -14,15 +14,12 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Reachability.h"
-#include "platform/ui/ImageDownloader.h"
 #include "shell/ClassRegistry.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
 #include "ui/SegmentTableView.h"
 #include "viewers/InteractionViewController.h"
 #include "viewers/UqPhotoPagesController.h"
-
-#include <QElapsedTimer>
 
 #include <functional>
 
@@ -51,22 +48,11 @@ protected:
     {
         return qobject_cast<NewsVController *>(home()->controllerArray().value(index));
     }
-    // Replies and pictures arrive in real time; the app's own timers stay on the manual clock.
-    void settle()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            Dispatch::drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
-        Dispatch::drain();
-    }
     NewsVController *openColumn(int index)
     {
         Finger(delegate->getWindow())
             .tap(QPoint(SegmentTableView::ItemWidth * index + SegmentTableView::ItemWidth / 2, 22), home()->segmentTable());
-        settle();
+        settleWithPictures();
         return page(index);
     }
     // The first row of the page whose layout and item pass `test`.
@@ -95,14 +81,14 @@ protected:
         ViewController *before = rootNav()->topViewController();
         list->didSelectRow(list->table_view(), IndexPath{0, row});
         clock.advance(1000); // the push slides in
-        settle();
+        settleWithPictures();
         ViewController *top = rootNav()->topViewController();
         return top == before ? nullptr : top;
     }
     void back()
     {
         rootNav()->popViewControllerAnimated(false);
-        settle();
+        settleWithPictures();
     }
 };
 
@@ -119,7 +105,7 @@ TEST_F(RowRoutingTest, EveryRowKindOfTheSampleColumnsOpensItsScreen)
     // The article's first-use guide would cover every later shot.
     Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
     launchToMainScreen();
-    settle();
+    settleWithPictures();
     ASSERT_TRUE(home());
     clock.advance(HomeViewController::HintMs);
     shownWindow();
