@@ -9,6 +9,7 @@
 #include "home/HomeViewController.h"
 #include "home/IndexNewsItemFrame.h"
 #include "home/NewsVController.h"
+#include "platform/ui/LoadMoreFooter.h"
 #include "home/TopicListViewController.h"
 #include "participation/PhotoLiveViewController.h"
 #include "platform/core/NotificationCenter.h"
@@ -179,9 +180,12 @@ TEST_F(RowRoutingTest, EveryRowKindOfTheSampleColumnsOpensItsScreen)
         back();
     }
 
-    // The board item opens nothing here: it asks for the board page and says so to analytics.
+    // The board item (on the column's second page) opens nothing here: it asks for the board
+    // page and says so to analytics.
     NewsVController *local = columns[2];
     ASSERT_TRUE(local);
+    local->loadMoreFooter()->beginRefreshing();
+    settleWithPictures();
     const int boardRow = rowWhere(local, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) {
         return field(i.IsAtlas) == "11";
     });
