@@ -36,6 +36,7 @@ protected:
 
 TEST_F(ArticleActionsEndToEnd, CommentBarAndShareSheetOverAnArticle)
 {
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no home hint
     launchToMainScreen();
     delegate->getWindow()->show();
     Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
@@ -55,7 +56,7 @@ TEST_F(ArticleActionsEndToEnd, CommentBarAndShareSheetOverAnArticle)
     clock.advance(UIMessageInputView::MoveMs);
     const QImage open = shootPage(QStringLiteral("article-actions-1-comment-bar.png"));
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_TRUE(delegate->getWindow()->geometry().contains(bar->geometry()));
+    EXPECT_TRUE(delegate->getWindow()->rect().contains(bar->geometry()));
 
     bar->sendTextStr();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->requestsTo(QStringLiteral("/app/mobile/bbsapi/zorv_commit.php")).empty(); }, 10000));
