@@ -1,25 +1,14 @@
 #pragma once
 
-#include "shell/TitledScreen.h"
+#include "detail/GeneralNewsDetailsController.h"
 
-// The column-news article named by `newsid` and `classid`. Opened from a push (classFrom "1"),
-// its back button closes the presentation instead of popping.
-class ColumnNewsDetailsController : public TitledScreen
+// The article reached outside the news home's column pages: from a push (the root of its own
+// presentation, `classFrom` "1"), the single-column page, the push history, search, the
+// subscription feed's banner and the favourites. Its page has neither the column box nor the
+// comments; back pops one screen, or closes the presentation it was opened in from a push.
+class ColumnNewsDetailsController : public GeneralNewsDetailsController
 {
     Q_OBJECT
-    Q_PROPERTY(QString classid MEMBER classid)
-    Q_PROPERTY(QString newsid MEMBER newsid)
-    Q_PROPERTY(QString classFrom MEMBER classFrom)
 public:
     explicit ColumnNewsDetailsController(QObject *parent = nullptr);
-
-    QString classid;
-    QString newsid;
-    QString classFrom;
-
-public slots:
-    void leftAction() override;
-
-protected:
-    bool backDismisses() const override { return classFrom == QLatin1String("1"); }
 };

@@ -3,6 +3,8 @@
 #include "DBHelper/DBUtils.h"
 #include "DBHelper/NewsDetailCollectDao.h"
 #include "DBHelper/NewsDetailDao.h"
+#include "detail/ArticleCommentBar.h"
+#include "detail/ColumnSubscription.h"
 #include "detail/DetailPictures.h"
 #include "detail/HandleNewsDetail.h"
 #include "detail/VideoPlayerViewController.h"
@@ -14,6 +16,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
@@ -33,6 +36,7 @@
 #include "utils/CommonFunc.h"
 #include "utils/UserMgrInfo.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 
 #include <cmath>
@@ -99,6 +103,10 @@ GeneralNewsDetailsController::Variant GeneralNewsDetailsController::Variant::col
     v.refreshesColumnBox = false;
     v.handlers = QStringList{QStringLiteral("testObjcCallback"), QStringLiteral("NewsCallback"),
                              QStringLiteral("NewsAdCallback"), QStringLiteral("ShareCallback")};
+    v.commentPoster = CommentPoster::ColumnNewsDetail;
+    v.collectAtRightEdge = true;
+    v.greyIndicator = true;
+    v.rebuildsUnderRecommendation = true;
     return v;
 }
 
@@ -159,6 +167,10 @@ QList<ImageView *> GeneralNewsDetailsController::imageViews() const
 
 VideoPlayerViewController *GeneralNewsDetailsController::videoPlayer() const { return m_player; }
 
+ArticleCommentBar *GeneralNewsDetailsController::commentBar() const { return m_commentBar; }
+
+ActivityIndicator *GeneralNewsDetailsController::activityIndicator() const { return m_indicator; }
+
 void GeneralNewsDetailsController::loadView()
 {
     auto *root = new QWidget;
@@ -194,6 +206,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     connect(m_back, &Button::clicked, this, &GeneralNewsDetailsController::backHome);
     m_share = pictureButton(top, QStringLiteral("icon_a20"), true);
     m_share->move(Screen::width() - 40, 30);
+    connect(m_share, &Button::clicked, this, &GeneralNewsDetailsController::shareAction);
     m_scale = pictureButton(top, QStringLiteral("AA"), true);
     connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
     line(top, TopBarHeight - 1, 1);
@@ -204,6 +217,13 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     m_web->setGeometry(0, TopBarHeight, w, Screen::height() - TopBarHeight - (bottomBar ? BottomBarHeight : 0));
     m_web->show();
     line(root, m_web->geometry().bottom() + 1, 1);
+
+    m_indicator = new ActivityIndicator(m_variant.greyIndicator ? ActivityIndicator::Style::Gray
+                                                                : ActivityIndicator::Style::White, root);
+    auto *faded = new QGraphicsOpacityEffect(m_indicator);
+    faded->setOpacity(0.5);
+    m_indicator->setGraphicsEffect(faded);
+    m_indicator->centreInParent();
 
     auto makeCollect = [this](QWidget *parent) {
         m_collectBtn = pictureButton(parent, QStringLiteral("live_collect"), false);
@@ -223,12 +243,16 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     QWidget *bottom = filledView(root, QRect(0, m_web->geometry().bottom() + 1, w, 64), QColor(245, 245, 245));
     m_commentEntry = pictureButton(bottom, QStringLiteral("addComment"), true);
     m_commentEntry->move(10, 11);
+    connect(m_commentEntry, &Button::clicked, this, &GeneralNewsDetailsController::addCommentAction);
     m_commentList = pictureButton(bottom, QStringLiteral("comment_list"), true);
     m_commentList->move(w - m_commentList->width() - 46, m_commentEntry->y() + 4);
     connect(m_commentList, &Button::clicked, this, &GeneralNewsDetailsController::entryCommentListAction);
     makeCollect(bottom);
-    m_collectBtn->move(m_commentList->geometry().right() + 1 + 10,
-                       m_commentList->geometry().center().y() - m_collectBtn->height() / 2);
+    if (m_variant.collectAtRightEdge)
+        m_collectBtn->move(w - m_collectBtn->width() - 10, m_commentList->y());
+    else
+        m_collectBtn->move(m_commentList->geometry().right() + 1 + 10,
+                           m_commentList->geometry().center().y() - m_collectBtn->height() / 2);
 }
 
 void GeneralNewsDetailsController::registerHandlers()
@@ -247,8 +271,10 @@ void GeneralNewsDetailsController::registerHandlers()
     add(QStringLiteral("testObjcCallback"), byIndex(&GeneralNewsDetailsController::showPicture));
     add(QStringLiteral("NewsCallback"), byIndex(&GeneralNewsDetailsController::openRelated));
     add(QStringLiteral("NewsAdCallback"), byIndex(&GeneralNewsDetailsController::openRecommendation));
-    add(QStringLiteral("DingyueCallback"), [](const QJsonValue &, const BridgeCore::Reply &) {
-        // Subscribing from the column box is one of the bar actions, not built on this screen yet.
+    add(QStringLiteral("DingyueCallback"), [this](const QJsonValue &, const BridgeCore::Reply &) {
+        // The box acts only while the article's column is not subscribed.
+        if (m_article.details && m_article.details->ClassStore == 0)
+            subscribeColumn();
     });
     add(QStringLiteral("ToCommitCallback"),
         [this](const QJsonValue &, const BridgeCore::Reply &) { entryCommentListAction(); });
@@ -447,9 +473,8 @@ void GeneralNewsDetailsController::viewWillAppear(bool)
     if (NavigationController *nav = navigationController())
         nav->setNavigationBarHidden(true);
     UserMgrInfo &flags = *UserMgrInfo::instance();
-    if (std::exchange(flags.showComment, false)) {
-        // Opening the comment bar belongs to the bar actions, not built on this screen yet.
-    }
+    if (std::exchange(flags.showComment, false))
+        addCommentAction();
     if (std::exchange(flags.shoucangReload, false))
         collectAction();
     if (m_variant.refreshesColumnBox && std::exchange(flags.newsDetailColumnReload, false) && m_article.details) {
@@ -549,6 +574,14 @@ void GeneralNewsDetailsController::openRecommendation(int index)
     auto *page = new ZaravevViewController;
     page->urllink = text(relatad->at(index).url);
     pushOnNavigation(page);
+    if (m_variant.rebuildsUnderRecommendation) {
+        // Coming back, the reader finds the article afresh at its top.
+        QPointer<GeneralNewsDetailsController> self(this);
+        Dispatch::main([self] {
+            if (self)
+                self->initNewsDetailContent();
+        });
+    }
 }
 
 void GeneralNewsDetailsController::openColumn()
@@ -618,8 +651,9 @@ void GeneralNewsDetailsController::collectAction()
         m_collected = false;
         ApplicationUtils::showToast(view(), QStringLiteral("取消收藏成功"));
     } else {
-        // An article read from its offline copy is kept without its data, as no reply came.
-        const QJsonValue data = m_article.accepted && m_article.data ? QJsonValue(*m_article.data) : QJsonValue();
+        // The article as it came, from a reply or from the offline copy: the favourites list shows
+        // only favourites that carry it.
+        const QJsonValue data = m_article.data ? QJsonValue(*m_article.data) : QJsonValue();
         NewsDetailCollectDao::saveNewsDetail(data, classid, newsid, kind, kind, QString(), QString());
         m_collected = true;
         ApplicationUtils::showToast(view(), QStringLiteral("收藏成功"));
@@ -644,9 +678,68 @@ void GeneralNewsDetailsController::entryCommentListAction()
     pushOnNavigation(list);
 }
 
+void GeneralNewsDetailsController::addCommentAction()
+{
+    if (!m_commentBar)
+        m_commentBar = new ArticleCommentBar(view(), m_variant.commentPoster, [this] { return commentDraft(); }, this);
+    m_commentBar->open();
+}
+
+void GeneralNewsDetailsController::clickBtnBackgroundBlock()
+{
+    if (m_commentBar)
+        m_commentBar->close();
+}
+
+CommentDraft GeneralNewsDetailsController::commentDraft() const
+{
+    CommentDraft draft;
+    if (m_article.details) {
+        draft.tid = m_article.details->ID;
+        draft.classid = m_article.details->ClassID;
+    }
+    draft.topic = newsItemType == 1;
+    return draft;
+}
+
+void GeneralNewsDetailsController::shareAction()
+{
+    Analytics::current().event(QStringLiteral("NewsNavShare"));
+    if (!m_article.details)
+        return;
+    if (m_indicator)
+        m_indicator->startAnimating();
+    const NewsDetailsModel &d = *m_article.details;
+    const QString link = text(d.Url);
+    ShareSheet::Content content;
+    content.text = PageShare::articleText(CommonFunc::textFromBase64String(text(d.Content)).value_or(QString()), link,
+                                          PageShare::LineBreaks::Remove);
+    content.image = PageShare::appPicture();
+    content.title = text(d.title);
+    content.url = link;
+    content.defaultUrl = link;
+    Preferences::instance().setString(QStringLiteral("copyurl"), link);
+    content.copyText = link;
+    ShareSheet::show(content, view());
+    if (m_indicator)
+        m_indicator->stopAnimating();
+}
+
+void GeneralNewsDetailsController::subscribeColumn()
+{
+    if (!m_article.details)
+        return;
+    QPointer<GeneralNewsDetailsController> self(this);
+    ColumnSubscription::subscribe(classid, *m_article.details, view(), AppWindow::instance(), [self] {
+        if (self && self->m_bridge)
+            self->m_bridge->callHandler(QStringLiteral("dingyueSucess"), QString());
+    });
+}
+
 void GeneralNewsDetailsController::teardown()
 {
     ++m_generation;
+    delete m_commentBar.data();
     removeFromWindow();
     if (m_web)
         m_web->loadHtml(QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "detail/ZihaoChooseView.h"
+#include "net/CommentPost.h"
 #include "net/models/NewsContentReply.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class ActivityIndicator;
+class ArticleCommentBar;
 class BridgeCore;
 class ImageView;
 class VideoPlayerViewController;
@@ -70,6 +73,11 @@ public:
                              QStringLiteral("NewsAdCallback"),   QStringLiteral("DingyueCallback"),
                              QStringLiteral("ToCommitCallback"), QStringLiteral("ToClassCallback"),
                              QStringLiteral("ShareCallback")};
+        // The bar actions.
+        CommentPoster commentPoster = CommentPoster::NewsDetail;
+        bool collectAtRightEdge = false;        // bottom bar: the favourite at the right edge
+        bool greyIndicator = false;             // the share sheet's wait indicator grey, not white
+        bool rebuildsUnderRecommendation = false; // a recommendation's page opens over a fresh article
 
         static Variant news();
         static Variant column();
@@ -115,6 +123,8 @@ public:
     Button *collectBtn() const { return m_collectBtn; }
     QWidget *guideBackdrop() const { return m_guideBackdrop; }
     Button *guideView() const { return m_guideView; }
+    ArticleCommentBar *commentBar() const;
+    ActivityIndicator *activityIndicator() const;
     VideoPlayerViewController *videoPlayer() const;
 
     // The form that asks for an article.
@@ -135,6 +145,14 @@ public:
     void showZihao();
     void collectAction();
     void entryCommentListAction();
+    // The comment bar over its dim layer; closing puts both away.
+    void addCommentAction();
+    void clickBtnBackgroundBlock();
+    // What a comment of the reader is posted on.
+    CommentDraft commentDraft() const;
+    void shareAction();
+    // The subscribe box of the page.
+    void subscribeColumn();
     // The page's handlers.
     void showPicture(int index);
     void openRelated(int index);
@@ -184,4 +202,6 @@ private:
     QPointer<QWidget> m_guideBackdrop;
     QPointer<Button> m_guideView;
     QPointer<VideoPlayerViewController> m_player;
+    QPointer<ArticleCommentBar> m_commentBar;
+    QPointer<ActivityIndicator> m_indicator;
 };

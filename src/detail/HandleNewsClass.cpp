@@ -5,101 +5,243 @@
 #include "home/BigPictureNewsItemFrame.h"
 #include "home/ComplainsItemFrame.h"
 #include "home/IndexNewsItemFrame.h"
+#include "platform/core/Analytics.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/TextNumbers.h"
 #include "shell/ClassRegistry.h"
-#include "shell/ZaravevViewController.h"
 #include "utils/ApplicationUtils.h"
+#include "viewers/UqPhotoPagesController.h"
+
+#include <QObject>
 
 namespace {
 
-struct Routed {
+const QString kGeneral = QStringLiteral("GeneralNewsDetailsController");
+const QString kRedStar = QStringLiteral("VadOvovNewsDetailsController");
+const QString kColumn = QStringLiteral("ColumnNewsDetailsController");
+const QString kPhotoPages = QStringLiteral("UqPhotoPagesController");
+const QString kTopic = QStringLiteral("TopicListViewController");
+const QString kWeb = QStringLiteral("ZaravevViewController");
+const QString kVote = QStringLiteral("InteractionViewController");
+const QString kLive = QStringLiteral("PhotoLiveViewController");
+const QString kComplaint = QStringLiteral("ComplainsNewsDetailsController");
+const QString kPhotograph = QStringLiteral("PhotographNewsDetailsController");
+const QString kRedStarColumn = QStringLiteral("2847");
+
+// A layout told apart by class, in the order standard, big picture, photo set, complaint, advert.
+struct Row {
+    enum Kind { Other, Standard, BigPicture, PhotoSet, Complaint, Advert } kind = Other;
     std::shared_ptr<IndexNewsItemModel> item;
+    std::shared_ptr<ComplainsItemModel> complaint;
     qint32 newsItemType = 0;
-    bool complaint = false;
-    QString complaintId;
 };
 
-Routed routedOf(const std::shared_ptr<BaseNewsItemFrame> &layout)
+Row rowOf(const std::shared_ptr<BaseNewsItemFrame> &layout)
 {
-    Routed r;
-    if (auto *f = dynamic_cast<IndexNewsItemFrame *>(layout.get())) {
-        r.item = f->newsItemModel();
-        r.newsItemType = f->newsItemType();
-    } else if (auto *f = dynamic_cast<BigPictureNewsItemFrame *>(layout.get())) {
-        r.item = f->newsItemModel();
-        r.newsItemType = f->newsItemType();
-    } else if (auto *f = dynamic_cast<AtlasNewsItemFrame *>(layout.get())) {
-        r.item = f->newsItemModel();
-        r.newsItemType = f->newsItemType();
-    } else if (auto *f = dynamic_cast<AdvertNewsItemFrame *>(layout.get())) {
-        r.item = f->newsItemModel();
-    } else if (auto *f = dynamic_cast<ComplainsItemFrame *>(layout.get())) {
-        r.complaint = true;
-        if (f->complainsItemModel())
-            r.complaintId = f->complainsItemModel()->ID.value_or(QString());
-    }
-    return r;
+    BaseNewsItemFrame *base = layout.get();
+    if (auto *f = dynamic_cast<IndexNewsItemFrame *>(base))
+        return {Row::Standard, f->newsItemModel(), nullptr, f->newsItemType()};
+    if (auto *f = dynamic_cast<BigPictureNewsItemFrame *>(base))
+        return {Row::BigPicture, f->newsItemModel(), nullptr, f->newsItemType()};
+    if (auto *f = dynamic_cast<AtlasNewsItemFrame *>(base))
+        return {Row::PhotoSet, f->newsItemModel(), nullptr, f->newsItemType()};
+    if (auto *f = dynamic_cast<ComplainsItemFrame *>(base))
+        return {Row::Complaint, nullptr, f->complainsItemModel(), f->newsItemType()};
+    if (auto *f = dynamic_cast<AdvertNewsItemFrame *>(base))
+        return {Row::Advert, f->newsItemModel(), nullptr, 0};
+    return {};
 }
 
 QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
+qint64 number(const std::optional<QString> &value) { return TextNumbers::leadingInt(text(value)); }
 
+SkipRoute route(const QString &className, QVariantMap properties, const QString &event = QString())
+{
+    SkipRoute r;
+    r.className = className;
+    r.properties = std::move(properties);
+    r.analyticsEvent = event;
+    return r;
 }
 
-QString HandleNewsClass::screenClassFor(const std::shared_ptr<BaseNewsItemFrame> &layout)
+QVariantMap articleIds(const IndexNewsItemModel &item, qint32 newsItemType)
 {
-    const Routed r = routedOf(layout);
-    if (r.complaint)
-        return QStringLiteral("ComplainsNewsDetailsController");
-    if (!r.item)
-        return {};
-    if (r.item->isDirect())
-        return QStringLiteral("PhotoLiveViewController");
-    switch (r.item->kind()) {
-    case IndexNewsItemModel::PhotoSet:
-        return QStringLiteral("UqPhotoPagesController");
+    return {{"newsid", text(item.ID)}, {"classid", text(item.ClassID)}, {"newsItemType", newsItemType}};
+}
+
+SkipRoute webRoute(const std::optional<QString> &title, const std::optional<QString> &url)
+{
+    return route(kWeb, {{"titleName", text(title)}, {"urllink", text(url)}});
+}
+
+SkipRoute liveRoute(const IndexNewsItemModel &item, const QString &event = QString())
+{
+    return route(kLive, {{"_classid", text(item.ClassID)}, {"_newsid", text(item.ID)}}, event);
+}
+
+// How one of the four article-row tables differs from the others.
+struct KindTable {
+    bool readsIsDirect;
+    enum Article { RedStarOrGeneral, Column, General } article;
+    bool sendsEvents;
+    bool opensBoard; // kind 11: the board notification
+};
+
+constexpr KindTable kNewsStandard{true, KindTable::RedStarOrGeneral, true, true};
+constexpr KindTable kNewsBigPicture{false, KindTable::RedStarOrGeneral, true, true};
+constexpr KindTable kColumnStandard{true, KindTable::Column, false, false};
+constexpr KindTable kColumnBigPicture{false, KindTable::General, true, false};
+
+SkipRoute byKind(const IndexNewsItemModel &item, qint32 newsItemType, const KindTable &table)
+{
+    if (table.readsIsDirect && number(item.IsDirect) == 1)
+        return liveRoute(item);
+    const auto event = [&](const char *name) { return table.sendsEvents ? QString::fromLatin1(name) : QString(); };
+    switch (number(item.IsAtlas)) {
+    case IndexNewsItemModel::Article: {
+        QString screen = table.article == KindTable::Column ? kColumn : kGeneral;
+        if (table.article == KindTable::RedStarOrGeneral && text(item.ParentID) == kRedStarColumn)
+            screen = kRedStar;
+        return route(screen, articleIds(item, newsItemType));
+    }
     case IndexNewsItemModel::Topic:
-        return QStringLiteral("TopicListViewController");
+        return route(kTopic, {{"titlename", text(item.title)}, {"tid", text(item.ID)}}, event("ClickSpecial"));
     case IndexNewsItemModel::WebPage:
     case IndexNewsItemModel::Advert:
-        return QStringLiteral("ZaravevViewController");
+        return webRoute(item.title, item.Url);
     case IndexNewsItemModel::Vote:
-        return QStringLiteral("InteractionViewController");
+        return route(kVote, {{"newsid", text(item.ID)}, {"classid", text(item.ClassID)}, {"shareurl", text(item.Url)}});
     case IndexNewsItemModel::LiveRoom:
-        return QStringLiteral("PhotoLiveViewController");
+        return liveRoute(item, event("ClickLive"));
+    case IndexNewsItemModel::AffairsClick:
+        if (table.opensBoard) {
+            SkipRoute r = route(QString(), {}, QStringLiteral("ClickPolitics"));
+            r.postsSkipPolitics = true;
+            return r;
+        }
+        return {};
     default:
-        break;
+        return {}; // photo sets (1) come as photo-set rows
     }
-    if (text(r.item->ParentID) == QLatin1String("2847"))
-        return QStringLiteral("VadOvovNewsDetailsController");
-    return QStringLiteral("GeneralNewsDetailsController");
+}
+
+SkipRoute photoPagesRoute(IndexNewsItemModel item, QVariantMap properties)
+{
+    SkipRoute r = route(kPhotoPages, std::move(properties));
+    r.listItem = std::move(item);
+    return r;
+}
+
+SkipRoute rowRoute(const std::shared_ptr<BaseNewsItemFrame> &layout, const KindTable &standard,
+                   const KindTable &bigPicture)
+{
+    const Row row = rowOf(layout);
+    if (row.kind == Row::Complaint)
+        return row.complaint ? route(kComplaint, {{"newsid", text(row.complaint->ID)}}) : SkipRoute{};
+    // A row without a list item opens nothing (and has no click report to send).
+    if (!row.item)
+        return {};
+    const IndexNewsItemModel &item = *row.item;
+    SkipRoute r;
+    switch (row.kind) {
+    case Row::Standard:
+        r = byKind(item, row.newsItemType, standard);
+        break;
+    case Row::BigPicture:
+        r = byKind(item, row.newsItemType, bigPicture);
+        break;
+    case Row::PhotoSet:
+        r = photoPagesRoute(item, articleIds(item, row.newsItemType));
+        break;
+    case Row::Advert:
+        if (!text(item.Url).isEmpty())
+            r = webRoute(item.title, item.Url);
+        break;
+    case Row::Complaint:
+    case Row::Other:
+        return {};
+    }
+    if (item.hasClkTracker())
+        r.clickTracker = *item.clktracker;
+    return r;
+}
+
+} // namespace
+
+SkipRoute HandleNewsClass::skipRoute(const std::shared_ptr<BaseNewsItemFrame> &layout)
+{
+    return rowRoute(layout, kNewsStandard, kNewsBigPicture);
+}
+
+SkipRoute HandleNewsClass::columnSkipRoute(const std::shared_ptr<BaseNewsItemFrame> &layout)
+{
+    return rowRoute(layout, kColumnStandard, kColumnBigPicture);
+}
+
+SkipRoute HandleNewsClass::photographSkipRoute(const PhotographListItem &item)
+{
+    switch (number(item.IsAtlas)) {
+    case IndexNewsItemModel::PhotoSet: {
+        IndexNewsItemModel set;
+        set.ID = item.ID;
+        set.ClassID = item.ClassID;
+        set.tuji = item.tuji;
+        set.title = item.Title;
+        set.Url = item.Url;
+        return photoPagesRoute(std::move(set), {{"newsid", text(item.ID)}, {"classid", text(item.ClassID)}});
+    }
+    case IndexNewsItemModel::WebPage:
+    case IndexNewsItemModel::Advert:
+        return webRoute(item.Title, item.Url);
+    default:
+        return route(kPhotograph, {{"newsid", text(item.ID)}, {"classId", text(item.ClassID)}});
+    }
+}
+
+ViewController *HandleNewsClass::follow(const SkipRoute &route)
+{
+    if (!route.clickTracker.isEmpty())
+        ApplicationUtils::requestAdServer(QString(), route.clickTracker);
+    if (!route.analyticsEvent.isEmpty())
+        Analytics::current().event(route.analyticsEvent);
+    if (route.postsSkipPolitics)
+        NotificationCenter::instance().post(skipPoliticsNotification(), notificationSender());
+    if (!route.opensScreen())
+        return nullptr;
+    ViewController *screen = nullptr;
+    if (route.className == kPhotoPages && route.listItem)
+        screen = new UqPhotoPagesController(*route.listItem);
+    else
+        screen = ClassRegistry::create(route.className);
+    if (!screen)
+        return nullptr;
+    for (auto it = route.properties.cbegin(); it != route.properties.cend(); ++it)
+        screen->setProperty(it.key().toLatin1().constData(), it.value());
+    return screen;
 }
 
 ViewController *HandleNewsClass::getSkipClass(const std::shared_ptr<BaseNewsItemFrame> &layout)
 {
-    const Routed r = routedOf(layout);
-    if (r.item && r.item->hasClkTracker())
-        ApplicationUtils::requestAdServer(QString(), *r.item->clktracker);
-    const QString className = screenClassFor(layout);
-    if (className == QLatin1String("ZaravevViewController")) {
-        auto *web = new ZaravevViewController;
-        web->urllink = text(r.item->Url);
-        return web;
-    }
-    ViewController *screen = className.isEmpty() ? nullptr : ClassRegistry::create(className);
-    if (!screen)
-        return nullptr;
-    if (r.complaint) {
-        screen->setProperty("newsid", r.complaintId);
-        return screen;
-    }
-    const IndexNewsItemModel &item = *r.item;
-    screen->setProperty("newsid", text(item.ID));
-    screen->setProperty("classid", text(item.ClassID));
-    screen->setProperty("newsItemType", r.newsItemType);
-    screen->setProperty("url", text(item.Url));
-    if (className == QLatin1String("TopicListViewController")) {
-        screen->setProperty("titlename", text(item.title));
-        screen->setProperty("tid", text(item.ID));
-        screen->setTitle(text(item.title));
-    }
-    return screen;
+    return follow(skipRoute(layout));
+}
+
+ViewController *HandleNewsClass::getColumnSkipClass(const std::shared_ptr<BaseNewsItemFrame> &layout)
+{
+    return follow(columnSkipRoute(layout));
+}
+
+ViewController *HandleNewsClass::getPhotographSkipClass(const PhotographListItem &item)
+{
+    return follow(photographSkipRoute(item));
+}
+
+QString HandleNewsClass::screenClassFor(const std::shared_ptr<BaseNewsItemFrame> &layout)
+{
+    return skipRoute(layout).className;
+}
+
+const QObject *HandleNewsClass::notificationSender()
+{
+    static QObject sender;
+    return &sender;
 }

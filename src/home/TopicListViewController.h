@@ -11,6 +11,8 @@ class TopicListViewController : public TitledScreen
     Q_PROPERTY(QString tid MEMBER tid)
     Q_PROPERTY(QString classid MEMBER classid)
     Q_PROPERTY(QString classFrom MEMBER classFrom)
+    // The page title.
+    Q_PROPERTY(QString titlename READ title WRITE setTitle)
 public:
     explicit TopicListViewController(QObject *parent = nullptr);
 

@@ -21,6 +21,7 @@ class ZaravevViewController : public ViewController, public WebViewDelegate
     // Openers that make the screen by class name set these by name.
     Q_PROPERTY(QString urllink MEMBER urllink)
     Q_PROPERTY(QString pushtype MEMBER pushtype)
+    Q_PROPERTY(QString titleName MEMBER titleName)
 public:
     static constexpr int BackTag = 999;
     static constexpr int ForwardTag = 1000;

@@ -13,6 +13,10 @@ class InteractionViewController : public TitledScreen
     Q_PROPERTY(QString classID READ classID WRITE setClassID)
     Q_PROPERTY(QString url READ url WRITE setUrl)
     Q_PROPERTY(QString pushtype MEMBER pushtype)
+    // The same fields under the names list openers use.
+    Q_PROPERTY(QString newsid READ newsID WRITE setNewsID)
+    Q_PROPERTY(QString classid READ classID WRITE setClassID)
+    Q_PROPERTY(QString shareurl READ url WRITE setUrl)
 public:
     explicit InteractionViewController(QObject *parent = nullptr);
     explicit InteractionViewController(const NewsItem &news, QObject *parent = nullptr);

@@ -17,3 +17,9 @@ UqPhotoPagesController::UqPhotoPagesController(const QString &newsid, const QStr
     this->classid = classid;
     this->newsItemType = newsItemType;
 }
+
+UqPhotoPagesController::UqPhotoPagesController(IndexNewsItemModel newsItem, QObject *parent)
+    : UqPhotoPagesController(parent)
+{
+    m_newsItem = std::move(newsItem);
+}

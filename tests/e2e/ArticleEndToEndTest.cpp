@@ -1,7 +1,8 @@
 // An article opened over the news home as a list opens it (the screen by class name with its
 // properties, pushed on the root navigation), rendered by the real page engine against the
-// stand-in server. Screenshots of the page, the text-size chooser and the photo browser go to
-// build/test-output.
+// stand-in server. Screenshots of the page, the text-size chooser, the photo browser, the comment
+// bar and the share sheet go to build/test-output.
+#include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/HandleNewsDetail.h"
 #include "detail/ZihaoChooseView.h"
@@ -13,8 +14,11 @@
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
+#include "ui/UIMessageInputView.h"
+#include "ui/UIPlaceHolderTextView.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -132,4 +136,48 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
     std::printf("article: open to first paint %lld ms (request, build %lld us, load); reload in the screen %lld ms; "
                 "the same HTML from a file %lld ms\n",
                 appMs, buildUs, inAppMs, fileMs);
+}
+
+// The bar actions over the page: the comment bar open over the dimmed article (and a comment
+// posted from it) and the share sheet.
+TEST_F(ArticleEndToEnd, CommentBarAndShareSheet)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no home hint
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+    auto *screen = qobject_cast<GeneralNewsDetailsController *>(
+        ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
+    ASSERT_TRUE(screen);
+    screen->setProperty("newsid", QStringLiteral("2361001"));
+    screen->setProperty("classid", QStringLiteral("2361"));
+    rootNav()->pushViewController(screen, false);
+    if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        GTEST_SKIP() << "the page engine did not start here";
+
+    // The comment bar over the dimmed article, with a comment typed.
+    QTest::mouseClick(screen->commentEntryButton(), Qt::LeftButton);
+    UIMessageInputView *bar = screen->commentBar()->bar();
+    bar->getInputTextView()->setText(QStringLiteral("新泊位什么时候开放参观？"));
+    clock.advance(UIMessageInputView::MoveMs);
+    const QImage open = shoot(QStringLiteral("article-actions-1-comment-bar.png"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(delegate->getWindow()->rect().contains(bar->geometry()));
+
+    bar->sendTextStr();
+    Dispatch::drain();
+    const auto posts = server->requestsTo(QStringLiteral("/app/mobile/bbsapi/zorv_commit.php"));
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].form.value(QStringLiteral("content")), QStringLiteral("新泊位什么时候开放参观？"));
+    EXPECT_TRUE(bar->getInputTextView()->text().isEmpty());
+    clock.advance(ArticleCommentBar::ResultMs + UIMessageInputView::MoveMs);
+
+    // The share sheet over the article.
+    QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
+    clock.advance(ShareSheet::SlideMs);
+    ASSERT_EQ(ShareSheet::visibleSheets().size(), 1);
+    const QImage sheet = shoot(QStringLiteral("article-actions-2-share-sheet.png"));
+    EXPECT_NE(sheet, open);
+    ShareSheet::visibleSheets()[0]->cancel();
+    clock.advance(ShareSheet::SlideMs);
 }

@@ -58,17 +58,6 @@ protected:
         delegate = std::make_unique<AppDelegate>();
     }
     NewsVController *page(int index) const { return qobject_cast<NewsVController *>(home()->controllerArray().value(index)); }
-    // Network replies and pictures come in real time; the app's own timers stay on the manual clock.
-    void settle()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            Dispatch::drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
-        Dispatch::drain();
-    }
     QImage shoot(const QString &name)
     {
         QCoreApplication::processEvents();
@@ -100,7 +89,7 @@ protected:
 TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
 {
     launchToMainScreen();
-    settle();
+    settleWithPictures();
     ASSERT_TRUE(home());
     EXPECT_GE(home()->controllerArray().size(), 3);
     EXPECT_GE(home()->segmentTable()->cellDataSource().size(), 3);
@@ -109,7 +98,7 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
     EXPECT_EQ(first->newsItemFrames().size(), 10);
     ASSERT_TRUE(first->mbanner());
     EXPECT_EQ(first->foucusData().size(), 5);
-    settle();
+    settleWithPictures();
     const QImage start = shoot(QStringLiteral("news-home-1-first-column.png"));
     EXPECT_TRUE(hasPicture(start, QRect(0, 110, 375, 140))) << "banner picture";
     EXPECT_TRUE(hasPicture(start, QRect(0, 260, 375, 300))) << "rows with pictures";
@@ -121,7 +110,7 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
     shownWindow();
     Finger(delegate->getWindow()).tap(QPoint(SegmentTableView::ItemWidth + SegmentTableView::ItemWidth / 2, 22),
                                       home()->segmentTable());
-    settle();
+    settleWithPictures();
     NewsVController *second = page(1);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->classid, "2361");
@@ -136,19 +125,19 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
             articleRow = row;
     ASSERT_GE(articleRow, 0);
     second->didSelectRow(second->table_view(), IndexPath{0, articleRow});
-    settle();
+    settleWithPictures();
     clock.advance(1000); // the push slides in
     auto *article = qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
     ASSERT_TRUE(article) << ClassRegistry::classNameOf(rootNav()->topViewController()).toStdString();
     EXPECT_FALSE(article->newsid.isEmpty());
     EXPECT_EQ(article->classid, "2361");
     rootNav()->popViewControllerAnimated(false);
-    settle();
+    settleWithPictures();
 
     // Pull to refresh: page 0 again.
     server.clearRequests();
     second->refreshHeader()->beginRefreshing();
-    settle();
+    settleWithPictures();
     ASSERT_EQ(pages().size(), 1u);
     EXPECT_EQ(pages()[0].form.value("page"), "0");
     EXPECT_EQ(pages()[0].form.value("classid"), "2361");
@@ -157,10 +146,10 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
     server.clearRequests();
     TableView *list = second->table_view();
     list->setContentOffset(list->maximumContentOffset());
-    settle();
+    settleWithPictures();
     if (pages().empty()) {
         second->loadMoreFooter()->beginRefreshing();
-        settle();
+        settleWithPictures();
     }
     ASSERT_EQ(pages().size(), 1u);
     EXPECT_EQ(pages()[0].form.value("page"), "1");
@@ -174,13 +163,13 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
     restartKeepingData();
     Reachability::setProbe([] { return false; });
     launchToMainScreen();
-    settle();
+    settleWithPictures();
     ASSERT_TRUE(home());
     EXPECT_GE(home()->controllerArray().size(), 3);
     ASSERT_TRUE(page(0));
     EXPECT_EQ(page(0)->newsItemFrames().size(), 10);
     EXPECT_EQ(page(0)->foucusData().size(), 4);
-    settle();
+    settleWithPictures();
     shoot(QStringLiteral("news-home-4-offline-restart.png"));
 }
 

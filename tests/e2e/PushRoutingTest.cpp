@@ -77,7 +77,9 @@ TEST_P(PushRouting, OpensTheScreenTheTypeNames)
     }
 
     // Its back or close action closes the presentation.
-    if (auto *titled = qobject_cast<TitledScreen *>(screen))
+    if (auto *article = qobject_cast<GeneralNewsDetailsController *>(screen))
+        article->backHome();
+    else if (auto *titled = qobject_cast<TitledScreen *>(screen))
         titled->leftAction();
     else if (auto *web = qobject_cast<ZaravevViewController *>(screen))
         web->replyToToolBarAction(ZaravevViewController::CloseTag);

@@ -10,6 +10,7 @@
 #include "platform/core/PushService.h"
 #include "platform/core/SocialShare.h"
 #include "platform/ui/FakeWebView.h"
+#include "platform/ui/ImageDownloader.h"
 #include "shell/ADViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainTabViewController.h"
@@ -18,6 +19,7 @@
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <memory>
@@ -77,6 +79,18 @@ protected:
     QHSliderViewController *slider() const { return QHSliderViewController::sharedSliderController(); }
     MainTabViewController *tabs() const { return qobject_cast<MainTabViewController *>(slider()->MainVC()); }
     FakeWebView *sharedWeb() const { return qobject_cast<FakeWebView *>(delegate->getWebView()); }
+    // Server replies and pictures come in real time (up to 5 s for the pictures); the app's own
+    // timers stay on the manual clock.
+    void settleWithPictures()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            Dispatch::drain();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
+        Dispatch::drain();
+    }
     // The window as the reader sees it, saved to the test output folder.
     QImage shoot(const QString &name)
     {

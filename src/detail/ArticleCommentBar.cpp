@@ -1,0 +1,97 @@
+#include "detail/ArticleCommentBar.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Screen.h"
+#include "utils/FileExistUtil.h"
+#include "ui/HudOverlay.h"
+#include "ui/UIMessageInputView.h"
+
+ArticleCommentBar::ArticleCommentBar(QWidget *host, CommentPoster poster,
+                                     std::function<CommentDraft()> draft, QObject *parent)
+    : QObject(parent), m_host(host), m_poster(poster), m_draft(std::move(draft))
+{
+}
+
+ArticleCommentBar::~ArticleCommentBar()
+{
+    // Both live in the window while shown, so the screen going does not take them along.
+    delete m_bar.data();
+    delete m_dim.data();
+}
+
+Button *ArticleCommentBar::dimLayer() const { return m_dim; }
+
+UIMessageInputView *ArticleCommentBar::bar() const { return m_bar; }
+
+bool ArticleCommentBar::isOpen() const { return m_dim && !m_dim->isHidden(); }
+
+void ArticleCommentBar::open()
+{
+    AppWindow *window = AppWindow::instance();
+    if (!m_dim) {
+        m_dim = new Button(window);
+        m_dim->setBackgroundColor(QColor(0, 0, 0, 89)); // black at alpha 0.35
+        connect(m_dim, &Button::clicked, this, &ArticleCommentBar::close);
+    }
+    if (m_dim->parentWidget() != window)
+        m_dim->setParent(window);
+    m_dim->setGeometry(Screen::bounds());
+    m_dim->show();
+    m_dim->raise();
+    if (!m_bar)
+        m_bar = UIMessageInputView::messageInputViewWithType(0);
+    m_bar->setIsAlwaysShow(true);
+    m_bar->setDelegate(this);
+    m_bar->prepareToShow();
+    m_bar->notAndBecomeFirstResponder();
+}
+
+void ArticleCommentBar::close()
+{
+    if (m_dim)
+        m_dim->hide();
+    if (m_bar)
+        m_bar->prepareToDismiss();
+}
+
+void ArticleCommentBar::messageInputViewSendText(UIMessageInputView *, const QString &text)
+{
+    close();
+    CommentDraft draft = m_draft ? m_draft() : CommentDraft{};
+    draft.content = text;
+    // Built here: the device id and the reader's city are read on the main thread.
+    const QVariantMap form = CommentPost::form(m_poster, draft);
+    QPointer<HudOverlay> progress = HudOverlay::showProgress(m_host);
+    QPointer<ArticleCommentBar> self(this);
+    Dispatch::global([self, form, text, progress] {
+        const std::optional<CommenReturnData> reply = CommentPost::send(form);
+        Dispatch::main([self, text, reply, progress] {
+            delete progress.data();
+            if (self)
+                self->answered(text, reply);
+        });
+    });
+}
+
+void ArticleCommentBar::answered(const QString &text, const std::optional<CommenReturnData> &reply)
+{
+    if (reply && reply->succeeded()) {
+        if (m_bar) {
+            m_bar->clearSentText(text);
+            if (Button *send = m_bar->getAddCommentBtn()) {
+                send->setBackgroundColor(FileExistUtil::colorWithHexString(UIMessageInputView::SendBackgroundColor));
+                send->setTitleColor(FileExistUtil::colorWithHexString(UIMessageInputView::SendTitleColor));
+            }
+        }
+        HudOverlay::showPicture(m_host, Images::named(QStringLiteral("commentok")), QStringLiteral("评论成功"),
+                                ResultMs);
+        return;
+    }
+    if (m_bar)
+        m_bar->restoreUnsentText(text);
+    const QString message = !reply ? NoAnswerText : reply->message.isEmpty() ? RefusedText : reply->message;
+    HudOverlay::showText(m_host, message, ResultMs);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "net/CommentPost.h"
+#include "ui/UIMessageInputViewDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class Button;
+class UIMessageInputView;
+
+// The comment bar of an article screen: the shared input bar over a dim layer on the window, and
+// the post of what the reader sends. A post that is refused or gets no answer gives the text back
+// to the bar, so nothing typed is lost.
+class ArticleCommentBar : public QObject, public UIMessageInputViewDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int ResultMs = 1000;
+    static inline const QString NoAnswerText = QStringLiteral("当前网络异常，请检查网络设置");
+    static inline const QString RefusedText = QStringLiteral("评论失败，请稍后再试");
+
+    // `host` carries the overlays; `draft` names what the text is posted on.
+    ArticleCommentBar(QWidget *host, CommentPoster poster, std::function<CommentDraft()> draft,
+                      QObject *parent = nullptr);
+    ~ArticleCommentBar() override;
+
+    void open();
+    void close();
+    bool isOpen() const;
+
+    Button *dimLayer() const;
+    UIMessageInputView *bar() const;
+
+    void messageInputViewSendText(UIMessageInputView *inputView, const QString &text) override;
+
+private:
+    void answered(const QString &text, const std::optional<CommenReturnData> &reply);
+
+    QPointer<QWidget> m_host;
+    CommentPoster m_poster;
+    std::function<CommentDraft()> m_draft;
+    QPointer<Button> m_dim;
+    QPointer<UIMessageInputView> m_bar;
+};

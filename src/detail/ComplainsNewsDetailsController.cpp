@@ -1,0 +1,10 @@
+#include "detail/ComplainsNewsDetailsController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<ComplainsNewsDetailsController> registration;
+
+ComplainsNewsDetailsController::ComplainsNewsDetailsController(QObject *parent)
+    : TitledScreen(QStringLiteral("问政"), LeftButton::Back, parent)
+{
+}

@@ -1,0 +1,10 @@
+#include "detail/PhotographNewsDetailsController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<PhotographNewsDetailsController> registration;
+
+PhotographNewsDetailsController::PhotographNewsDetailsController(QObject *parent)
+    : TitledScreen(QStringLiteral("光影"), LeftButton::Back, parent)
+{
+}
