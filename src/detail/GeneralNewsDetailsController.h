@@ -169,6 +169,8 @@ public:
 protected:
     // A member of the family answers page handlers of its own here.
     virtual void registerVariantHandlers(BridgeCore &) {}
+    // The article shown, for a member of the family that changes it in place.
+    std::optional<NewsDetailsModel> &shownDetails() { return m_article.details; }
     bool backDismisses() const;
 
     void loadView() override;

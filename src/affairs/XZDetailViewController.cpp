@@ -1,0 +1,183 @@
+#include "affairs/XZDetailViewController.h"
+
+#include "detail/DetailPictures.h"
+#include "detail/XZIntroduceViewController.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PagedScrollView.h"
+#include "platform/ui/WebView.h"
+#include "shell/ClassRegistry.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+static const ClassRegistry::Registration<XZDetailViewController> registration;
+
+namespace {
+
+const QColor kLine(204, 204, 204);
+
+QWidget *filled(QWidget *parent, const QRectF &frame, const QColor &colour)
+{
+    auto *v = new QWidget(parent);
+    // Half-point lines round up to one pixel.
+    v->setGeometry(QRect(int(frame.x()), int(frame.y()), qMax(1, int(frame.width())), qMax(1, int(frame.height()))));
+    v->setAutoFillBackground(true);
+    QPalette p = v->palette();
+    p.setColor(QPalette::Window, colour);
+    v->setPalette(p);
+    return v;
+}
+
+QLabel *plainLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+}
+
+XZDetailViewController::XZDetailViewController(QObject *parent)
+    : ViewController(parent)
+{
+}
+
+void XZDetailViewController::viewDidLoad()
+{
+    QWidget *root = view();
+    root->setAutoFillBackground(true);
+    QPalette p = root->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    root->setPalette(p);
+
+    const int w = root->width();
+    QWidget *top = filled(root, QRectF(0, 0, w, TopBarHeight), QColor(249, 249, 249));
+    m_back = new Button(top);
+    const QPixmap arrow = DetailPictures::named(QStringLiteral("icon_a15"));
+    m_back->setImage(arrow);
+    m_back->setGeometry(0, 30, 45, arrow.height());
+    connect(m_back, &Button::clicked, this, &XZDetailViewController::backHome);
+    auto *line = new QLabel(top);
+    line->setPixmap(DetailPictures::named(QStringLiteral("topline")));
+    line->setScaledContents(true);
+    line->setGeometry(0, TopBarHeight - 1, w, 1);
+
+    buildHeader(root);
+    buildPages(root);
+}
+
+void XZDetailViewController::viewWillAppear(bool)
+{
+    // The page's own top bar stands in for the navigation bar.
+    if (NavigationController *nav = navigationController())
+        nav->setNavigationBarHidden(true);
+}
+
+void XZDetailViewController::buildHeader(QWidget *root)
+{
+    const int w = root->width();
+    QWidget *header = filled(root, QRectF(0, TopBarHeight, w, HeaderHeight), Qt::white);
+    m_photo = new ImageView(header);
+    m_photo->setGeometry(10, 15, 90, 109);
+    m_photo->setImageUrl(leaderModel.PicUrl.value_or(QString()), Images::named(QStringLiteral("bigplaceholder")));
+    m_name = plainLabel(header, leaderModel.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
+    m_name->setGeometry(110, 20, w - 110, 20);
+    m_summary = plainLabel(header, leaderModel.absContent.value_or(QString()), Fonts::system(16),
+                           QColor(180, 180, 180));
+    m_summary->setWordWrap(true);
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int summaryWidth = w - 110;
+    const int fitted = QFontMetrics(m_summary->font())
+                           .boundingRect(QRect(0, 0, summaryWidth, 10000), Qt::TextWordWrap, m_summary->text())
+                           .height();
+    m_summary->setGeometry(105, 40, summaryWidth, qMin(fitted, int(SummaryMaxHeight)));
+
+    filled(root, QRectF(0, TabsY - 0.5, w, 0.5), kLine);
+    auto tab = [&](const QString &title, int x) {
+        auto *b = new Button(root);
+        b->setGeometry(x, TabsY, w / 2, TabHeight);
+        b->setBackgroundColor(Qt::white);
+        b->setTitle(title);
+        b->setTitleFont(Fonts::system(14));
+        b->setTitleColor(QColor(166, 166, 166));
+        b->setTitleColor(QColor(239, 43, 43), Button::Selected);
+        b->setTitleColor(QColor(239, 43, 43), Button::Highlighted);
+        return b;
+    };
+    m_newsTab = tab(QStringLiteral("相关新闻"), 0);
+    m_bioTab = tab(QStringLiteral("履历介绍"), w / 2 + 10);
+    connect(m_newsTab, &Button::clicked, this, &XZDetailViewController::xgAction);
+    connect(m_bioTab, &Button::clicked, this, &XZDetailViewController::llAction);
+    m_newsTab->setSelected(true);
+    filled(root, QRectF(0, TabsY + TabHeight - 0.5, w, 0.5), kLine);
+    filled(root, QRectF(w / 2, TabsY, 0.5, TabHeight), kLine);
+}
+
+void XZDetailViewController::buildPages(QWidget *root)
+{
+    const int w = root->width();
+    const int h = root->height() - PagesY;
+    m_pages = new PagedScrollView(root);
+    m_pages->setGeometry(0, PagesY, w, h);
+    m_pages->setBounces(false);
+    connect(m_pages, &ScrollView::scrollEnded, this, &XZDetailViewController::pagesSettled);
+
+    // The leader's news list comes with the leaders' column; until then the first page is empty.
+    m_newsPage = filled(nullptr, QRectF(0, 0, w, h), Qt::white);
+    m_pages->addPage(m_newsPage);
+
+    // A child for its navigation controller (what it opens goes onto this page's stack), made
+    // and given its leader before its view is asked for, which starts the request at once.
+    m_introduce = new XZIntroduceViewController;
+    m_introduce->newsid = leaderModel.ID.value_or(QString());
+    addChildViewController(m_introduce);
+    QWidget *page = m_introduce->view();
+    m_pages->addPage(page);
+    if (WebView *web = m_introduce->web())
+        web->setGeometry(0, 0, w, h);
+    m_pages->raise();
+}
+
+void XZDetailViewController::selectTab(bool biography)
+{
+    m_newsTab->setSelected(!biography);
+    m_bioTab->setSelected(biography);
+}
+
+void XZDetailViewController::xgAction()
+{
+    selectTab(false);
+    m_pages->scrollToPage(0, true);
+}
+
+void XZDetailViewController::llAction()
+{
+    selectTab(true);
+    m_pages->scrollToPage(1, true);
+}
+
+void XZDetailViewController::pagesSettled()
+{
+    const int x = m_pages->contentOffset().x();
+    if (x >= m_pages->width())
+        selectTab(true);
+    else if (x == 0)
+        selectTab(false);
+}
+
+void XZDetailViewController::backHome()
+{
+    NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    nav->setNavigationBarHidden(true);
+    nav->popViewControllerAnimated(true);
+}

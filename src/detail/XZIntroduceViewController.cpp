@@ -1,0 +1,10 @@
+#include "detail/XZIntroduceViewController.h"
+
+#include "shell/ClassRegistry.h"
+
+static const ClassRegistry::Registration<XZIntroduceViewController> registration;
+
+XZIntroduceViewController::XZIntroduceViewController(QObject *parent)
+    : GeneralNewsDetailsController(Variant::biography(), parent)
+{
+}
