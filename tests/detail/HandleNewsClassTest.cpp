@@ -412,14 +412,10 @@ TEST_F(HandleNewsClassScreens, EachKindOpensItsScreenWithTheItemsFields)
     EXPECT_EQ(postDetail->classId, "2736");
 }
 
-TEST_F(HandleNewsClassScreens, RedStarScreenComesByNameWhenTheProgramHasIt)
+TEST_F(HandleNewsClassScreens, RedStarScreenComesByName)
 {
     const auto row = layout(Row::Standard, newsItem("0", "0", "2847"));
     std::unique_ptr<ViewController> screen(HandleNewsClass::getSkipClass(row));
-    if (!ClassRegistry::contains(QStringLiteral("VadOvovNewsDetailsController"))) {
-        EXPECT_FALSE(screen);
-        GTEST_SKIP() << "the red-star screen is not part of this build";
-    }
     ASSERT_TRUE(screen);
     EXPECT_EQ(ClassRegistry::classNameOf(screen.get()), "VadOvovNewsDetailsController");
     EXPECT_EQ(screen->property("newsid").toString(), "501");

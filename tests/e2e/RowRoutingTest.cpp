@@ -9,6 +9,7 @@
 #include "home/HomeViewController.h"
 #include "home/IndexNewsItemFrame.h"
 #include "home/NewsVController.h"
+#include "platform/ui/BridgeCore.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "home/TopicListViewController.h"
 #include "participation/PhotoLiveViewController.h"
@@ -34,6 +35,8 @@ protected:
         AppTest::SetUp();
         startServer();
         Reachability::setProbe({});
+        WebView::setFactory({}); // the real page engine, so the shots show the pages
+        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
     }
     void TearDown() override
     {
@@ -165,15 +168,16 @@ TEST_F(RowRoutingTest, EveryRowKindOfTheSampleColumnsOpensItsScreen)
         server->clearRequests();
 
         ViewController *screen = tapRow(list, row);
-        if (!ClassRegistry::contains(QString::fromLatin1(c.screen))) {
-            EXPECT_FALSE(screen); // a screen still to come opens nothing yet
-            continue;
-        }
         ASSERT_TRUE(screen);
         EXPECT_EQ(ClassRegistry::classNameOf(screen), c.screen);
         EXPECT_EQ(analytics.events(), *c.event ? QStringList{QString::fromLatin1(c.event)} : QStringList{});
         for (auto it = route.properties.cbegin(); it != route.properties.cend(); ++it)
             EXPECT_EQ(screen->property(it.key().toLatin1().constData()).toString(), it.value().toString()) << it.key().toStdString();
+        if (auto *article = qobject_cast<GeneralNewsDetailsController *>(screen)) {
+            // The article's page, once the engine has it (a shot of the bars alone otherwise).
+            if (QTest::qWaitFor([&] { return article->details() && article->javascriptBridge()->pageReady(); }, 20000))
+                QTest::qWait(300);
+        }
         shoot(QStringLiteral("row-route-%1.png").arg(QLatin1String(c.name)));
         if (is<AdvertNewsItemFrame>(*list->newsItemFrames()[row]))
             EXPECT_EQ(server->requestsTo(QStringLiteral("/track/clk")).size(), 1u) << "the advert's click report";
