@@ -52,7 +52,10 @@ void VadOvovNewsDetailsController::zanAction()
         } else {
             const auto reply = PhotographManager().likePhotographDetail(outcome.id, std::nullopt);
             outcome.accepted = reply && reply->succeeded();
-            if (!outcome.accepted)
+            // Kept at once, so a like the server took is remembered also when the screen has gone.
+            if (outcome.accepted)
+                NewsDetailDao::saveNewsDetailZan(outcome.id, outcome.classId, QString());
+            else
                 outcome.failure = reply && !reply->message.isEmpty() ? reply->message : kFailed;
         }
         Dispatch::main([self, outcome] {
@@ -70,7 +73,6 @@ void VadOvovNewsDetailsController::likeAnswered(const LikeOutcome &outcome)
         return;
     }
     m_isLike = true;
-    NewsDetailDao::saveNewsDetailZan(outcome.id, outcome.classId, QString());
     auto &details = shownDetails();
     if (!details || details->ID != outcome.id || details->ClassID != outcome.classId)
         return; // another article is shown now; it keeps its own count

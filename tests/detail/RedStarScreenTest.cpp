@@ -228,6 +228,20 @@ TEST_F(RedStarScreen, ReopenedLikedArticle)
     EXPECT_TRUE(html.contains(u"<div id=\"sub_word\"><a>41</a>")); // the server's count
 }
 
+// The reader leaves while the like is on its way: the server took it, so it is kept, and the
+// article opens liked (it cannot be liked, and counted, a second time).
+TEST_F(RedStarScreen, LikeTakenAfterTheScreenLeftIsKept)
+{
+    auto *screen = open();
+    webOf(screen)->callAppHandler(QStringLiteral("ZanCallback"), QString(), false);
+    nav->popViewControllerAnimated(false);
+    flushDeletes();
+    Dispatch::drain();
+    EXPECT_EQ(likePosts(), QStringList{RedStar});
+    EXPECT_EQ(likeRows(), QStringList{RedStar + u'/' + Column + u'/'});
+    EXPECT_FALSE(page(open()).contains(u"onClickZan();\""));
+}
+
 // After a related report was loaded in place, a like is the shown article's: posted and stored
 // under its ids, so the page finds it when the article is built again.
 TEST_F(RedStarScreen, LikeOfARelatedReportUsesItsIds)
