@@ -2,6 +2,7 @@
 
 #include "detail/DetailPictures.h"
 #include "detail/XZIntroduceViewController.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -21,14 +22,9 @@ const QColor kLine(204, 204, 204);
 
 QWidget *filled(QWidget *parent, const QRectF &frame, const QColor &colour)
 {
-    auto *v = new QWidget(parent);
     // Half-point lines round up to one pixel.
-    v->setGeometry(QRect(int(frame.x()), int(frame.y()), qMax(1, int(frame.width())), qMax(1, int(frame.height()))));
-    v->setAutoFillBackground(true);
-    QPalette p = v->palette();
-    p.setColor(QPalette::Window, colour);
-    v->setPalette(p);
-    return v;
+    return filledView(parent, QRect(int(frame.x()), int(frame.y()), qMax(1, int(frame.width())), qMax(1, int(frame.height()))),
+                      colour);
 }
 
 QLabel *plainLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)

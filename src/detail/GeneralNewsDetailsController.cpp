@@ -20,6 +20,7 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
@@ -49,17 +50,6 @@ namespace {
 QString text(const std::optional<QString> &t) { return t.value_or(QString()); }
 
 std::optional<QString> present(const QString &t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); }
-
-QWidget *filledView(QWidget *parent, const QRect &frame, const QColor &colour)
-{
-    auto *v = new QWidget(parent);
-    v->setGeometry(frame);
-    v->setAutoFillBackground(true);
-    QPalette p = v->palette();
-    p.setColor(QPalette::Window, colour);
-    v->setPalette(p);
-    return v;
-}
 
 Button *pictureButton(QWidget *parent, const QString &picture, bool asBackground)
 {

@@ -5,6 +5,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -31,12 +32,7 @@ const QColor kLineGrey(239, 239, 239);
 // A thin line of the menu's grey; at least one pixel so it shows.
 QWidget *hairline(QWidget *parent, int y, int width, const QColor &colour = kLineGrey)
 {
-    auto *line = new QWidget(parent);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, colour);
-    line->setPalette(p);
-    line->setGeometry(0, y, width, 1);
+    QWidget *line = filledView(parent, QRect(0, y, width, 1), colour);
     line->show();
     return line;
 }

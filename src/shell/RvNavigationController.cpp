@@ -1,6 +1,7 @@
 #include "shell/RvNavigationController.h"
 
 #include "platform/ui/Animator.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/WebView.h"
@@ -9,12 +10,7 @@
 namespace {
 QWidget *blackView(QWidget *parent)
 {
-    auto *w = new QWidget(parent);
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    w->setPalette(p);
-    return w;
+    return filledView(parent, QRect(), Qt::black);
 }
 }
 
