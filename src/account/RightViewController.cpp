@@ -1,4 +1,5 @@
 #include "account/RightViewController.h"
+#include "platform/ui/FilledView.h"
 
 #include "account/AccountPictures.h"
 #include "account/AvatarChange.h"
@@ -146,10 +147,7 @@ void RightViewController::createViews()
 
     auto *header = new QWidget;
     header->resize(w, kHeaderHeight);
-    header->setAutoFillBackground(true);
-    QPalette pal = header->palette();
-    pal.setColor(QPalette::Window, kGround);
-    header->setPalette(pal);
+    fillBackground(header, kGround);
     m_header = header;
 
     const QRect avatarFrame((w - kAvatarSide) / 2, (kHeaderHeight - kAvatarSide) / 2, kAvatarSide, kAvatarSide);
@@ -177,8 +175,7 @@ void RightViewController::createViews()
 
     auto *footer = new QWidget;
     footer->resize(w, kFooterHeight);
-    footer->setAutoFillBackground(true);
-    footer->setPalette(pal);
+    fillBackground(footer, kGround);
     m_signOut = new Button(footer);
     m_signOut->setGeometry(20, 10, w - 40, 45);
     m_signOut->setBackgroundColor(kRed);

@@ -49,10 +49,7 @@ XZDetailViewController::XZDetailViewController(QObject *parent)
 void XZDetailViewController::viewDidLoad()
 {
     QWidget *root = view();
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    fillBackground(root, Qt::white);
 
     const int w = root->width();
     QWidget *top = filled(root, QRectF(0, 0, w, TopBarHeight), QColor(249, 249, 249));

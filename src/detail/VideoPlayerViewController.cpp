@@ -1,4 +1,5 @@
 #include "detail/VideoPlayerViewController.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -28,10 +29,7 @@ void VideoPlayerViewController::loadView()
 {
     auto *root = new QWidget;
     root->resize(Screen::size());
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    root->setPalette(p);
+    fillBackground(root, Qt::black);
 
     m_done = new Button(root);
     m_done->setGeometry(10, Screen::StatusBarHeight + 5, 60, 30);

@@ -1,4 +1,5 @@
 #include "home/HomeViewController.h"
+#include "platform/ui/FilledView.h"
 
 #include "DBHelper/DBUtils.h"
 #include "home/HomePictures.h"
@@ -160,10 +161,7 @@ HomeViewController::ColumnLists HomeViewController::loadNewsColumnListData()
 void HomeViewController::loadView()
 {
     auto *root = new QWidget;
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, kBarColor);
-    root->setPalette(p);
+    fillBackground(root, kBarColor);
     root->resize(Screen::width(), Screen::height());
     setView(root);
 }
@@ -239,10 +237,7 @@ void HomeViewController::showFirstRunHint()
         return;
     auto *overlay = new QWidget(window);
     overlay->setGeometry(window->rect());
-    overlay->setAutoFillBackground(true);
-    QPalette p = overlay->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 0, 153));
-    overlay->setPalette(p);
+    fillBackground(overlay, QColor(0, 0, 0, 153));
     auto *hint = new Button(overlay);
     const QPixmap picture = HomePictures::named(QStringLiteral("tishisousuo"));
     hint->setImage(picture);
@@ -310,10 +305,7 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
 
     delete m_segmentTable.data();
     m_segmentTable = new SegmentTableView(QRect(menuWidth - 5, BarTop, w - 2 * menuWidth - 5, 44), m_titleArray, root);
-    m_segmentTable->setAutoFillBackground(true);
-    QPalette p = m_segmentTable->palette();
-    p.setColor(QPalette::Window, kBarColor);
-    m_segmentTable->setPalette(p);
+    fillBackground(m_segmentTable, kBarColor);
     m_segmentTable->setClickDelegate(this);
     m_segmentTable->show();
 

@@ -1,4 +1,5 @@
 #include "home/NewsVController.h"
+#include "platform/ui/FilledView.h"
 
 #include "DBHelper/FocusNewsListDao.h"
 #include "DBHelper/IndexNewsListDao.h"
@@ -202,10 +203,7 @@ void NewsVController::loadView()
 {
     auto *root = new QWidget;
     root->resize(Screen::width(), Screen::height() - 114);
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    fillBackground(root, Qt::white);
     setView(root);
 }
 
@@ -577,10 +575,7 @@ void NewsVController::setupBanner()
 
     auto *band = new QWidget(m_banner);
     band->setGeometry(0, BannerHeight - CaptionHeight, w, CaptionHeight);
-    band->setAutoFillBackground(true);
-    QPalette bp = band->palette();
-    bp.setColor(QPalette::Window, QColor(0, 0, 0, 128));
-    band->setPalette(bp);
+    fillBackground(band, QColor(0, 0, 0, 128));
     ViewTag::set(band, BandTag);
 
     auto *kind = new Label(band);

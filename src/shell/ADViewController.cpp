@@ -1,4 +1,5 @@
 #include "shell/ADViewController.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/TextNumbers.h"
@@ -38,10 +39,7 @@ void ADViewController::viewDidLoad()
     Dispatch::global([] { AdWebRequest::sharedManager().getAdInfoAndImageToLocal(); });
 
     QWidget *v = view();
-    v->setAutoFillBackground(true);
-    QPalette p = v->palette();
-    p.setColor(QPalette::Window, QColor(237, 237, 237));
-    v->setPalette(p);
+    fillBackground(v, QColor(237, 237, 237));
 
     // Decided once: a launch advert that outlives a trip to the background still leads on.
     AppDelegate *delegate = AppDelegate::ShareDelegate();

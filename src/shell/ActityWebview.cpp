@@ -1,4 +1,5 @@
 #include "shell/ActityWebview.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -58,10 +59,7 @@ void ActityWebview::viewDidLoad()
 
     m_bottomBar = new QWidget(root);
     m_bottomBar->setGeometry(0, h - BarHeight, w, BarHeight);
-    m_bottomBar->setAutoFillBackground(true);
-    QPalette barPal = m_bottomBar->palette();
-    barPal.setColor(QPalette::Window, QColor(248, 248, 248));
-    m_bottomBar->setPalette(barPal);
+    fillBackground(m_bottomBar, QColor(248, 248, 248));
     auto *pageBack = new Button(m_bottomBar);
     pageBack->setImage(Images::named(QStringLiteral("webview_0")));
     pageBack->setGeometry(15, 10, 25, 25);

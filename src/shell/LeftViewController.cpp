@@ -39,10 +39,7 @@ QWidget *hairline(QWidget *parent, int y, int width, const QColor &colour = kLin
 
 void paint(QWidget *w, const QColor &colour)
 {
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
+    fillBackground(w, colour);
 }
 
 int lineWidth() { return qRound(Screen::width() * LeftViewController::TableWidthRatio); }

@@ -1,4 +1,5 @@
 #include "shell/MainTabViewController.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/core/Analytics.h"
 #include "platform/ui/Button.h"
@@ -59,10 +60,7 @@ void MainTabViewController::initTabbarView()
     QWidget *v = view();
     m_tabbarView = new QWidget(v);
     m_tabbarView->setGeometry(0, Screen::height() - BarHeight, Screen::width(), BarHeight);
-    m_tabbarView->setAutoFillBackground(true);
-    QPalette p = m_tabbarView->palette();
-    p.setColor(QPalette::Window, QColor(240, 240, 240));
-    m_tabbarView->setPalette(p);
+    fillBackground(m_tabbarView, QColor(240, 240, 240));
 
     auto *line = new ImageView(ShellPictures::named(QStringLiteral("bor_a1")), m_tabbarView);
     line->setGeometry(0, 0, 320, 1);

@@ -1,4 +1,5 @@
 #include "shell/ZaravevViewController.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/DeviceIdentifiers.h"
@@ -65,10 +66,7 @@ void ZaravevViewController::viewDidLoad()
 
     m_bar = new QWidget(root);
     m_bar->setGeometry(0, Screen::height() - ToolbarHeight, root->width(), ToolbarHeight);
-    m_bar->setAutoFillBackground(true);
-    QPalette barPal = m_bar->palette();
-    barPal.setColor(QPalette::Window, kBarGrey);
-    m_bar->setPalette(barPal);
+    fillBackground(m_bar, kBarGrey);
 
     m_shareUrl = urllink;
     m_shareContent = titleName;

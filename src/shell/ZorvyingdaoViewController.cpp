@@ -1,4 +1,5 @@
 #include "shell/ZorvyingdaoViewController.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Animator.h"
@@ -57,10 +58,7 @@ void ZorvyingdaoViewController::dianlianglogin()
         return;
     m_bgView = new QWidget(view());
     m_bgView->setGeometry(QRect(m_scrollView->pos(), QSize(w, screenHeight())));
-    m_bgView->setAutoFillBackground(true);
-    QPalette pal = m_bgView->palette();
-    pal.setColor(QPalette::Window, QColor(58, 75, 85));
-    m_bgView->setPalette(pal);
+    fillBackground(m_bgView, QColor(58, 75, 85));
     m_imageViewline2 = new ImageView(FirstRunPictures::picture(QStringLiteral("animate2"), QSize(w, int(PlaneHeight))), m_bgView);
     m_imageViewline2->setGeometry(QRectF(0, PlaneTop, w, PlaneHeight).toRect());
     m_imageViewline2->setClipsToBounds(true);

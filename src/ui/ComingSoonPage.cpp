@@ -1,4 +1,5 @@
 #include "ui/ComingSoonPage.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -11,10 +12,7 @@ void ComingSoonPage::loadView()
 {
     auto *root = new QWidget;
     root->resize(Screen::size());
-    root->setAutoFillBackground(true);
-    QPalette p = root->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    root->setPalette(p);
+    fillBackground(root, Qt::white);
     auto *label = new Label(m_text, root);
     label->setTextColor(QColor(140, 140, 140));
     label->setAlignment(Qt::AlignCenter);

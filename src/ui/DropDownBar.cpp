@@ -1,4 +1,5 @@
 #include "ui/DropDownBar.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -15,10 +16,7 @@ DropDownBar::DropDownBar(const QRect &frame, DropDownChooseDataSource *dataSourc
     , m_delegate(delegate)
 {
     setGeometry(frame);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
 }
 
 DropDownBar::~DropDownBar()

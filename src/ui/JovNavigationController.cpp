@@ -1,4 +1,5 @@
 #include "ui/JovNavigationController.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -66,10 +67,7 @@ void JovNavigationController::createViews()
     line->setGeometry(0, barH - 1, w, 1);
 
     _navigationView->show();
-    v->setAutoFillBackground(true);
-    QPalette p = v->palette();
-    p.setColor(QPalette::Window, QColor(204, 204, 204));
-    v->setPalette(p);
+    fillBackground(v, QColor(204, 204, 204));
     setNavHidden(_navigationHidden);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/UIMessageInputView.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -52,10 +53,7 @@ UIMessageInputView::UIMessageInputView(const QRectF &frame)
     , m_measure(fontMetricsHeight)
 {
     setObjectName(QStringLiteral("messageInputView"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, BarColor);
-    setPalette(p);
+    fillBackground(this, BarColor);
     setGeometry(frame.toRect());
 
     m_inputTextView->setFont(Fonts::system(16));

@@ -1,4 +1,5 @@
 #include "viewers/Zorvzixunpinglun.h"
+#include "platform/ui/FilledView.h"
 
 #include "net/CommentPost.h"
 #include "net/DictionaryToModelParse.h"
@@ -111,10 +112,7 @@ void Zorvzixunpinglun::setTitlename(const QString &v)
 void Zorvzixunpinglun::createViews()
 {
     QWidget *root = view();
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    root->setPalette(palette);
+    fillBackground(root, Qt::white);
     const int w = root->width();
     const int h = Screen::height();
 
@@ -146,10 +144,7 @@ void Zorvzixunpinglun::createViews()
 
     auto *bottom = new QWidget(root);
     bottom->setGeometry(0, h - (h == 480 ? 40 : BottomBarHeight), w, BottomBarHeight);
-    bottom->setAutoFillBackground(true);
-    QPalette grey = bottom->palette();
-    grey.setColor(QPalette::Window, QColor(245, 245, 245));
-    bottom->setPalette(grey);
+    fillBackground(bottom, QColor(245, 245, 245));
     const QPixmap field = Images::named(QStringLiteral("commentlist_add"));
     m_addButton = new Button(bottom);
     m_addButton->setBackgroundImage(field);

@@ -1,4 +1,5 @@
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
@@ -35,10 +36,7 @@ void ActionSheet::showIn(QWidget *host)
     setParent(window);
     setGeometry(window->rect());
     m_panel = new QWidget(this);
-    m_panel->setAutoFillBackground(true);
-    QPalette pal = m_panel->palette();
-    pal.setColor(QPalette::Window, QColor(235, 235, 235));
-    m_panel->setPalette(pal);
+    fillBackground(m_panel, QColor(235, 235, 235));
     int y = 0;
     const int w = width();
     if (!m_title.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Keyboard.h"
@@ -20,10 +21,7 @@ AppWindow::AppWindow()
     setWindowTitle(QStringLiteral("栖屿"));
     setFixedSize(Screen::size());
     setFont(Fonts::system(17));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    fillBackground(this, Qt::white);
     // Presses reach the window's platform window before any widget: the status bar band is
     // picked out there.
     qApp->installEventFilter(this);

@@ -1,4 +1,5 @@
 #include "platform/ui/ContainerView.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Screen.h"
 
@@ -6,10 +7,7 @@ ContainerView::ContainerView(std::function<void()> onResize)
     : m_onResize(std::move(onResize))
 {
     resize(Screen::size());
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    fillBackground(this, Qt::white);
 }
 
 void ContainerView::resizeEvent(QResizeEvent *)

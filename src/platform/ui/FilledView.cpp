@@ -3,13 +3,18 @@
 #include <QPalette>
 #include <QWidget>
 
+void fillBackground(QWidget *view, const QColor &colour)
+{
+    view->setAutoFillBackground(true);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, colour);
+    view->setPalette(p);
+}
+
 QWidget *filledView(QWidget *parent, const QRect &frame, const QColor &colour)
 {
     auto *v = new QWidget(parent);
     v->setGeometry(frame);
-    v->setAutoFillBackground(true);
-    QPalette p = v->palette();
-    p.setColor(QPalette::Window, colour);
-    v->setPalette(p);
+    fillBackground(v, colour);
     return v;
 }

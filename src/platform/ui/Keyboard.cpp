@@ -1,4 +1,5 @@
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
@@ -76,10 +77,7 @@ void Keyboard::post(bool show)
             m_panel = new QWidget(window);
             m_panel->setObjectName(QStringLiteral("keyboardPanel"));
             m_panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-            m_panel->setAutoFillBackground(true);
-            QPalette p = m_panel->palette();
-            p.setColor(QPalette::Window, QColor(209, 213, 219));
-            m_panel->setPalette(p);
+            fillBackground(m_panel, QColor(209, 213, 219));
             m_panel->setGeometry(hiddenFrame());
         }
         m_panel->show();

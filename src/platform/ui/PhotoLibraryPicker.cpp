@@ -1,4 +1,5 @@
 #include "platform/ui/PhotoLibraryPicker.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
@@ -77,10 +78,7 @@ PhotoLibraryPicker::PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, M
     , m_doneBlock(std::move(done))
     , m_source(std::make_unique<Source>(this))
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
 
     m_bar = new NavigationBar(this);
     m_item = new NavigationItem(this);

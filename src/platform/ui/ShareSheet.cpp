@@ -1,4 +1,5 @@
 #include "platform/ui/ShareSheet.h"
+#include "platform/ui/FilledView.h"
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
@@ -127,10 +128,7 @@ ShareSheet *ShareSheet::show(const Content &content, QWidget *host)
 void ShareSheet::build()
 {
     m_panel = new QWidget(this);
-    m_panel->setAutoFillBackground(true);
-    QPalette pal = m_panel->palette();
-    pal.setColor(QPalette::Window, QColor(240, 240, 240));
-    m_panel->setPalette(pal);
+    fillBackground(m_panel, QColor(240, 240, 240));
     const int w = width();
     const int cellW = w / Columns;
     const int rows = (int(m_services.size()) + Columns - 1) / Columns;
