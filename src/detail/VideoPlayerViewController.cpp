@@ -1,7 +1,7 @@
 #include "detail/VideoPlayerViewController.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Screen.h"
 

@@ -1,5 +1,4 @@
 #include "home/HomeViewController.h"
-#include "platform/ui/FilledView.h"
 
 #include "DBHelper/DBUtils.h"
 #include "home/HomePictures.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UrlOpener.h"

@@ -1,5 +1,4 @@
 #include "home/NewsVController.h"
-#include "platform/ui/FilledView.h"
 
 #include "DBHelper/FocusNewsListDao.h"
 #include "DBHelper/IndexNewsListDao.h"
@@ -20,6 +19,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"

@@ -1,11 +1,11 @@
 #include "shell/ADViewController.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanoramaView.h"

@@ -1,8 +1,8 @@
 #include "shell/ActityWebview.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageDownloader.h"
 #include "platform/ui/Images.h"

@@ -1,8 +1,8 @@
 #include "shell/MainTabViewController.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/core/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

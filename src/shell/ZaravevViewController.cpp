@@ -1,5 +1,4 @@
 #include "shell/ZaravevViewController.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/DeviceIdentifiers.h"
@@ -7,6 +6,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

@@ -1,8 +1,8 @@
 #include "shell/ZorvyingdaoViewController.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

@@ -1,6 +1,6 @@
 #include "ui/ComingSoonPage.h"
-#include "platform/ui/FilledView.h"
 
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 

@@ -1,8 +1,8 @@
 #include "ui/DropDownBar.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewTag.h"

@@ -1,6 +1,6 @@
 #include "ui/JovNavigationController.h"
-#include "platform/ui/FilledView.h"
 
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

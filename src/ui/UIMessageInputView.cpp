@@ -1,11 +1,11 @@
 #include "ui/UIMessageInputView.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"

@@ -1,5 +1,4 @@
 #include "viewers/Zorvzixunpinglun.h"
-#include "platform/ui/FilledView.h"
 
 #include "net/CommentPost.h"
 #include "net/DictionaryToModelParse.h"
@@ -12,6 +11,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Keyboard.h"

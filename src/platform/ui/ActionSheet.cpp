@@ -1,9 +1,9 @@
 #include "platform/ui/ActionSheet.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 

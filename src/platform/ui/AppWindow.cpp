@@ -1,6 +1,6 @@
 #include "platform/ui/AppWindow.h"
-#include "platform/ui/FilledView.h"
 
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"

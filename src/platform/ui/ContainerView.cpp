@@ -1,6 +1,6 @@
 #include "platform/ui/ContainerView.h"
-#include "platform/ui/FilledView.h"
 
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Screen.h"
 
 ContainerView::ContainerView(std::function<void()> onResize)

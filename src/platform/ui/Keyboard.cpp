@@ -1,10 +1,10 @@
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Screen.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "platform/ui/PhotoLibraryPicker.h"
-#include "platform/ui/FilledView.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
