@@ -35,23 +35,31 @@ QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 stage "test"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-stage "build with sanitizers (ASan + UBSan), display-free layers"
-QIYU_BUILD_DIR="$root/build-asan" QIYU_BUILD_TYPE=Debug "$root/scripts/build.sh" \
-  -DQIYU_CORE_ONLY=ON -DQIYU_SANITIZE=ON -DQIYU_BENCH=OFF
+# One clang build serves the sanitizer tests and the fuzz targets: everything in it carries
+# AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's coverage instrumentation.
+stage "build with sanitizers (ASan + UBSan), display-free layers and fuzz targets"
+QIYU_BUILD_DIR="$root/build-san" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \
+  -DQIYU_CORE_ONLY=ON -DQIYU_SANITIZE=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
 stage "test with sanitizers"
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" --timeout 300)
 
-stage "build fuzz targets"
-QIYU_BUILD_DIR="$root/build-fuzz" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \
-  -DQIYU_CORE_ONLY=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
-stage "fuzz reply parsing and the sanitiser (bounded)"
-for fuzzer in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
+stage "fuzz reply parsing, mapping and the sanitiser (bounded, side by side)"
+fuzz_pids=()
+for fuzzer in "$root"/build-san/tests/fuzz/fuzz_*; do
   [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue # not the build's *_autogen folders
-  corpus="$root/tests/fuzz/corpus/$(basename "$fuzzer")"
-  mkdir -p "$root/build-fuzz/corpus-$(basename "$fuzzer")"
-  ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="${QIYU_FUZZ_SECONDS:-30}" -max_len=65536 \
-    "$root/build-fuzz/corpus-$(basename "$fuzzer")" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
+  name=$(basename "$fuzzer")
+  corpus="$root/tests/fuzz/corpus/$name"
+  mkdir -p "$root/build-san/corpus-$name"
+  log="$root/build-san/$name.log"
+  ( if ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="${QIYU_FUZZ_SECONDS:-30}" -max_len=65536 \
+        "$root/build-san/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" ) >"$log" 2>&1; then
+      echo "$name: $(tail -n 1 "$log")"
+    else
+      echo "$name FAILED:"; tail -n 60 "$log"; exit 1
+    fi ) &
+  fuzz_pids+=($!)
 done
+for pid in "${fuzz_pids[@]}"; do wait "$pid"; done
 stage ""
 echo "all test stages passed"
