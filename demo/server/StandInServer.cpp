@@ -1,12 +1,14 @@
 #include "server/StandInServer.h"
 
 #include "server/DemoContent.h"
+#include "server/DemoSwitches.h"
 
 #include <httplib.h>
 
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <chrono>
 
 StandInReply StandInReply::json(const QJsonValue &value, int status)
@@ -57,12 +59,14 @@ StandInServer::StandInServer(const QString &contentDir)
 
 StandInServer::~StandInServer() { stop(); }
 
-int StandInServer::start(int port)
+int StandInServer::start(int port, const QString &host)
 {
+    m_host = host;
+    const std::string address = host.toStdString();
     if (port == 0)
-        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_port = m_server->bind_to_any_port(address);
     else
-        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : -1;
+        m_port = m_server->bind_to_port(address, port) ? port : -1;
     if (m_port < 0)
         return -1;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -84,7 +88,7 @@ void StandInServer::stop()
     }
 }
 
-QString StandInServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString StandInServer::baseUrl() const { return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port); }
 
 void StandInServer::onPath(const QString &path, Handler h) { std::lock_guard l(m_mutex); m_paths[path] = std::move(h); }
 void StandInServer::onAction(const QString &a, Handler h) { std::lock_guard l(m_mutex); m_actions[a] = std::move(h); }
@@ -245,6 +249,22 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
             });
         return;
     }
+    case Behaviour::GzipBomb: {
+        auto body = std::make_shared<const QByteArray>(DemoSwitches::gzipOfZeros(behaviour.unpackedBytes));
+        res.status = 200;
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content_provider(size_t(body->size()), "application/json",
+            [body](size_t offset, size_t length, httplib::DataSink &sink) {
+                const size_t n = std::min<size_t>(length, std::min<size_t>(64 * 1024, size_t(body->size()) - offset));
+                return sink.write(body->constData() + offset, n);
+            });
+        return;
+    }
+    case Behaviour::Redirect:
+        res.status = behaviour.reply.status;
+        res.set_header("Location", behaviour.location.toStdString());
+        res.set_content("", "text/plain");
+        return;
     case Behaviour::Normal:
         break;
     }

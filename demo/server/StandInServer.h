@@ -46,15 +46,35 @@ struct StandInReply
 // A switchable misbehaviour for one path, for tests of the client's failure handling.
 struct Behaviour
 {
-    enum Kind { Normal, Stall, Trickle, Fixed, Delay };
+    enum Kind { Normal, Stall, Trickle, Fixed, Delay, GzipBomb, Redirect };
     Kind kind = Normal;
     int delayMs = 0;            // Delay: answer normally after this long
     int trickleIntervalMs = 0;  // Trickle: one byte of `reply.body` each interval
     StandInReply reply;         // Fixed / Trickle: what to send
+    qint64 unpackedBytes = 0;   // GzipBomb: what the small gzip body unpacks to
+    QString location;           // Redirect: where to (status in reply.status)
 
     static Behaviour stall() { return {Stall}; }
     static Behaviour delay(int ms) { Behaviour b{Delay}; b.delayMs = ms; return b; }
     static Behaviour fixed(StandInReply r) { Behaviour b{Fixed}; b.reply = std::move(r); return b; }
+    // Common faults of a misbehaving server.
+    static Behaviour status500() { return fixed(StandInReply::raw("<html>Internal Server Error</html>", "text/html", 500)); }
+    static Behaviour notJson() { return fixed(StandInReply::raw("<html><body>maintenance</body></html>", "text/html")); }
+    // A gzip body of about a thousandth of `unpacked` bytes (1 MB for the default 1 GiB) that
+    // unpacks to `unpacked` zero bytes; streamed, never held unpacked.
+    static Behaviour gzipBomb(qint64 unpacked = qint64(1) << 30)
+    {
+        Behaviour b{GzipBomb};
+        b.unpackedBytes = unpacked;
+        return b;
+    }
+    static Behaviour redirect(const QString &location, int status = 307)
+    {
+        Behaviour b{Redirect};
+        b.location = location;
+        b.reply = StandInReply::raw("", "text/plain", status);
+        return b;
+    }
     static Behaviour trickle(QByteArray body, int intervalMs)
     {
         Behaviour b{Trickle};
@@ -82,8 +102,9 @@ public:
     explicit StandInServer(const QString &contentDir = QString());
     ~StandInServer();
 
-    // Starts listening on 127.0.0.1; port 0 picks a free port. Returns the port or -1.
-    int start(int port = 0);
+    // Starts listening on `host` (a loopback address); port 0 picks a free port. Returns the
+    // port or -1.
+    int start(int port = 0, const QString &host = QStringLiteral("127.0.0.1"));
     void stop();
     int port() const { return m_port; }
     QString baseUrl() const;
@@ -116,6 +137,7 @@ private:
     std::unique_ptr<DemoContent> m_content;
     std::thread m_thread;
     int m_port = -1;
+    QString m_host = QStringLiteral("127.0.0.1");
 
     mutable std::mutex m_mutex;
     std::condition_variable m_stopping;

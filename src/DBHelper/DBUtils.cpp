@@ -122,6 +122,27 @@ void DBUtils::addNewsColumnItem(const NewsColumn &item)
     });
 }
 
+bool DBUtils::replaceNewsColumns(const QList<NewsColumn> &columns)
+{
+    return m_connection.with([&](SqliteHandle &db) {
+        if (!ensureNewsColumnsTable(db) || !db.run("BEGIN IMMEDIATE"))
+            return false;
+        bool written = db.run("DELETE FROM news_columns");
+        for (const NewsColumn &item : columns) {
+            if (!written)
+                break;
+            written = db.run("INSERT INTO news_columns (classid, foucusId, title, orders, flag, subscribe) "
+                             "VALUES (?, ?, ?, ?, ?, ?)",
+                             {storedText(item.classid), storedText(item.foucusId), storedText(item.title),
+                              QString::number(item.orders), storedText(item.flag), storedText(item.subscribe)});
+        }
+        if (written && db.run("COMMIT"))
+            return true;
+        db.run("ROLLBACK");
+        return false;
+    });
+}
+
 std::optional<NewsColumn> DBUtils::getNewsColumnListItem(const NewsColumn &item)
 {
     auto db = openForCall(true);

@@ -42,6 +42,9 @@ public:
     // news_columns, instance operations.
     void clearAllFirstColumnListItem();
     void addNewsColumnItem(const NewsColumn &item);
+    // The column table becomes `columns`, in one transaction: a stop or a failed row part-way
+    // leaves the columns as they were. Whether it was written.
+    bool replaceNewsColumns(const QList<NewsColumn> &columns);
 
     // news_columns, class operations. Columns read back carry `_id`, `classid`, `foucusId`,
     // `title`, `orders`, `flag` and `subscribe`.

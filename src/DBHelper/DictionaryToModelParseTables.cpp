@@ -3,6 +3,7 @@
 #include "net/DictionaryToModelParse.h"
 
 #include "DBHelper/DBUtils.h"
+#include "net/ReplyReading.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
@@ -28,14 +29,13 @@ QList<NewsColumn> serverColumns(const std::optional<QJsonValue> &reply)
     const JsonView v(reply);
     if (!v.succeeded())
         return out;
-    const JsonView lanmu = v["lanmu"];
-    for (qsizetype i = 0; i < lanmu.count(); ++i) {
-        const JsonView entry = lanmu.at(i);
+    // An entry without its column id and title is skipped; a runaway list is cut at the cap.
+    const QJsonArray usable = ReplyReading::usableEntries(v["lanmu"].list(), QStringLiteral("classid"),
+                                                          QStringLiteral("title"), ReplyReading::kMaxColumns);
+    for (const QJsonValue &value : usable) {
+        const JsonView entry(value);
         NewsColumn c;
         c.classid = entry.optionalText(QStringLiteral("classid"));
-        // An entry without a column id could only become a row of "(null)"s.
-        if (!c.classid)
-            continue;
         if (*c.classid == u"2638") {
             // The board column, kept under its own id and name.
             NewsColumn board;
@@ -66,11 +66,10 @@ std::optional<QString> preference(const QString &key)
     return prefs.string(key);
 }
 
-void insertAll(const QList<NewsColumn> &columns)
+// The stored columns become the server's, all in one transaction.
+bool replaceAll(const QList<NewsColumn> &columns)
 {
-    DBUtils *db = DBUtils::sharedManager();
-    for (const NewsColumn &c : columns)
-        db->addNewsColumnItem(c);
+    return DBUtils::sharedManager()->replaceNewsColumns(columns);
 }
 
 void merge(const QList<NewsColumn> &server, QList<NewsColumn> &local)
@@ -125,20 +124,20 @@ void DictionaryToModelParse::DictToModel_NewsColumnsData(const std::optional<QJs
         return;
     QList<NewsColumn> local = *stored;
 
-    if (local.isEmpty()) {
-        insertAll(server);
-        return;
-    }
-    // Without columns from the server there is nothing to merge, and the one-time reset waits
-    // for a reply that has some: resetting now would empty the column bar.
+    // Without columns from the server there is nothing to store or merge, and the one-time
+    // reset waits for a reply that has some: resetting now would empty the column bar.
     if (server.isEmpty())
         return;
+    if (local.isEmpty()) {
+        replaceAll(server);
+        return;
+    }
 
     Preferences &prefs = Preferences::instance();
     if (!prefs.boolean(kIsAppupdate)) {
+        if (!replaceAll(server))
+            return;
         prefs.setString(kIsAppupdate, QStringLiteral("1"));
-        DBUtils::sharedManager()->clearAllFirstColumnListItem();
-        insertAll(server);
         prefs.removeKeys({kRealClassid, kRealFocusid, kCityName});
         return;
     }

@@ -3,6 +3,8 @@
 #include "DBHelper/DaoConnection.h"
 #include "DBHelper/QelRows.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 using namespace QelRows;
 
 DaoConnection &FocusNewsListDao::connection()
@@ -24,6 +26,25 @@ void FocusNewsListDao::saveFocusNewsList(const QJsonArray &items, const std::opt
                        bindText(st, 3, classId);
                        bindText(st, 4, idOf(item, QStringLiteral("ID")));
                    });
+    });
+}
+
+void FocusNewsListDao::replaceFocusNewsList(const QJsonArray &items, const std::optional<QString> &lunboId,
+                                            const std::optional<QString> &classId)
+{
+    connection().with([&](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement del(db, "DELETE FROM qel_focus_list WHERE lunboidstr = ?");
+        bindText(del, 1, lunboId);
+        del.exec();
+        insertRows(db, "INSERT INTO qel_focus_list (newsitem, lunboidstr, classidstr, idstr) VALUES (?, ?, ?, ?)",
+                   items, [&](SQLite::Statement &st, const QJsonValue &item) {
+                       bindArchive(st, 1, item);
+                       bindText(st, 2, lunboId);
+                       bindText(st, 3, classId);
+                       bindText(st, 4, idOf(item, QStringLiteral("ID")));
+                   });
+        transaction.commit();
     });
 }
 

@@ -17,6 +17,9 @@ public:
                                   const std::optional<QString> &classId);
     // The banner column's items in saved order, at most 4.
     static QJsonArray getFocusNewsListByLunboid(const std::optional<QString> &lunboId);
+    // Deletes the rows of a banner id and saves `items` in their place, in one transaction.
+    static void replaceFocusNewsList(const QJsonArray &items, const std::optional<QString> &lunboId,
+                                     const std::optional<QString> &classId);
     // Deletes the rows of a banner id.
     static void deleteFocusNewsListByClassid(const std::optional<QString> &lunboId);
 

@@ -2,6 +2,8 @@
 
 #include "DBHelper/QelRows.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 using namespace QelRows;
 
 NewsListCache::NewsListCache(const char *table, int readLimit)
@@ -23,6 +25,23 @@ void NewsListCache::save(const QJsonArray &items, const std::optional<QString> &
                        bindText(st, 2, classId);
                        bindText(st, 3, idOf(item, QStringLiteral("ID")));
                    });
+    });
+}
+
+void NewsListCache::replace(const QJsonArray &items, const std::optional<QString> &classId)
+{
+    m_connection.with([&](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement del(db, QStringLiteral("DELETE FROM %1 WHERE classidstr = ?").arg(m_table).toStdString());
+        bindText(del, 1, classId);
+        del.exec();
+        insertRows(db, QStringLiteral("INSERT INTO %1 (newsitem, classidstr, idstr) VALUES (?, ?, ?)").arg(m_table).toStdString(),
+                   items, [&](SQLite::Statement &st, const QJsonValue &item) {
+                       bindArchive(st, 1, item);
+                       bindText(st, 2, classId);
+                       bindText(st, 3, idOf(item, QStringLiteral("ID")));
+                   });
+        transaction.commit();
     });
 }
 

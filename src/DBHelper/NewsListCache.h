@@ -17,6 +17,8 @@ public:
     // One row per item in list order; an item without `ID` (or a missing column id) is refused,
     // the others are stored.
     void save(const QJsonArray &items, const std::optional<QString> &classId);
+    // The column's rows become `items`, in one transaction: a stop part-way keeps the old ones.
+    void replace(const QJsonArray &items, const std::optional<QString> &classId);
     QJsonArray get(const std::optional<QString> &classId);
     void remove(const std::optional<QString> &classId);
     void remove(const std::optional<QString> &classId, const std::optional<QString> &newsId);
@@ -36,6 +38,11 @@ public:
     static void saveNewsList(const QJsonArray &items, const std::optional<QString> &classId)
     {
         cache().save(items, classId);
+    }
+    // Deletes the column's rows and saves `items` in their place, all or nothing.
+    static void replaceNewsList(const QJsonArray &items, const std::optional<QString> &classId)
+    {
+        cache().replace(items, classId);
     }
     // The column's items in saved order, at most 10.
     static QJsonArray getNewsListByClassid(const std::optional<QString> &classId) { return cache().get(classId); }

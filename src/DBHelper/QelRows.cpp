@@ -50,6 +50,13 @@ void insertEach(SQLite::Database &db, const std::string &sql, const QJsonArray &
                 const std::function<void(SQLite::Statement &, const QJsonValue &)> &bindRow)
 {
     SQLite::Transaction transaction(db);
+    insertRows(db, sql, items, bindRow);
+    transaction.commit();
+}
+
+void insertRows(SQLite::Database &db, const std::string &sql, const QJsonArray &items,
+                const std::function<void(SQLite::Statement &, const QJsonValue &)> &bindRow)
+{
     SQLite::Statement st(db, sql);
     for (const QJsonValue &item : items) {
         // tryReset: a plain reset would report the previous row's refusal again.
@@ -61,7 +68,6 @@ void insertEach(SQLite::Database &db, const std::string &sql, const QJsonArray &
             // refused (a NOT NULL column without a value)
         }
     }
-    transaction.commit();
 }
 
 QJsonArray readArchives(SQLite::Statement &st, const char *blobColumn)

@@ -31,6 +31,9 @@ std::optional<QString> idOf(const QJsonValue &dictionary, const QString &key);
 // values. A row the table refuses is skipped and the next item goes on.
 void insertEach(SQLite::Database &db, const std::string &sql, const QJsonArray &items,
                 const std::function<void(SQLite::Statement &, const QJsonValue &)> &bindRow);
+// The same inside a transaction the caller holds (a replacement: delete, then insert).
+void insertRows(SQLite::Database &db, const std::string &sql, const QJsonArray &items,
+                const std::function<void(SQLite::Statement &, const QJsonValue &)> &bindRow);
 
 // Every stored value of `blobColumn` that the prepared, bound statement returns, in order.
 QJsonArray readArchives(SQLite::Statement &st, const char *blobColumn);

@@ -34,6 +34,8 @@ int main(int argc, char **argv)
 {
     HttpTransport::globalInit();
     QApplication app(argc, argv);
+    // Quitting ends every request in flight, so no worker keeps the process waiting on a server.
+    HttpTransport::cancelAllOnQuit();
     QApplication::setApplicationName(QStringLiteral("qiyu"));
     QApplication::setOrganizationName(QStringLiteral("qiyu"));
     QApplication::setApplicationVersion(AppConfig::instance().value(QStringLiteral("APP_VERSION")));

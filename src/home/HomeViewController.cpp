@@ -146,8 +146,9 @@ HomeViewController::ColumnLists HomeViewController::loadNewsColumnListData()
     if (NetRequestUtils::isConnectionAvailable()) {
         const QVariantMap form{{QStringLiteral("action"), QStringLiteral("get_dingyue_list")},
                                {QStringLiteral("version"), AppConfig::instance().contentVersion()}};
+        // A failed reply (an error status included) leaves the stored columns as they are.
         DictionaryToModelParse::DictToModel_NewsColumnsData(
-            NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form));
+            NetRequestUtils::requestReplyByPost(AppConfig::instance().contentScriptUrl(), form));
     }
     ColumnLists lists;
     lists.allColumn = DBUtils::getNewsColumnLists();

@@ -10,6 +10,7 @@
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
 #include "net/NetRequestUtils.h"
+#include "net/ReplyReading.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DeviceIdentifiers.h"
@@ -56,6 +57,14 @@ void pushOnRoot(ViewController *screen)
         nav->pushViewController(screen, true);
     else
         screen->deleteLater();
+}
+
+// The rows of a list reply that can be shown: an entry without its id and title is skipped, and
+// a runaway list is cut at the list cap.
+QJsonArray rowEntries(const JsonView &reply)
+{
+    return ReplyReading::usableEntries(reply[QStringLiteral("data")].list(QStringLiteral("value")), QStringLiteral("ID"),
+                                       QStringLiteral("title"), ReplyReading::kMaxListRows);
 }
 
 std::shared_ptr<IndexNewsItemModel> itemOf(const BaseNewsItemFrame *layout)
@@ -160,7 +169,7 @@ NewsVController::PageReply NewsVController::loadNewsItem(const PageRequest &requ
         {QStringLiteral("oauth_token"), pref("token")},
     };
     const std::optional<QJsonValue> answer =
-        NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form);
+        NetRequestUtils::requestReplyByPost(AppConfig::instance().contentScriptUrl(), form);
     PageReply reply;
     const JsonView v(answer);
     if (v.contains(QStringLiteral("lasttime")))
@@ -168,7 +177,7 @@ NewsVController::PageReply NewsVController::loadNewsItem(const PageRequest &requ
     if (!answer || !v.succeeded())
         return reply;
     reply.accepted = true;
-    reply.rawItems = v[QStringLiteral("data")].list(QStringLiteral("value"));
+    reply.rawItems = rowEntries(v);
     reply.items = ModelMapper::listFromJson<IndexNewsItemModel>(reply.rawItems);
     reply.totalpages = v[QStringLiteral("data")].integer(QStringLiteral("totalpages"));
     for (const IndexNewsItemModel &item : std::as_const(reply.items))
@@ -187,12 +196,12 @@ NewsVController::PageReply NewsVController::loadFoucusImage(const QString &banne
         {QStringLiteral("udid"), QString()},
         {QStringLiteral("mt"), QStringLiteral("1")},
     };
-    const JsonView v(NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form));
+    const JsonView v(NetRequestUtils::requestReplyByPost(AppConfig::instance().contentScriptUrl(), form));
     PageReply reply;
     if (!v.succeeded())
         return reply;
     reply.accepted = true;
-    reply.rawItems = v[QStringLiteral("data")].list(QStringLiteral("value"));
+    reply.rawItems = rowEntries(v);
     reply.items = ModelMapper::listFromJson<IndexNewsItemModel>(reply.rawItems);
     return reply;
 }
@@ -377,7 +386,11 @@ void NewsVController::finishFirstPage(const Loaded &loaded, bool toastWhenEmpty)
         }
         if (!m_foucusData.isEmpty())
             setupBanner();
-        if (toastWhenEmpty && m_newsItemFrames.isEmpty())
+        // A reply that failed says so once; it is no sign of an empty column.
+        m_firstPageFailed = loaded.page && !loaded.page->accepted;
+        if (m_firstPageFailed)
+            toast(FailureText);
+        else if (toastWhenEmpty && m_newsItemFrames.isEmpty())
             toast(EmptyColumnText);
     }
     m_table->reloadData();
@@ -420,7 +433,9 @@ void NewsVController::continueLoadMore(bool online)
         return;
     }
     if (m_currentPage >= m_totalpages) {
-        toast(NoMoreText);
+        // After a failed first page the page count is unknown: its failure was said already.
+        if (!m_firstPageFailed)
+            toast(NoMoreText);
         m_footer->endRefreshing();
         m_prepareLoading = true;
         return;
@@ -444,8 +459,11 @@ void NewsVController::continueLoadMore(bool online)
                 return;
             self->m_isLoading = false;
             self->m_loadMoreInFlight = false;
-            if (generation == self->m_generation)
+            if (generation == self->m_generation) {
                 self->applyPage(page, reply, request.columnId);
+                if (!reply.accepted)
+                    self->toast(FailureText);
+            }
             self->m_prepareLoading = true;
             self->m_table->reloadData();
             self->m_footer->endRefreshing();
@@ -505,14 +523,12 @@ void NewsVController::applyBanner(const PageReply &reply, const QString &bannerI
 
 void NewsVController::replaceRowsCache(const QJsonArray &items, const QString &columnId)
 {
-    IndexNewsListDao::deleteNewsListByClassid(columnId);
-    IndexNewsListDao::saveNewsList(items, columnId);
+    IndexNewsListDao::replaceNewsList(items, columnId);
 }
 
 void NewsVController::replaceBannerCache(const QJsonArray &items, const QString &bannerId)
 {
-    FocusNewsListDao::deleteFocusNewsListByClassid(bannerId);
-    FocusNewsListDao::saveFocusNewsList(items, bannerId, classid);
+    FocusNewsListDao::replaceFocusNewsList(items, bannerId, classid);
 }
 
 // --- Search header ----------------------------------------------------------------------------

@@ -57,6 +57,8 @@ public:
     static inline const QString OfflineText = QStringLiteral("当前网络异常，请检查网络设置");
     static inline const QString NoMoreText = QStringLiteral("当前没有更多数据了");
     static inline const QString EmptyColumnText = QStringLiteral("栏目正在建设中，敬请期待!");
+    // Said once when a page's reply failed (no answer, an error status, no JSON, refused).
+    static inline const QString FailureText = OfflineText;
 
     explicit NewsVController(QObject *parent = nullptr);
     ~NewsVController() override;
@@ -197,6 +199,7 @@ private:
     bool m_prepareLoading = true;
     bool m_loadMoreInFlight = false;
     bool m_isNetWorkConnect = false;
+    bool m_firstPageFailed = false; // the latest page-0 reply failed
     quint64 m_generation = 0;
     DeferredWrite m_rowsCache;   // the first column's rows, written a little later
     DeferredWrite m_bannerCache; // and its banner

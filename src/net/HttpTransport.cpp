@@ -1,20 +1,33 @@
 #include "net/HttpTransport.h"
 
+#include "platform/core/AppConfig.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <curl/curl.h>
 
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <set>
 
 namespace HttpTransport {
 namespace {
+
+constexpr int kMaxRedirects = 10;
+// How long a wait for the network lasts before the loop looks at the cancel flag again; a
+// cancel also wakes the waits at once.
+constexpr int kPollMs = 200;
 
 std::once_flag g_initOnce;
 CURLSH *g_share = nullptr;
 std::array<std::mutex, CURL_LOCK_DATA_LAST> g_locks;
 std::atomic<int> g_defaultIdleMs{10000};
+std::atomic<bool> g_cancelled{false};
+std::mutex g_activeMutex;
+std::set<CURLM *> g_active;
 
 void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *)
 {
@@ -26,10 +39,24 @@ void unlockShare(CURL *, curl_lock_data data, void *)
     g_locks[size_t(data) % g_locks.size()].unlock();
 }
 
+// The body as it arrives, decoded; refused past the limit, so the exchange ends there.
+struct Sink
+{
+    QByteArray *body = nullptr;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
 size_t writeBody(char *ptr, size_t size, size_t n, void *userdata)
 {
-    static_cast<QByteArray *>(userdata)->append(ptr, qsizetype(size * n));
-    return size * n;
+    auto *sink = static_cast<Sink *>(userdata);
+    const size_t bytes = size * n;
+    if (sink->body->size() + qint64(bytes) > sink->limit) {
+        sink->tooLarge = true;
+        return 0; // libcurl ends the exchange with a write error
+    }
+    sink->body->append(ptr, qsizetype(bytes));
+    return bytes;
 }
 
 struct Progress
@@ -38,20 +65,217 @@ struct Progress
     curl_off_t lastDown = -1;
     curl_off_t lastUp = -1;
     int idleMs = 0;
+    bool idle = false;
 };
 
-// Aborts the exchange once no byte has moved in either direction for the idle limit.
+// Aborts the exchange once no byte has moved in either direction for the idle limit, or when
+// every exchange is cancelled.
 int onProgress(void *clientp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto *p = static_cast<Progress *>(clientp);
+    if (g_cancelled.load())
+        return 1;
     if (dlnow != p->lastDown || ulnow != p->lastUp) {
         p->lastDown = dlnow;
         p->lastUp = ulnow;
         p->sinceMove.restart();
         return 0;
     }
-    return (p->idleMs > 0 && p->sinceMove.elapsed() >= p->idleMs) ? 1 : 0;
+    p->idle = p->idleMs > 0 && p->sinceMove.elapsed() >= p->idleMs;
+    return p->idle ? 1 : 0;
 }
+
+// A multi handle of one exchange, known to cancelAll so that it can wake its wait.
+class ActiveMulti
+{
+public:
+    ActiveMulti() : m_multi(curl_multi_init())
+    {
+        std::lock_guard lock(g_activeMutex);
+        g_active.insert(m_multi);
+    }
+    ~ActiveMulti()
+    {
+        {
+            std::lock_guard lock(g_activeMutex);
+            g_active.erase(m_multi);
+        }
+        curl_multi_cleanup(m_multi);
+    }
+    CURLM *get() const { return m_multi; }
+
+private:
+    CURLM *m_multi;
+};
+
+// One hop of an exchange: no redirect is followed here.
+struct Hop
+{
+    QString url;
+    QByteArray method;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+struct HopResult
+{
+    CURLcode code = CURLE_OK;
+    bool cancelled = false;
+    bool tooLarge = false;
+    bool idle = false;
+    long status = 0;
+    QByteArray contentType;
+    QByteArray location; // the redirect target libcurl resolved, if any
+    bool namesLocation = false; // the reply had a Location header at all
+};
+
+HopResult performHop(const Hop &hop, const HttpRequest &request, long totalMs, qint64 limit, QByteArray &body)
+{
+    HopResult result;
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        result.code = CURLE_FAILED_INIT;
+        return result;
+    }
+    const QByteArray url = hop.url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_SHARE, g_share);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, kept in the share
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+    // A declared length past the limit is refused before any byte is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
+
+    if (hop.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body.constData());
+    } else if (hop.method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.constData());
+    }
+
+    curl_slist *headers = nullptr;
+    for (const auto &[name, value] : hop.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).constData());
+    // libcurl would otherwise add "Expect: 100-continue" to larger bodies.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    Sink sink{&body, limit};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    Progress progress;
+    progress.idleMs = request.idleTimeoutMs;
+    progress.sinceMove.start();
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+    {
+        ActiveMulti multi;
+        curl_multi_add_handle(multi.get(), curl);
+        int running = 1;
+        result.code = CURLE_RECV_ERROR;
+        while (true) {
+            if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+                break;
+            if (!running) {
+                int queued = 0;
+                while (CURLMsg *msg = curl_multi_info_read(multi.get(), &queued))
+                    if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl)
+                        result.code = msg->data.result;
+                break;
+            }
+            if (g_cancelled.load()) {
+                result.cancelled = true;
+                break;
+            }
+            curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+        }
+        curl_multi_remove_handle(multi.get(), curl);
+    }
+    result.cancelled = result.cancelled || g_cancelled.load();
+    result.tooLarge = sink.tooLarge || result.code == CURLE_FILESIZE_EXCEEDED;
+    result.idle = progress.idle;
+    if (result.code == CURLE_OK && !result.cancelled) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+        char *ct = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &ct);
+        if (ct)
+            result.contentType = QByteArray(ct);
+        char *location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (location)
+            result.location = QByteArray(location);
+        curl_header *header = nullptr;
+        result.namesLocation = curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+int effectivePort(const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); }
+
+// The same host name on the same port; moving from plain http to https on the standard ports
+// stays on the host too.
+bool sameHost(const QUrl &from, const QUrl &to)
+{
+    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (effectivePort(from) == effectivePort(to))
+        return true;
+    return from.scheme().toLower() == QLatin1String("http") && to.scheme().toLower() == QLatin1String("https")
+        && effectivePort(from) == 80 && effectivePort(to) == 443;
+}
+
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+HttpResponse failed(HttpResponse::Failure failure, const QString &why)
+{
+    HttpResponse response;
+    response.failure = failure;
+    response.error = why;
+    return response;
+}
+
+}
+
+RedirectStep redirectStep(const QUrl &from, const QUrl &to, long status, const QByteArray &method)
+{
+    RedirectStep step;
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || to.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        step.why = QStringLiteral("redirect to another scheme");
+        return step;
+    }
+    if (from.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")) {
+        step.why = QStringLiteral("redirect from https to http");
+        return step;
+    }
+    const bool bodiless = method == "GET" || method == "HEAD";
+    const bool keepsMethod = status == 307 || status == 308;
+    const bool otherHost = !sameHost(from, to);
+    if (keepsMethod && !bodiless && otherHost) {
+        step.why = QStringLiteral("redirect would re-send the body to another host");
+        return step;
+    }
+    step.allowed = true;
+    // As browsers do: other redirects fetch the new address; the form is not sent on.
+    step.method = keepsMethod || bodiless ? method : QByteArray("GET");
+    step.keepsBody = step.method == method && !bodiless;
+    // Nothing meant for one host goes to another, nor a form's content type with no form.
+    step.keepsHeaders = !otherHost && step.method == method;
+    return step;
 }
 
 void globalInit()
@@ -71,71 +295,91 @@ void globalInit()
 int defaultIdleTimeoutMs() { return g_defaultIdleMs.load(); }
 void setDefaultIdleTimeoutMs(int ms) { g_defaultIdleMs.store(ms); }
 
+qint64 replyLimitBytes(HttpRequest::Kind kind)
+{
+    const AppConfig &config = AppConfig::instance();
+    return kind == HttpRequest::Kind::Picture ? config.pictureReplyLimitBytes() : config.jsonReplyLimitBytes();
+}
+
+int totalTimeoutMs() { return AppConfig::instance().requestTotalTimeoutMs(); }
+
+void cancelAll()
+{
+    g_cancelled.store(true);
+    std::lock_guard lock(g_activeMutex);
+    for (CURLM *multi : g_active)
+        curl_multi_wakeup(multi);
+}
+
+void cancelAllOnQuit()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { cancelAll(); });
+}
+
+bool isCancelled() { return g_cancelled.load(); }
+
+void resumeAfterCancel() { g_cancelled.store(false); }
+
 HttpResponse perform(const HttpRequest &request)
 {
     globalInit();
-    HttpResponse response;
-    CURL *curl = curl_easy_init();
-    if (!curl) {
-        response.error = QStringLiteral("no handle");
-        return response;
+    if (g_cancelled.load())
+        return failed(HttpResponse::Failure::Cancelled, QStringLiteral("cancelled"));
+
+    const qint64 limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : replyLimitBytes(request.kind);
+    const int totalMs = request.totalTimeoutMs > 0 ? request.totalTimeoutMs : totalTimeoutMs();
+    QElapsedTimer clock;
+    clock.start();
+
+    Hop hop{request.url, request.method, request.body, request.headers};
+    for (int redirects = 0;; ++redirects) {
+        const qint64 left = totalMs - clock.elapsed();
+        if (left <= 0)
+            return failed(HttpResponse::Failure::TimedOut, QStringLiteral("total time limit"));
+        QByteArray body;
+        const HopResult r = performHop(hop, request, long(left), limit, body);
+        const auto failedHop = [&body](HttpResponse::Failure failure, const QString &why) {
+            HttpResponse response = failed(failure, why);
+            response.keptBytes = body.size();
+            return response;
+        };
+        if (r.cancelled)
+            return failedHop(HttpResponse::Failure::Cancelled, QStringLiteral("cancelled"));
+        if (r.tooLarge)
+            return failedHop(HttpResponse::Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(limit));
+        if (r.code != CURLE_OK) {
+            const bool timedOut = r.idle || r.code == CURLE_OPERATION_TIMEDOUT;
+            return failedHop(timedOut ? HttpResponse::Failure::TimedOut : HttpResponse::Failure::Connection,
+                             QString::fromUtf8(curl_easy_strerror(r.code)));
+        }
+        // A redirect to an address libcurl cannot even read is refused like any other bad target.
+        if (isRedirect(r.status) && r.location.isEmpty() && r.namesLocation)
+            return failed(HttpResponse::Failure::Redirect, QStringLiteral("redirect to an unreadable address"));
+        if (!isRedirect(r.status) || r.location.isEmpty()) {
+            HttpResponse response;
+            response.ok = true;
+            response.status = r.status;
+            response.contentType = r.contentType;
+            response.keptBytes = body.size();
+            response.body = std::move(body);
+            response.url = hop.url;
+            return response;
+        }
+
+        if (redirects >= kMaxRedirects)
+            return failed(HttpResponse::Failure::Redirect, QStringLiteral("too many redirects"));
+        const QUrl to = QUrl::fromEncoded(r.location);
+        const RedirectStep step = redirectStep(QUrl(hop.url), to, r.status, hop.method);
+        if (!step.allowed)
+            return failed(HttpResponse::Failure::Redirect, step.why);
+        hop.method = step.method;
+        if (!step.keepsBody)
+            hop.body.clear();
+        if (!step.keepsHeaders)
+            hop.headers.clear();
+        hop.url = QString::fromUtf8(to.toEncoded());
     }
-    const QByteArray url = request.url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_SHARE, g_share);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, kept in the share
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    if (request.totalTimeoutMs > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
-
-    if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-    } else if (request.method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
-    }
-
-    curl_slist *headers = nullptr;
-    for (const auto &[name, value] : request.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).constData());
-    // libcurl would otherwise add "Expect: 100-continue" to larger bodies.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-
-    Progress progress;
-    progress.idleMs = request.idleTimeoutMs;
-    progress.sinceMove.start();
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) {
-        response.ok = true;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-        char *ct = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &ct);
-        if (ct)
-            response.contentType = QByteArray(ct);
-    } else {
-        response.error = QString::fromUtf8(curl_easy_strerror(rc));
-        response.body.clear();
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return response;
 }
 
 }

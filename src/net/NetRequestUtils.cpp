@@ -33,16 +33,34 @@ QByteArray NetRequestUtils::encodeForm(const QVariantMap &form)
     return body;
 }
 
-std::optional<QJsonValue> NetRequestUtils::requestServerByPost(const QString &url, const QVariantMap &form)
+namespace {
+
+HttpResponse postEncoded(const QString &url, const QVariantMap &form)
 {
     HttpRequest request;
     request.url = url;
-    request.body = encodeForm(form);
+    request.body = NetRequestUtils::encodeForm(form);
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=utf-8")));
     request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
     request.connectTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
-    const HttpResponse response = HttpTransport::perform(request);
+    // The total limit and the reply size limit are the transport's configured ones.
+    return HttpTransport::perform(request);
+}
+
+}
+
+std::optional<QJsonValue> NetRequestUtils::requestServerByPost(const QString &url, const QVariantMap &form)
+{
+    const HttpResponse response = postEncoded(url, form);
     if (!response.ok)
+        return std::nullopt;
+    return ReplyDecoder::decode(response.body, response.contentType);
+}
+
+std::optional<QJsonValue> NetRequestUtils::requestReplyByPost(const QString &url, const QVariantMap &form)
+{
+    const HttpResponse response = postEncoded(url, form);
+    if (!response.ok || response.status != 200)
         return std::nullopt;
     return ReplyDecoder::decode(response.body, response.contentType);
 }

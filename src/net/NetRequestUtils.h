@@ -15,7 +15,8 @@
 class QObject;
 
 // The one form post of the app. BLOCKING: returns when the reply is complete, the connection
-// failed, or 10 s passed without data moving. Call it on the global queue (Dispatch::global)
+// failed, 10 s passed without data moving or the exchange's total limit (60 s) ran out; a reply
+// past the JSON size limit counts as a failure. Call it on the global queue (Dispatch::global)
 // and take the result to the main thread.
 //
 // An instance sends one submission draft: its pictures in pieces, then the form (see
@@ -26,6 +27,9 @@ public:
     // Posts `form` (texts or numbers, sent as their text form) URL-encoded in UTF-8 to `url` and
     // returns the reply parsed as JSON whatever the HTTP status, or nothing on any failure.
     static std::optional<QJsonValue> requestServerByPost(const QString &url, const QVariantMap &form);
+    // The same post, but a reply whose status is not 200 counts as no reply: the lists that
+    // replace their caches read through it, so an error page is never taken for content.
+    static std::optional<QJsonValue> requestReplyByPost(const QString &url, const QVariantMap &form);
 
     // Whether the group's portal host is reachable now. Never blocks.
     static bool isConnectionAvailable();

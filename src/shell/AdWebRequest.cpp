@@ -90,6 +90,7 @@ std::optional<QString> AdWebRequest::getImageByUrl(const QString &url)
     HttpRequest request;
     request.url = url;
     request.method = "GET";
+    request.kind = HttpRequest::Kind::Picture;
     const HttpResponse response = HttpTransport::perform(request);
     // An error page or a broken download must not replace the picture shown at the next start.
     if (!response.ok || response.status < 200 || response.status > 299 || QImage::fromData(response.body).isNull())

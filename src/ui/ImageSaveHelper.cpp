@@ -35,6 +35,7 @@ bool fetch(const QUrl &url, QByteArray *body)
     HttpRequest request;
     request.url = url.toString(QUrl::FullyEncoded);
     request.method = "GET";
+    request.kind = HttpRequest::Kind::Picture;
     const HttpResponse response = HttpTransport::perform(request);
     if (!response.ok || response.status < 200 || response.status > 299 || response.body.isEmpty())
         return false;

@@ -44,6 +44,11 @@ const Default kDefaults[] = {
     {"STORE_LOOKUP_URL", ""},
     {"STORE_APP_ID", "1031287456"},
     {"STORE_PAGE_URL", ""},
+    // Limits of every server exchange: the decoded bytes a JSON reply and a picture may have,
+    // and the total time one exchange may take (besides its idle limit).
+    {"JSON_REPLY_LIMIT_BYTES", "16777216"},
+    {"PICTURE_REPLY_LIMIT_BYTES", "33554432"},
+    {"REQUEST_TOTAL_TIMEOUT_MS", "60000"},
 };
 }
 
@@ -70,6 +75,28 @@ void AppConfig::reset() { load(); }
 QString AppConfig::value(const QString &key) const { return m_values.value(key); }
 
 void AppConfig::setValue(const QString &key, const QString &value) { m_values.insert(key, value); }
+
+qint64 AppConfig::number(const QString &key) const
+{
+    bool ok = false;
+    const qint64 configured = value(key).trimmed().toLongLong(&ok);
+    if (ok && configured > 0)
+        return configured;
+    // A setting that is no positive number keeps the built-in limit.
+    for (const auto &d : kDefaults)
+        if (key == QLatin1String(d.key))
+            return QByteArray(d.value).toLongLong();
+    return 0;
+}
+
+qint64 AppConfig::jsonReplyLimitBytes() const { return number(QStringLiteral("JSON_REPLY_LIMIT_BYTES")); }
+
+qint64 AppConfig::pictureReplyLimitBytes() const { return number(QStringLiteral("PICTURE_REPLY_LIMIT_BYTES")); }
+
+int AppConfig::requestTotalTimeoutMs() const
+{
+    return int(qMin<qint64>(number(QStringLiteral("REQUEST_TOTAL_TIMEOUT_MS")), 24LL * 3600 * 1000));
+}
 
 QString AppConfig::rebased(const QString &url) const
 {

@@ -27,6 +27,12 @@ public:
     void setValue(const QString &key, const QString &value); // tests
     void reset(); // back to defaults + environment
 
+    // Limits of every server exchange (settings JSON_REPLY_LIMIT_BYTES, PICTURE_REPLY_LIMIT_BYTES,
+    // REQUEST_TOTAL_TIMEOUT_MS): 16 MiB, 32 MiB and 60 s unless configured.
+    qint64 jsonReplyLimitBytes() const;
+    qint64 pictureReplyLimitBytes() const;
+    int requestTotalTimeoutMs() const;
+
     QString boardToken() const { return value(QStringLiteral("BOARD_TOKEN")); }
     QString contentVersion() const { return QStringLiteral("3.9"); }
     QString boardVersion() const { return QStringLiteral("2"); }
@@ -38,5 +44,7 @@ public:
 private:
     AppConfig();
     void load();
+    // A positive whole-number setting, or its default.
+    qint64 number(const QString &key) const;
     QHash<QString, QString> m_values;
 };

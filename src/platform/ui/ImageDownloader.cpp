@@ -1,6 +1,8 @@
 #include "platform/ui/ImageDownloader.h"
 
+#include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
+#include "platform/core/Scheduler.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -64,15 +66,44 @@ void ImageDownloader::load(const QUrl &url, QObject *context, Done done)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(30000);
     QNetworkReply *reply = manager()->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finished(reply, url); });
+    // The body is taken as it arrives (decoded), so a picture past the limit stops there, however
+    // small it was on the wire.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 limit = HttpTransport::replyLimitBytes(HttpRequest::Kind::Picture);
+    const auto take = [reply, body, tooLarge, limit] {
+        if (*tooLarge)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (body->size() + chunk.size() > limit) {
+            *tooLarge = true;
+            body->clear();
+            reply->abort();
+            return;
+        }
+        body->append(chunk);
+    };
+    connect(reply, &QNetworkReply::readyRead, this, take);
+    // The time limit counts from the start, not from the last byte: a trickling server cannot
+    // hold the download open.
+    QPointer<QNetworkReply> guard(reply);
+    Scheduler::current().schedule(HttpTransport::totalTimeoutMs(), reply, [guard] {
+        if (guard && guard->isRunning())
+            guard->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, body, tooLarge, take] {
+        if (reply->error() == QNetworkReply::NoError)
+            take();
+        finished(reply, url, *tooLarge ? QByteArray() : *body);
+    });
 }
 
-void ImageDownloader::finished(QNetworkReply *reply, const QUrl &url)
+void ImageDownloader::finished(QNetworkReply *reply, const QUrl &url, const QByteArray &body)
 {
     reply->deleteLater();
     QImage image;
-    if (reply->error() == QNetworkReply::NoError)
-        image.loadFromData(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError && !body.isEmpty())
+        image.loadFromData(body);
     if (!image.isNull()) {
         m_memory.insert(url, image);
         m_memoryOrder.removeAll(url);

@@ -15,7 +15,9 @@ class QNetworkReply;
 
 // The one picture downloader of the app: http and https addresses only, one
 // QNetworkAccessManager with a disk cache in the caches folder ("pictures"), one download per
-// address however many views ask for it, and the latest decoded pictures in memory.
+// address however many views ask for it, and the latest decoded pictures in memory. A download
+// is bounded like every exchange: the picture size limit on the decoded bytes, and the total time
+// limit.
 class ImageDownloader : public QObject
 {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
 private:
     ImageDownloader();
     ~ImageDownloader() override;
-    void finished(QNetworkReply *reply, const QUrl &url);
+    void finished(QNetworkReply *reply, const QUrl &url, const QByteArray &body);
     QNetworkAccessManager *manager();
 
     struct Waiter {
