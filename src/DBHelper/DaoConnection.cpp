@@ -1,6 +1,7 @@
 #include "DBHelper/DaoConnection.h"
 
 #include "platform/core/DataFolders.h"
+#include "platform/core/OwnerOnly.h"
 
 SQLite::Database *DaoConnection::openLocked()
 {
@@ -9,6 +10,7 @@ SQLite::Database *DaoConnection::openLocked()
         m_db.reset();
     if (m_db)
         return m_db.get();
+    OwnerOnly::prepareFile(path);
     try {
         auto db = std::make_unique<SQLite::Database>(path.toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,

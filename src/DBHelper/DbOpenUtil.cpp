@@ -2,16 +2,17 @@
 
 #include "DBHelper/Stores.h"
 #include "platform/core/DataFolders.h"
-
-#include <QDir>
+#include "platform/core/OwnerOnly.h"
 
 std::unique_ptr<SQLite::Database> DbOpenUtil::openDB()
 {
     const QString folder = DataFolders::root() + QStringLiteral("/Documentation");
-    if (!QDir().mkpath(folder))
+    if (!OwnerOnly::makeFolder(folder))
         return nullptr;
+    const QString path = folder + QStringLiteral("/qel.sqlite");
+    OwnerOnly::prepareFile(path);
     try {
-        return std::make_unique<SQLite::Database>((folder + QStringLiteral("/qel.sqlite")).toStdString(),
+        return std::make_unique<SQLite::Database>(path.toStdString(),
                                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, Stores::kBusyTimeoutMs);
     } catch (const std::exception &) {
         return nullptr;

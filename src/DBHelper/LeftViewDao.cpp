@@ -11,3 +11,4 @@ SingleReplyCache &LeftViewDao::cache()
 void LeftViewDao::saveLeftViewData(const QJsonValue &data) { cache().save(data); }
 std::optional<QJsonValue> LeftViewDao::getLeftViewData() { return cache().get(); }
 void LeftViewDao::deleteLeftViewData() { cache().clear(); }
+bool LeftViewDao::replaceLeftViewData(const QJsonValue &data) { return cache().replace(data); }

@@ -13,6 +13,8 @@ public:
     static void saveLeftViewData(const QJsonValue &data);
     static std::optional<QJsonValue> getLeftViewData(); // the newest copy
     static void deleteLeftViewData();
+    // The copy in place of the stored ones, all at once: nothing changes when it cannot be kept.
+    static bool replaceLeftViewData(const QJsonValue &data);
 
 private:
     static SingleReplyCache &cache();

@@ -1,6 +1,7 @@
 #include "DBHelper/MMDBHelper.h"
 
 #include "platform/core/DataFolders.h"
+#include "platform/core/OwnerOnly.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ bool exec(sqlite3 *db, const char *sql)
 
 sqlite3 *openFile(const QString &path)
 {
+    OwnerOnly::prepareFile(path);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
@@ -129,7 +131,8 @@ bool MMDBHelper::openDB()
     sqlite3 *db = openFile(databasePath());
     if (!db)
         return false;
-    // A missing attached file is created empty by the attach itself.
+    // A missing attached file is made here, owner-only, rather than by the attach itself.
+    OwnerOnly::prepareFile(resDatabasePath());
     sqlite3_stmt *attach = nullptr;
     bool ok = exec(db, kSchema)
         && sqlite3_prepare_v2(db, "attach ? as resdb", -1, &attach, nullptr) == SQLITE_OK;

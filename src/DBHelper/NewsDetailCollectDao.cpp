@@ -13,13 +13,13 @@ const QString kPhotoSet = QStringLiteral("newspic");
 
 enum class DetailPicture { FromDetail, FromArgument };
 
-void save(DaoConnection &connection, const QJsonValue &detail, const std::optional<QString> &classId,
+bool save(DaoConnection &connection, const QJsonValue &detail, const std::optional<QString> &classId,
           const std::optional<QString> &newsId, const std::optional<QString> &isTopic,
           const std::optional<QString> &newsType, const std::optional<QString> &title,
           const std::optional<QString> &pic, DetailPicture picture)
 {
     const bool withDetail = !detail.isNull() && !detail.isUndefined();
-    connection.with([&](SQLite::Database &db) {
+    return connection.with([&](SQLite::Database &db) {
         SQLite::Statement st(db, "INSERT INTO qel_news_detail_collect (newsdetail, classidstr, newsidstr, idstr, "
                                  "title, picurl, isTopic, newstype) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         bindArchive(st, 1, detail);
@@ -37,6 +37,7 @@ void save(DaoConnection &connection, const QJsonValue &detail, const std::option
         bindText(st, 7, isTopic);
         bindText(st, 8, newsType);
         st.exec();
+        return true;
     });
 }
 
@@ -75,17 +76,18 @@ DaoConnection &NewsDetailCollectDao::connection()
     return c;
 }
 
-void NewsDetailCollectDao::saveNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId,
+bool NewsDetailCollectDao::saveNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId,
                                           const Text &isTopic, const Text &newsType, const Text &title, const Text &pic)
 {
-    save(connection(), detail, classId, newsId, isTopic, newsType, title, pic, DetailPicture::FromDetail);
+    return save(connection(), detail, classId, newsId, isTopic, newsType, title, pic, DetailPicture::FromDetail);
 }
 
-void NewsDetailCollectDao::saveTopicNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId,
+bool NewsDetailCollectDao::saveTopicNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId,
                                                const Text &isTopic, const Text &newsType, const Text &title,
                                                const Text &pic)
 {
-    save(connection(), detail, classId, newsId, isTopic, newsType, title, pic, DetailPicture::FromArgument);
+    return save(connection(), detail, classId, newsId, isTopic, newsType, title, pic,
+                DetailPicture::FromArgument);
 }
 
 std::optional<CollectItemModel> NewsDetailCollectDao::getNewsDetailByClassid(const Text &classId, const Text &newsId,
@@ -134,12 +136,13 @@ QList<CollectItemModel> NewsDetailCollectDao::getAllCollectNewsDetail()
     });
 }
 
-void NewsDetailCollectDao::deleteNewsDetailByClassid(const Text &classId, const Text &newsId)
+bool NewsDetailCollectDao::deleteNewsDetailByClassid(const Text &classId, const Text &newsId)
 {
-    connection().with([&](SQLite::Database &db) {
+    return connection().with([&](SQLite::Database &db) {
         SQLite::Statement st(db, "DELETE FROM qel_news_detail_collect WHERE classidstr = ? AND newsidstr = ?");
         bindText(st, 1, classId);
         bindText(st, 2, newsId);
         st.exec();
+        return true;
     });
 }

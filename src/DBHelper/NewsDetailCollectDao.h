@@ -17,11 +17,12 @@ public:
     using Text = std::optional<QString>;
 
     // With a detail (the `data` of the item's reply, a dictionary) the row takes the detail's
-    // `ID`, `title` and `pic`; without one (a null value) the news id, `title` and `pic`.
-    static void saveNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId, const Text &isTopic,
+    // `ID`, `title` and `pic`; without one (a null value) the news id, `title` and `pic`. False
+    // when the row was not stored. The screens call the writes off the main thread.
+    static bool saveNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId, const Text &isTopic,
                                const Text &newsType, const Text &title, const Text &pic);
     // As saveNewsDetail, except that with a detail the picture is `pic`.
-    static void saveTopicNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId,
+    static bool saveTopicNewsDetail(const QJsonValue &detail, const Text &classId, const Text &newsId,
                                     const Text &isTopic, const Text &newsType, const Text &title, const Text &pic);
     // The first favourite of the column id and news id. The stored detail comes along for the
     // types "normal" and "topic_news".
@@ -33,8 +34,9 @@ public:
     // stored detail (photo sets also rebuilt as a list item), topics, votes and live rooms as
     // they are; other types not at all.
     static QList<CollectItemModel> getAllCollectNewsDetail();
-    // Every favourite of the column id and news id (a topic: its id and "").
-    static void deleteNewsDetailByClassid(const Text &classId, const Text &newsId);
+    // Every favourite of the column id and news id (a topic: its id and ""). False when the
+    // rows could not be deleted.
+    static bool deleteNewsDetailByClassid(const Text &classId, const Text &newsId);
 
 private:
     static DaoConnection &connection();

@@ -16,3 +16,4 @@ DaoConnection &PhotographDao::connection() { return cache().connection(); }
 void PhotographDao::savePhotographIndex(const QJsonValue &data) { cache().save(data); }
 std::optional<QJsonValue> PhotographDao::getPhotographIndex() { return cache().get(); }
 void PhotographDao::deletePhotographIndex() { cache().clear(); }
+bool PhotographDao::replacePhotographIndex(const QJsonValue &data) { return cache().replace(data); }

@@ -16,6 +16,8 @@ public:
     static void savePhotographIndex(const QJsonValue &data);
     static std::optional<QJsonValue> getPhotographIndex(); // the newest copy
     static void deletePhotographIndex();
+    // The copy in place of the stored ones, all at once: nothing changes when it cannot be kept.
+    static bool replacePhotographIndex(const QJsonValue &data);
 
     // Likes of photo posts (DetailLikes.cpp), known by post id and column id.
     static void savePhotographZan(const std::optional<QString> &postId, const std::optional<QString> &classId,

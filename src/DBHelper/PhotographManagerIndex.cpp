@@ -12,7 +12,6 @@ std::optional<QList<PhotographItem>> PhotographManager::loadPhotographIndex()
     const JsonView v(reply);
     if (!v.succeeded())
         return std::nullopt;
-    PhotographDao::deletePhotographIndex();
-    PhotographDao::savePhotographIndex(v["data"].raw());
+    PhotographDao::replacePhotographIndex(v["data"].raw());
     return ModelMapper::listFromJson<PhotographItem>(v["data"].raw());
 }

@@ -2,6 +2,8 @@
 
 #include "DBHelper/QelRows.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 using namespace QelRows;
 
 namespace {
@@ -40,6 +42,21 @@ std::optional<QJsonValue> SingleReplyCache::get()
         if (!st.executeStep())
             return std::nullopt;
         return readArchive(st, m_blobColumn.toLatin1().constData());
+    });
+}
+
+bool SingleReplyCache::replace(const QJsonValue &value)
+{
+    return m_connection.with([&](SQLite::Database &db) {
+        SQLite::Transaction transaction(db);
+        db.exec(QStringLiteral("DELETE FROM %1").arg(m_table).toStdString());
+        SQLite::Statement st(db, QStringLiteral("INSERT INTO %1 (%2, addstr) VALUES (?, ?)")
+                                     .arg(m_table, m_blobColumn).toStdString());
+        bindArchive(st, 1, value);
+        st.bind(2, std::string());
+        st.exec();
+        transaction.commit();
+        return true;
     });
 }
 

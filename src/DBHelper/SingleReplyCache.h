@@ -18,6 +18,9 @@ public:
     // The value of the row with the highest id.
     std::optional<QJsonValue> get();
     void clear();
+    // Clears the table and stores the value in one transaction: when the value cannot be stored
+    // (a null one) the earlier copy stays. False then.
+    bool replace(const QJsonValue &value);
 
     DaoConnection &connection() { return m_connection; }
 

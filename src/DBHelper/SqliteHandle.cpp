@@ -1,11 +1,14 @@
 #include "DBHelper/SqliteHandle.h"
 
 #include "DBHelper/Stores.h"
+#include "platform/core/OwnerOnly.h"
 
 #include <sqlite3.h>
 
 std::unique_ptr<SqliteHandle> SqliteHandle::open(const QString &path, bool create)
 {
+    if (create)
+        OwnerOnly::prepareFile(path);
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {

@@ -631,23 +631,38 @@ void GeneralNewsDetailsController::shareTo(int target)
 
 void GeneralNewsDetailsController::collectAction()
 {
-    if (!m_collectBtn)
+    if (!m_collectBtn || m_collecting)
         return;
     Analytics::current().event(QStringLiteral("ClickNewsCollect"));
+    m_collecting = true;
     m_collectBtn->setEnabled(false);
+    const bool removing = m_collected;
     const QString kind = newsItemType == 1 ? QStringLiteral("topic_news") : QStringLiteral("normal");
-    if (m_collected) {
-        NewsDetailCollectDao::deleteNewsDetailByClassid(classid, newsid);
-        m_collected = false;
-        ApplicationUtils::showToast(view(), QStringLiteral("取消收藏成功"));
-    } else {
-        // The article as it came, from a reply or from the offline copy: the favourites list shows
-        // only favourites that carry it.
-        const QJsonValue data = m_article.data ? QJsonValue(*m_article.data) : QJsonValue();
-        NewsDetailCollectDao::saveNewsDetail(data, classid, newsid, kind, kind, QString(), QString());
-        m_collected = true;
-        ApplicationUtils::showToast(view(), QStringLiteral("收藏成功"));
-    }
+    // The article as it came, from a reply or from the offline copy: the favourites list shows
+    // only favourites that carry it.
+    const QJsonValue data = m_article.data ? QJsonValue(*m_article.data) : QJsonValue();
+    QPointer<GeneralNewsDetailsController> self(this);
+    Dispatch::global([self, removing, kind, data, classId = classid, newsId = newsid] {
+        const bool stored = removing ? NewsDetailCollectDao::deleteNewsDetailByClassid(classId, newsId)
+                                     : NewsDetailCollectDao::saveNewsDetail(data, classId, newsId, kind, kind,
+                                                                            QString(), QString());
+        Dispatch::main([self, removing, stored] {
+            if (self)
+                self->collectWritten(removing, stored);
+        });
+    });
+}
+
+void GeneralNewsDetailsController::collectWritten(bool removed, bool stored)
+{
+    m_collecting = false;
+    if (stored)
+        m_collected = !removed;
+    if (!m_collectBtn)
+        return; // the screen was taken down meanwhile
+    const QString told = stored ? (removed ? QStringLiteral("取消收藏成功") : QStringLiteral("收藏成功"))
+                                : (removed ? UncollectFailedText : CollectFailedText);
+    ApplicationUtils::showToast(view(), told);
     m_collectBtn->setSelected(m_collected);
     m_collectBtn->setEnabled(true);
 }

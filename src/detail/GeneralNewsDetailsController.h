@@ -89,6 +89,9 @@ public:
     static constexpr int BottomBarHeight = 50;
     static constexpr int GuideMs = 5000;
     static inline const QString GuideKey = QStringLiteral("isDetailFirstLogin");
+    // A favourite the store did not take.
+    static inline const QString CollectFailedText = QStringLiteral("收藏失败");
+    static inline const QString UncollectFailedText = QStringLiteral("取消收藏失败");
 
     explicit GeneralNewsDetailsController(QObject *parent = nullptr);
     explicit GeneralNewsDetailsController(Variant variant, QObject *parent = nullptr);
@@ -110,6 +113,8 @@ public:
     qint64 detailIsStore() const { return m_detailIsStore; }
     double webScale() const { return m_webScale; }
     bool isCollected() const { return m_collected; }
+    // Whether a favourite is being written.
+    bool isCollecting() const { return m_collecting; }
     // Whether an article request of this screen is under way.
     bool isLoading() const { return m_loading; }
 
@@ -143,6 +148,8 @@ public:
     void backHome();
     void removeFromWindow();
     void showZihao();
+    // Adds or removes the favourite off the main thread; the button is disabled meanwhile, and the
+    // store's answer comes back as the button's state and a toast.
     void collectAction();
     void entryCommentListAction();
     // The comment bar over its dim layer; closing puts both away.
@@ -184,6 +191,7 @@ private:
     void showGuideOnce();
     void playVideo(const QString &address);
     void pushOnNavigation(ViewController *screen);
+    void collectWritten(bool removed, bool stored);
 
     Variant m_variant;
     NewsContentReply m_article;
@@ -193,6 +201,7 @@ private:
     qint64 m_detailIsStore = 0;
     double m_webScale = 1.2;
     bool m_collected = false;
+    bool m_collecting = false;
     bool m_loading = false;
     quint64 m_generation = 0;
 

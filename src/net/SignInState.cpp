@@ -30,7 +30,7 @@ void ownerOnlyFolders()
 bool writeRecord(const QVariantMap &record)
 {
     ownerOnlyFolders();
-    return PropertyList::write(recordPath(), record, PropertyList::Access::OwnerOnly);
+    return PropertyList::write(recordPath(), record);
 }
 
 }

@@ -14,8 +14,7 @@ std::optional<LeftModel> LeftViewManager::loadLeftItems()
     if (!JsonView(reply).succeeded())
         return std::nullopt;
     const QJsonValue data = JsonView(reply)[QStringLiteral("data")].raw();
-    LeftViewDao::deleteLeftViewData();
-    LeftViewDao::saveLeftViewData(data);
+    LeftViewDao::replaceLeftViewData(data);
     return modelFromData(data);
 }
 

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <SQLiteCpp/Database.h>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -134,6 +136,34 @@ TEST_F(DaoTest, SingleReplyCachesServeTheNewestCopy)
     PhotographDao::savePhotographIndex(QJsonArray{2});
     EXPECT_EQ(PhotographDao::getPhotographIndex(), QJsonValue(QJsonArray{2}));
     EXPECT_FALSE(LeftViewDao::getLeftViewData()); // a table of its own
+}
+
+// A copy replaces the stored ones in one transaction: when the new copy cannot be stored (a null
+// one, refused after the old rows were deleted) the old copy is still there, never an empty table.
+TEST_F(DaoTest, ReplacingAStoredCopyIsAllOrNothing)
+{
+    struct Store {
+        const char *table;
+        bool (*replace)(const QJsonValue &);
+        std::optional<QJsonValue> (*get)();
+    };
+    const Store stores[] = {
+        {"qel_leftview_data", LeftViewDao::replaceLeftViewData, LeftViewDao::getLeftViewData},
+        {"qel_photograph_index", PhotographDao::replacePhotographIndex, PhotographDao::getPhotographIndex},
+    };
+    auto rows = [](const char *table) {
+        SQLite::Database db(DataFolders::documentsFile(QStringLiteral("qel.sqlite")).toStdString());
+        return db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+    };
+    for (const Store &s : stores) {
+        SCOPED_TRACE(s.table);
+        EXPECT_TRUE(s.replace(QJsonObject{{"v", 1}}));
+        EXPECT_TRUE(s.replace(QJsonObject{{"v", 2}}));
+        EXPECT_EQ(rows(s.table), 1);
+        EXPECT_FALSE(s.replace(QJsonValue::Null));
+        EXPECT_EQ(s.get(), QJsonValue(QJsonObject{{"v", 2}}));
+        EXPECT_EQ(rows(s.table), 1);
+    }
 }
 
 TEST_F(DaoTest, DetailCopiesNeedTheirIds)

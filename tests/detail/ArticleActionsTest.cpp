@@ -159,9 +159,11 @@ TEST_F(ArticleActions, Favourites)
 {
     auto *screen = openNews(News);
     QTest::mouseClick(screen->collectBtn(), Qt::LeftButton);
+    Dispatch::drain();
     EXPECT_EQ(favouriteRows(), 1);
     EXPECT_TRUE(screen->collectBtn()->isSelected());
     QTest::mouseClick(screen->collectBtn(), Qt::LeftButton);
+    Dispatch::drain();
     EXPECT_EQ(favouriteRows(), 0);
     EXPECT_FALSE(screen->collectBtn()->isSelected());
     EXPECT_EQ(toasts(screen->view()), (QStringList{QStringLiteral("收藏成功"), QStringLiteral("取消收藏成功")}));
@@ -178,13 +180,53 @@ TEST_F(ArticleActions, Favourites)
         auto *kept = openNews(Video, c.type);
         ASSERT_TRUE(kept->details());
         kept->collectAction();
+        Dispatch::drain();
         const QList<CollectItemModel> listed = NewsDetailCollectDao::getAllCollectNewsDetail();
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed[0].newsType, QString::fromLatin1(c.kind));
         EXPECT_EQ(listed[0].newsidstr, Video);
         EXPECT_EQ(listed[0].title, QStringLiteral("视频：夜航船首航，汐城到枫渡只需四十分钟"));
         kept->collectAction();
+        Dispatch::drain();
         EXPECT_EQ(favouriteRows(), 0);
+    }
+}
+
+// The favourite is written off the main thread with the button disabled meanwhile; a write the
+// store refuses leaves the button as it was and says so, never "收藏成功".
+TEST_F(ArticleActions, FavouriteTheStoreRefuses)
+{
+    struct Case { const char *name; bool keptBefore; const char *refusedStatement; QString told; };
+    const Case cases[] = {
+        {"adding", false, "INSERT", GeneralNewsDetailsController::CollectFailedText},
+        {"removing", true, "DELETE", GeneralNewsDetailsController::UncollectFailedText},
+    };
+    auto *screen = openNews(News);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keptBefore) {
+            screen->collectAction();
+            Dispatch::drain();
+        }
+        ASSERT_EQ(screen->isCollected(), c.keptBefore);
+        qDeleteAll(screen->view()->findChildren<ToastOverlay *>());
+        SQLite::Database db(DataFolders::documentsFile(QStringLiteral("qel.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec(std::string("CREATE TRIGGER refuse BEFORE ") + c.refusedStatement
+                + " ON qel_news_detail_collect BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+        screen->collectAction();
+        EXPECT_TRUE(screen->isCollecting());
+        EXPECT_FALSE(screen->collectBtn()->isEnabled());
+        screen->collectAction(); // a second tap meanwhile starts nothing
+        Dispatch::drain();
+
+        EXPECT_EQ(toasts(screen->view()), QStringList{c.told});
+        EXPECT_EQ(screen->isCollected(), c.keptBefore);
+        EXPECT_EQ(screen->collectBtn()->isSelected(), c.keptBefore);
+        EXPECT_TRUE(screen->collectBtn()->isEnabled());
+        EXPECT_EQ(favouriteRows(), c.keptBefore ? 1 : 0);
+        db.exec("DROP TRIGGER refuse");
     }
 }
 

@@ -451,6 +451,7 @@ TEST_F(NewsDetailScreen, ReappearanceFlags)
         nav->pushViewController(new ViewController, false);
         nav->popViewControllerAnimated(false);
         flushDeletes();
+        Dispatch::drain(); // the favourite's write
     };
     UserMgrInfo::instance()->newsDetailColumnReload = true;
     UserMgrInfo::instance()->shoucangReload = true;

@@ -209,4 +209,60 @@ TEST(PushInboxTest, FilesInTheFolderArriveOnceAsPayloads)
     Scheduler::setCurrent(nullptr);
 }
 
+// Whoever can drop files in the inbox gets no more than a payload read: a link is taken away
+// unread, with what it points at left alone, and a file that is or becomes larger than a payload
+// can be is refused, also when it grows between the size check and the read.
+TEST(PushInboxTest, LinksAndOversizedFilesAreNotRead)
+{
+    ManualScheduler clock;
+    Scheduler::setCurrent(&clock);
+    QTemporaryDir dir;
+    const QByteArray payload = R"({"type":6,"url":"http://x/secret"})";
+    const QString elsewhere = dir.path() + QStringLiteral("/Preferences.json");
+    const QByteArray padding(PushInbox::MaxPayloadBytes, ' '); // keeps a JSON object valid
+
+    struct Case {
+        const char *name;
+        std::function<void(const QString &inboxFile)> drop;
+        std::function<void(const QString &)> afterSizeCheck; // none: nothing happens there
+        bool delivered;
+    };
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const Case cases[] = {
+        {"a plain payload", [&](const QString &f) { write(f, payload); }, {}, true},
+        {"a link to a file elsewhere", [&](const QString &f) { QFile::link(elsewhere, f); }, {}, false},
+        {"larger than a payload", [&](const QString &f) { write(f, payload + padding); }, {}, false},
+        {"grows after its size was checked", [&](const QString &f) { write(f, payload); },
+         [&](const QString &f) {
+             QFile grow(f);
+             ASSERT_TRUE(grow.open(QIODevice::Append));
+             grow.write(padding);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write(elsewhere, payload));
+        PushInbox inbox(dir.path() + QStringLiteral("/inbox"));
+        QList<QVariantMap> received;
+        inbox.setCallbacks({{}, {}, [&](const QVariantMap &p) { received << p; }});
+        inbox.registerForRemoteNotifications();
+        const QString file = inbox.folder() + QStringLiteral("/a.json");
+        c.drop(file);
+        PushInbox::setSizeCheckedHook(c.afterSizeCheck);
+        clock.advance(PushInbox::PollMs);
+        PushInbox::setSizeCheckedHook({});
+
+        EXPECT_EQ(received.size(), c.delivered ? 1 : 0);
+        EXPECT_TRUE(QDir(inbox.folder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), payload);
+    }
+    Scheduler::setCurrent(nullptr);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/core/DataFolders.h"
 
+#include "platform/core/OwnerOnly.h"
+
 #include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
@@ -20,7 +22,7 @@ QString DataFolders::root()
         if (g_root.isEmpty())
             g_root = QDir::homePath() + QStringLiteral("/.local/share/qiyu");
     }
-    QDir().mkpath(g_root);
+    OwnerOnly::makeFolder(g_root);
     return g_root;
 }
 
@@ -33,13 +35,13 @@ void DataFolders::setRoot(const QString &path)
 QString DataFolders::documents()
 {
     const QString p = root() + QStringLiteral("/Documents");
-    QDir().mkpath(p);
+    OwnerOnly::makeFolder(p);
     return p;
 }
 
 QString DataFolders::caches()
 {
     const QString p = root() + QStringLiteral("/Caches");
-    QDir().mkpath(p);
+    OwnerOnly::makeFolder(p);
     return p;
 }

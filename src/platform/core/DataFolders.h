@@ -3,7 +3,8 @@
 #include <QString>
 
 // The app's data folder with its documents and caches folders. Defaults to the user's
-// application data folder; QIYU_DATA_DIR overrides it (each test process gets its own).
+// application data folder; QIYU_DATA_DIR overrides it (each test process gets its own). Folders
+// made here are the owner's alone (mode 0700); a folder that exists already keeps its mode.
 class DataFolders
 {
 public:

@@ -145,12 +145,12 @@ std::optional<QVariantMap> read(const QString &path)
     return fromXml(f.readAll());
 }
 
-bool write(const QString &path, const QVariantMap &map, Access access)
+bool write(const QString &path, const QVariantMap &map)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (access == Access::OwnerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     f.write(toXml(map));
     return f.commit();

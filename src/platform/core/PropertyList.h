@@ -9,10 +9,10 @@
 namespace PropertyList {
 // Nothing when the file is missing or is not a dictionary property list.
 std::optional<QVariantMap> read(const QString &path);
-enum class Access { Default, OwnerOnly };
-// Written atomically (a temporary file renamed into place). OwnerOnly files (the signed-in
-// user's record) are readable and writable by the owner alone from the moment they exist.
-bool write(const QString &path, const QVariantMap &map, Access access = Access::Default);
+// Written atomically (a temporary file renamed into place), readable and writable by the owner
+// alone from the moment the file exists: the lists of the data folder hold the signed-in user's
+// record among others.
+bool write(const QString &path, const QVariantMap &map);
 QByteArray toXml(const QVariantMap &map);
 std::optional<QVariantMap> fromXml(const QByteArray &xml);
 }
