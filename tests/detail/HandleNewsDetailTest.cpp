@@ -462,7 +462,7 @@ TEST_F(ArticlePage, OutsideTextIsEscapedAndNotSubstituted)
     EXPECT_TRUE(boardPage.contains(u"<div id=\"sub_word\">[title]</div>"));
     EXPECT_TRUE(boardPage.contains(u"<p class=\"thread_content_p\">[zancount]</p>"));
     EXPECT_TRUE(boardPage.contains(u"<div class=\"page_content\">正文[zan]</div>"));
-    EXPECT_TRUE(boardPage.contains(u"<div class=\"share_content_title\">[replyConten]<img src=\"x\"></div>"));
+    EXPECT_TRUE(boardPage.contains(u"<div class=\"share_content_title\">[replyConten]<img></div>"));
 }
 
 // Every script and inline handler of a page is allowed by the page's own policy, and nothing else.
