@@ -137,8 +137,9 @@ TEST_F(ArticlePage, BodyExtractionOnlyOnProgramPages)
     EXPECT_TRUE(whole.contains(u"里面"));
     EXPECT_TRUE(whole.contains(u"外面"));
 
+    // Without a closing tag the whole body stays; the stray body tag means nothing inside a body.
     const auto unclosed = article(QStringLiteral("前<body>后"));
-    EXPECT_TRUE(news(unclosed).contains(u"前<body>后"));
+    EXPECT_TRUE(news(unclosed).contains(u"前后"));
 }
 
 TEST_F(ArticlePage, BadOrMissingBase64BodyReadsAsEmpty)
