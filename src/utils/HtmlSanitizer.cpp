@@ -147,11 +147,13 @@ std::optional<QStringView> urlArgument(QStringView css, qsizetype open)
 }
 
 // A style attribute whose functions are colours, sums and http(s) pictures only. Escapes and
-// comments could spell any other function, so a style with either goes whole.
+// comments could spell any other function, so a style with either goes whole, and so does one
+// that names a script scheme or the old script expressions anywhere.
 bool isPlainStyle(const QString &value)
 {
     const QString css = value.toLower();
-    if (css.contains(u'\\') || css.contains(QLatin1StringView("/*")))
+    if (css.contains(u'\\') || css.contains(QLatin1StringView("/*")) || css.contains(QLatin1StringView("script:"))
+        || css.contains(QLatin1StringView("expression")))
         return false;
     static const std::string_view allowed[] = {"", "rgb", "rgba", "hsl", "hsla", "calc"};
     for (qsizetype i = css.indexOf(u'('); i >= 0; i = css.indexOf(u'(', i + 1)) {
