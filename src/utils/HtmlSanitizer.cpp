@@ -203,6 +203,67 @@ bool isQuietComment(std::string_view text)
            && (text.empty() || (text.front() != '>' && text.front() != '-' && text.back() != '-'));
 }
 
+// The parser's time grows with the nesting times the number of tags, and with the square of the
+// attributes of one tag. Server markup is cut before the tag that would pass one of these bounds;
+// no sound article comes near them.
+constexpr int kMaxTags = 10000;
+constexpr int kMaxAttributesPerTag = 256;
+constexpr int kMaxAttributes = 20000;
+
+bool isTagNameStart(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// How much of `html` the parser is given: all of it, or what stands before the first tag past the
+// bounds. Counted the way the tokenizer reads tags and attributes; where it reads text instead
+// (in comments or text-only elements) this counts too many, which only cuts earlier.
+qsizetype boundedLength(const QString &html)
+{
+    const qsizetype n = html.size();
+    int tagCount = 0, attributeCount = 0;
+    qsizetype i = 0;
+    while ((i = html.indexOf(u'<', i)) >= 0) {
+        const qsizetype tagStart = i;
+        ++i;
+        if (i < n && html[i] == u'/')
+            ++i;
+        if (i >= n || !isTagNameStart(html[i]))
+            continue;
+        if (++tagCount > kMaxTags)
+            return tagStart;
+        while (i < n && !isBlank(html[i]) && html[i] != u'/' && html[i] != u'>')
+            ++i;
+        int attributesHere = 0;
+        for (;;) {
+            while (i < n && (isBlank(html[i]) || html[i] == u'/'))
+                ++i;
+            if (i >= n || html[i] == u'>')
+                break;
+            if (++attributesHere > kMaxAttributesPerTag || ++attributeCount > kMaxAttributes)
+                return tagStart;
+            ++i; // a name may start with '='
+            while (i < n && !isBlank(html[i]) && html[i] != u'/' && html[i] != u'>' && html[i] != u'=')
+                ++i;
+            while (i < n && isBlank(html[i]))
+                ++i;
+            if (i >= n || html[i] != u'=')
+                continue;
+            ++i;
+            while (i < n && isBlank(html[i]))
+                ++i;
+            if (i < n && (html[i] == u'"' || html[i] == u'\'')) {
+                const qsizetype close = html.indexOf(html[i], i + 1);
+                i = close < 0 ? n : close + 1;
+            } else {
+                while (i < n && !isBlank(html[i]) && html[i] != u'>')
+                    ++i;
+            }
+        }
+    }
+    return n;
+}
+
 class Writer
 {
 public:
@@ -363,7 +424,8 @@ QString HtmlSanitizer::sanitize(const QString &html, const HandlerFilter &keepHa
 {
     if (html.isEmpty())
         return {};
-    const QByteArray utf8 = html.toUtf8();
+    const qsizetype bounded = boundedLength(html);
+    const QByteArray utf8 = bounded == html.size() ? html.toUtf8() : QStringView(html).left(bounded).toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_BODY;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;

@@ -198,3 +198,20 @@ TEST(HtmlSanitizer, OutputIsStable)
     }
     EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<a b/=c d>x")), QStringLiteral("<a>x</a>"));
 }
+
+// The parser's time grows with nesting times tags and with the square of one tag's attributes:
+// markup past its bounds is left out, from the tag that passes them on.
+TEST(HtmlSanitizer, LeavesOutMarkupPastTheParsersBounds)
+{
+    const QString italic = QStringLiteral("<i>a</i>");
+    EXPECT_EQ(HtmlSanitizer::sanitize(italic.repeated(6000)), italic.repeated(5000));
+
+    QString wide = QStringLiteral("<p>before</p><p");
+    for (int i = 0; i < 300; ++i)
+        wide += QStringLiteral(" a%1=\"v>\"").arg(i);
+    EXPECT_EQ(HtmlSanitizer::sanitize(wide + QStringLiteral(">x</p><p>after</p>")), QStringLiteral("<p>before</p>"));
+
+    // Quoted values, '>' in them among, are read as the parser reads them: this tag is not wide.
+    const QString quoted = QStringLiteral("<p title='a b c > d' class=\"x y\">t</p>");
+    EXPECT_EQ(HtmlSanitizer::sanitize(quoted.repeated(3) + italic), QStringLiteral("<p title=\"a b c &gt; d\" class=\"x y\">t</p>").repeated(3) + italic);
+}
