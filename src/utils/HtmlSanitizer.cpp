@@ -101,6 +101,22 @@ bool listHolds(const List &list, QStringView name)
     return false;
 }
 
+bool listHolds(const auto &list, std::string_view name)
+{
+    for (std::string_view entry : list)
+        if (entry == name)
+            return true;
+    return false;
+}
+
+bool isAddressAttribute(std::string_view element, std::string_view attribute)
+{
+    for (const AddressAttribute &a : kAddressAttributes)
+        if (a.element == element && a.attribute == attribute)
+            return true;
+    return false;
+}
+
 bool isBlank(QChar c)
 {
     return c.unicode() <= 0x20;
@@ -267,7 +283,10 @@ qsizetype boundedLength(const QString &html)
 class Writer
 {
 public:
-    explicit Writer(const HtmlSanitizer::HandlerFilter &keepHandler) : m_keepHandler(keepHandler) {}
+    Writer(const HtmlSanitizer::HandlerFilter &keepHandler, qsizetype sizeHint) : m_keepHandler(keepHandler)
+    {
+        m_out.reserve(size_t(sizeHint));
+    }
 
     // The children of `root`, one after the other; kept iteratively, as server markup can nest
     // deeper than a call stack.
@@ -356,25 +375,25 @@ private:
     void writeStartTag(const char *name, const GumboElement &element)
     {
         std::string tag = std::string("<") + name;
-        const QString elementName = QString::fromLatin1(name);
         for (unsigned i = 0; i < element.attributes.length; ++i) {
             const auto *attr = static_cast<const GumboAttribute *>(element.attributes.data[i]);
             if (attr->attr_namespace != GUMBO_ATTR_NAMESPACE_NONE)
                 continue;
-            const QString attrName = QString::fromUtf8(attr->name);
+            const std::string_view attrName = attr->name;
             std::string value = attr->value;
-            if (attrName.startsWith(u"on")) {
-                if (!m_keepHandler || !m_keepHandler(attrName, QString::fromUtf8(attr->value)))
+            if (attrName.starts_with("on")) {
+                if (!m_keepHandler
+                    || !m_keepHandler(QString::fromUtf8(attr->name), QString::fromUtf8(attr->value)))
                     continue;
-            } else if (HtmlSanitizer::isAddressAttribute(elementName, attrName)) {
+            } else if (isAddressAttribute(name, attrName)) {
                 const QString address = engineAddress(QString::fromUtf8(attr->value));
                 if (!address.isEmpty() && !HtmlSanitizer::isLoadableAddress(address))
                     continue;
                 value = address.toStdString();
-            } else if (attrName == u"style") {
+            } else if (attrName == "style") {
                 if (!isPlainStyle(QString::fromUtf8(attr->value)))
                     continue;
-            } else if (!HtmlSanitizer::isAllowedAttribute(elementName, attrName)) {
+            } else if (!listHolds(kAllowedAttributes, attrName)) {
                 continue;
             }
             tag += ' ';
@@ -431,7 +450,7 @@ QString HtmlSanitizer::sanitize(const QString &html, const HandlerFilter &keepHa
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     options.max_errors = 0; // the errors are not read; keeping them costs time and memory
     GumboOutput *parsed = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
-    Writer writer(keepHandler);
+    Writer writer(keepHandler, utf8.size());
     writer.writeContentOf(parsed->root);
     gumbo_destroy_output(&options, parsed);
     return writer.result();
