@@ -1,3 +1,11 @@
+# Precompiled headers are named by include path, not by absolute path, so that the generated
+# header and with it the compiler cache's key are the same in every checkout: a build in a fresh
+# clone then takes the precompiled header and every object that uses it from the cache.
+function(qiyu_pch target header)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+  target_precompile_headers(${target} PRIVATE "$<BUILD_INTERFACE:${header}>")
+endfunction()
+
 # One static library per source folder. Sources are picked up by glob so that adding a class
 # pair needs no edit here; CONFIGURE_DEPENDS re-globs on every build.
 function(qiyu_layer name dir)
@@ -10,13 +18,19 @@ function(qiyu_layer name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
-  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/${L_PCH})
+  qiyu_pch(${name} ${L_PCH})
 endfunction()
 
-# A test executable per folder of tests/, registered test by test with ctest.
-function(qiyu_test_folder name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+# A test program from one or more folders of tests/, registered test by test with ctest. Test
+# code is compiled without optimisation: it is glue around the code under test (which keeps the
+# build type's optimisation), and optimising thousands of assertion macros is most of its cost.
+function(qiyu_test_program name)
+  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(dir ${T_DIRS})
+    file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
   if(NOT srcs)
     return()
   endif()
@@ -24,9 +38,15 @@ function(qiyu_test_folder name dir)
   # The stand-in server's operation files are reached only through their static registrars, so
   # its objects are linked into each test program directly rather than picked from an archive.
   target_link_libraries(${name} PRIVATE qiyu_test_support qiyu_demo_server ${T_DEPS})
-  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
+  target_compile_options(${name} PRIVATE -O0)
+  qiyu_pch(${name} pch_test.h)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QT_QUICK_BACKEND=software"
                TIMEOUT 120)
+endfunction()
+
+# A test program per folder.
+function(qiyu_test_folder name dir)
+  qiyu_test_program(${name} DIRS ${dir} ${ARGN})
 endfunction()

@@ -3,7 +3,7 @@
 # everything is present it does nothing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache mold pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-webchannel-dev qt6-multimedia-dev qt6-positioning-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev

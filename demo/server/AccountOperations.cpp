@@ -116,6 +116,6 @@ void installAccounts(StandInServer &server, DemoContent &content)
     });
 }
 
-const DemoContent::Registrar registrar("accounts", installAccounts);
+const DemoContent::Registrar accountRegistrar("accounts", installAccounts);
 
 }

@@ -140,7 +140,7 @@ StandInReply newsContent(DemoContent &content, const RecordedRequest &r)
     return StandInReply::json(QJsonObject{{"statecode", 1}, {"message", ""}, {"data", data}});
 }
 
-const DemoContent::Registrar registrar("articles", [](StandInServer &server, DemoContent &content) {
+const DemoContent::Registrar articleRegistrar("articles", [](StandInServer &server, DemoContent &content) {
     server.onAction(QStringLiteral("get_news_content"),
                     [&content](const RecordedRequest &r) { return newsContent(content, r); });
 });

@@ -250,6 +250,6 @@ void install(StandInServer &server, DemoContent &content)
     DemoSwitches::servePictures(server, content, QStringLiteral("board/pics"));
 }
 
-const DemoContent::Registrar registrar("board", install);
+const DemoContent::Registrar boardRegistrar("board", install);
 
 }

@@ -26,7 +26,7 @@ StandInReply leaderInfo(DemoContent &content, const RecordedRequest &r)
     return StandInReply::json(reply);
 }
 
-const DemoContent::Registrar registrar("leaders", [](StandInServer &server, DemoContent &content) {
+const DemoContent::Registrar leaderRegistrar("leaders", [](StandInServer &server, DemoContent &content) {
     server.onAction(QStringLiteral("get_leader_info"),
                     [&content](const RecordedRequest &r) { return leaderInfo(content, r); });
 });

@@ -74,7 +74,7 @@ StandInReply page(const QString &title, const QString &body)
     return StandInReply::raw(html.toUtf8(), "text/html; charset=utf-8");
 }
 
-const DemoContent::Registrar registrar("news", [](StandInServer &server, DemoContent &content) {
+const DemoContent::Registrar newsRegistrar("news", [](StandInServer &server, DemoContent &content) {
     server.onAction(QStringLiteral("get_dingyue_list"),
                     [&content](const RecordedRequest &r) { return columns(content, r); });
     server.onAction(QStringLiteral("get_news_list"),

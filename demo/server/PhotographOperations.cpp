@@ -131,6 +131,6 @@ void install(StandInServer &server, DemoContent &content)
     DemoSwitches::servePictures(server, content, QStringLiteral("photograph/pics"));
 }
 
-const DemoContent::Registrar registrar("photograph", install);
+const DemoContent::Registrar photographRegistrar("photograph", install);
 
 }

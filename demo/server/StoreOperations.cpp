@@ -10,7 +10,7 @@
 
 namespace {
 
-const DemoContent::Registrar registrar("store", [](StandInServer &server, DemoContent &content) {
+const DemoContent::Registrar storeRegistrar("store", [](StandInServer &server, DemoContent &content) {
     server.onPath(QStringLiteral("/lookup"), [&content](const RecordedRequest &) {
         const QJsonValue kept = content.state(QStringLiteral("storeVersion"));
         const QString version = kept.isString() ? kept.toString() : QStringLiteral("3.9.0");

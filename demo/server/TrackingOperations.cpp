@@ -19,6 +19,6 @@ void installTracking(StandInServer &server, DemoContent &content)
     }
 }
 
-const DemoContent::Registrar registrar("tracking", installTracking);
+const DemoContent::Registrar trackingRegistrar("tracking", installTracking);
 
 }

@@ -19,7 +19,7 @@
 
 #include <QPointer>
 
-static const ClassRegistry::Registration<RecommendViewController> registration;
+static const ClassRegistry::Registration<RecommendViewController> registrationRecommendViewController;
 
 namespace {
 struct Target

@@ -39,7 +39,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-static const ClassRegistry::Registration<RightViewController> registration;
+static const ClassRegistry::Registration<RightViewController> registrationRightViewController;
 
 namespace {
 const QColor kGround(248, 248, 248);

@@ -6,7 +6,7 @@
 
 #include <QUrl>
 
-static const ClassRegistry::Registration<YYTJViewController> registration;
+static const ClassRegistry::Registration<YYTJViewController> registrationYYTJViewController;
 
 YYTJViewController::YYTJViewController(QObject *parent) : ViewController(parent) {}
 

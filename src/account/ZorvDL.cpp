@@ -17,7 +17,7 @@
 
 #include <QLineEdit>
 
-static const ClassRegistry::Registration<ZorvDL> registration;
+static const ClassRegistry::Registration<ZorvDL> registrationZorvDL;
 
 namespace {
 const QColor kLinkBlue(0, 114, 198);

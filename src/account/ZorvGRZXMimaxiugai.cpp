@@ -13,7 +13,7 @@
 #include <QEvent>
 #include <QLineEdit>
 
-static const ClassRegistry::Registration<ZorvGRZXMimaxiugai> registration;
+static const ClassRegistry::Registration<ZorvGRZXMimaxiugai> registrationZorvGRZXMimaxiugai;
 
 ZorvGRZXMimaxiugai::ZorvGRZXMimaxiugai(QObject *parent) : ViewController(parent)
 {

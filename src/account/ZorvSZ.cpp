@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<ZorvSZ> registration;
+static const ClassRegistry::Registration<ZorvSZ> registrationZorvSZ;
 
 ZorvSZ::ZorvSZ(QObject *parent)
     : TitledScreen(QStringLiteral("设置"), LeftButton::Back, parent)

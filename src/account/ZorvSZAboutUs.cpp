@@ -6,7 +6,7 @@
 
 #include <QUrl>
 
-static const ClassRegistry::Registration<ZorvSZAboutUs> registration;
+static const ClassRegistry::Registration<ZorvSZAboutUs> registrationZorvSZAboutUs;
 
 ZorvSZAboutUs::ZorvSZAboutUs(QObject *parent) : ViewController(parent) { setTitle(QStringLiteral("关于我们")); }
 

@@ -14,7 +14,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-static const ClassRegistry::Registration<XZDetailViewController> registration;
+static const ClassRegistry::Registration<XZDetailViewController> registrationXZDetailViewController;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "detail/HandleNewsClass.h"
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<XZViewController> registration;
+static const ClassRegistry::Registration<XZViewController> registrationXZViewController;
 
 SkipRoute XZViewController::skipRoute(const IndexNewsItemModel &item)
 {

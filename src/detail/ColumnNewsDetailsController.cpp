@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<ColumnNewsDetailsController> registration;
+static const ClassRegistry::Registration<ColumnNewsDetailsController> registrationColumnNewsDetailsController;
 
 ColumnNewsDetailsController::ColumnNewsDetailsController(QObject *parent)
     : GeneralNewsDetailsController(Variant::column(), parent)

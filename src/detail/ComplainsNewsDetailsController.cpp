@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<ComplainsNewsDetailsController> registration;
+static const ClassRegistry::Registration<ComplainsNewsDetailsController> registrationComplainsNewsDetailsController;
 
 ComplainsNewsDetailsController::ComplainsNewsDetailsController(QObject *parent)
     : TitledScreen(QStringLiteral("问政"), LeftButton::Back, parent)

@@ -43,7 +43,7 @@
 #include <cmath>
 #include <utility>
 
-static const ClassRegistry::Registration<GeneralNewsDetailsController> registration;
+static const ClassRegistry::Registration<GeneralNewsDetailsController> registrationGeneralNewsDetailsController;
 
 namespace {
 

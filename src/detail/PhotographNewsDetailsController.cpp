@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<PhotographNewsDetailsController> registration;
+static const ClassRegistry::Registration<PhotographNewsDetailsController> registrationPhotographNewsDetailsController;
 
 PhotographNewsDetailsController::PhotographNewsDetailsController(QObject *parent)
     : TitledScreen(QStringLiteral("光影"), LeftButton::Back, parent)

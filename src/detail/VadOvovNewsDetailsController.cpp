@@ -11,7 +11,7 @@
 
 #include <QPointer>
 
-static const ClassRegistry::Registration<VadOvovNewsDetailsController> registration;
+static const ClassRegistry::Registration<VadOvovNewsDetailsController> registrationVadOvovNewsDetailsController;
 
 namespace {
 const QString kOffline = QStringLiteral("当前网络不可用，请检查网络连接状态!");

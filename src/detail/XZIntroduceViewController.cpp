@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<XZIntroduceViewController> registration;
+static const ClassRegistry::Registration<XZIntroduceViewController> registrationXZIntroduceViewController;
 
 XZIntroduceViewController::XZIntroduceViewController(QObject *parent)
     : GeneralNewsDetailsController(Variant::biography(), parent)

@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<BianmingViewController> registration;
+static const ClassRegistry::Registration<BianmingViewController> registrationBianmingViewController;
 
 BianmingViewController::BianmingViewController(QObject *parent)
     : TitledScreen(QStringLiteral("便民服务"), LeftButton::Menu, parent)

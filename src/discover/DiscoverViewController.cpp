@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<DiscoverViewController> registration;
+static const ClassRegistry::Registration<DiscoverViewController> registrationDiscoverViewController;
 
 DiscoverViewController::DiscoverViewController(QObject *parent)
     : TitledScreen(QStringLiteral("发现"), LeftButton::Menu, parent)

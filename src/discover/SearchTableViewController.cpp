@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<SearchTableViewController> registration;
+static const ClassRegistry::Registration<SearchTableViewController> registrationSearchTableViewController;
 
 SearchTableViewController::SearchTableViewController(QObject *parent)
     : TitledScreen(QStringLiteral("搜索"), LeftButton::Back, parent)

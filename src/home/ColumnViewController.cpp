@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<ColumnViewController> registration;
+static const ClassRegistry::Registration<ColumnViewController> registrationColumnViewController;
 
 ColumnViewController::ColumnViewController(QObject *parent)
     : TitledScreen(QStringLiteral("栏目管理"), LeftButton::Back, parent)

@@ -17,7 +17,7 @@
 
 #include <iterator>
 
-static const ClassRegistry::Registration<CzMapViewController> registration;
+static const ClassRegistry::Registration<CzMapViewController> registrationCzMapViewController;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<DyNewsVController> registration;
+static const ClassRegistry::Registration<DyNewsVController> registrationDyNewsVController;
 
 DyNewsVController::DyNewsVController(QObject *parent) : TitledScreen(QString(), LeftButton::Back, parent) {}
 

@@ -29,7 +29,7 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
-static const ClassRegistry::Registration<HomeViewController> registration;
+static const ClassRegistry::Registration<HomeViewController> registrationHomeViewController;
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include <QEvent>
 #include <QFont>
 
-static const ClassRegistry::Registration<NewsVController> registration;
+static const ClassRegistry::Registration<NewsVController> registrationNewsVController;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<TopicListViewController> registration;
+static const ClassRegistry::Registration<TopicListViewController> registrationTopicListViewController;
 
 TopicListViewController::TopicListViewController(QObject *parent)
     : TitledScreen(QString(), LeftButton::Back, parent)

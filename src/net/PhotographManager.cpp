@@ -7,7 +7,7 @@
 #include "platform/core/JsonView.h"
 
 namespace {
-std::optional<QJsonValue> post(const QVariantMap &form)
+std::optional<QJsonValue> postToContent(const QVariantMap &form)
 {
     return NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form);
 }
@@ -26,7 +26,7 @@ std::optional<QList<PhotographListItem>> PhotographManager::loadPhotographList(c
     form.insert(QStringLiteral("page"), QString::number(page));
     form.insert(QStringLiteral("size"), QString::number(size));
     form.insert(QStringLiteral("rtime"), rtime);
-    const JsonView reply(post(form));
+    const JsonView reply(postToContent(form));
     if (!reply.succeeded())
         return std::nullopt;
     return ModelMapper::listFromJson<PhotographListItem>(reply["data"]["value"].raw());
@@ -34,7 +34,7 @@ std::optional<QList<PhotographListItem>> PhotographManager::loadPhotographList(c
 
 std::optional<QList<PhotographColumn>> PhotographManager::loadPhotographColumns()
 {
-    return ReplyReading::listOf<PhotographColumn>(post(commonForm(QStringLiteral("get_cenying_class"))));
+    return ReplyReading::listOf<PhotographColumn>(postToContent(commonForm(QStringLiteral("get_cenying_class"))));
 }
 
 std::optional<CommenReturnData> PhotographManager::likePhotographDetail(const std::optional<QString> &postId,
@@ -42,7 +42,7 @@ std::optional<CommenReturnData> PhotographManager::likePhotographDetail(const st
 {
     QVariantMap form = commonForm(QStringLiteral("set_cenying_zan"));
     RequestFields::putWhenSet(form, QStringLiteral("id"), postId);
-    return ReplyReading::writeResult(post(form));
+    return ReplyReading::writeResult(postToContent(form));
 }
 
 std::optional<CommenReturnData> PhotographManager::reportPhotographDetail(const std::optional<QString> &postId,

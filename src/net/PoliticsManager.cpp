@@ -7,7 +7,7 @@
 #include "platform/core/Preferences.h"
 
 namespace {
-std::optional<QJsonValue> post(const QVariantMap &form)
+std::optional<QJsonValue> postToBoard(const QVariantMap &form)
 {
     return NetRequestUtils::requestServerByPost(AppConfig::instance().boardScriptUrl(), form);
 }
@@ -35,7 +35,7 @@ QVariantMap PoliticsManager::pageForm(const QString &op, const QVariantMap &extr
 
 PoliticsManager::Items PoliticsManager::loadPage(const QString &op, QVariantMap extra, qint64 page, qint64 limit)
 {
-    return ReplyReading::listOf<PoliticsItem>(post(pageForm(op, extra, page, limit)));
+    return ReplyReading::listOf<PoliticsItem>(postToBoard(pageForm(op, extra, page, limit)));
 }
 
 std::optional<QList<PoliticsCommentModel>> PoliticsManager::loadPoliticsComments(const std::optional<QString> &itemId,
@@ -45,12 +45,12 @@ std::optional<QList<PoliticsCommentModel>> PoliticsManager::loadPoliticsComments
     QVariantMap extra{{QStringLiteral("uid"), RequestFields::userId()},
                       {QStringLiteral("device_id"), RequestFields::deviceId()}};
     RequestFields::putWhenSet(extra, {{"id", itemId}, {"isNews", isNews}});
-    return ReplyReading::listOf<PoliticsCommentModel>(post(pageForm(QStringLiteral("cmts"), extra, page, limit)));
+    return ReplyReading::listOf<PoliticsCommentModel>(postToBoard(pageForm(QStringLiteral("cmts"), extra, page, limit)));
 }
 
 std::optional<QList<PoliticsArea>> PoliticsManager::loadAreaData()
 {
-    return ReplyReading::listOf<PoliticsArea>(post(commonForm(QStringLiteral("areas"))));
+    return ReplyReading::listOf<PoliticsArea>(postToBoard(commonForm(QStringLiteral("areas"))));
 }
 
 PoliticsManager::Items PoliticsManager::loadReporterActionData(qint64 page, qint64 limit)
@@ -105,7 +105,7 @@ std::optional<CommenReturnData> PoliticsManager::write(const QString &op, const 
     form.insert(extra);
     RequestFields::putWhenSet(form, QStringLiteral("id"), itemId);
     RequestFields::putWhenSet(form, QStringLiteral("isNews"), isNews);
-    return ReplyReading::writeResult(post(form));
+    return ReplyReading::writeResult(postToBoard(form));
 }
 
 std::optional<CommenReturnData> PoliticsManager::addPoliticsComment(const std::optional<QString> &itemId,

@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<PhotoLiveViewController> registration;
+static const ClassRegistry::Registration<PhotoLiveViewController> registrationPhotoLiveViewController;
 
 PhotoLiveViewController::PhotoLiveViewController(QObject *parent)
     : ChatViewController(QStringLiteral("直播"), parent)

@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<PhotographIndexController> registration;
+static const ClassRegistry::Registration<PhotographIndexController> registrationPhotographIndexController;
 
 PhotographIndexController::PhotographIndexController(QObject *parent)
     : ComingSoonPage(QStringLiteral("光影社区即将开通"), parent)

@@ -11,7 +11,7 @@
 // shell opens screens that live in the libraries above it (the tab roots, the screens a push or
 // the menu opens), so each screen class adds itself here from its own source file:
 //
-//     static const ClassRegistry::Registration<TopicListViewController> registration;
+//     static const ClassRegistry::Registration<TopicListViewController> registrationTopicListViewController;
 //
 // Screens opened by name take their settings as Qt properties (setProperty by name).
 class ClassRegistry

@@ -24,7 +24,7 @@
 #include <QFile>
 #include <QPainter>
 
-static const ClassRegistry::Registration<LeftViewController> registration;
+static const ClassRegistry::Registration<LeftViewController> registrationLeftViewController;
 
 namespace {
 const QColor kLineGrey(239, 239, 239);

@@ -10,7 +10,7 @@
 #include "shell/ClassRegistry.h"
 #include "shell/ShellPictures.h"
 
-static const ClassRegistry::Registration<MainTabViewController> registration;
+static const ClassRegistry::Registration<MainTabViewController> registrationMainTabViewController;
 
 namespace {
 // Sent once each while the bar is built.

@@ -23,7 +23,7 @@
 #include <QPalette>
 
 // Pushes and the router open this screen by name.
-static const ClassRegistry::Registration<ZaravevViewController> registration;
+static const ClassRegistry::Registration<ZaravevViewController> registrationZaravevViewController;
 
 namespace {
 const QColor kBarGrey(248, 248, 248);

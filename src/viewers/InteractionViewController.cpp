@@ -3,7 +3,7 @@
 #include "platform/core/TextNumbers.h"
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<InteractionViewController> registration;
+static const ClassRegistry::Registration<InteractionViewController> registrationInteractionViewController;
 
 InteractionViewController::InteractionViewController(QObject *parent)
     : TitledScreen(QStringLiteral("投票"), LeftButton::Back, parent)

@@ -2,7 +2,7 @@
 
 #include "shell/ClassRegistry.h"
 
-static const ClassRegistry::Registration<UqPhotoPagesController> registration;
+static const ClassRegistry::Registration<UqPhotoPagesController> registrationUqPhotoPagesController;
 
 UqPhotoPagesController::UqPhotoPagesController(QObject *parent)
     : TitledScreen(QStringLiteral("图集"), LeftButton::Back, parent)

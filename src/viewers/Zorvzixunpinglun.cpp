@@ -31,7 +31,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-static const ClassRegistry::Registration<Zorvzixunpinglun> registration;
+static const ClassRegistry::Registration<Zorvzixunpinglun> registrationZorvzixunpinglun;
 
 namespace {
 

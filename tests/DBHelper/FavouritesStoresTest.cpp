@@ -10,9 +10,9 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace {

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include "support/QtPrinters.h"
 
 // Screens held by a test go through their teardown before they are deleted.
 struct DisposeScreen
@@ -107,4 +108,3 @@ protected:
     ManualScheduler clock;
 };
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

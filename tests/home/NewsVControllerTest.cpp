@@ -401,7 +401,7 @@ TEST_F(NewsVControllerTest, CityReloadActsOnTheCapitalsPageOnly)
     server().clearRequests();
     page->reloadTableData(city);
     Dispatch::drain();
-    EXPECT_TRUE(server().requests().empty());
+    EXPECT_TRUE(newsListRequests().empty()); // pictures of the rows may still be on their way
 
     open(QStringLiteral("2388"), QStringLiteral("2718"));
     Dispatch::drain();

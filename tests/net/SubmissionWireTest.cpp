@@ -7,9 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
+#include "support/QtPrinters.h"
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace {

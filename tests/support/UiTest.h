@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
 // Each case gets a manual clock, a fresh app window and no leftover animations.
 class UiTest : public ::testing::Test
@@ -79,4 +80,3 @@ private:
 };
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int W = 375;
+constexpr int HostW = 375;
 constexpr int H = 667;
 constexpr int KeyboardTop = H - Keyboard::Height;
 
@@ -92,9 +92,9 @@ protected:
 TEST_F(CommentBarTest, BuildsBelowTheScreenWithTheSendButtonAndHint)
 {
     std::unique_ptr<UIMessageInputView> bar(UIMessageInputView::messageInputViewWithType(0));
-    EXPECT_EQ(bar->frame(), QRectF(0, H, W, 52));
-    EXPECT_EQ(bar->getInputTextView()->geometry(), QRect(10, 7, W - 70, 38));
-    EXPECT_EQ(bar->getAddCommentBtn()->geometry().topLeft().x(), W - 53);
+    EXPECT_EQ(bar->frame(), QRectF(0, H, HostW, 52));
+    EXPECT_EQ(bar->getInputTextView()->geometry(), QRect(10, 7, HostW - 70, 38));
+    EXPECT_EQ(bar->getAddCommentBtn()->geometry().topLeft().x(), HostW - 53);
     EXPECT_EQ(bar->getAddCommentBtn()->currentTitle(), QStringLiteral("发送"));
     EXPECT_EQ(titleColor(bar.get()), QColor(0x19, 0x19, 0x19));
     EXPECT_EQ(bar->getAddCommentBtn()->backgroundColor(), QColor(0xcd, 0xcf, 0xd3));
@@ -182,7 +182,7 @@ TEST_F(CommentBarTest, TitleTurnsRedFromTwoCharacters)
 TEST_F(CommentBarTest, GrowsUpwardsWithItsLinesUpToTheCapAndBack)
 {
     UIMessageInputView *bar = shownBar();
-    ASSERT_EQ(bar->frame(), QRectF(0, H - 52, W, 52));
+    ASSERT_EQ(bar->frame(), QRectF(0, H - 52, HostW, 52));
     struct Step {
         QString text;
         int barHeight;
@@ -199,8 +199,8 @@ TEST_F(CommentBarTest, GrowsUpwardsWithItsLinesUpToTheCapAndBack)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.text.toStdString());
         field(bar)->setText(s.text);
-        EXPECT_EQ(bar->frame(), QRectF(0, H - s.barHeight, W, s.barHeight)); // bottom edge stays
-        EXPECT_EQ(bar->geometry(), QRect(0, H - s.barHeight, W, s.barHeight));
+        EXPECT_EQ(bar->frame(), QRectF(0, H - s.barHeight, HostW, s.barHeight)); // bottom edge stays
+        EXPECT_EQ(bar->geometry(), QRect(0, H - s.barHeight, HostW, s.barHeight));
         EXPECT_EQ(field(bar)->height(), s.fieldHeight);
         EXPECT_EQ(bar->viewHeightOld(), s.barHeight);
     }
@@ -244,15 +244,15 @@ TEST_F(CommentBarTest, FollowsTheKeyboard)
         EXPECT_TRUE(bar->notAndBecomeFirstResponder());
         const Animator::Record *up = lastRecord(bar, "geometry");
         ASSERT_TRUE(up);
-        EXPECT_EQ(up->end.toRect(), QRect(0, KeyboardTop - 52, W, 52));
+        EXPECT_EQ(up->end.toRect(), QRect(0, KeyboardTop - 52, HostW, 52));
         EXPECT_EQ(up->durationMs, 250);
         EXPECT_EQ(up->curve, Animator::Curve::EaseInOut); // the keyboard's own curve maps to option 0
         clock.advance(250);
-        EXPECT_EQ(bar->geometry(), QRect(0, KeyboardTop - 52, W, 52));
+        EXPECT_EQ(bar->geometry(), QRect(0, KeyboardTop - 52, HostW, 52));
 
         // A taller bar sits on the keyboard by its own height.
         field(bar)->setText(QStringLiteral("一\n二"));
-        EXPECT_EQ(bar->geometry(), QRect(0, KeyboardTop - 60, W, 60));
+        EXPECT_EQ(bar->geometry(), QRect(0, KeyboardTop - 60, HostW, 60));
 
         EXPECT_TRUE(bar->isAndResignFirstResponder());
         clock.advance(250);
@@ -269,7 +269,7 @@ TEST_F(CommentBarTest, KeyboardNewsIsIgnoredWithoutTheFocusAndALeavingKeyboardRe
     UIMessageInputView *bar = shownBar();
     auto post = [&](int top) {
         NotificationCenter::instance().post(Keyboard::WillChangeFrameNotification, nullptr,
-                                            {{Keyboard::FrameEndKey, QRect(0, top, W, Keyboard::Height)},
+                                            {{Keyboard::FrameEndKey, QRect(0, top, HostW, Keyboard::Height)},
                                              {Keyboard::DurationKey, 0.4},
                                              {Keyboard::CurveKey, 7}});
     };
@@ -343,7 +343,7 @@ TEST_F(CommentBarTest, DismissSlidesBelowTheScreenThenLeavesTheWindow)
     bar->prepareToDismiss();
     EXPECT_EQ(NotificationCenter::instance().observerCount(Keyboard::WillChangeFrameNotification), observing - 1);
     EXPECT_FALSE(field(bar)->hasFocus());
-    EXPECT_EQ(lastRecord(bar, "geometry")->end.toRect(), QRect(0, H, W, 52));
+    EXPECT_EQ(lastRecord(bar, "geometry")->end.toRect(), QRect(0, H, HostW, 52));
     EXPECT_EQ(lastRecord(bar, "geometry")->durationMs, 250);
     EXPECT_EQ(bar->parentWidget(), window);
     clock.advance(250);
@@ -542,7 +542,7 @@ TEST_F(CommentBarTest, Screenshots)
     auto *article = new Label(QStringLiteral("鹭洲晨刊讯 汐城新区三条公交线路今日起调整，市民出行请留意站牌信息。"), page->view());
     article->setNumberOfLines(0);
     article->setFont(Fonts::system(17));
-    article->setGeometry(15, 80, W - 30, 120);
+    article->setGeometry(15, 80, HostW - 30, 120);
     article->show();
 
     host = std::make_unique<DetailHost>(server);

@@ -13,9 +13,9 @@
 
 #include <QTest>
 #include <QWidget>
+#include "support/QtPrinters.h"
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace {

@@ -1,16 +1,16 @@
 #include "platform/core/Analytics.h"
 
 namespace {
-Analytics *g_current = nullptr;
+Analytics *g_currentAnalytics = nullptr;
 }
 
 Analytics &Analytics::current()
 {
     static Analytics builtIn;
-    return g_current ? *g_current : builtIn;
+    return g_currentAnalytics ? *g_currentAnalytics : builtIn;
 }
 
-void Analytics::setCurrent(Analytics *analytics) { g_current = analytics; }
+void Analytics::setCurrent(Analytics *analytics) { g_currentAnalytics = analytics; }
 
 void Analytics::startWithAppkey(const QString &appKey)
 {

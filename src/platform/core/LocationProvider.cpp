@@ -5,7 +5,7 @@
 #include <QStringList>
 
 namespace {
-LocationProvider *g_current = nullptr;
+LocationProvider *g_currentLocationProvider = nullptr;
 
 std::optional<Placemark> configuredPlace()
 {
@@ -22,10 +22,10 @@ void answerLater(QObject *context, const LocationProvider::Done &done, const std
 LocationProvider &LocationProvider::current()
 {
     static LocationProvider builtIn;
-    return g_current ? *g_current : builtIn;
+    return g_currentLocationProvider ? *g_currentLocationProvider : builtIn;
 }
 
-void LocationProvider::setCurrent(LocationProvider *provider) { g_current = provider; }
+void LocationProvider::setCurrent(LocationProvider *provider) { g_currentLocationProvider = provider; }
 
 bool LocationProvider::servicesEnabled() const { return configuredPlace().has_value(); }
 

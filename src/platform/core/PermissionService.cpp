@@ -1,16 +1,16 @@
 #include "platform/core/PermissionService.h"
 
 namespace {
-PermissionService *g_current = nullptr;
+PermissionService *g_currentPermissionService = nullptr;
 }
 
 PermissionService &PermissionService::current()
 {
     static DesktopPermissionService desktop;
-    return g_current ? *g_current : desktop;
+    return g_currentPermissionService ? *g_currentPermissionService : desktop;
 }
 
-void PermissionService::setCurrent(PermissionService *service) { g_current = service; }
+void PermissionService::setCurrent(PermissionService *service) { g_currentPermissionService = service; }
 
 std::optional<PermissionService::Status> FakePermissionService::status(Resource resource) const
 {

@@ -1,16 +1,16 @@
 #include "platform/core/PushService.h"
 
 namespace {
-PushService *g_current = nullptr;
+PushService *g_currentPushService = nullptr;
 }
 
 PushService &PushService::current()
 {
     static PushService builtIn;
-    return g_current ? *g_current : builtIn;
+    return g_currentPushService ? *g_currentPushService : builtIn;
 }
 
-void PushService::setCurrent(PushService *service) { g_current = service; }
+void PushService::setCurrent(PushService *service) { g_currentPushService = service; }
 
 void PushService::registerForRemoteNotificationTypes(int types, const QStringList &)
 {

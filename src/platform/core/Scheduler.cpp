@@ -4,7 +4,7 @@
 #include <QTimer>
 
 namespace {
-Scheduler *g_current = nullptr;
+Scheduler *g_currentScheduler = nullptr;
 
 QtScheduler &qtScheduler()
 {
@@ -19,9 +19,9 @@ QElapsedTimer &monotonicClock()
 }
 }
 
-Scheduler &Scheduler::current() { return g_current ? *g_current : qtScheduler(); }
+Scheduler &Scheduler::current() { return g_currentScheduler ? *g_currentScheduler : qtScheduler(); }
 
-void Scheduler::setCurrent(Scheduler *s) { g_current = s; }
+void Scheduler::setCurrent(Scheduler *s) { g_currentScheduler = s; }
 
 qint64 QtScheduler::nowMs() const { return monotonicClock().elapsed(); }
 
@@ -76,8 +76,8 @@ bool QtScheduler::isPending(TaskId id) const { return m_timers.count(id) != 0; }
 ManualScheduler::ManualScheduler() = default;
 ManualScheduler::~ManualScheduler()
 {
-    if (g_current == this)
-        g_current = nullptr;
+    if (g_currentScheduler == this)
+        g_currentScheduler = nullptr;
 }
 
 Scheduler::TaskId ManualScheduler::add(int ms, int interval, QObject *context, std::function<void()> fn)

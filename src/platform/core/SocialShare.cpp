@@ -1,16 +1,16 @@
 #include "platform/core/SocialShare.h"
 
 namespace {
-SocialShare *g_current = nullptr;
+SocialShare *g_currentSocialShare = nullptr;
 }
 
 SocialShare &SocialShare::current()
 {
     static SocialShare builtIn;
-    return g_current ? *g_current : builtIn;
+    return g_currentSocialShare ? *g_currentSocialShare : builtIn;
 }
 
-void SocialShare::setCurrent(SocialShare *share) { g_current = share; }
+void SocialShare::setCurrent(SocialShare *share) { g_currentSocialShare = share; }
 
 void SocialShare::setAppKey(const QString &appKey) { m_appKey = appKey; }
 

@@ -7,16 +7,16 @@
 #include <QMediaDevices>
 
 namespace {
-MediaPicker *g_current = nullptr;
+MediaPicker *g_currentMediaPicker = nullptr;
 }
 
 MediaPicker &MediaPicker::current()
 {
     static DesktopMediaPicker desktop;
-    return g_current ? *g_current : desktop;
+    return g_currentMediaPicker ? *g_currentMediaPicker : desktop;
 }
 
-void MediaPicker::setCurrent(MediaPicker *picker) { g_current = picker; }
+void MediaPicker::setCurrent(MediaPicker *picker) { g_currentMediaPicker = picker; }
 
 bool DesktopMediaPicker::isCameraAvailable() const { return !QMediaDevices::videoInputs().isEmpty(); }
 

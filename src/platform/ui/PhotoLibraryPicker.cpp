@@ -14,7 +14,7 @@
 #include <QPointer>
 
 namespace {
-constexpr int Columns = 4;
+constexpr int PickerColumns = 4;
 constexpr int Gap = 2;
 const QString TileId = QStringLiteral("photo");
 
@@ -122,7 +122,7 @@ void PhotoLibraryPicker::layoutPanel()
     m_grid->setGeometry(0, top, width(), height() - top);
     m_empty->setGeometry(0, top, width(), height() - top);
     auto *layout = static_cast<FlowLayout *>(m_grid->layout());
-    const int side = (width() - (Columns - 1) * Gap) / Columns;
+    const int side = (width() - (PickerColumns - 1) * Gap) / PickerColumns;
     layout->itemSize = QSize(side, side);
     m_grid->reloadData();
 }

@@ -16,7 +16,7 @@
 #include <QPointer>
 
 namespace {
-constexpr int Columns = 4;
+constexpr int ShareColumns = 4;
 constexpr int IconSide = 57;
 constexpr int CellHeight = 95;
 constexpr int CancelHeight = 50;
@@ -130,11 +130,11 @@ void ShareSheet::build()
     m_panel = new QWidget(this);
     fillBackground(m_panel, QColor(240, 240, 240));
     const int w = width();
-    const int cellW = w / Columns;
-    const int rows = (int(m_services.size()) + Columns - 1) / Columns;
+    const int cellW = w / ShareColumns;
+    const int rows = (int(m_services.size()) + ShareColumns - 1) / ShareColumns;
     for (int i = 0; i < m_services.size(); ++i) {
         const Service s = m_services[i];
-        const int x = (i % Columns) * cellW, y = 15 + (i / Columns) * CellHeight;
+        const int x = (i % ShareColumns) * cellW, y = 15 + (i / ShareColumns) * CellHeight;
         auto *icon = new Button(m_panel);
         icon->setImage(iconOf(s));
         icon->setGeometry(x + (cellW - IconSide) / 2, y, IconSide, IconSide);

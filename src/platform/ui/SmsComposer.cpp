@@ -1,7 +1,7 @@
 #include "platform/ui/SmsComposer.h"
 
 namespace {
-SmsComposer *g_current = nullptr;
+SmsComposer *g_currentSmsComposer = nullptr;
 }
 
 void SmsComposer::present(QWidget *, const QString &, Done done)
@@ -13,7 +13,7 @@ void SmsComposer::present(QWidget *, const QString &, Done done)
 SmsComposer &SmsComposer::current()
 {
     static SmsComposer desktop;
-    return g_current ? *g_current : desktop;
+    return g_currentSmsComposer ? *g_currentSmsComposer : desktop;
 }
 
-void SmsComposer::setCurrent(SmsComposer *composer) { g_current = composer; }
+void SmsComposer::setCurrent(SmsComposer *composer) { g_currentSmsComposer = composer; }

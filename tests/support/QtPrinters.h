@@ -1,0 +1,7 @@
+#pragma once
+// GoogleTest prints QStrings as readable text in failure messages.
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
