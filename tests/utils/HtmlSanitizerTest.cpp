@@ -5,15 +5,15 @@
 
 namespace {
 
-struct Case
+struct SanitizeCase
 {
     const char *in;
     const char *out;
 };
 
-void expectSanitized(const Case *begin, const Case *end, const HtmlSanitizer::HandlerFilter &keep = {})
+void expectSanitized(const SanitizeCase *begin, const SanitizeCase *end, const HtmlSanitizer::HandlerFilter &keep = {})
 {
-    for (const Case *c = begin; c != end; ++c) {
+    for (const SanitizeCase *c = begin; c != end; ++c) {
         const QString out = HtmlSanitizer::sanitize(QString::fromUtf8(c->in), keep);
         EXPECT_EQ(out.toStdString(), c->out) << c->in;
         EXPECT_EQ(SanitizedHtml::violations(out, keep), QStringList()) << c->in;
@@ -49,7 +49,7 @@ TEST(HtmlSanitizer, KeepsOrdinaryArticleMarkup)
         EXPECT_EQ(HtmlSanitizer::sanitize(html).toStdString(), html.toStdString());
 
     // Written as the parser reads it; what a reader sees stays the same.
-    const Case sameMeaning[] = {
+    const SanitizeCase sameMeaning[] = {
         {"1 < 2 > 0", "1 &lt; 2 &gt; 0"},
         {"<!DOCTYPE html><table><tr><td>1</td></tr></table>",
          "<table><tbody><tr><td>1</td></tr></tbody></table>"},
@@ -67,7 +67,7 @@ TEST(HtmlSanitizer, KeepsOrdinaryArticleMarkup)
 // Hostile markup: what the page engine reads from the output holds nothing outside the allow-list.
 TEST(HtmlSanitizer, TakesOutEverythingThatRuns)
 {
-    const Case cases[] = {
+    const SanitizeCase cases[] = {
         // Script in all its spellings.
         {"a<script>alert(1)</script>b", "ab"},
         {"a<SCRIPT type=\"text/javascript\">x</ScRiPt >b", "ab"},
@@ -150,7 +150,7 @@ TEST(HtmlSanitizer, KeepsOnlyTheHandlersTheFilterAllows)
     const auto keep = [](const QString &name, const QString &value) {
         return name == u"onclick" && value == u"onclickimage(0)";
     };
-    const Case cases[] = {
+    const SanitizeCase cases[] = {
         {"<img src=\"http://p/u.jpg\" onclick=\"onclickimage(0)\"/>", "<img src=\"http://p/u.jpg\" onclick=\"onclickimage(0)\"/>"},
         {"<img ONCLICK=\"onclickimage(0)\">", "<img onclick=\"onclickimage(0)\">"},
         {"<img onclick=\"onclickimage(0);alert(1)\" onload=\"onclickimage(0)\" onerror=\"onclickimage(0)\">", "<img>"},
@@ -162,7 +162,7 @@ TEST(HtmlSanitizer, KeepsOnlyTheHandlersTheFilterAllows)
 // The check the fuzz target relies on sees what it is there to see.
 TEST(HtmlSanitizer, CheckOfTheOutputFindsWhatIsNotAllowed)
 {
-    const Case cases[] = {
+    const SanitizeCase cases[] = {
         {"<img src=x onerror=alert(1)>", "img src|img onerror"},
         {"<p title=\"a\" id=b>x</p>", "p id"},
         {"<textarea></textarea>", "textarea"},
@@ -171,7 +171,7 @@ TEST(HtmlSanitizer, CheckOfTheOutputFindsWhatIsNotAllowed)
         {"<svg></svg>", "svg"},
         {"<template></template>", "template"},
     };
-    for (const Case &c : cases) {
+    for (const SanitizeCase &c : cases) {
         QStringList found = SanitizedHtml::violations(QString::fromUtf8(c.in));
         found.sort();
         QStringList expected = QString::fromUtf8(c.out).split(u'|');
