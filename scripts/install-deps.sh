@@ -8,6 +8,7 @@ packages=(
   qt6-webchannel-dev qt6-multimedia-dev qt6-positioning-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev
   libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev
+  libgumbo-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-noto-cjk imagemagick
 )

@@ -1,201 +1,424 @@
 #include "utils/HtmlSanitizer.h"
 
-#include <QStringView>
+#include <QUrl>
+
+#include <gumbo.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-bool isSpace(QChar c)
+// What becomes of an element of the server's markup.
+enum class Fate : unsigned char {
+    Unwrap, // its tags go, its content stays
+    Keep,   // on the allow-list
+    Drop,   // goes with everything inside
+    AsPre,  // a text-only element whose text a reader sees: written as pre with that text
+};
+
+// Formatting, structure, lists, tables, pictures and plain media: what articles are made of.
+constexpr const char *kAllowedElements[] = {
+    "a", "abbr", "acronym", "address", "article", "aside", "audio", "b", "bdi", "bdo", "big",
+    "blockquote", "br", "caption", "center", "cite", "code", "col", "colgroup", "data", "dd", "del",
+    "details", "dfn", "div", "dl", "dt", "em", "figcaption", "figure", "font", "footer", "h1", "h2",
+    "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "i", "img", "ins", "kbd", "li", "main", "mark",
+    "nav", "ol", "p", "pre", "q", "rb", "rp", "rt", "rtc", "ruby", "s", "samp", "section", "small",
+    "source", "span", "strike", "strong", "sub", "summary", "sup", "table", "tbody", "td", "tfoot",
+    "th", "thead", "time", "tr", "tt", "u", "ul", "var", "video", "wbr",
+};
+
+// Elements that run, load, embed, send or hide something: nothing of them is written. Text-only
+// elements the reader never sees (title, style, noscript, noembed, noframes, script, iframe) are
+// among them.
+constexpr const char *kDroppedElements[] = {
+    "applet", "area", "base", "basefont", "bgsound", "canvas", "datalist", "embed", "frame",
+    "frameset", "head", "iframe", "input", "isindex", "keygen", "link", "map", "math", "menuitem",
+    "meta", "noembed", "noframes", "noscript", "object", "optgroup", "option", "param", "script",
+    "select", "style", "svg", "template", "title", "track",
+};
+
+constexpr const char *kPreElements[] = {"plaintext", "textarea", "xmp"};
+
+constexpr const char *kVoidElements[] = {"br", "col", "hr", "img", "source", "wbr"};
+
+// Attributes that only shape how an element looks or reads. Addresses, styles and handlers are
+// decided on their own below.
+constexpr std::string_view kAllowedAttributes[] = {
+    "abbr", "align", "alt", "bgcolor", "border", "cellpadding", "cellspacing", "class", "clear",
+    "color", "cols", "colspan", "controls", "datetime", "dir", "face", "frame", "headers", "height",
+    "hspace", "lang", "loop", "muted", "noshade", "nowrap", "open", "preload", "reversed",
+    "rowspan", "rules", "scope", "size", "span", "start", "summary", "title", "type", "valign",
+    "value", "vspace", "width",
+};
+
+struct AddressAttribute
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    std::string_view element;
+    std::string_view attribute;
+};
+constexpr AddressAttribute kAddressAttributes[] = {
+    {"a", "href"}, {"img", "src"}, {"video", "src"}, {"video", "poster"}, {"audio", "src"}, {"source", "src"},
+};
+
+struct TagTable
+{
+    std::array<Fate, GUMBO_TAG_LAST + 1> fate{};
+    std::array<bool, GUMBO_TAG_LAST + 1> isVoid{};
+
+    TagTable()
+    {
+        fate.fill(Fate::Unwrap);
+        for (const char *name : kAllowedElements)
+            fate[gumbo_tag_enum(name)] = Fate::Keep;
+        for (const char *name : kDroppedElements)
+            fate[gumbo_tag_enum(name)] = Fate::Drop;
+        for (const char *name : kPreElements)
+            fate[gumbo_tag_enum(name)] = Fate::AsPre;
+        for (const char *name : kVoidElements)
+            isVoid[gumbo_tag_enum(name)] = true;
+        // Names the parser does not know are never on the list, whatever they are called.
+        fate[GUMBO_TAG_UNKNOWN] = Fate::Unwrap;
+        fate[GUMBO_TAG_LAST] = Fate::Unwrap;
+    }
+};
+
+const TagTable &tags()
+{
+    static const TagTable table;
+    return table;
 }
 
-bool isNameStart(QChar c)
+template<typename List>
+bool listHolds(const List &list, QStringView name)
+{
+    for (std::string_view entry : list)
+        if (QLatin1StringView(entry.data(), qsizetype(entry.size())) == name)
+            return true;
+    return false;
+}
+
+bool listHolds(const auto &list, std::string_view name)
+{
+    for (std::string_view entry : list)
+        if (entry == name)
+            return true;
+    return false;
+}
+
+bool isAddressAttribute(std::string_view element, std::string_view attribute)
+{
+    for (const AddressAttribute &a : kAddressAttributes)
+        if (a.element == element && a.attribute == attribute)
+            return true;
+    return false;
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+// The address the engine reads from an attribute value: blanks at the ends and tabs and line
+// breaks anywhere are skipped by its address parser.
+QString engineAddress(QStringView value)
+{
+    qsizetype from = 0, to = value.size();
+    while (from < to && isBlank(value[from]))
+        ++from;
+    while (to > from && isBlank(value[to - 1]))
+        --to;
+    QString out;
+    out.reserve(to - from);
+    for (QChar c : value.mid(from, to - from))
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            out += c;
+    return out;
+}
+
+bool isIdentChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
+}
+
+// The argument of the url( function whose '(' is at `open`, unquoted; nothing when it never ends.
+std::optional<QStringView> urlArgument(QStringView css, qsizetype open)
+{
+    qsizetype i = open + 1;
+    while (i < css.size() && isBlank(css[i]))
+        ++i;
+    if (i < css.size() && (css[i] == u'"' || css[i] == u'\'')) {
+        const qsizetype close = css.indexOf(css[i], i + 1);
+        if (close < 0)
+            return std::nullopt;
+        return css.mid(i + 1, close - i - 1);
+    }
+    const qsizetype close = css.indexOf(u')', i);
+    if (close < 0)
+        return std::nullopt;
+    return css.mid(i, close - i);
+}
+
+// A style attribute whose functions are colours, sums and http(s) pictures only. Escapes and
+// comments could spell any other function, so a style with either goes whole, and so does one
+// that names a script scheme or the old script expressions anywhere.
+bool isPlainStyle(const QString &value)
+{
+    const QString css = value.toLower();
+    if (css.contains(u'\\') || css.contains(QLatin1StringView("/*")) || css.contains(QLatin1StringView("script:"))
+        || css.contains(QLatin1StringView("expression")))
+        return false;
+    static const std::string_view allowed[] = {"", "rgb", "rgba", "hsl", "hsla", "calc"};
+    for (qsizetype i = css.indexOf(u'('); i >= 0; i = css.indexOf(u'(', i + 1)) {
+        qsizetype start = i;
+        while (start > 0 && isIdentChar(css[start - 1]))
+            --start;
+        const QStringView name = QStringView(css).mid(start, i - start);
+        if (name == u"url") {
+            const auto argument = urlArgument(css, i);
+            if (!argument || !HtmlSanitizer::isLoadableAddress(*argument))
+                return false;
+        } else if (!listHolds(allowed, name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void appendEscaped(std::string &out, const char *text, bool inAttribute)
+{
+    for (const char *p = text; *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += inAttribute ? "&quot;" : "\""; break;
+        case '\'': out += inAttribute ? "&#39;" : "'"; break;
+        case '\xC2':
+            // A no-break space reads better as its name in the text of a page.
+            if (!inAttribute && p[1] == '\xA0') {
+                out += "&nbsp;";
+                ++p;
+                break;
+            }
+            out += *p;
+            break;
+        default: out += *p;
+        }
+    }
+}
+
+// A comment is written back only when its text cannot close it early or be read otherwise by any
+// version of the HTML parsing rules.
+bool isQuietComment(std::string_view text)
+{
+    return text.find("--") == std::string_view::npos && text.find("<!") == std::string_view::npos
+           && (text.empty() || (text.front() != '>' && text.front() != '-' && text.back() != '-'));
+}
+
+// The parser's time grows with the nesting times the number of tags, and with the square of the
+// attributes of one tag. Server markup is cut before the tag that would pass one of these bounds;
+// no sound article comes near them.
+constexpr int kMaxTags = 10000;
+constexpr int kMaxAttributesPerTag = 256;
+constexpr int kMaxAttributes = 20000;
+
+bool isTagNameStart(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-bool startsWithAt(const QString &s, qsizetype at, QLatin1StringView what)
+// How much of `html` the parser is given: all of it, or what stands before the first tag past the
+// bounds. Counted the way the tokenizer reads tags and attributes; where it reads text instead
+// (in comments or text-only elements) this counts too many, which only cuts earlier.
+qsizetype boundedLength(const QString &html)
 {
-    return QStringView(s).mid(at).startsWith(what, Qt::CaseInsensitive);
+    const qsizetype n = html.size();
+    int tagCount = 0, attributeCount = 0;
+    qsizetype i = 0;
+    while ((i = html.indexOf(u'<', i)) >= 0) {
+        const qsizetype tagStart = i;
+        ++i;
+        if (i < n && html[i] == u'/')
+            ++i;
+        if (i >= n || !isTagNameStart(html[i]))
+            continue;
+        if (++tagCount > kMaxTags)
+            return tagStart;
+        while (i < n && !isBlank(html[i]) && html[i] != u'/' && html[i] != u'>')
+            ++i;
+        int attributesHere = 0;
+        for (;;) {
+            while (i < n && (isBlank(html[i]) || html[i] == u'/'))
+                ++i;
+            if (i >= n || html[i] == u'>')
+                break;
+            if (++attributesHere > kMaxAttributesPerTag || ++attributeCount > kMaxAttributes)
+                return tagStart;
+            ++i; // a name may start with '='
+            while (i < n && !isBlank(html[i]) && html[i] != u'/' && html[i] != u'>' && html[i] != u'=')
+                ++i;
+            while (i < n && isBlank(html[i]))
+                ++i;
+            if (i >= n || html[i] != u'=')
+                continue;
+            ++i;
+            while (i < n && isBlank(html[i]))
+                ++i;
+            if (i < n && (html[i] == u'"' || html[i] == u'\'')) {
+                const qsizetype close = html.indexOf(html[i], i + 1);
+                i = close < 0 ? n : close + 1;
+            } else {
+                while (i < n && !isBlank(html[i]) && html[i] != u'>')
+                    ++i;
+            }
+        }
+    }
+    return n;
 }
 
-// Character references that can spell a scheme; enough to see through "&#106;avascript&colon;".
-QString decodeReferences(QStringView v)
+class Writer
 {
-    QString out;
-    out.reserve(v.size());
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        if (v[i] != u'&') {
-            out += v[i];
-            continue;
-        }
-        qsizetype j = i + 1;
-        if (j < v.size() && v[j] == u'#') {
-            ++j;
-            int base = 10;
-            if (j < v.size() && (v[j] == u'x' || v[j] == u'X')) {
-                base = 16;
-                ++j;
-            }
-            const qsizetype digitsStart = j;
-            const auto isDigit = [base](QChar c) {
-                return (c >= u'0' && c <= u'9')
-                       || (base == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
-            };
-            while (j < v.size() && isDigit(v[j]))
-                ++j;
-            bool ok = false;
-            const uint code = v.mid(digitsStart, j - digitsStart).toUInt(&ok, base);
-            if (!ok || j == digitsStart) {
-                out += v[i];
+public:
+    Writer(const HtmlSanitizer::HandlerFilter &keepHandler, qsizetype sizeHint) : m_keepHandler(keepHandler)
+    {
+        m_out.reserve(size_t(sizeHint));
+    }
+
+    // The children of `root`, one after the other; kept iteratively, as server markup can nest
+    // deeper than a call stack.
+    void writeContentOf(const GumboNode *root)
+    {
+        struct Open
+        {
+            const GumboNode *node;
+            unsigned next;
+            const char *endTag; // null when the element's tags are not written
+        };
+        std::vector<Open> open{{root, 0, nullptr}};
+        while (!open.empty()) {
+            Open &top = open.back();
+            const GumboVector &children = top.node->v.element.children;
+            if (top.next >= children.length) {
+                if (top.endTag)
+                    write(std::string("</") + top.endTag + '>');
+                open.pop_back();
                 continue;
             }
-            if (j < v.size() && v[j] == u';')
-                ++j;
-            out += (code > 0 && code < 0x110000) ? QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1)
-                                                 : QString(QChar(0xFFFD));
-            i = j - 1;
-            continue;
-        }
-        static const struct { const char *name; char16_t ch; } named[] = {
-            {"colon;", u':'}, {"tab;", u'\t'}, {"newline;", u'\n'}, {"amp;", u'&'}, {"amp", u'&'},
-            {"lt;", u'<'}, {"gt;", u'>'}, {"quot;", u'"'}, {"apos;", u'\''},
-        };
-        bool matched = false;
-        for (const auto &n : named) {
-            const QLatin1StringView name(n.name);
-            if (v.mid(j).startsWith(name, Qt::CaseInsensitive)) {
-                out += QChar(n.ch);
-                i = j + name.size() - 1;
-                matched = true;
+            const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
+            switch (child->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+                writeText(child->v.text.text);
+                break;
+            case GUMBO_NODE_COMMENT:
+                if (isQuietComment(child->v.text.text))
+                    write(std::string("<!--") + child->v.text.text + "-->");
+                break;
+            case GUMBO_NODE_ELEMENT: {
+                const GumboElement &element = child->v.element;
+                const Fate fate = element.tag_namespace == GUMBO_NAMESPACE_HTML ? tags().fate[element.tag] : Fate::Drop;
+                if (fate == Fate::Unwrap) {
+                    open.push_back({child, 0, nullptr});
+                } else if (fate == Fate::AsPre) {
+                    writePre(element);
+                } else if (fate == Fate::Keep) {
+                    const char *name = gumbo_normalized_tagname(element.tag);
+                    writeStartTag(name, element);
+                    if (!tags().isVoid[element.tag])
+                        open.push_back({child, 0, name});
+                }
+                break;
+            }
+            case GUMBO_NODE_CDATA:    // only inside svg and math, which go whole
+            case GUMBO_NODE_TEMPLATE: // template content is never shown
+            case GUMBO_NODE_DOCUMENT:
                 break;
             }
         }
-        if (!matched)
-            out += v[i];
     }
-    return out;
-}
 
-bool isScriptAddress(QStringView raw)
-{
-    QString compact;
-    for (QChar c : decodeReferences(raw))
-        if (c.unicode() > 0x20)
-            compact += c.toLower();
-    return compact.startsWith(u"javascript:") || compact.startsWith(u"vbscript:");
-}
+    QString result() const { return QString::fromUtf8(m_out); }
 
-// Index just after the end of a comment that starts at `at` ("<!--").
-qsizetype commentEnd(const QString &s, qsizetype at)
-{
-    const qsizetype body = at + 4;
-    if (startsWithAt(s, body, QLatin1StringView(">")))
-        return body + 1;
-    if (startsWithAt(s, body, QLatin1StringView("->")))
-        return body + 2;
-    const qsizetype a = s.indexOf(QLatin1StringView("-->"), body);
-    const qsizetype b = s.indexOf(QLatin1StringView("--!>"), body);
-    if (a < 0 && b < 0)
-        return s.size();
-    if (b >= 0 && (a < 0 || b < a))
-        return b + 4;
-    return a + 3;
-}
+private:
+    void write(const std::string &markup)
+    {
+        m_out += markup;
+        m_atPreStart = false;
+    }
 
-struct Tag
-{
-    QString name;     // lower case
-    bool closing = false;
-    qsizetype end = 0; // just after '>'
-    QString rebuilt;  // the tag with unsafe attributes left out
+    void writeText(const char *text)
+    {
+        // The parser drops a line break right after <pre>: one that belongs to the text needs
+        // another in front.
+        if (m_atPreStart && text[0] == '\n')
+            m_out += '\n';
+        m_atPreStart = false;
+        appendEscaped(m_out, text, false);
+    }
+
+    void writePre(const GumboElement &element)
+    {
+        write("<pre>");
+        m_atPreStart = true;
+        for (unsigned i = 0; i < element.children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(element.children.data[i]);
+            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
+                writeText(child->v.text.text);
+        }
+        write("</pre>");
+    }
+
+    void writeStartTag(const char *name, const GumboElement &element)
+    {
+        std::string tag = std::string("<") + name;
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto *attr = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+            if (attr->attr_namespace != GUMBO_ATTR_NAMESPACE_NONE)
+                continue;
+            const std::string_view attrName = attr->name;
+            std::string value = attr->value;
+            if (attrName.starts_with("on")) {
+                if (!m_keepHandler
+                    || !m_keepHandler(QString::fromUtf8(attr->name), QString::fromUtf8(attr->value)))
+                    continue;
+            } else if (isAddressAttribute(name, attrName)) {
+                const QString address = engineAddress(QString::fromUtf8(attr->value));
+                if (!address.isEmpty() && !HtmlSanitizer::isLoadableAddress(address))
+                    continue;
+                value = address.toStdString();
+            } else if (attrName == "style") {
+                if (!isPlainStyle(QString::fromUtf8(attr->value)))
+                    continue;
+            } else if (!listHolds(kAllowedAttributes, attrName)) {
+                continue;
+            }
+            tag += ' ';
+            tag += attr->name;
+            // The parser gives an attribute written without a value its name as source text.
+            const bool valueWritten = attr->original_value.data != attr->original_name.data;
+            if (valueWritten) {
+                tag += "=\"";
+                appendEscaped(tag, value.c_str(), true);
+                tag += '"';
+            }
+        }
+        const GumboStringPiece &source = element.original_tag;
+        const bool selfClosed = tags().isVoid[element.tag] && source.length >= 2
+                                && std::string_view(source.data + source.length - 2, 2) == "/>";
+        tag += selfClosed ? "/>" : ">";
+        write(tag);
+        if (element.tag == GUMBO_TAG_PRE)
+            m_atPreStart = true;
+    }
+
+    const HtmlSanitizer::HandlerFilter &m_keepHandler;
+    std::string m_out;
+    bool m_atPreStart = false;
 };
-
-// Reads the tag that starts at `at` ('<' followed by a letter, or "</" and a letter). Nothing when
-// it has no '>'.
-std::optional<Tag> readTag(const QString &s, qsizetype at, const HtmlSanitizer::HandlerFilter &keep)
-{
-    Tag tag;
-    qsizetype i = at + 1;
-    if (s[i] == u'/') {
-        tag.closing = true;
-        ++i;
-    }
-    const qsizetype nameStart = i;
-    while (i < s.size() && !isSpace(s[i]) && s[i] != u'/' && s[i] != u'>')
-        ++i;
-    const QString rawName = s.mid(nameStart, i - nameStart);
-    tag.name = rawName.toLower();
-    tag.rebuilt = QLatin1StringView(tag.closing ? "</" : "<") + rawName;
-
-    while (i < s.size()) {
-        while (i < s.size() && (isSpace(s[i]) || s[i] == u'/')) {
-            if (s[i] == u'/' && i + 1 < s.size() && s[i + 1] == u'>')
-                break;
-            ++i;
-        }
-        if (i >= s.size())
-            return std::nullopt;
-        if (s[i] == u'>') {
-            tag.rebuilt += u'>';
-            tag.end = i + 1;
-            return tag;
-        }
-        if (s[i] == u'/') { // "/>"
-            tag.rebuilt += QLatin1StringView("/>");
-            tag.end = i + 2;
-            return tag;
-        }
-        // Attribute name: the first character may be '=' as browsers allow.
-        const qsizetype attrStart = i;
-        ++i;
-        while (i < s.size() && !isSpace(s[i]) && s[i] != u'/' && s[i] != u'>' && s[i] != u'=')
-            ++i;
-        const QString attrName = s.mid(attrStart, i - attrStart);
-        qsizetype j = i;
-        while (j < s.size() && isSpace(s[j]))
-            ++j;
-        bool hasValue = false;
-        QString value;
-        if (j < s.size() && s[j] == u'=') {
-            hasValue = true;
-            ++j;
-            while (j < s.size() && isSpace(s[j]))
-                ++j;
-            if (j < s.size() && (s[j] == u'"' || s[j] == u'\'')) {
-                const QChar quote = s[j];
-                const qsizetype close = s.indexOf(quote, j + 1);
-                if (close < 0)
-                    return std::nullopt;
-                value = s.mid(j + 1, close - j - 1);
-                i = close + 1;
-            } else {
-                const qsizetype valueStart = j;
-                while (j < s.size() && !isSpace(s[j]) && s[j] != u'>')
-                    ++j;
-                value = s.mid(valueStart, j - valueStart);
-                i = j;
-            }
-        }
-        const QString lowerName = attrName.toLower();
-        const bool handler = lowerName.startsWith(u"on");
-        // A name that starts with '=' is a parse error; written back after a space it would
-        // become the previous attribute's value, so it goes.
-        const bool unsafe = (handler && !(keep && hasValue && keep(lowerName, value))) || lowerName == u"srcdoc"
-                            || lowerName.startsWith(u'=') || (hasValue && isScriptAddress(value));
-        if (unsafe || tag.closing)
-            continue;
-        tag.rebuilt += u' ';
-        tag.rebuilt += attrName;
-        if (hasValue) {
-            // Values keep their character references; only the quotes are made uniform.
-            QString quoted = value;
-            quoted.replace(u'"', QLatin1StringView("&quot;"));
-            tag.rebuilt += QLatin1StringView("=\"") + quoted + u'"';
-        }
-    }
-    return std::nullopt;
-}
 
 }
 
@@ -218,69 +441,46 @@ QString HtmlSanitizer::escape(const QString &text)
 
 QString HtmlSanitizer::sanitize(const QString &html, const HandlerFilter &keepHandler)
 {
-    QString out;
-    out.reserve(html.size());
-    qsizetype i = 0;
-    const qsizetype n = html.size();
-    while (i < n) {
-        const qsizetype lt = html.indexOf(u'<', i);
-        if (lt < 0) {
-            out += QStringView(html).mid(i);
-            break;
-        }
-        out += QStringView(html).mid(i, lt - i);
-        if (lt + 1 >= n) {
-            out += QLatin1StringView("&lt;");
-            break;
-        }
-        const QChar next = html[lt + 1];
-        if (startsWithAt(html, lt, QLatin1StringView("<!--"))) {
-            const qsizetype end = commentEnd(html, lt);
-            out += QStringView(html).mid(lt, end - lt);
-            i = end;
-            continue;
-        }
-        if (next == u'!' || next == u'?' || (next == u'/' && (lt + 2 >= n || !isNameStart(html[lt + 2])))) {
-            // Bogus comments and declarations end at the first '>'; they hold nothing that runs.
-            const qsizetype gt = html.indexOf(u'>', lt);
-            const qsizetype end = gt < 0 ? n : gt + 1;
-            if (next == u'!' && startsWithAt(html, lt, QLatin1StringView("<!doctype")))
-                out += QStringView(html).mid(lt, end - lt);
-            i = end;
-            continue;
-        }
-        if (!isNameStart(next) && next != u'/') {
-            out += QLatin1StringView("&lt;");
-            i = lt + 1;
-            continue;
-        }
-        const auto tag = readTag(html, lt, keepHandler);
-        if (!tag) // an unfinished tag at the end is dropped with the rest
-            break;
-        i = tag->end;
-        if (tag->name == u"script") {
-            if (tag->closing)
-                continue;
-            // Everything up to the closing tag goes.
-            qsizetype search = i;
-            qsizetype close = -1;
-            while ((close = html.indexOf(QLatin1StringView("</script"), search, Qt::CaseInsensitive)) >= 0) {
-                const qsizetype after = close + 8;
-                if (after >= n || isSpace(html[after]) || html[after] == u'/' || html[after] == u'>')
-                    break;
-                search = after;
-            }
-            if (close < 0) {
-                i = n;
-            } else {
-                const qsizetype gt = html.indexOf(u'>', close);
-                i = gt < 0 ? n : gt + 1;
-            }
-            continue;
-        }
-        if (tag->name == u"meta" || tag->name == u"base")
-            continue;
-        out += tag->rebuilt;
-    }
-    return out;
+    if (html.isEmpty())
+        return {};
+    const qsizetype bounded = boundedLength(html);
+    const QByteArray utf8 = bounded == html.size() ? html.toUtf8() : QStringView(html).left(bounded).toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_BODY;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0; // the errors are not read; keeping them costs time and memory
+    GumboOutput *parsed = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    Writer writer(keepHandler, utf8.size());
+    writer.writeContentOf(parsed->root);
+    gumbo_destroy_output(&options, parsed);
+    return writer.result();
+}
+
+bool HtmlSanitizer::isAllowedElement(QStringView name)
+{
+    return listHolds(kAllowedElements, name);
+}
+
+bool HtmlSanitizer::isAllowedAttribute(QStringView, QStringView attribute)
+{
+    return listHolds(kAllowedAttributes, attribute);
+}
+
+bool HtmlSanitizer::isAddressAttribute(QStringView element, QStringView attribute)
+{
+    for (const AddressAttribute &a : kAddressAttributes)
+        if (QLatin1StringView(a.element.data(), qsizetype(a.element.size())) == element
+            && QLatin1StringView(a.attribute.data(), qsizetype(a.attribute.size())) == attribute)
+            return true;
+    return false;
+}
+
+bool HtmlSanitizer::isLoadableAddress(QStringView address)
+{
+    const QString text = engineAddress(address);
+    if (!text.startsWith(QLatin1StringView("http://"), Qt::CaseInsensitive)
+        && !text.startsWith(QLatin1StringView("https://"), Qt::CaseInsensitive))
+        return false;
+    const QUrl url(text);
+    return url.isValid() && !url.host().isEmpty();
 }

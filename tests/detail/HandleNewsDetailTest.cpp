@@ -137,8 +137,9 @@ TEST_F(ArticlePage, BodyExtractionOnlyOnProgramPages)
     EXPECT_TRUE(whole.contains(u"里面"));
     EXPECT_TRUE(whole.contains(u"外面"));
 
+    // Without a closing tag the whole body stays; the stray body tag means nothing inside a body.
     const auto unclosed = article(QStringLiteral("前<body>后"));
-    EXPECT_TRUE(news(unclosed).contains(u"前<body>后"));
+    EXPECT_TRUE(news(unclosed).contains(u"前后"));
 }
 
 TEST_F(ArticlePage, BadOrMissingBase64BodyReadsAsEmpty)
@@ -462,7 +463,7 @@ TEST_F(ArticlePage, OutsideTextIsEscapedAndNotSubstituted)
     EXPECT_TRUE(boardPage.contains(u"<div id=\"sub_word\">[title]</div>"));
     EXPECT_TRUE(boardPage.contains(u"<p class=\"thread_content_p\">[zancount]</p>"));
     EXPECT_TRUE(boardPage.contains(u"<div class=\"page_content\">正文[zan]</div>"));
-    EXPECT_TRUE(boardPage.contains(u"<div class=\"share_content_title\">[replyConten]<img src=\"x\"></div>"));
+    EXPECT_TRUE(boardPage.contains(u"<div class=\"share_content_title\">[replyConten]<img></div>"));
 }
 
 // Every script and inline handler of a page is allowed by the page's own policy, and nothing else.

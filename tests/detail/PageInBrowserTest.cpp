@@ -92,8 +92,9 @@ TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
         EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('sub_word').textContent"),
                                   QStringLiteral("8")));
 
-        // Pictures come from the app's resources.
-        EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.querySelector('img[onclick]').naturalWidth"), 300));
+        // The page's own pictures come from the app's resources; a picture address from the reply
+        // that is not http(s), the app's resources among them, is taken out.
+        EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.querySelector('img[onclick]').hasAttribute('src')"), false));
         EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.querySelector('img[src=\"sina_icon.png\"]').naturalWidth > 0"),
                                   true));
 

@@ -1,6 +1,26 @@
+#include "support/SanitizedHtmlCheck.h"
 #include "utils/HtmlSanitizer.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+struct SanitizeCase
+{
+    const char *in;
+    const char *out;
+};
+
+void expectSanitized(const SanitizeCase *begin, const SanitizeCase *end, const HtmlSanitizer::HandlerFilter &keep = {})
+{
+    for (const SanitizeCase *c = begin; c != end; ++c) {
+        const QString out = HtmlSanitizer::sanitize(QString::fromUtf8(c->in), keep);
+        EXPECT_EQ(out.toStdString(), c->out) << c->in;
+        EXPECT_EQ(SanitizedHtml::violations(out, keep), QStringList()) << c->in;
+    }
+}
+
+}
 
 TEST(HtmlSanitizer, EscapesPlainTextForTextAndAttributes)
 {
@@ -14,51 +34,115 @@ TEST(HtmlSanitizer, KeepsOrdinaryArticleMarkup)
     const QString kept[] = {
         QStringLiteral("<p>栖屿<b>晨刊</b></p>"),
         QStringLiteral("<p style=\"color:red\">a<br/>b</p>"),
+        QStringLiteral("<p style=\"text-indent:2em;color:rgb(51, 51, 51);font-family:&quot;微软雅黑&quot;\">段落</p>"),
         QStringLiteral("<!--IMG#0--><p>x</p><!--IMG#1-->"),
         QStringLiteral("<a href=\"http://example.com/a?b=1&amp;c=2\">link</a>"),
         QStringLiteral("<img src=\"http://p/1.jpg\" width=\"640px\" height=\"auto\"/>"),
-        QStringLiteral("<!DOCTYPE html><table><tr><td>1</td></tr></table>"),
+        QStringLiteral("<img src=\"https://p/1.jpg\" alt=\"图\" style=\"background:url(&quot;https://p/bg.png&quot;)\">"),
+        QStringLiteral("<table border=\"1\"><tbody><tr><td colspan=\"2\" nowrap>1</td></tr></tbody></table>"),
+        QStringLiteral("<ul><li>一</li></ul><ol start=\"3\"><li>三</li></ol><blockquote><i>引</i></blockquote>"),
+        QStringLiteral("<p align=\"center\"><font color=\"#ff0000\" size=\"4\">红</font>&nbsp;<span class=\"x\">a</span></p>"),
+        QStringLiteral("<h2>标题</h2><hr><pre>  a\n  b</pre><sub>1</sub><sup>2</sup>"),
+        QStringLiteral("<video controls src=\"https://v.example/1.mp4\" poster=\"http://p/1.jpg\"></video>"),
     };
     for (const QString &html : kept)
-        EXPECT_EQ(HtmlSanitizer::sanitize(html), html);
-    EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("1 < 2 > 0")), QStringLiteral("1 &lt; 2 > 0"));
+        EXPECT_EQ(HtmlSanitizer::sanitize(html).toStdString(), html.toStdString());
+
+    // Written as the parser reads it; what a reader sees stays the same.
+    const SanitizeCase sameMeaning[] = {
+        {"1 < 2 > 0", "1 &lt; 2 &gt; 0"},
+        {"<!DOCTYPE html><table><tr><td>1</td></tr></table>",
+         "<table><tbody><tr><td>1</td></tr></tbody></table>"},
+        {"<P Class=a>one<p>two", "<p class=\"a\">one</p><p>two</p>"},
+        {"<b><i>x</b>y</i>", "<b><i>x</i></b><i>y</i>"},
+        {"<ul><li>a<li>b</ul>", "<ul><li>a</li><li>b</li></ul>"},
+        {"a&amp;b &copy; &#x4E2D;", "a&amp;b © 中"},
+        {"<pre>\nx</pre><pre>\n\ny</pre>", "<pre>x</pre><pre>\n\ny</pre>"},
+        {"<o:p>Word</o:p><custom-tag>text</custom-tag>", "Wordtext"},
+        {"<img src=\" http://p/1.jpg\n\">", "<img src=\"http://p/1.jpg\">"},
+    };
+    expectSanitized(std::begin(sameMeaning), std::end(sameMeaning));
 }
 
+// Hostile markup: what the page engine reads from the output holds nothing outside the allow-list.
 TEST(HtmlSanitizer, TakesOutEverythingThatRuns)
 {
-    struct Case { const char *in; const char *out; };
-    const Case cases[] = {
+    const SanitizeCase cases[] = {
+        // Script in all its spellings.
         {"a<script>alert(1)</script>b", "ab"},
         {"a<SCRIPT type=\"text/javascript\">x</ScRiPt >b", "ab"},
         {"a<script>var s='</scriptx>';</script>b", "ab"},
         {"a<script>never closed", "a"},
         {"<script/src=\"http://evil/x.js\"></script>ok", "ok"},
-        {"<img src=x onerror=alert(1)>", "<img src=\"x\">"},
-        {"<img/src=x/onerror=alert(1)>", "<img src=\"x/onerror=alert(1)\">"},
-        {"<img src=\"x\"/onerror=\"alert(1)\">", "<img src=\"x\">"},
+        // Raw-text and RCDATA elements: their content is text, never markup.
+        {"<textarea></textarea><img src=x onerror=alert(1)></textarea>", "<pre></pre><img>"},
+        {"<textarea><img src=x onerror=alert(1)></textarea>", "<pre>&lt;img src=x onerror=alert(1)&gt;</pre>"},
+        {"<xmp><script>alert(1)</script></xmp>", "<pre>&lt;script&gt;alert(1)&lt;/script&gt;</pre>"},
+        {"<plaintext><a href=javascript:x()>y", "<pre>&lt;a href=javascript:x()&gt;y</pre>"},
+        {"<title><meta http-equiv=\"refresh\" content=\"0;url=http://evil/\"></title>x", "x"},
+        {"<style><img src=x onerror=alert(1)></style>ok", "ok"},
+        {"<iframe><img src=x onerror=alert(1)></iframe>ok", "ok"},
+        {"<noembed><img src=x onerror=alert(1)></noembed>ok", "ok"},
+        {"<noframes><img src=x onerror=alert(1)></noframes>ok", "ok"},
+        {"<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\"></noscript>ok", ""},
+        // Markup hidden in attribute values stays text.
+        {"<a title=\"<script>alert(1)</script>\">x</a>", "<a title=\"&lt;script&gt;alert(1)&lt;/script&gt;\">x</a>"},
+        {"<a title='\"><img src=x onerror=alert(1)>'>x</a>", "<a title=\"&quot;&gt;&lt;img src=x onerror=alert(1)&gt;\">x</a>"},
+        {"<p title=\"<img src=x onerror=onclickimage(0)>\">t</p>", "<p title=\"&lt;img src=x onerror=onclickimage(0)&gt;\">t</p>"},
+        {"<a title='say \"hi\"'>x</a>", "<a title=\"say &quot;hi&quot;\">x</a>"},
+        {"<p title=\"&#34;&#62;&apos;\">t</p>", "<p title=\"&quot;&gt;&#39;\">t</p>"},
+        // Handlers and attributes that run or load.
+        {"<img src=x onerror=alert(1)>", "<img>"},
+        {"<img src=\"http://p/1.jpg\"/onerror=\"alert(1)\">", "<img src=\"http://p/1.jpg\">"},
         {"<div ONMOUSEOVER='go()' class=a>t</div>", "<div class=\"a\">t</div>"},
+        {"<img src=\"http://p/1.jpg\" srcset=\"file:///etc/passwd 2x\">", "<img src=\"http://p/1.jpg\">"},
+        {"<a href=\"http://ok/\" target=\"_blank\" ping=\"http://t/\">x</a>", "<a href=\"http://ok/\">x</a>"},
+        {"<p id=\"sub\" name=\"thread\">x</p>", "<p>x</p>"},
+        // Documents, redirects and forms.
+        {"<meta http-equiv=\"refresh\" content=\"0;url=http://evil\">x", "x"},
+        {"<base href=\"http://evil/\">x", "x"},
+        {"<link rel=import href=\"http://evil/\">x", "x"},
+        {"<form action=\"javascript:x()\"><input name=a><button formaction=javascript:y()>b</button></form>", "b"},
+        {"<object data=\"http://evil/x.swf\"></object><embed src=\"http://evil/x\">ok", "ok"},
+        {"<template><img src=x onerror=alert(1)></template>ok", "ok"},
+        // Addresses: http(s) with a host, nothing else.
         {"<a href=\"javascript:alert(1)\">x</a>", "<a>x</a>"},
         {"<a href=\" JaVa\tScRiPt:alert(1)\">x</a>", "<a>x</a>"},
         {"<a href=\"&#106;avascript&colon;alert(1)\">x</a>", "<a>x</a>"},
         {"<a href=\"&#x6A;&#x61;vascript:alert(1)\">x</a>", "<a>x</a>"},
-        {"<a href=\"&#0000106avascript:alert(1)\">x</a>", "<a>x</a>"},
         {"<a href='vbscript:msgbox'>x</a>", "<a>x</a>"},
-        {"<form action=\"javascript:x()\"><button formaction=javascript:y()>b</button></form>",
-         "<form><button>b</button></form>"},
-        {"<iframe srcdoc=\"&lt;script&gt;alert(1)&lt;/script&gt;\"></iframe>", "<iframe></iframe>"},
-        {"<meta http-equiv=\"refresh\" content=\"0;url=http://evil\">x", "x"},
-        {"<base href=\"http://evil/\">x", "x"},
-        {"<!-->a<script>x</script>", "<!-->a"},
-        {"<!--->a<script>x</script>", "<!--->a"},
-        {"<!-- c --!>a<script>x</script>", "<!-- c --!>a"},
-        {"<![CDATA[<script>]]>x</script>", "]]>x"},
-        {"<a title='say \"hi\"'>x</a>", "<a title=\"say &quot;hi&quot;\">x</a>"},
-        {"<a title=\"<script>alert(1)</script>\">x</a>", "<a title=\"<script>alert(1)</script>\">x</a>"},
-        {"<svg onload=alert(1)><p>x", "<svg><p>x"},
-        {"<p>unfinished <img src=x onerror=alert(1)", "<p>unfinished "},
+        {"<a href=\"file:///data/preferences.plist\">x</a>", "<a>x</a>"},
+        {"<a href=\"data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;\">x</a>", "<a>x</a>"},
+        {"<img src=\"data:image/png;base64,AAAA\">", "<img>"},
+        {"<a href=\"//evil.example/x\">x</a><a href=\"/news/1\">y</a><a href=\"http://\">z</a>", "<a>x</a><a>y</a><a>z</a>"},
+        {"<a href=\"https://example.com/?q=<b>&quot;\">x</a>", "<a href=\"https://example.com/?q=&lt;b&gt;&quot;\">x</a>"},
+        {"<video src=\"file:///x.mp4\" poster=\"javascript:x\"></video>", "<video></video>"},
+        // Styles that could load or run something.
+        {"<p style=\"background:url(javascript:alert(1))\">x</p>", "<p>x</p>"},
+        {"<p style=\"background:url('file:///etc/passwd')\">x</p>", "<p>x</p>"},
+        {"<p style=\"width:expression(alert(1))\">x</p>", "<p>x</p>"},
+        {"<p style=\"background:u\\72l(file:///x)\">x</p>", "<p>x</p>"},
+        {"<p style=\"background:image-set('file:///x' 1x)\">x</p>", "<p>x</p>"},
+        // Foreign content goes whole.
+        {"<svg onload=alert(1)><p>x", ""},
+        {"<svg><script>alert(1)</script></svg>ok", "ok"},
+        {"<svg><a xlink:href=\"javascript:alert(1)\"><text>t</text></a></svg>ok", "ok"},
+        {"<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>", ""},
+        // Comments, CDATA and what is not a tag.
+        {"<!-->a<script>x</script>", "<!---->a"},
+        {"<!-- c --!>a<script>x</script>", "<!-- c -->a"},
+        {"<!--x--!><img src=x onerror=alert(1)>", "<!--x--><img>"},
+        {"<!-- a -- b -->x", "x"},
+        {"<!-- <img src=x onerror=alert(1)> -->x", "<!-- <img src=x onerror=alert(1)> -->x"},
+        {"<![CDATA[<script>]]>x</script>", "<!--[CDATA[<script-->]]&gt;x"},
+        {"<? xml ?>a</ b>c", "<!--? xml ?-->a<!-- b-->c"},
+        {"<p>unfinished <img src=x onerror=alert(1)", "<p>unfinished </p>"},
+        // Misnested markup comes out as the parser nests it.
+        {"<a href=\"http://a/\"><p><a href=\"http://b/\">b</a></p></a>",
+         "<a href=\"http://a/\"></a><p><a href=\"http://a/\"></a><a href=\"http://b/\">b</a></p>"},
+        {"<table><img src=x onerror=alert(1)><tr><td>c</td></tr></table>", "<img><table><tbody><tr><td>c</td></tr></tbody></table>"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    expectSanitized(std::begin(cases), std::end(cases));
 }
 
 TEST(HtmlSanitizer, KeepsOnlyTheHandlersTheFilterAllows)
@@ -66,10 +150,34 @@ TEST(HtmlSanitizer, KeepsOnlyTheHandlersTheFilterAllows)
     const auto keep = [](const QString &name, const QString &value) {
         return name == u"onclick" && value == u"onclickimage(0)";
     };
-    EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<img src=\"u\" onclick=\"onclickimage(0)\"/>"), keep),
-              QStringLiteral("<img src=\"u\" onclick=\"onclickimage(0)\"/>"));
-    EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<img onclick=\"onclickimage(0);alert(1)\" onload=\"onclickimage(0)\">"), keep),
-              QStringLiteral("<img>"));
+    const SanitizeCase cases[] = {
+        {"<img src=\"http://p/u.jpg\" onclick=\"onclickimage(0)\"/>", "<img src=\"http://p/u.jpg\" onclick=\"onclickimage(0)\"/>"},
+        {"<img ONCLICK=\"onclickimage(0)\">", "<img onclick=\"onclickimage(0)\">"},
+        {"<img onclick=\"onclickimage(0);alert(1)\" onload=\"onclickimage(0)\" onerror=\"onclickimage(0)\">", "<img>"},
+        {"<p title=\"<img src=x onclick=onclickimage(0)>\">t</p>", "<p title=\"&lt;img src=x onclick=onclickimage(0)&gt;\">t</p>"},
+    };
+    expectSanitized(std::begin(cases), std::end(cases), keep);
+}
+
+// The check the fuzz target relies on sees what it is there to see.
+TEST(HtmlSanitizer, CheckOfTheOutputFindsWhatIsNotAllowed)
+{
+    const SanitizeCase cases[] = {
+        {"<img src=x onerror=alert(1)>", "img src|img onerror"},
+        {"<p title=\"a\" id=b>x</p>", "p id"},
+        {"<textarea></textarea>", "textarea"},
+        {"<a href=\"javascript:x\">x</a>", "a href"},
+        {"<p style=\"background:url(file:///x)\">x</p>", "p style"},
+        {"<svg></svg>", "svg"},
+        {"<template></template>", "template"},
+    };
+    for (const SanitizeCase &c : cases) {
+        QStringList found = SanitizedHtml::violations(QString::fromUtf8(c.in));
+        found.sort();
+        QStringList expected = QString::fromUtf8(c.out).split(u'|');
+        expected.sort();
+        EXPECT_EQ(found, expected) << c.in;
+    }
 }
 
 // What comes out reads the same the second time: the written-back markup means what was read.
@@ -88,5 +196,22 @@ TEST(HtmlSanitizer, OutputIsStable)
         const QString once = HtmlSanitizer::sanitize(html);
         EXPECT_EQ(HtmlSanitizer::sanitize(once), once) << html.toStdString();
     }
-    EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<a b/=c d>x")), QStringLiteral("<a b d>x"));
+    EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<a b/=c d>x")), QStringLiteral("<a>x</a>"));
+}
+
+// The parser's time grows with nesting times tags and with the square of one tag's attributes:
+// markup past its bounds is left out, from the tag that passes them on.
+TEST(HtmlSanitizer, LeavesOutMarkupPastTheParsersBounds)
+{
+    const QString italic = QStringLiteral("<i>a</i>");
+    EXPECT_EQ(HtmlSanitizer::sanitize(italic.repeated(6000)), italic.repeated(5000));
+
+    QString wide = QStringLiteral("<p>before</p><p");
+    for (int i = 0; i < 300; ++i)
+        wide += QStringLiteral(" a%1=\"v>\"").arg(i);
+    EXPECT_EQ(HtmlSanitizer::sanitize(wide + QStringLiteral(">x</p><p>after</p>")), QStringLiteral("<p>before</p>"));
+
+    // Quoted values, '>' in them among, are read as the parser reads them: this tag is not wide.
+    const QString quoted = QStringLiteral("<p title='a b c > d' class=\"x y\">t</p>");
+    EXPECT_EQ(HtmlSanitizer::sanitize(quoted.repeated(3) + italic), QStringLiteral("<p title=\"a b c &gt; d\" class=\"x y\">t</p>").repeated(3) + italic);
 }
