@@ -11,7 +11,6 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
-#include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
 
@@ -96,6 +95,7 @@ protected:
 
 TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
 {
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no home hint
     launchToMainScreen();
     delegate->getWindow()->show();
     Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
