@@ -14,6 +14,10 @@
 // the page navigates, when the page defines them.
 (function () {
   'use strict';
+  // The app hands each page it injects into a session of its own just before this script; every
+  // message names it, so the app answers this page and no other (a frame, a page loaded later).
+  var session = typeof window.qiyuBridgeSession === 'string' ? window.qiyuBridgeSession : '';
+  try { delete window.qiyuBridgeSession; } catch (e) {}
   if (window.QiyuBridge)
     return;
 
@@ -38,6 +42,7 @@
   }
 
   function post(message) {
+    message.session = session;
     var text = JSON.stringify(message);
     if (app) {
       app.receive(text);
@@ -92,6 +97,7 @@
     send: function (data, callback) { call(null, data, callback); },
     // handler(data, respond) for app messages that name no handler.
     init: function (handler) { defaultHandler = handler; },
+    _session: session,
     _fromNative: fromApp,
     _fetchQueue: function () {
       var text = JSON.stringify(outbox);

@@ -1,6 +1,7 @@
 #include "account/YYTJViewController.h"
 
 #include "account/AccountForm.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/WebView.h"
 #include "shell/ClassRegistry.h"
 
@@ -26,7 +27,7 @@ void YYTJViewController::viewWillAppear(bool)
 
 void YYTJViewController::loadExamplePage(WebView *web, const QString &address)
 {
-    if (web)
+    if (web && WebAddress::isOpenable(address))
         web->load(QUrl(address));
 }
 

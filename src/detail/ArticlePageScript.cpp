@@ -11,6 +11,10 @@ function connectBridge(use) {
   document.addEventListener('QiyuBridgeReady', function () { use(window.QiyuBridge); }, false);
 }
 function callApp(name, data) {
+  // Only the reader's tap reaches the app: a handler that got into the page some other way
+  // (an error or load event, a script's click) does not.
+  var e = window.event;
+  if (!e || !e.isTrusted || e.type !== 'click') return;
   if (qiyuBridge) qiyuBridge.callHandler(name, data, function (reply) {});
 }
 function answerApp(respond) {

@@ -16,6 +16,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
@@ -418,9 +419,12 @@ void GeneralNewsDetailsController::showWebViewContent(double scale)
 
 bool GeneralNewsDetailsController::shouldStartLoad(WebView &, const QUrl &url, Navigation type)
 {
-    static const QStringList outside{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")};
-    if (type != Navigation::LinkClicked || !outside.contains(url.scheme().toLower()))
+    // The page is the app's own document and stays: the app's own loads go ahead, a reader's tap on
+    // a web link opens that page in a new screen, and nothing else leaves the page.
+    if (type == Navigation::Typed || type == Navigation::Other)
         return true;
+    if (type != Navigation::LinkClicked || !WebAddress::isOpenable(url))
+        return false;
     auto *page = new ZaravevViewController;
     page->urllink = url.toString();
     pushOnNavigation(page);
@@ -559,7 +563,7 @@ void GeneralNewsDetailsController::openRelated(int index)
 void GeneralNewsDetailsController::openRecommendation(int index)
 {
     const auto &relatad = m_article.relatad;
-    if (!relatad || index < 0 || index >= relatad->size())
+    if (!relatad || index < 0 || index >= relatad->size() || !WebAddress::isOpenable(text(relatad->at(index).url)))
         return;
     auto *page = new ZaravevViewController;
     page->urllink = text(relatad->at(index).url);

@@ -8,6 +8,7 @@
 #include "platform/core/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/core/WebAddress.h"
 #include "shell/ClassRegistry.h"
 #include "utils/ApplicationUtils.h"
 #include "viewers/UqPhotoPagesController.h"
@@ -69,8 +70,11 @@ QVariantMap articleIds(const IndexNewsItemModel &item, qint32 newsItemType)
     return {{"newsid", text(item.ID)}, {"classid", text(item.ClassID)}, {"newsItemType", newsItemType}};
 }
 
+// The item's address comes from the list reply; one that is no web page opens nothing.
 SkipRoute webRoute(const std::optional<QString> &title, const std::optional<QString> &url)
 {
+    if (!WebAddress::isOpenable(text(url)))
+        return {};
     return route(kWeb, {{"titleName", text(title)}, {"urllink", text(url)}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
@@ -104,7 +105,8 @@ void ADViewController::showPicture()
         m_img->show();
         m_imgView->show();
     }
-    if (!m_aditem->webUrl.value_or(QString()).isEmpty()) {
+    // Only a web page is a link to view; the record comes from the server.
+    if (WebAddress::isOpenable(m_aditem->webUrl.value_or(QString()))) {
         const QPixmap chakan = ShellPictures::named(QStringLiteral("chakan"));
         m_button->setImage(chakan);
         m_button->setGeometry(QRect(QPoint(Screen::width() - 88, v->y() + 40), chakan.deviceIndependentSize().toSize()));
@@ -149,7 +151,8 @@ void ADViewController::onClick()
         buildMainScreen();
         return;
     }
-    if (adtype() != 0 || !m_aditem)
+    // The advert's link comes with the advert record: anything but a web page opens nothing.
+    if (adtype() != 0 || !m_aditem || !WebAddress::isOpenable(m_aditem->webUrl.value_or(QString())))
         return;
     if (m_timer)
         Scheduler::current().cancel(m_timer);

@@ -1,5 +1,6 @@
 #include "shell/ActityWebview.h"
 
+#include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -18,12 +19,6 @@ const QString kPicturePrefix = QStringLiteral("imagePath:");
 const QString kLoading = QStringLiteral("加载中......");
 const QString kLoaded = QStringLiteral("加载完成!");
 constexpr int TopBarHeight = 64;
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 }
 
 ActityWebview::ActityWebview(QObject *parent) : ViewController(parent) {}
@@ -77,7 +72,7 @@ void ActityWebview::viewDidLoad()
 
     if (m_bottomBarHidden)
         hideBottomBar();
-    m_web->load(QUrl(url, QUrl::TolerantMode));
+    mainPage();
 }
 
 void ActityWebview::hideBottomBar()
@@ -123,8 +118,10 @@ void ActityWebview::forward()
 
 void ActityWebview::mainPage()
 {
-    if (m_web)
-        m_web->load(QUrl(url, QUrl::TolerantMode));
+    // The address comes with the advert.
+    const QUrl address(url, QUrl::TolerantMode);
+    if (m_web && WebAddress::isOpenable(address))
+        m_web->load(address);
 }
 
 void ActityWebview::refresh()
@@ -146,7 +143,7 @@ bool ActityWebview::shouldStartLoad(WebView &, const QUrl &address, Navigation)
 void ActityWebview::showPicture(const QUrl &address)
 {
     // The address comes from the page: only web pictures are fetched, in the background.
-    if (!isWebAddress(address)) {
+    if (!WebAddress::isOpenable(address)) {
         m_indicator->stopAnimating();
         return;
     }

@@ -13,6 +13,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/SocialShare.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Application.h"
@@ -333,6 +334,9 @@ void AppDelegate::PushToDetailPushPage(const QVariantMap &payload)
         }
         break;
     case 6: {
+        // The address comes with the push.
+        if (!WebAddress::isOpenable(url.toString()))
+            return;
         auto *page = new ZaravevViewController;
         page->urllink = url.toString();
         page->pushtype = QStringLiteral("1");

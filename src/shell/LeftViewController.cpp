@@ -4,6 +4,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -321,6 +322,9 @@ void LeftViewController::didSelectRow(TableView *table, const IndexPath &index)
 
 void LeftViewController::openPage(const std::optional<QString> &url)
 {
+    // The entry's address comes from the menu reply.
+    if (!WebAddress::isOpenable(url.value_or(QString())))
+        return;
     auto *page = new ZaravevViewController;
     page->urllink = url.value_or(QString());
     push(page);

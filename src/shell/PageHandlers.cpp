@@ -14,10 +14,14 @@ BridgeCore::Handler userInfoForVote(const BridgeCore *bridge)
     };
 }
 
-BridgeCore::Handler share(QWidget *host, bool pagePicture)
+bool actsForApp(const BridgeCore &bridge) { return PageUserInfo::isTrustedPage(bridge.pageUrl()); }
+
+BridgeCore::Handler share(const BridgeCore *bridge, QWidget *host, bool pagePicture)
 {
     QPointer<QWidget> target(host);
-    return [target, pagePicture](const QJsonValue &data, const BridgeCore::Reply &reply) {
+    return [bridge, target, pagePicture](const QJsonValue &data, const BridgeCore::Reply &reply) {
+        if (!actsForApp(*bridge))
+            return;
         const PageShare::Fields fields = PageShare::parse(data);
         ShareSheet::Content content;
         content.text = PageShare::text(fields.des, fields.url);

@@ -34,21 +34,7 @@ QString orderedObject(std::initializer_list<std::pair<const char *, QString>> me
 QString pref(const char *key) { return Preferences::instance().string(QString::fromLatin1(key)); }
 }
 
-bool PageUserInfo::isTrustedPage(const QUrl &page)
-{
-    const QString scheme = page.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return false;
-    const QString host = page.host().toLower();
-    if (host.isEmpty())
-        return false;
-    for (QString trusted : AppConfig::instance().trustedWebHosts()) {
-        trusted = trusted.trimmed().toLower();
-        if (!trusted.isEmpty() && (host == trusted || host.endsWith(u'.' + trusted)))
-            return true;
-    }
-    return false;
-}
+bool PageUserInfo::isTrustedPage(const QUrl &page) { return AppConfig::instance().isTrustedPage(page); }
 
 bool PageUserInfo::isSignedIn() { return !SignInState::userName().isEmpty(); }
 

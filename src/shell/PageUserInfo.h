@@ -14,7 +14,7 @@
 // The location record: {"cityname","latitude","longitude","status"}, the coordinates with six
 // decimals, "status":"1" when the latitude is not 0.
 //
-// Only pages on the group's hosts (AppConfig::trustedWebHosts, a host or any of its subdomains)
+// Only the group's own pages (AppConfig::trustedPages: scheme and exact host, no subdomains)
 // learn anything: any other page gets the "status":"0" forms with every value empty.
 class PageUserInfo
 {

@@ -1,6 +1,7 @@
 #include "shell/WebDetailViewController.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -31,7 +32,8 @@ void WebDetailViewController::viewDidLoad()
     m_web = WebView::create(root);
     m_web->setGeometry(0, 0, Screen::width(), root->height() - 64);
     m_web->setAutoFillBackground(false);
-    m_web->load(QUrl(urllink));
+    if (WebAddress::isOpenable(urllink))
+        m_web->load(QUrl(urllink));
     m_web->show();
 
     auto *swipe = new SwipeGestureRecognizer(root, SwipeGestureRecognizer::Right | SwipeGestureRecognizer::Left);
@@ -50,7 +52,7 @@ void WebDetailViewController::viewDidLoad()
 void WebDetailViewController::registerHandlers()
 {
     m_bridge->registerHandler(QStringLiteral("getUserInfoForVote"), PageHandlers::userInfoForVote(m_bridge.get()));
-    m_bridge->registerHandler(QStringLiteral("getshare"), PageHandlers::share(view(), false));
+    m_bridge->registerHandler(QStringLiteral("getshare"), PageHandlers::share(m_bridge.get(), view(), false));
     m_bridge->registerHandler(QStringLiteral("getUserInfo"), [this](const QJsonValue &, const BridgeCore::Reply &reply) {
         // The page hears nothing after a sign-in it started here.
         if (!PageHandlers::answerUserInfo(*m_bridge, reply))

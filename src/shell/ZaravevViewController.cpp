@@ -4,6 +4,7 @@
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -99,7 +100,8 @@ void ZaravevViewController::viewDidLoad()
 
 void ZaravevViewController::loadExamplePage()
 {
-    if (m_web)
+    // The start address comes from a reply, a push, an advert or a menu entry.
+    if (m_web && WebAddress::isOpenable(urllink))
         m_web->load(QUrl(urllink));
 }
 
@@ -120,13 +122,17 @@ void ZaravevViewController::registerHandlers()
             m_logintag = true;
     });
     m_bridge->registerHandler(QStringLiteral("getUserInfoForVote"), PageHandlers::userInfoForVote(m_bridge.get()));
-    m_bridge->registerHandler(QStringLiteral("getshare"), PageHandlers::share(view(), true));
-    m_bridge->registerHandler(QStringLiteral("downApp"), [](const QJsonValue &data, const BridgeCore::Reply &) {
+    m_bridge->registerHandler(QStringLiteral("getshare"), PageHandlers::share(m_bridge.get(), view(), true));
+    m_bridge->registerHandler(QStringLiteral("downApp"), [this](const QJsonValue &data, const BridgeCore::Reply &) {
+        if (!PageHandlers::actsForApp(*m_bridge))
+            return;
         const QString text = textOf(data);
         if (!text.section(u'@', 0, 0).isEmpty())
             UrlOpener::open(QUrl(text));
     });
     m_bridge->registerHandler(QStringLiteral("shareHandler"), [this](const QJsonValue &data, const BridgeCore::Reply &reply) {
+        if (!PageHandlers::actsForApp(*m_bridge))
+            return;
         const PageShare::Fields fields = PageShare::parse(data);
         m_shareContent = fields.des;
         m_shareImageUrl = fields.img;

@@ -5,6 +5,7 @@
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/WebAddress.h"
 #include "utils/DateHelpers.h"
 #include "utils/FileExistUtil.h"
 #include "utils/ToastOverlay.h"
@@ -24,14 +25,6 @@ const QString kAppUseInfo = QStringLiteral("AppUseInfo.plist");
 const QString kAppUseType = QStringLiteral("AppUseType");
 const QString kHasUsed = QStringLiteral("hasUsed");
 
-// Tracking addresses come from server replies; anything but a web address is not posted.
-bool isWebAddress(const QString &address)
-{
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
-}
 
 }
 
@@ -94,7 +87,7 @@ void ApplicationUtils::requestAdServer(const QString &impressionUrl, const QStri
 {
     Dispatch::global([impressionUrl, clickUrl] {
         const QString address = !impressionUrl.isEmpty() ? impressionUrl : clickUrl;
-        if (address.isEmpty() || !isWebAddress(address))
+        if (address.isEmpty() || !WebAddress::isOpenable(address))
             return;
         NetRequestUtils::requestServerByPost(address, QVariantMap());
     });

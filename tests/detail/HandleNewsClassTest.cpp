@@ -201,6 +201,12 @@ TEST(HandleNewsClassTable, NewsLists)
         {"advert without an address", Row::Advert, "0", "7", "0", kUnset, "", Set::Nothing, "", false},
         {"complaint", Row::Complaint, "0", "0", "0", kUrl, Complaint, Set::Complaint, "", false},
         {"row without an item", Row::NoItem, "0", "0", "0", kUrl, "", Set::Nothing, "", false},
+        // Addresses that are no web page open nothing, as rows, web items or adverts.
+        {"web page with a local file", Row::Standard, "0", "6", "0", "file:///etc/passwd", "", Set::Nothing, "", false},
+        {"web page with inline data", Row::BigPicture, "0", "6", "0", "data:text/html,<p>x</p>", "", Set::Nothing, "", false},
+        {"advert kind with a script", Row::Standard, "0", "7", "0", "javascript:alert(1)", "", Set::Nothing, "", false},
+        {"advert with a relative address", Row::Advert, "0", "7", "0", "/web/ad.html", "", Set::Nothing, "", false},
+        {"advert with https", Row::Advert, "0", "7", "0", "https://web.example/ad", Web, Set::Web, "", false},
     };
     checkTable(table, &HandleNewsClass::skipRoute);
 }

@@ -14,11 +14,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"
 #include "shell/WebPageTest.h"
 #include "shell/ZaravevViewController.h"
 #include "utils/UserMgrInfo.h"
 
+#include <QJsonArray>
 #include <QSlider>
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -346,23 +348,61 @@ TEST_F(NewsDetailScreen, RecommendationsAndLinksOpenWebPages)
     EXPECT_EQ(ad->urllink, server().baseUrl() + QStringLiteral("/web/ad.html"));
     nav->popViewControllerAnimated(false);
 
-    struct Case { const char *url; Nav type; bool opens; };
+    // What the page asks to load: the app's own loads go ahead, a tapped web link opens a new
+    // screen, and nothing else leaves the page.
+    struct Case { const char *url; Nav type; bool loads; bool opens; };
     const Case cases[] = {
-        {"http://example.org/a", Nav::LinkClicked, true},
-        {"https://example.org/b", Nav::LinkClicked, true},
-        {"mailto:desk@example.org", Nav::LinkClicked, true},
-        {"ftp://example.org/c", Nav::LinkClicked, false},
-        {"http://example.org/d", Nav::Other, false},
-        {"https://example.org/e", Nav::FormSubmitted, false},
+        {"http://example.org/a", Nav::LinkClicked, false, true},
+        {"https://example.org/b", Nav::LinkClicked, false, true},
+        {"mailto:desk@example.org", Nav::LinkClicked, false, false},
+        {"ftp://example.org/c", Nav::LinkClicked, false, false},
+        {"file:///etc/passwd", Nav::LinkClicked, false, false},
+        {"javascript:alert(1)", Nav::LinkClicked, false, false},
+        {"data:text/html,<p>x</p>", Nav::LinkClicked, false, false},
+        {"/web/page.html", Nav::LinkClicked, false, false},
+        {"https://example.org/e", Nav::FormSubmitted, false, false},
+        {"https://example.org/f", Nav::Redirect, false, false},
+        {"https://example.org/g", Nav::BackForward, false, false},
+        {"https://example.org/h", Nav::Reload, false, false},
+        {"qrc:/pages/", Nav::Typed, true, false},
+        {"http://example.org/d", Nav::Other, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
         const bool loads = webOf(screen)->requestNavigation(QUrl(QString::fromLatin1(c.url)), c.type);
-        EXPECT_EQ(loads, !c.opens);
+        EXPECT_EQ(loads, c.loads);
         auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
         EXPECT_EQ(bool(opened), c.opens);
         if (opened) {
             EXPECT_EQ(opened->urllink, QString::fromLatin1(c.url));
+            nav->popViewControllerAnimated(false);
+        }
+    }
+}
+
+// Recommendation addresses come with the article reply: only web addresses open a page.
+TEST_F(NewsDetailScreen, RecommendationsOpenWebAddressesOnly)
+{
+    const char *const addresses[] = {"file:///etc/passwd", "data:text/html,<p>x</p>", "javascript:alert(1)",
+                                     "/web/ad.html", "https://web.example/ad.html"};
+    const QJsonObject written = server().content().file(QStringLiteral("articles/2361001.json")).toObject();
+    QJsonObject data = written.value(QStringLiteral("data")).toObject();
+    data.insert(QStringLiteral("Content"), QString::fromLatin1(QByteArray("<p>正文</p>").toBase64()));
+    data.insert(QStringLiteral("IMG"), QJsonArray());
+    QJsonArray relatad;
+    for (const char *address : addresses)
+        relatad.append(QJsonObject{{"url", address}, {"status", "0"}, {"title", QStringLiteral("推荐")}, {"img", ""}});
+    const QJsonObject reply{{"statecode", 1}, {"message", ""}, {"data", data}, {"relatad", relatad}};
+    server().onAction(QStringLiteral("get_news_content"), [reply](const RecordedRequest &) { return StandInReply::json(reply); });
+
+    auto *screen = open(News);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(addresses[i]);
+        tap(screen, QStringLiteral("NewsAdCallback"), i);
+        auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
+        ASSERT_EQ(opened != nullptr, i == 4);
+        if (opened) {
+            EXPECT_EQ(opened->urllink, QString::fromLatin1(addresses[i]));
             nav->popViewControllerAnimated(false);
         }
     }

@@ -3,43 +3,18 @@
 
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/EngineWebView.h"
+#include "support/PageScripts.h"
 #include "support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QImage>
+#include <QWebEngineView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QVariant evaluateNow(WebView &view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view.evaluate(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 5000);
-    return result;
-}
-
-bool waitForScript(WebView &view, const QString &script, const QVariant &expected, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (evaluateNow(view, script) == expected)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
-}
-
 // A built page runs its own script and handlers under its policy, reaches the screen through the
-// real bridge, finds its pictures in the app's resources, and refuses handlers it did not write.
+// real bridge on the reader's taps (and on nothing else), finds its pictures in the app's
+// resources, and refuses handlers it did not write.
 TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
 {
     FakeLookups lookups;
@@ -75,17 +50,22 @@ TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
         if (!QTest::qWaitFor([&] { return screen.finished > finishedBefore && bridge.pageReady(); }, 20000))
             GTEST_SKIP() << "the web engine did not start here";
 
+        QWidget *input = view->engineView()->focusProxy();
+        // A script's click is no tap.
         evaluateNow(*view, QStringLiteral("document.querySelector('img[onclick]').click()"));
+        QTest::qWait(300);
+        EXPECT_TRUE(calls.isEmpty());
+        ASSERT_TRUE(tapInPage(*view, input, QStringLiteral("img[onclick]")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 1; }, 10000));
         EXPECT_EQ(calls[0].first, QStringLiteral("testObjcCallback"));
         EXPECT_EQ(calls[0].second.toInt(-1), 0);
-        evaluateNow(*view, QStringLiteral("document.querySelector('[onclick=\"onClickShare(2)\"]').click()"));
+        ASSERT_TRUE(tapInPage(*view, input, QStringLiteral("[onclick=\"onClickShare(2)\"]")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000));
         EXPECT_EQ(calls[1].first, QStringLiteral("ShareCallback"));
         EXPECT_EQ(calls[1].second.toInt(-1), 2);
 
         // The screen's answer after a like reaches the page's handler.
-        evaluateNow(*view, QStringLiteral("document.querySelector('[onclick=\"onClickZan();\"]').click()"));
+        ASSERT_TRUE(tapInPage(*view, input, QStringLiteral("[onclick=\"onClickZan();\"]")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 3; }, 10000));
         EXPECT_EQ(calls[2].first, QStringLiteral("ZanCallback"));
         bridge.callHandler(QStringLiteral("zanSucess"), QStringLiteral("8"));

@@ -81,7 +81,10 @@ protected:
     std::pair<QString, QJSValue> call(const char *code)
     {
         eval("calls = [];");
+        // As in the engine: the handler runs inside the reader's click.
+        eval("window.event = { type: 'click', isTrusted: true };");
         eval(code);
+        eval("window.event = undefined;");
         EXPECT_EQ(eval("calls.length").toInt(), 1) << code;
         return {eval("lastCall() && lastCall().name").toString(), eval("lastCall() && lastCall().data")};
     }
@@ -129,6 +132,36 @@ TEST_F(PageScript, NewsPageFunctionsCallTheirHandlers)
         EXPECT_EQ(eval("elements['dy'].innerHTML").toString(), QStringLiteral("+订阅"));
         eval("defaultHandler({}, function (r) { reply = r; });");
         EXPECT_EQ(eval("reply['Javascript Responds']").toString(), QStringLiteral("Wee!"));
+    }
+}
+
+// A page function reaches the app only from the reader's click: not from a handler some other event
+// runs (markup that got an onerror or onmouseover into the page), nor from a script's click.
+TEST_F(PageScript, FunctionsReachTheAppOnlyInsideTheReadersClick)
+{
+    const auto d = article(QStringLiteral("b"));
+    const QString pages[] = {
+        HandleNewsDetail::getHTMLDetailVadOvovt(d, {}, false, 1.2, pageContext(lookups)),
+        HandleNewsDetail::getHTMLDetailForPhotograph(&d, true, 1.2, pageContext(lookups)),
+    };
+    const char *const events[] = {
+        "undefined",
+        "{ type: 'error', isTrusted: true }",
+        "{ type: 'load', isTrusted: true }",
+        "{ type: 'mouseover', isTrusted: true }",
+        "{ type: 'click', isTrusted: false }",
+    };
+    for (const QString &page : pages) {
+        load(page, true);
+        for (const char *event : events) {
+            SCOPED_TRACE(event);
+            eval("calls = [];");
+            m_engine->evaluate(QStringLiteral("window.event = %1;").arg(QLatin1StringView(event)));
+            eval("onClickShare(2); onclickimage(0); onClickZan(); onClickToClass();");
+            EXPECT_EQ(eval("calls.length").toInt(), 0);
+        }
+        eval("window.event = undefined;");
+        EXPECT_EQ(call("onClickShare(2)").first, QStringLiteral("ShareCallback"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Reachability.h"
 #include "platform/ui/BridgeCore.h"
+#include "platform/ui/EngineWebView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
@@ -17,6 +18,7 @@
 #include "utils/ToastOverlay.h"
 
 #include <QTest>
+#include <QWebEngineView>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <gtest/gtest.h>
@@ -270,7 +272,8 @@ TEST_F(RedStarScreen, ScreenshotOfALikedArticle)
     nav->view()->show();
     if (!QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000))
         GTEST_SKIP() << "the web engine did not start here";
-    evaluateNow(*screen->web(), QStringLiteral("document.querySelector('[onclick=\"onClickZan();\"]').click()"));
+    ASSERT_TRUE(tapInPage(*screen->web(), qobject_cast<EngineWebView *>(screen->web())->engineView()->focusProxy(),
+                          QStringLiteral("[onclick=\"onClickZan();\"]")));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         Dispatch::drain();
         return screen->isLike();

@@ -17,11 +17,13 @@
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
+#include "support/PageScripts.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 
 namespace {
 
@@ -102,7 +104,8 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
     ASSERT_EQ(screen->imageViews().size(), 3);
     ImageView *second = screen->imageViews()[1];
     ASSERT_TRUE(QTest::qWaitFor([&] { return second->imageUrl().isEmpty() || !second->image().isNull(); }, 10000));
-    screen->web()->evaluate(QStringLiteral("document.querySelectorAll('img[onclick]')[1].click()"));
+    ASSERT_TRUE(tapInPage(*screen->web(), qobject_cast<EngineWebView *>(screen->web())->engineView()->focusProxy(),
+                          QStringLiteral("img[onclick=\"onclickimage(1)\"]")));
     ASSERT_TRUE(QTest::qWaitFor([] { return !PhotoBrowser::visibleBrowsers().isEmpty(); }, 10000));
     clock.advance(PhotoBrowser::ZoomMs);
     EXPECT_EQ(PhotoBrowser::visibleBrowsers()[0]->startIndex(), 1);

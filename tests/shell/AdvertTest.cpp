@@ -201,6 +201,44 @@ TEST_P(AdvertLinkTap, EitherButtonOpensTheLinkOverTheMainScreenBuiltOnce)
 INSTANTIATE_TEST_SUITE_P(Buttons, AdvertLinkTap, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "FullView" : "ViewButton"; });
 
+// The link comes with the advert record from the server: only a web address is a link. Anything
+// else shows no view button and a tap opens nothing; the advert ends on its own time.
+struct LinkCase
+{
+    const char *name;
+    const char *link;
+    bool opens;
+};
+
+class AdvertLinkKind : public AdvertTest, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(AdvertLinkKind, OnlyAWebAddressIsALink)
+{
+    const LinkCase &c = GetParam();
+    store(with(kPictureWithLink, "webUrl", c.link));
+    ADViewController *advert = launchAdvert();
+    ASSERT_TRUE(advert);
+    EXPECT_EQ(advert->fullViewButton() != nullptr, c.opens);
+    advert->onClick();
+    EXPECT_EQ(advert->isTimerPending(), !c.opens);
+    auto *pageNav = rootNav() ? qobject_cast<NavigationController *>(rootNav()->presentedViewController()) : nullptr;
+    EXPECT_EQ(pageNav != nullptr, c.opens);
+    if (!c.opens) {
+        clock.advance(4100);
+        EXPECT_TRUE(rootNav()) << "the advert ends as one without a link";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdvertLinkKind,
+                         ::testing::Values(LinkCase{"Https", "https://web.example/ad.html", true},
+                                           LinkCase{"File", "file:///etc/passwd", false},
+                                           LinkCase{"Data", "data:text/html,<p>ad</p>", false},
+                                           LinkCase{"Script", "javascript:alert(1)", false},
+                                           LinkCase{"Relative", "ad.html", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(AdvertTest, AfterAReturnTheAdvertNeitherTimesOutNorBuilds)
 {
     launchToMainScreen();

@@ -154,6 +154,39 @@ INSTANTIATE_TEST_SUITE_P(
                       Route{"HotActivityWithoutKind", 1, 1, "ZaravevViewController", "http://luzhouchenkan.com/run"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Entry addresses come from the menu reply: a web page entry whose address is no web address
+// opens nothing, in either section.
+TEST_F(LeftMenuTest, WebPageEntriesOpenWebAddressesOnly)
+{
+    const char *const addresses[] = {"file:///etc/passwd", "data:text/html,<p>x</p>", "javascript:alert(1)",
+                                     "/zorv/service.html", "https://web.example/s"};
+    QJsonArray topEntries, footEntries;
+    for (const char *address : addresses) {
+        topEntries.append(entry("服务", "5", address));
+        footEntries.append(entry("活动", "9", address));
+    }
+    answerEntries(topEntries, footEntries);
+    launchToMainScreen();
+    Dispatch::drain();
+    LeftViewController *left = menu();
+    ASSERT_EQ(rows(left), (QList<int>{5, 5}));
+    for (int section : {0, 1}) {
+        for (int row = 0; row < 5; ++row) {
+            SCOPED_TRACE(addresses[row]);
+            left->didSelectRow(left->tableView(), {section, row});
+            clock.advance(300);
+            const bool opens = row == 4;
+            auto *page = qobject_cast<ZaravevViewController *>(top());
+            ASSERT_EQ(page != nullptr, opens);
+            if (page) {
+                EXPECT_EQ(page->urllink, QString::fromLatin1(addresses[row]));
+                rootNav()->popViewControllerAnimated(false);
+            }
+            EXPECT_EQ(top(), slider());
+        }
+    }
+}
+
 TEST_F(LeftMenuTest, TheNewsHomeEntryClosesTheMenuOnTheFirstTab)
 {
     answerEntries({entry("首页", "1")}, {});

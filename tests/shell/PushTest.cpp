@@ -142,6 +142,31 @@ TEST_F(PushTest, AnAppOpenedFromOutsideOpensAtOnce)
     EXPECT_EQ(Application::instance().applicationIconBadgeNumber(), 0);
 }
 
+// The address of a web-page push comes from outside: only a web address opens a page.
+TEST_F(PushTest, AWebPagePushOpensWebAddressesOnly)
+{
+    launchToMainScreen();
+    const struct { const char *url; bool opens; } cases[] = {
+        {"http://web.example/p", true},
+        {"https://web.example/p?id=1", true},
+        {"file:///root/.local/share/qiyu/UserInfo.plist", false},
+        {"data:text/html,<p>x</p>", false},
+        {"javascript:alert(1)", false},
+        {"/zorv/page.html", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        Application::instance().setApplicationState(Application::State::Inactive);
+        push.deliverRemoteNotification(page(QString::fromLatin1(c.url)));
+        EXPECT_EQ(bool(shownPage()), c.opens);
+        if (shownPage()) {
+            EXPECT_EQ(shownPage()->urllink, QString::fromLatin1(c.url));
+            rootNav()->dismissViewController(false);
+        }
+    }
+}
+
 TEST_F(PushTest, APayloadBeforeTheMainScreenOpensOnceItStands)
 {
     launch();

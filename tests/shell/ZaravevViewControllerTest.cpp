@@ -206,24 +206,55 @@ TEST_F(ZaravevTest, PagesOffTheAllowListLearnNothingAndGetNoSignIn)
     EXPECT_EQ(parsed(*call(QStringLiteral("getUserInfoForVote"))).value(QStringLiteral("uid")).toString(), QStringLiteral("1024"));
 }
 
-TEST_F(ZaravevTest, TrustedHostsAreTheConfiguredOnesAndTheirSubdomains)
+// The signed-in record goes to the group's own pages only: scheme and exact host on the allow-list.
+TEST_F(ZaravevTest, GetUserInfoAnswersTheRecordToAllowListedPagesOnly)
 {
-    const struct { const char *url; bool trusted; } cases[] = {
-        {"http://www.luzhouchenkan.com/a.html", true},
-        {"https://luzhouchenkan.com/", true},
-        {"http://M.LuZhouChenKan.com/x", true},
-        {"http://luzhouchenkan.com.example.net/", false},
-        {"http://evilluzhouchenkan.com/", false},
-        {"file:///luzhouchenkan.com/a.html", false},
-        {"about:blank", false},
+    open(groupPage());
+    writeSignIn(QStringLiteral("1024"), QStringLiteral("林小舟"), QStringLiteral("tk-1"));
+    const QString empty = QStringLiteral(R"({"uid":"","username":"","token":"","code":"","deviceid":"","status":"0"})");
+    const struct { const char *page; bool record; } cases[] = {
+        {"https://www.luzhouchenkan.com/zorv/vote.html", true},
+        {"https://m.luzhouchenkan.com/zorv/a.html", true},
+        {"http://www.luzhouchenkan.com/zorv/vote.html", false}, // plain http
+        {"https://vote.www.luzhouchenkan.com/", false},         // a subdomain
+        {"https://luzhouchenkan.com/", false},                  // a parent host not named
+        {"https://www.luzhouchenkan.com.example.net/", false},
+        {"http://partner.example.org/vote.html", false},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(PageUserInfo::isTrustedPage(QUrl(QString::fromLatin1(c.url))), c.trusted) << c.url;
-    // The stand-in server's host is the group's while the servers point at it.
-    EXPECT_TRUE(PageUserInfo::isTrustedPage(groupPage()));
-    AppConfig::instance().setValue(QStringLiteral("TRUSTED_WEB_HOSTS"), QStringLiteral("partner.example.org"));
-    EXPECT_TRUE(PageUserInfo::isTrustedPage(QUrl(QStringLiteral("http://partner.example.org/"))));
-    EXPECT_FALSE(PageUserInfo::isTrustedPage(QUrl(QStringLiteral("http://www.luzhouchenkan.com/"))));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        page->visit(QUrl(QString::fromLatin1(c.page)));
+        const auto reply = call(QStringLiteral("getUserInfo"));
+        ASSERT_TRUE(reply.has_value());
+        if (c.record) {
+            EXPECT_EQ(parsed(*reply).value(QStringLiteral("token")).toString(), QStringLiteral("tk-1"));
+            EXPECT_EQ(parsed(*reply).value(QStringLiteral("status")).toString(), QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(*reply, QJsonValue(empty));
+        }
+    }
+    EXPECT_TRUE(signIns.isEmpty());
+}
+
+// A page off the list does not get to act for the app: no share sheet, no outside address opened,
+// no share fields taken.
+TEST_F(ZaravevTest, PagesOffTheAllowListCannotShareOrDownload)
+{
+    ZaravevViewController *screen = open(QUrl(QStringLiteral("http://partner.example.org/vote.html")));
+    const QString fields = QStringLiteral(R"({"share_title":"T","share_des":"D","share_url":"http://partner.example.org/s"})");
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed);
+        if (listed)
+            page->visit(groupPage());
+        opened.clear();
+        page->callAppHandler(QStringLiteral("getshare"), fields);
+        EXPECT_EQ(onlySheet() != nullptr, listed);
+        closeSheets();
+        call(QStringLiteral("downApp"), QStringLiteral("http://partner.example.org/app"));
+        EXPECT_EQ(opened.size(), listed ? 1 : 0);
+        call(QStringLiteral("shareHandler"), fields);
+        EXPECT_EQ(screen->paperTag(), listed);
+    }
 }
 
 TEST_F(ZaravevTest, NamesWithQuotesStayInsideTheirText)

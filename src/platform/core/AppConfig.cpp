@@ -1,7 +1,11 @@
 #include "platform/core/AppConfig.h"
 
+#include "platform/core/WebAddress.h"
+
 #include <QHash>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 struct Default { const char *key; const char *value; };
@@ -21,7 +25,9 @@ const Default kDefaults[] = {
     {"BOARD_TOKEN", "rudoMintGap"},
     {"PAGE_CODE_PREFIX", ""},
     {"PAGE_CODE_SUFFIX", ""},
-    {"TRUSTED_WEB_HOSTS", "luzhouchenkan.com"},
+    // Pages that may learn who the reader is: scheme and exact host (and port when written) of
+    // each, comma-separated. No subdomains: every host is named.
+    {"TRUSTED_PAGES", "https://www.luzhouchenkan.com,https://m.luzhouchenkan.com"},
     // The desktop's photo library and album; empty means the user's pictures folder.
     {"PICTURES_DIR", ""},
     // The board's notice on department replies, linked from a board item's reply header.
@@ -141,12 +147,26 @@ QString AppConfig::portalHost() const
     return QUrl(base).host();
 }
 
-QStringList AppConfig::trustedWebHosts() const
+QList<QUrl> AppConfig::trustedPages() const
 {
-    QStringList hosts = value(QStringLiteral("TRUSTED_WEB_HOSTS")).split(u',', Qt::SkipEmptyParts);
-    // Servers standing in for the group's (the demo, tests) serve the group's pages too.
-    const QString standIn = portalHost();
-    if (!standIn.isEmpty() && !hosts.contains(standIn))
-        hosts << standIn;
-    return hosts;
+    QList<QUrl> pages;
+    for (const QString &entry : value(QStringLiteral("TRUSTED_PAGES")).split(u',', Qt::SkipEmptyParts)) {
+        const QUrl page(entry.trimmed());
+        if (WebAddress::isOpenable(page))
+            pages << page;
+    }
+    // A server standing in for the group's (the demo, tests) serves the group's pages too.
+    const QString base = m_values.value(QStringLiteral("SERVER_BASE"), QString::fromUtf8(qgetenv("QIYU_SERVER_BASE")));
+    const QUrl standIn(base);
+    if (WebAddress::isOpenable(standIn))
+        pages << standIn;
+    return pages;
+}
+
+bool AppConfig::isTrustedPage(const QUrl &page) const
+{
+    if (!WebAddress::isOpenable(page))
+        return false;
+    const QList<QUrl> pages = trustedPages();
+    return std::any_of(pages.cbegin(), pages.cend(), [&](const QUrl &trusted) { return WebAddress::sameOrigin(trusted, page); });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QHash>
 #include <QStringList>
+#include <QUrl>
 
 // Server addresses, hosts and built-in keys. Every value has a default; environment variables
 // override them so tests and the demo can point the app at the local stand-in server:
@@ -37,9 +38,12 @@ public:
     QString contentVersion() const { return QStringLiteral("3.9"); }
     QString boardVersion() const { return QStringLiteral("2"); }
 
-    // Hosts whose pages may ask the script bridge for the signed-in user (each with its
-    // subdomains): the configured ones, and the stand-in server's when the servers are rebased.
-    QStringList trustedWebHosts() const;
+    // Pages that may ask the script bridge for the signed-in user and act for the app (share,
+    // download, open screens): the configured TRUSTED_PAGES entries (scheme and exact host, no
+    // subdomains), and the stand-in server's when the servers are rebased.
+    QList<QUrl> trustedPages() const;
+    // The page's scheme, host and port are those of one trusted page.
+    bool isTrustedPage(const QUrl &page) const;
 
 private:
     AppConfig();

@@ -1,11 +1,14 @@
 #include "platform/ui/BridgeCore.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 constexpr int kSpinnerSide = 32;
@@ -57,7 +60,21 @@ QString BridgeCore::pageScript()
     return script;
 }
 
-QString BridgeCore::readyCheckScript() { return QStringLiteral("typeof QiyuBridge == 'object'"); }
+QString BridgeCore::readyCheckScript(const QString &session)
+{
+    return QStringLiteral("typeof QiyuBridge == 'object' && QiyuBridge._session === '%1'").arg(session);
+}
+
+QString BridgeCore::sessionScript(const QString &session)
+{
+    return QStringLiteral("window.qiyuBridgeSession = '%1';").arg(session);
+}
+
+QString BridgeCore::sessionOfScript(const QString &script)
+{
+    static const QRegularExpression pattern(QStringLiteral("^window\\.qiyuBridgeSession = '([0-9a-f]+)';$"));
+    return pattern.match(script).captured(1);
+}
 QString BridgeCore::fetchQueueScript() { return QStringLiteral("QiyuBridge._fetchQueue();"); }
 QString BridgeCore::deliverScriptPrefix() { return QStringLiteral("QiyuBridge._fromNative("); }
 
@@ -79,7 +96,7 @@ void BridgeCore::callHandler(const QString &name, const QJsonValue &data, Reply 
     QJsonObject message{{QStringLiteral("handler"), name}, {QStringLiteral("data"), data}};
     if (onReply) {
         const QString id = QStringLiteral("app_cb_%1").arg(m_nextCallId++);
-        m_pendingReplies.insert(id, std::move(onReply));
+        m_pendingReplies.insert(id, {std::move(onReply), !m_pageReady && pageUrl().isEmpty()});
         message.insert(QStringLiteral("callbackId"), id);
     }
     post(message);
@@ -90,7 +107,7 @@ void BridgeCore::post(const QJsonObject &message)
     if (m_pageReady)
         deliver(message);
     else
-        m_waiting.push_back(message);
+        m_waiting.push_back({message, pageUrl()});
 }
 
 void BridgeCore::deliver(const QJsonObject &message)
@@ -120,11 +137,19 @@ void BridgeCore::receive(const QJsonValue &value)
             receive(item);
 }
 
+bool BridgeCore::fromCurrentPage(const QJsonObject &message) const
+{
+    return m_pageReady && !m_session.isEmpty() && message.value(QStringLiteral("session")).toString() == m_session
+        && WebAddress::sameOrigin(m_sessionPage, pageUrl());
+}
+
 void BridgeCore::dispatch(const QJsonObject &message)
 {
+    if (!fromCurrentPage(message))
+        return;
     const QString responseId = message.value(QStringLiteral("responseId")).toString();
     if (!responseId.isEmpty()) {
-        const Reply reply = m_pendingReplies.take(responseId);
+        const Reply reply = m_pendingReplies.take(responseId).reply;
         if (reply)
             reply(message.value(QStringLiteral("responseData")));
         return;
@@ -134,8 +159,10 @@ void BridgeCore::dispatch(const QJsonObject &message)
     const QString callbackId = message.value(QStringLiteral("callbackId")).toString();
     if (!callbackId.isEmpty()) {
         std::weak_ptr<char> alive = m_alive;
-        reply = [this, alive, callbackId](const QJsonValue &data) {
-            if (alive.lock())
+        const quint64 generation = m_generation;
+        // Only the page that asked gets the answer: none once another page has started loading.
+        reply = [this, alive, generation, callbackId](const QJsonValue &data) {
+            if (alive.lock() && generation == m_generation)
                 post(QJsonObject{{QStringLiteral("responseId"), callbackId}, {QStringLiteral("responseData"), data}});
         };
     }
@@ -181,6 +208,10 @@ void BridgeCore::didStartLoad(WebView &view)
     ++m_loads;
     ++m_generation;
     m_pageReady = false;
+    // What was waiting for a page, and what the page was to answer, belonged to the one that goes;
+    // only what the screen sent before any page was there waits on for the first.
+    std::erase_if(m_waiting, [](const Waiting &w) { return !w.page.isEmpty(); });
+    m_pendingReplies.removeIf([](const auto &pending) { return !pending.value().beforeFirstPage; });
     if (m_forward)
         m_forward->didStartLoad(view);
 }
@@ -215,17 +246,26 @@ void BridgeCore::preparePage()
 {
     std::weak_ptr<char> alive = m_alive;
     const quint64 generation = m_generation;
-    m_view->evaluate(readyCheckScript(), [this, alive, generation](const QVariant &held) {
+    m_view->evaluate(readyCheckScript(m_session), [this, alive, generation](const QVariant &held) {
         // The answer is stale when the bridge went or another load started meanwhile.
         if (!alive.lock() || generation != m_generation || !m_view)
             return;
         if (!held.toBool()) {
+            // A new document: a new session, known only to the page injected into now.
+            const quint64 a = QRandomGenerator::system()->generate64(), b = QRandomGenerator::system()->generate64();
+            m_session = QStringLiteral("%1%2").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0'));
+            m_sessionPage = pageUrl();
+            m_view->evaluate(sessionScript(m_session));
             m_view->evaluate(pageScript());
             m_view->evaluate(QStringLiteral("vmobile.onLoad();"));
         }
         m_pageReady = true;
-        const std::vector<QJsonObject> waiting = std::exchange(m_waiting, {});
-        for (const QJsonObject &message : waiting)
-            deliver(message);
+        for (PendingReply &pending : m_pendingReplies)
+            pending.beforeFirstPage = false;
+        const QUrl page = pageUrl();
+        const std::vector<Waiting> waiting = std::exchange(m_waiting, {});
+        for (const Waiting &w : waiting)
+            if (w.page.isEmpty() || WebAddress::sameOrigin(w.page, page))
+                deliver(w.message);
     });
 }

@@ -18,6 +18,11 @@ class ActivityIndicator;
 // Messages are JSON objects:
 //   {"handler": name, "data": value, "callbackId": id}   a call; the reply names the id
 //   {"responseId": id, "responseData": value}            a reply
+// Messages from the page also carry "session": each page the bridge injects into gets a random
+// session of its own, and the bridge takes only messages that name the current page's session
+// while the view still shows that page's origin. Messages of a page that has gone, of frames and of
+// pages the bridge never injected into are dropped; so are the app's answers and calls that were
+// meant for a page that has since changed.
 // Page to app they arrive through the view's message sink (a QWebChannel object in the app), or,
 // for a page without that channel, are fetched from the page's outbox when it navigates to the
 // private scheme. App to page they are evaluated as scripts once the page holds the bridge script.
@@ -60,7 +65,12 @@ public:
     static QString acknowledgement();
     // What is injected: the web channel client followed by the bridge's own page script.
     static QString pageScript();
-    static QString readyCheckScript();   // true when the page holds the bridge script
+    // True when the page holds the bridge script injected with `session`.
+    static QString readyCheckScript(const QString &session);
+    // Hands the page its session; evaluated right before pageScript().
+    static QString sessionScript(const QString &session);
+    // The session a sessionScript() text hands over, empty for any other script.
+    static QString sessionOfScript(const QString &script);
     static QString fetchQueueScript();   // the page's outbox as a JSON list, emptied
     static QString deliverScriptPrefix(); // start of every script that hands the page a message
 
@@ -79,14 +89,25 @@ private:
     void preparePage();
     void fetchQueue();
     void loadEnded();
+    bool fromCurrentPage(const QJsonObject &message) const;
 
     QPointer<WebView> m_view;
     WebViewDelegate *m_forward;
     QPointer<ActivityIndicator> m_spinner;
     QHash<QString, Handler> m_handlers;
     Handler m_defaultHandler;
-    QHash<QString, Reply> m_pendingReplies;
-    std::vector<QJsonObject> m_waiting; // for the page, until it holds the bridge script
+    struct PendingReply {
+        Reply reply;
+        bool beforeFirstPage = false; // asked before the view showed any page: kept for the first
+    };
+    QHash<QString, PendingReply> m_pendingReplies;
+    struct Waiting {
+        QJsonObject message;
+        QUrl page; // the page it was meant for; empty before the view showed any
+    };
+    std::vector<Waiting> m_waiting; // for the page, until it holds the bridge script
+    QString m_session;             // of the page the bridge script was last injected into
+    QUrl m_sessionPage;
     int m_loads = 0;
     bool m_pageReady = false;
     quint64 m_generation = 0;  // one per load start; late script results of older pages are dropped

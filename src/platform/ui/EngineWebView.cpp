@@ -1,6 +1,7 @@
 #include "platform/ui/EngineWebView.h"
 
 #include "platform/core/Preferences.h"
+#include "platform/core/WebAddress.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -40,11 +41,10 @@ WebViewDelegate::Navigation navigationOf(QWebEnginePage::NavigationType type)
     }
 }
 
-bool isEngineScheme(const QString &scheme)
+// What an outside page may load, in its main frame or in a frame: web pages, and blank frames.
+bool isOutsideScheme(const QString &scheme)
 {
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
-                                     QStringLiteral("data"), QStringLiteral("blob"), QStringLiteral("file"),
-                                     QStringLiteral("qrc")};
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about")};
     return schemes.contains(scheme.toLower());
 }
 
@@ -78,18 +78,20 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        const bool allowed = m_owner->notifyShouldStart(url, navigationOf(type));
+        const bool allowed = m_owner->notifyShouldStart(url, navigationOf(type)) && m_owner->engineLoads(url, type, isMainFrame);
         if (isMainFrame) {
             if (allowed)
                 m_owner->m_refused.remove(url);
             else
                 m_owner->m_refused.insert(url);
         }
-        // The engine hands an accepted request of a scheme it cannot load to the desktop; pages
-        // never get to open other programs that way.
-        return allowed && isEngineScheme(url.scheme());
+        return allowed;
     }
-    QWebEnginePage *createWindow(WebWindowType) override { return new WindowCatcher(profile(), m_owner); }
+    QWebEnginePage *createWindow(WebWindowType) override
+    {
+        // The app's own document opens no windows; an outside page's window loads in its view.
+        return m_owner->m_programPage ? nullptr : new WindowCatcher(profile(), m_owner);
+    }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
 
 private:
@@ -130,8 +132,9 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         // The engine reports a start and a stop even for a main-frame request that was refused,
         // or that it would have handed to the desktop; for the delegate no load took place.
         const QUrl url = info.url();
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
-            && (!isEngineScheme(url.scheme()) || m_refused.remove(url))) {
+        static const QStringList ownSchemes{QStringLiteral("data"), QStringLiteral("qrc"), QStringLiteral("about")};
+        const bool loadable = m_programPage ? ownSchemes.contains(url.scheme().toLower()) : isOutsideScheme(url.scheme());
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && (m_refused.remove(url) || !loadable)) {
             m_unreported.insert(url);
             return;
         }
@@ -145,6 +148,18 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         }
     });
     applyRegisteredUserAgent();
+}
+
+bool EngineWebView::engineLoads(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) const
+{
+    // The app's own document stays: only the app itself loads into the view (the engine calls
+    // those loads typed, and no page can make one), whatever the page tries.
+    if (m_programPage)
+        return isMainFrame && type == QWebEnginePage::NavigationTypeTyped;
+    // An outside page never reaches local files, inline documents or the app's resources. The
+    // engine would hand a request of a scheme it cannot load to the desktop; no page gets to open
+    // other programs that way.
+    return isOutsideScheme(url.scheme());
 }
 
 EngineWebView::~EngineWebView()
@@ -167,13 +182,18 @@ void EngineWebView::applyRegisteredUserAgent()
 
 void EngineWebView::load(const QUrl &url)
 {
+    // Addresses come from outside; only web pages load.
+    if (!WebAddress::isOpenable(url))
+        return;
     applyRegisteredUserAgent();
+    m_programPage = false;
     m_page->load(url);
 }
 
 void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 {
     applyRegisteredUserAgent();
+    m_programPage = true;
     m_page->setHtml(html, baseUrl);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/WebView.h"
 
 #include <QSet>
+#include <QWebEnginePage>
 
 class QWebChannel;
 class QWebEngineProfile;
@@ -12,8 +13,15 @@ class BridgeEndpoint;
 
 // The app's page view on QtWebEngine. Page scripts post bridge messages through a QWebChannel
 // object ("qiyuNative") in the page's main world; every navigation request, in any frame, is put
-// to the delegate first. Pages opening a new window load in this view instead. Console output of
-// pages is dropped: the program writes no log.
+// to the delegate first. Console output of pages is dropped: the program writes no log.
+//
+// What the view itself lets load, whatever the delegate answers:
+// - a document the app wrote (loadHtml) stays: the page navigates nowhere, in no frame, and opens
+//   no window. The delegate decides what a link opens elsewhere (the engine reports a script's
+//   navigation as a link too; the app's documents run no script but their own).
+// - an outside page (load, http and https only) may move to other web pages and blank frames, never
+//   to local files, inline documents, the app's resources or other programs; a window it opens
+//   loads in this view instead.
 class EngineWebView : public WebView
 {
     Q_OBJECT
@@ -44,6 +52,7 @@ private:
     friend class EngineWebPage;
     friend class BridgeEndpoint;
     void applyRegisteredUserAgent();
+    bool engineLoads(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) const;
 
     QWebEngineView *m_view = nullptr;
     EngineWebPage *m_page = nullptr;
@@ -51,4 +60,5 @@ private:
     BridgeEndpoint *m_endpoint = nullptr;
     QSet<QUrl> m_refused;     // main-frame requests the delegate refused
     QSet<QUrl> m_unreported;  // loads started for refused requests, whose end is not reported either
+    bool m_programPage = false; // the shown document is one the app wrote
 };

@@ -27,6 +27,8 @@ void FakeWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 void FakeWebView::evaluate(const QString &script, ScriptResult done)
 {
     m_scripts.append(script);
+    if (const QString session = BridgeCore::sessionOfScript(script); !session.isEmpty())
+        m_session = session;
     if (script == BridgeCore::pageScript())
         m_injected = true;
     const QVariant result = answer(script);
@@ -56,8 +58,10 @@ QVariant FakeWebView::answer(const QString &script)
         return m_title;
     if (script == QLatin1String("window.location.href"))
         return m_url.toString(QUrl::FullyEncoded);
-    if (script == BridgeCore::readyCheckScript())
+    if (script == BridgeCore::readyCheckScript(m_session))
         return m_injected;
+    if (script.startsWith(BridgeCore::readyCheckScript(QString()).chopped(2)))
+        return false; // another session than the one this page was given
     if (script == BridgeCore::fetchQueueScript()) {
         const QStringList outbox = std::exchange(m_outbox, {});
         return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(outbox)).toJson(QJsonDocument::Compact));
@@ -132,7 +136,19 @@ void FakeWebView::visit(const QUrl &url)
 
 void FakeWebView::sendToApp(const QJsonObject &message)
 {
+    sendRawToApp(withSession(message));
+}
+
+void FakeWebView::sendRawToApp(const QJsonObject &message)
+{
     notifyMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+QJsonObject FakeWebView::withSession(QJsonObject message) const
+{
+    if (!message.contains(QStringLiteral("session")))
+        message.insert(QStringLiteral("session"), m_session);
+    return message;
 }
 
 QString FakeWebView::callAppHandler(const QString &name, const QJsonValue &data, bool wantsReply)
@@ -151,7 +167,7 @@ QString FakeWebView::callAppHandler(const QString &name, const QJsonValue &data,
 
 void FakeWebView::queueInOutbox(const QJsonObject &message)
 {
-    m_outbox.append(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    m_outbox.append(QString::fromUtf8(QJsonDocument(withSession(message)).toJson(QJsonDocument::Compact)));
 }
 
 QList<QJsonObject> FakeWebView::messagesToPage() const

@@ -63,8 +63,13 @@ public:
     // load() + startLoad() + finishLoad(), as a whole page visit.
     void visit(const QUrl &url);
     void setTitle(const QString &title) { m_title = title; }
-    // A message from the page through the web channel.
+    // A message from the page through the web channel, naming the session the page was given
+    // (unless the message names one itself).
     void sendToApp(const QJsonObject &message);
+    // A message exactly as given: what a frame or a page the bridge never injected into can send.
+    void sendRawToApp(const QJsonObject &message);
+    // The session the bridge handed the page, empty before the first injection.
+    QString session() const { return m_session; }
     // A call of the app's handler `name` with data; returns the callback id ("" without one).
     QString callAppHandler(const QString &name, const QJsonValue &data = QJsonValue(), bool wantsReply = true);
     // A message left in the page's outbox, fetched when the page pings the private scheme.
@@ -76,6 +81,7 @@ public:
 
 private:
     QVariant answer(const QString &script);
+    QJsonObject withSession(QJsonObject message) const;
 
     QUrl m_url;
     QUrl m_pending;
@@ -88,6 +94,7 @@ private:
     int m_index = -1;
     int m_backs = 0, m_forwards = 0, m_reloads = 0, m_stops = 0;
     bool m_injected = false;
+    QString m_session;
     QStringList m_outbox;
     int m_nextCallback = 1;
     std::function<QVariant(const QString &)> m_answer;

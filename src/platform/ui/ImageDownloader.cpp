@@ -3,6 +3,7 @@
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/WebAddress.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -49,8 +50,7 @@ void ImageDownloader::load(const QUrl &url, QObject *context, Done done)
 {
     if (!done)
         return;
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!WebAddress::isOpenable(url)) {
         done(QImage());
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/ui/UrlOpener.h"
 
+#include "platform/core/WebAddress.h"
+
 #include <QDesktopServices>
 
 namespace UrlOpener {
@@ -11,12 +13,7 @@ Handler &handler()
 }
 }
 
-bool isOpenable(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
+bool isOpenable(const QUrl &url) { return WebAddress::isOpenable(url); }
 
 bool open(const QUrl &url)
 {

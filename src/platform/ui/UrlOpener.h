@@ -9,6 +9,7 @@
 namespace UrlOpener {
 using Handler = std::function<void(const QUrl &url)>;
 
+// WebAddress::isOpenable: http and https addresses with a host.
 bool isOpenable(const QUrl &url);
 // False (and nothing opened) when the address is refused.
 bool open(const QUrl &url);

@@ -307,6 +307,7 @@ TEST_F(BridgeCoreTest, AViewHandedToANewBridgeKeepsItWhenTheOldOneGoes)
     auto second = std::make_unique<BridgeCore>(*view);
     int calls = 0;
     second->registerHandler(QStringLiteral("h"), [&](const QJsonValue &, const BridgeCore::Reply &) { ++calls; });
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/a.html")));
     bridge.reset();
     EXPECT_EQ(view->delegate(), second.get());
     view->callAppHandler(QStringLiteral("h"));
@@ -316,12 +317,117 @@ TEST_F(BridgeCoreTest, AViewHandedToANewBridgeKeepsItWhenTheOldOneGoes)
     EXPECT_FALSE(view->hasMessageSink());
 }
 
+// Each page gets a session of its own with the bridge script; only messages naming the current
+// page's session, while the view shows that page's origin, reach the handlers. What a frame, a page
+// the bridge never injected into, or a page that has gone sends is dropped.
+TEST_F(BridgeCoreTest, OnlyThePageInjectedIntoIsAnswered)
+{
+    QStringList ran;
+    bridge->registerHandler(QStringLiteral("h"), [&](const QJsonValue &data, const BridgeCore::Reply &reply) {
+        ran << data.toString();
+        reply(QStringLiteral("answer"));
+    });
+    const QJsonObject call{{QStringLiteral("handler"), QStringLiteral("h")}, {QStringLiteral("callbackId"), QStringLiteral("c")}};
+    const auto from = [&](const QString &session, const QString &data) {
+        QJsonObject m = call;
+        m.insert(QStringLiteral("data"), data);
+        if (!session.isNull())
+            m.insert(QStringLiteral("session"), session);
+        return m;
+    };
+
+    view->sendToApp(from(QString(), QStringLiteral("before any page")));
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/a.html")));
+    const QString first = view->session();
+    ASSERT_EQ(first.size(), 32);
+    EXPECT_LT(view->scripts().indexOf(BridgeCore::sessionScript(first)), view->scripts().indexOf(BridgeCore::pageScript()));
+
+    struct Case { const char *label; QString session; bool runs; };
+    const Case cases[] = {
+        {"no session (a frame, a page without the bridge)", QString(), false},
+        {"an empty session", QStringLiteral(""), false},
+        {"another session", QStringLiteral("0123456789abcdef0123456789abcdef"), false},
+        {"the page's session", first, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ran.clear();
+        view->sendRawToApp(from(c.session, QString::fromLatin1(c.label)));
+        EXPECT_EQ(ran.size(), c.runs ? 1 : 0);
+    }
+
+    // The next page: the first one's late messages reach nothing, while it loads or after.
+    view->load(QUrl(QStringLiteral("http://127.0.0.1/b.html")));
+    view->startLoad();
+    ran.clear();
+    view->sendRawToApp(from(first, QStringLiteral("late, loading")));
+    view->finishLoad();
+    view->sendRawToApp(from(first, QStringLiteral("late, loaded")));
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
+    ASSERT_NE(view->session(), first);
+    view->sendToApp(from(QString(), QStringLiteral("second page")));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("second page")});
+
+    // The view moved to another origin without a load the bridge saw: nothing is answered.
+    ran.clear();
+    view->finishLoad(QUrl(QStringLiteral("http://other.example/")));
+    view->sendToApp(from(QString(), QStringLiteral("other origin")));
+    EXPECT_TRUE(ran.isEmpty());
+}
+
+// An answer the screen gives late, and calls it queued while a page loaded, go to the page they
+// were meant for or nowhere.
+TEST_F(BridgeCoreTest, AnswersAndCallsForAPageThatWentAreDropped)
+{
+    BridgeCore::Reply held;
+    bridge->registerHandler(QStringLiteral("getUserInfo"), [&](const QJsonValue &, const BridgeCore::Reply &reply) { held = reply; });
+    view->visit(QUrl(QStringLiteral("http://127.0.0.1/a.html")));
+    const QString id = view->callAppHandler(QStringLiteral("getUserInfo"));
+    ASSERT_TRUE(held);
+
+    // The page leaves before the answer: neither the loading page nor the loaded one gets it.
+    view->load(QUrl(QStringLiteral("http://evil.example/b.html")));
+    view->startLoad();
+    held(QStringLiteral("{\"token\":\"tk\"}"));
+    view->finishLoad();
+    EXPECT_FALSE(view->hasReplyTo(id));
+
+    // A call queued while a page loads is dropped when yet another page starts instead.
+    view->load(QUrl(QStringLiteral("http://127.0.0.1/c.html")));
+    view->startLoad();
+    bridge->callHandler(QStringLiteral("LoginBack"), QStringLiteral("dropped"));
+    view->failLoad(QStringLiteral("stopped"));
+    view->load(QUrl(QStringLiteral("http://127.0.0.1/d.html")));
+    view->startLoad();
+    view->finishLoad();
+    EXPECT_TRUE(view->messagesToPage().isEmpty());
+
+    // Queued while a page of the same origin loads: delivered once it holds the bridge.
+    view->load(QUrl(QStringLiteral("http://127.0.0.1/e.html")));
+    view->startLoad();
+    bridge->callHandler(QStringLiteral("LoginBack"), QStringLiteral("delivered"));
+    view->finishLoad();
+    ASSERT_EQ(view->messagesToPage().size(), 1);
+    EXPECT_EQ(view->messagesToPage()[0].value(QStringLiteral("data")).toString(), QStringLiteral("delivered"));
+
+    // Queued for this origin while a page of another loads in its place: dropped.
+    view->load(QUrl(QStringLiteral("http://evil.example/f.html")));
+    view->startLoad();
+    bridge->callHandler(QStringLiteral("LoginBack"), QStringLiteral("dropped"));
+    view->finishLoad();
+    EXPECT_EQ(view->messagesToPage().size(), 1);
+}
+
 TEST(BridgePageScript, IsCompiledInWithTheChannelClient)
 {
     const QString script = BridgeCore::pageScript();
     EXPECT_TRUE(script.contains(QStringLiteral("QWebChannel = function")));
     EXPECT_TRUE(script.contains(QStringLiteral("window.QiyuBridge = {")));
     EXPECT_TRUE(script.contains(QStringLiteral("qiyubridge://")));
+    EXPECT_TRUE(script.contains(QStringLiteral("message.session = session;")));
+    const QString session = QStringLiteral("00112233445566778899aabbccddeeff");
+    EXPECT_EQ(BridgeCore::sessionOfScript(BridgeCore::sessionScript(session)), session);
+    EXPECT_TRUE(BridgeCore::sessionOfScript(script).isEmpty());
 }
 
 } // namespace

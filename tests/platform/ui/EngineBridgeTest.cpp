@@ -139,7 +139,8 @@ TEST_F(EngineBridgeTest, RequestsThatMustNotLoadAreConsumedWithoutLoadEvents)
     evaluateNow(*view, QStringLiteral(
         "QiyuBridge._fetchQueue = function () {"
         "  window.fetched = (window.fetched || 0) + 1;"
-        "  return JSON.stringify([JSON.stringify({handler: 'downApp', data: 'http://127.0.0.1/app'})]);"
+        "  return JSON.stringify([JSON.stringify({handler: 'downApp', data: 'http://127.0.0.1/app',"
+        "                                      session: QiyuBridge._session})]);"
         "};"
         "(function () { var f = document.createElement('iframe'); f.style.display = 'none';"
         "  document.body.appendChild(f); f.src = 'qiyubridge://queue'; })();"));
