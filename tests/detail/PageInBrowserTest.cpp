@@ -55,6 +55,10 @@ TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
         evaluateNow(*view, QStringLiteral("document.querySelector('img[onclick]').click()"));
         QTest::qWait(300);
         EXPECT_TRUE(calls.isEmpty());
+        // The reply's in-app picture address is taken away, which leaves the picture without a box
+        // to tap: give it one.
+        evaluateNow(*view, QStringLiteral("document.querySelector('img[onclick]').style.cssText ="
+                                          " 'display:block;width:120px;height:80px'"));
         ASSERT_TRUE(tapInPage(*view, input, QStringLiteral("img[onclick]")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 1; }, 10000));
         EXPECT_EQ(calls[0].first, QStringLiteral("testObjcCallback"));

@@ -108,6 +108,10 @@ TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
     if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
         GTEST_SKIP() << "the page engine did not start here";
     WebView &web = *screen->web();
+    // The sanitiser takes the links' ids away: name them again by their text, to tap them.
+    evaluateNow(web, QStringLiteral(
+                         "(function () { var m = {'相关网页': 'web', '弹出窗口': 'pop', '脚本链接': 'js', '本地文件': 'file'};"
+                         " document.querySelectorAll('a').forEach(function (a) { var k = m[a.textContent]; if (k) a.id = k; }); })()"));
     const QUrl page = web.currentUrl();
     const auto stillHome = [&] {
         EXPECT_EQ(rootNav()->topViewController(), screen);
@@ -122,7 +126,10 @@ TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
     stillHome();
 
     // The reader taps each hostile link: none of them goes anywhere.
-    for (const char *link : {"#pop", "#js", "#file"}) {
+    // The pop-up link has lost its target: what is left is an ordinary link, which a tap opens
+    // in a screen of its own as any other link.
+    EXPECT_FALSE(evaluateNow(web, QStringLiteral("document.getElementById('pop').hasAttribute('target')")).toBool());
+    for (const char *link : {"#js", "#file"}) {
         SCOPED_TRACE(link);
         ASSERT_TRUE(tapInPage(web, input(screen), QString::fromLatin1(link)));
         QTest::qWait(700);
@@ -140,7 +147,8 @@ TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
         QStringLiteral("var f = document.createElement('form'); f.method = 'post'; f.action = '%1form.html';"
                        " document.body.appendChild(f); f.submit();"),
         QStringLiteral("window.open('%1window.html');"),
-        QStringLiteral("document.getElementById('pop').click();"),
+        QStringLiteral("var a = document.createElement('a'); a.href = '%1pop.html'; a.target = '_blank';"
+                       " document.body.appendChild(a); a.click();"),
         QStringLiteral("document.querySelector('[onclick=\"onClickShare(2)\"]').click();"),
     };
     for (const QString &attempt : attempts) {
