@@ -1,5 +1,6 @@
-// The real program quits within a second while its requests hang on a server that trickles
-// one byte at a time (a reply that, left alone, would hold a worker until the total limit).
+// The real program against a misbehaving server: it quits within a second while its requests
+// hang on a server that trickles one byte at a time (a reply that, left alone, would hold a
+// worker until the total limit), and it stays small when every reply is a compressed bomb.
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +13,32 @@
 
 namespace {
 
+// Starts the program against `server`; it saves a screenshot after `afterMs` and quits.
+void startApp(QProcess &app, const StandInServer &server, const QTemporaryDir &data, const QString &shot, int afterMs)
+{
+    QFile::remove(shot);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
+    env.insert(QStringLiteral("QIYU_SERVER_BASE"), server.baseUrl());
+    env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
+    env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QString::number(afterMs));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(QIYU_APP_BINARY), {});
+}
+
+// The process's resident memory in kB (0 once it is gone).
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 TEST(AppQuitTest, QuitsWithinASecondWhileRequestsHang)
 {
     StandInServer server;
@@ -21,17 +48,9 @@ TEST(AppQuitTest, QuitsWithinASecondWhileRequestsHang)
 
     QTemporaryDir data;
     const QString shot = testOutputPath(QStringLiteral("qiyu-quit-while-hanging.png"));
-    QFile::remove(shot);
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
-    env.insert(QStringLiteral("QIYU_SERVER_BASE"), server.baseUrl());
     // The screenshot quits the app once its first requests hang.
-    env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
-    env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("2500"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(QIYU_APP_BINARY), {});
+    startApp(app, server, data, shot, 2500);
     ASSERT_TRUE(app.waitForStarted(10000));
 
     // Wait for the quit (the screenshot is written just before it), then time the exit.
@@ -55,6 +74,39 @@ TEST(AppQuitTest, QuitsWithinASecondWhileRequestsHang)
     ASSERT_TRUE(ended);
     EXPECT_LT(quitMs, 1000);
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+TEST(AppQuitTest, StaysSmallWhenEveryReplyIsACompressedBomb)
+{
+    StandInServer server;
+    ASSERT_GT(server.start(0), 0);
+    server.setBehaviour(QString::fromLatin1(StandInServer::kContentScript), Behaviour::gzipBomb());
+
+    QTemporaryDir data;
+    const QString shot = testOutputPath(QStringLiteral("qiyu-compressed-bombs.png"));
+    QProcess app;
+    startApp(app, server, data, shot, 4000);
+    ASSERT_TRUE(app.waitForStarted(10000));
+    qint64 peakKb = 0;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    while (app.state() != QProcess::NotRunning && sinceStart.elapsed() < 60000) {
+        peakKb = std::max(peakKb, residentKb(app.processId()));
+        app.waitForFinished(20);
+    }
+    const bool ended = app.state() == QProcess::NotRunning;
+    if (!ended) {
+        app.kill();
+        app.waitForFinished();
+    }
+    server.stop();
+
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(server.requests().empty()); // the bombs were asked for
+    RecordProperty("peak_resident_kb", std::to_string(peakKb));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 500 * 1024) << "peak resident memory " << peakKb << " kB";
     EXPECT_EQ(app.exitCode(), 0);
 }
 
