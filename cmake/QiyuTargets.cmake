@@ -38,7 +38,8 @@ function(qiyu_test_program name)
   # The stand-in server's operation files are reached only through their static registrars, so
   # its objects are linked into each test program directly rather than picked from an archive.
   target_link_libraries(${name} PRIVATE qiyu_test_support qiyu_demo_server ${T_DEPS})
-  target_compile_options(${name} PRIVATE -O0)
+  # In a unity batch GCC takes a later file's fixtures in the anonymous namespace for a header's.
+  target_compile_options(${name} PRIVATE -O0 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   qiyu_pch(${name} pch_test.h)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
