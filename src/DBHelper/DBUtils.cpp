@@ -292,7 +292,7 @@ void DBUtils::updateSingleColumnItemInfo(const ColumnItem &item)
     });
 }
 
-void DBUtils::updateSingleColumnItemState(const ColumnItem &item, const QString &opType)
+bool DBUtils::updateSingleColumnItemState(const ColumnItem &item, const QString &opType)
 {
     QString defults;
     if (opType == u"dingyue")
@@ -300,10 +300,10 @@ void DBUtils::updateSingleColumnItemState(const ColumnItem &item, const QString 
     else if (opType == u"cancledingyue")
         defults = QStringLiteral("0");
     else
-        return;
-    m_connection.with([&](SqliteHandle &db) {
-        if (ensureColumnsItemTable(db))
-            db.run("UPDATE columns_item SET defults = ? WHERE classid = ?", {defults, storedText(item.classid)});
+        return false;
+    return m_connection.with([&](SqliteHandle &db) {
+        return ensureColumnsItemTable(db)
+               && db.run("UPDATE columns_item SET defults = ? WHERE classid = ?", {defults, storedText(item.classid)});
     });
 }
 

@@ -70,7 +70,9 @@ public:
     std::optional<ColumnItem> getSingleColumnItemFromDB(const std::optional<QString> &title);
     void updateSingleColumnItemInfo(const ColumnItem &item);
     // "dingyue" subscribes, "cancledingyue" unsubscribes; any other operation does nothing.
-    void updateSingleColumnItemState(const ColumnItem &item, const QString &opType);
+    // Subscribes ("dingyue") or unsubscribes ("cancledingyue") a column; false when the row
+    // could not be written.
+    bool updateSingleColumnItemState(const ColumnItem &item, const QString &opType);
     QList<ColumnItem> getColumnItemByColumnParentId(const std::optional<QString> &parentId);
     // Every top-level column with its children, then the group "订阅" of every child whose
     // flag or defults reads 1 (always present, possibly without children).

@@ -14,6 +14,7 @@
 #include "utils/ApplicationUtils.h"
 
 #include <QDate>
+#include <QPointer>
 
 namespace ColumnSubscription {
 
@@ -70,29 +71,54 @@ int today()
 
 void setToday(std::function<int()> reader) { dayReader() = std::move(reader); }
 
-Outcome subscribe(const QString &classId, const NewsDetailsModel &details, QWidget *toastView, QWidget *window,
-                  const std::function<void()> &pageSubscribed)
+void subscribe(const QString &classId, const NewsDetailsModel &details, QWidget *toastView, QWidget *window,
+               const std::function<void()> &pageSubscribed, const std::function<void(Outcome)> &done)
 {
-    Outcome outcome = Outcome::Unchanged;
-    if (!classId.isEmpty()) {
+    if (classId.isEmpty()) {
+        tellServer(details);
+        if (done)
+            done(Outcome::Unchanged);
+        return;
+    }
+    QPointer<QWidget> toast(toastView), hintWindow(window);
+    Dispatch::global([classId, details, toast, hintWindow, pageSubscribed, done] {
         DBUtils *db = DBUtils::sharedManager();
         const std::optional<ColumnItem> column = db->getSingleColumnItem(classId);
-        Analytics::current().event(QStringLiteral("ClickChildColumnSub"), column ? text(column->title) : QString());
-        if (column && column->flag && TextNumbers::leadingInt(*column->flag) == 1) {
-            ApplicationUtils::showToast(toastView, QStringLiteral("默认订阅栏目，不用订阅!"));
-            return Outcome::AlwaysSubscribed;
-        }
-        if (column && TextNumbers::leadingInt(text(column->defults)) == 0) {
-            db->updateSingleColumnItemState(*column, QStringLiteral("dingyue"));
-            if (pageSubscribed)
-                pageSubscribed();
-            ApplicationUtils::showToast(toastView, QStringLiteral("订阅成功!"));
-            outcome = Outcome::Subscribed;
-        }
-        hintOncePerDay(window);
-    }
-    tellServer(details);
-    return outcome;
+        Outcome outcome = Outcome::Unchanged;
+        if (column && column->flag && TextNumbers::leadingInt(*column->flag) == 1)
+            outcome = Outcome::AlwaysSubscribed;
+        else if (column && TextNumbers::leadingInt(text(column->defults)) == 0)
+            outcome = db->updateSingleColumnItemState(*column, QStringLiteral("dingyue")) ? Outcome::Subscribed
+                                                                                            : Outcome::Failed;
+        const QString title = column ? text(column->title) : QString();
+        Dispatch::main([outcome, title, details, toast, hintWindow, pageSubscribed, done] {
+            if (!toast)
+                return;
+            Analytics::current().event(QStringLiteral("ClickChildColumnSub"), title);
+            switch (outcome) {
+            case Outcome::AlwaysSubscribed:
+                ApplicationUtils::showToast(toast, QStringLiteral("默认订阅栏目，不用订阅!"));
+                break;
+            case Outcome::Subscribed:
+                if (pageSubscribed)
+                    pageSubscribed();
+                ApplicationUtils::showToast(toast, QStringLiteral("订阅成功!"));
+                break;
+            case Outcome::Failed:
+                ApplicationUtils::showToast(toast, QStringLiteral("订阅失败"));
+                break;
+            case Outcome::Unchanged:
+                break;
+            }
+            // A column every reader has, or one the table could not take, is left as it was.
+            if (outcome == Outcome::Subscribed || outcome == Outcome::Unchanged) {
+                hintOncePerDay(hintWindow);
+                tellServer(details);
+            }
+            if (done)
+                done(outcome);
+        });
+    });
 }
 
 void writeLocalDayStrInfile(const QString &day)

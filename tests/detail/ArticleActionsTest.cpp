@@ -280,6 +280,24 @@ TEST_F(ArticleActions, SubscriptionTable)
     EXPECT_EQ(analytics.labels(QStringLiteral("ClickChildColumnSub")),
               (QStringList{QStringLiteral("要闻"), QStringLiteral("要闻"), QStringLiteral("要闻"), QString()}));
 
+    // A column table that refuses the write: the failure is told, the box and the row stay as
+    // they were, and the server hears nothing.
+    {
+        storeColumn(QStringLiteral("0"));
+        Preferences::instance().setString(QStringLiteral("token"), QStringLiteral("tok-3"));
+        auto *screen = openNews(Video);
+        server().clearRequests();
+        webOf(screen)->clearScripts();
+        SQLite::Database db(DataFolders::documentsFile(QStringLiteral("zorv.db")).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON columns_item BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        tap(screen, QStringLiteral("DingyueCallback"));
+        db.exec("DROP TRIGGER refuse");
+        EXPECT_EQ(toasts(screen->view()), QStringList{QStringLiteral("订阅失败")});
+        EXPECT_TRUE(pageCalls(webOf(screen), QStringLiteral("dingyueSucess")).isEmpty());
+        EXPECT_EQ(DBUtils::sharedManager()->getSingleColumnItem(Column)->defults, QStringLiteral("0"));
+        EXPECT_TRUE(server().requestsFor(QStringLiteral("set_news_dingyue")).empty());
+    }
+
     // The box of a subscribed column does nothing.
     storeColumn(QStringLiteral("0"));
     auto *subscribed = openNews(News);
