@@ -15,17 +15,27 @@ DaoConnection &FocusNewsListDao::connection()
     return c;
 }
 
+namespace {
+const char *const InsertFocusRow =
+    "INSERT INTO qel_focus_list (newsitem, lunboidstr, classidstr, idstr) VALUES (?, ?, ?, ?)";
+
+// Binds one banner item of the carousel `lunboId` in column `classId` to InsertFocusRow.
+auto focusRowBinder(const std::optional<QString> &lunboId, const std::optional<QString> &classId)
+{
+    return [&lunboId, &classId](SQLite::Statement &st, const QJsonValue &item) {
+        bindArchive(st, 1, item);
+        bindText(st, 2, lunboId);
+        bindText(st, 3, classId);
+        bindText(st, 4, idOf(item, QStringLiteral("ID")));
+    };
+}
+}
+
 void FocusNewsListDao::saveFocusNewsList(const QJsonArray &items, const std::optional<QString> &lunboId,
                                          const std::optional<QString> &classId)
 {
     connection().with([&](SQLite::Database &db) {
-        insertEach(db, "INSERT INTO qel_focus_list (newsitem, lunboidstr, classidstr, idstr) VALUES (?, ?, ?, ?)",
-                   items, [&](SQLite::Statement &st, const QJsonValue &item) {
-                       bindArchive(st, 1, item);
-                       bindText(st, 2, lunboId);
-                       bindText(st, 3, classId);
-                       bindText(st, 4, idOf(item, QStringLiteral("ID")));
-                   });
+        insertEach(db, InsertFocusRow, items, focusRowBinder(lunboId, classId));
     });
 }
 
@@ -37,13 +47,7 @@ void FocusNewsListDao::replaceFocusNewsList(const QJsonArray &items, const std::
         SQLite::Statement del(db, "DELETE FROM qel_focus_list WHERE lunboidstr = ?");
         bindText(del, 1, lunboId);
         del.exec();
-        insertRows(db, "INSERT INTO qel_focus_list (newsitem, lunboidstr, classidstr, idstr) VALUES (?, ?, ?, ?)",
-                   items, [&](SQLite::Statement &st, const QJsonValue &item) {
-                       bindArchive(st, 1, item);
-                       bindText(st, 2, lunboId);
-                       bindText(st, 3, classId);
-                       bindText(st, 4, idOf(item, QStringLiteral("ID")));
-                   });
+        insertRows(db, InsertFocusRow, items, focusRowBinder(lunboId, classId));
         transaction.commit();
     });
 }

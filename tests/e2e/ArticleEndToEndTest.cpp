@@ -16,6 +16,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
+#include "ArticleInEngine.h"
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
 #include "ui/UIMessageInputView.h"
@@ -27,12 +28,12 @@
 
 namespace {
 
-class ArticleEndToEnd : public AppTest
+class ArticleEndToEnd : public ArticleInEngineTest
 {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        ArticleInEngineTest::SetUp();
         AppConfig::instance().reset();
         startServer();
         WebView::setFactory({}); // the real page engine
@@ -145,17 +146,8 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
 // posted from it) and the share sheet.
 TEST_F(ArticleEndToEnd, CommentBarAndShareSheet)
 {
-    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no home hint
-    launchToMainScreen();
-    delegate->getWindow()->show();
-    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
-    auto *screen = qobject_cast<GeneralNewsDetailsController *>(
-        ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
-    ASSERT_TRUE(screen);
-    screen->setProperty("newsid", QStringLiteral("2361001"));
-    screen->setProperty("classid", QStringLiteral("2361"));
-    rootNav()->pushViewController(screen, false);
-    if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+    auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+    if (!screen)
         GTEST_SKIP() << "the page engine did not start here";
 
     // The comment bar over the dimmed article, with a comment typed.

@@ -11,6 +11,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
+#include "ArticleInEngine.h"
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
 
@@ -62,12 +63,12 @@ QJsonObject articleReply(const QString &base)
     return QJsonObject{{"statecode", 1}, {"message", ""}, {"data", data}};
 }
 
-class HostileArticle : public AppTest
+class HostileArticle : public ArticleInEngineTest
 {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
+        ArticleInEngineTest::SetUp();
         AppConfig::instance().reset();
         startServer();
         server->onAction(QStringLiteral("get_news_content"),
@@ -95,17 +96,8 @@ protected:
 
 TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
 {
-    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no home hint
-    launchToMainScreen();
-    delegate->getWindow()->show();
-    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
-    auto *screen = qobject_cast<GeneralNewsDetailsController *>(
-        ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
-    ASSERT_TRUE(screen);
-    screen->setProperty("newsid", QStringLiteral("9901"));
-    screen->setProperty("classid", QStringLiteral("2361"));
-    rootNav()->pushViewController(screen, false);
-    if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+    auto *screen = openArticle(QStringLiteral("9901"), QStringLiteral("2361"));
+    if (!screen)
         GTEST_SKIP() << "the page engine did not start here";
     WebView &web = *screen->web();
     // The sanitiser takes the links' ids away: name them again by their text, to tap them.

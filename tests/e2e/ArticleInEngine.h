@@ -1,0 +1,36 @@
+#pragma once
+// Opening an article screen over the main screen of a launched app, drawn by the real page
+// engine: the end-to-end tests of article pages start here.
+#include "detail/GeneralNewsDetailsController.h"
+#include "platform/core/Preferences.h"
+#include "platform/ui/BridgeCore.h"
+#include "shell/ClassRegistry.h"
+#include "support/AppTest.h"
+
+#include <QTest>
+
+class ArticleInEngineTest : public AppTest
+{
+protected:
+    // Launches the app without its first-run hints and pushes the article `newsid` of column
+    // `classid`; nullptr when the page engine does not start here (the caller skips).
+    GeneralNewsDetailsController *openArticle(const QString &newsid, const QString &classid)
+    {
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        launchToMainScreen();
+        delegate->getWindow()->show();
+        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+        auto *screen = qobject_cast<GeneralNewsDetailsController *>(
+            ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
+        if (!screen) {
+            ADD_FAILURE() << "no article screen";
+            return nullptr;
+        }
+        screen->setProperty("newsid", newsid);
+        screen->setProperty("classid", classid);
+        rootNav()->pushViewController(screen, false);
+        if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+            return nullptr;
+        return screen;
+    }
+};
