@@ -1,6 +1,7 @@
 #include "net/HttpTransport.h"
 
 #include "platform/core/AppConfig.h"
+#include "platform/core/WebAddress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -224,18 +225,16 @@ HopResult performHop(const Hop &hop, const HttpRequest &request, long totalMs, q
     return result;
 }
 
-int effectivePort(const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); }
-
 // The same host name on the same port; moving from plain http to https on the standard ports
 // stays on the host too.
 bool sameHost(const QUrl &from, const QUrl &to)
 {
     if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
         return false;
-    if (effectivePort(from) == effectivePort(to))
+    if (WebAddress::effectivePort(from) == WebAddress::effectivePort(to))
         return true;
     return from.scheme().toLower() == QLatin1String("http") && to.scheme().toLower() == QLatin1String("https")
-        && effectivePort(from) == 80 && effectivePort(to) == 443;
+        && WebAddress::effectivePort(from) == 80 && WebAddress::effectivePort(to) == 443;
 }
 
 bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
@@ -254,7 +253,7 @@ RedirectStep redirectStep(const QUrl &from, const QUrl &to, long status, const Q
 {
     RedirectStep step;
     const QString scheme = to.scheme().toLower();
-    if (!to.isValid() || to.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!WebAddress::isOpenable(to)) {
         step.why = QStringLiteral("redirect to another scheme");
         return step;
     }

@@ -12,6 +12,8 @@ bool isOpenable(const QUrl &url);
 bool isOpenable(const QString &address);
 // The address as a URL when it passes, else an empty URL.
 QUrl openable(const QString &address);
+// The address's port, or its scheme's default (443 for https, 80 for http, -1 otherwise).
+int effectivePort(const QUrl &url);
 // Scheme, host and port (the scheme's default when none is written) are the same.
 bool sameOrigin(const QUrl &a, const QUrl &b);
 }
