@@ -152,6 +152,7 @@ QString subscriptionLabel(const NewsDetailsModel &detail, const HandleNewsDetail
 
 const char *const kProgramStyle = R"CSS(
 img{border:0;max-width:100%;clear:both;display:block;margin-left:auto;margin-right:auto;}
+pre{white-space:pre-wrap;word-break:break-all;}
 body{width:100%;margin:0 auto;padding:0;font-family:sans-serif;}
 .wrap{width:90%;margin:0 auto;}
 .title{font-size:16px;color:#333;line-height:1.5em;padding:0 2px;font-weight:bold;}
