@@ -9,4 +9,4 @@ build=${QIYU_BUILD_DIR:-$root/build}
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QIYU_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" ${QIYU_BUILD_TARGET:+--target $QIYU_BUILD_TARGET}
+cmake --build "$build" --parallel "${QIYU_JOBS:-$(nproc)}" ${QIYU_BUILD_TARGET:+--target $QIYU_BUILD_TARGET}
