@@ -11,7 +11,19 @@
 
 ArticleCommentBar::ArticleCommentBar(QWidget *host, CommentPoster poster,
                                      std::function<CommentDraft()> draft, QObject *parent)
-    : QObject(parent), m_host(host), m_poster(poster), m_draft(std::move(draft))
+    : QObject(parent), m_host(host)
+{
+    m_posting.prepare = [poster, draft = std::move(draft)](const QString &text) -> Posting::Post {
+        CommentDraft d = draft ? draft() : CommentDraft{};
+        d.content = text;
+        // Built here: the device id and the reader's city are read on the main thread.
+        const QVariantMap form = CommentPost::form(poster, d);
+        return [form] { return CommentPost::send(form); };
+    };
+}
+
+ArticleCommentBar::ArticleCommentBar(QWidget *host, Posting posting, QObject *parent)
+    : QObject(parent), m_host(host), m_posting(std::move(posting))
 {
 }
 
@@ -60,14 +72,11 @@ void ArticleCommentBar::close()
 void ArticleCommentBar::messageInputViewSendText(UIMessageInputView *, const QString &text)
 {
     close();
-    CommentDraft draft = m_draft ? m_draft() : CommentDraft{};
-    draft.content = text;
-    // Built here: the device id and the reader's city are read on the main thread.
-    const QVariantMap form = CommentPost::form(m_poster, draft);
+    const Posting::Post post = m_posting.prepare(text);
     QPointer<HudOverlay> progress = HudOverlay::showProgress(m_host);
     QPointer<ArticleCommentBar> self(this);
-    Dispatch::global([self, form, text, progress] {
-        const std::optional<CommenReturnData> reply = CommentPost::send(form);
+    Dispatch::global([self, post, text, progress] {
+        const std::optional<CommenReturnData> reply = post();
         Dispatch::main([self, text, reply, progress] {
             delete progress.data();
             if (self)
@@ -86,12 +95,13 @@ void ArticleCommentBar::answered(const QString &text, const std::optional<Commen
                 send->setTitleColor(FileExistUtil::colorWithHexString(UIMessageInputView::SendTitleColor));
             }
         }
-        HudOverlay::showPicture(m_host, Images::named(QStringLiteral("commentok")), QStringLiteral("评论成功"),
-                                ResultMs);
+        HudOverlay::showPicture(m_host, Images::named(QStringLiteral("commentok")), m_posting.acceptedText, ResultMs);
         return;
     }
     if (m_bar)
         m_bar->restoreUnsentText(text);
+    if (!reply && m_posting.quietWithoutAnswer)
+        return;
     const QString message = !reply ? NoAnswerText : reply->message.isEmpty() ? RefusedText : reply->message;
     HudOverlay::showText(m_host, message, ResultMs);
 }

@@ -22,9 +22,21 @@ public:
     static inline const QString NoAnswerText = QStringLiteral("当前网络异常，请检查网络设置");
     static inline const QString RefusedText = QStringLiteral("评论失败，请稍后再试");
 
+    // How a text is posted and what the reader is told. `prepare` runs on the main thread with the
+    // text and gives the blocking post, which runs on the global queue.
+    struct Posting
+    {
+        using Post = std::function<std::optional<CommenReturnData>()>;
+        std::function<Post(const QString &text)> prepare;
+        QString acceptedText = QStringLiteral("评论成功");
+        // Without an answer only the spinner goes (the text stays in the bar).
+        bool quietWithoutAnswer = false;
+    };
+
     // `host` carries the overlays; `draft` names what the text is posted on.
     ArticleCommentBar(QWidget *host, CommentPoster poster, std::function<CommentDraft()> draft,
                       QObject *parent = nullptr);
+    ArticleCommentBar(QWidget *host, Posting posting, QObject *parent = nullptr);
     ~ArticleCommentBar() override;
 
     void open();
@@ -40,8 +52,7 @@ private:
     void answered(const QString &text, const std::optional<CommenReturnData> &reply);
 
     QPointer<QWidget> m_host;
-    CommentPoster m_poster;
-    std::function<CommentDraft()> m_draft;
+    Posting m_posting;
     QPointer<Button> m_dim;
     QPointer<UIMessageInputView> m_bar;
 };

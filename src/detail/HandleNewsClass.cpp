@@ -136,12 +136,22 @@ SkipRoute photoPagesRoute(IndexNewsItemModel item, QVariantMap properties)
     return r;
 }
 
+// A board item carries its kind when the row knows it, so that its likes and favourites are
+// kept under the key the board's own lists use.
+SkipRoute complaintRoute(const ComplainsItemModel &item)
+{
+    QVariantMap properties{{"newsid", text(item.ID)}};
+    if (item.isNews)
+        properties.insert(QStringLiteral("isNews"), *item.isNews);
+    return route(kComplaint, std::move(properties));
+}
+
 SkipRoute rowRoute(const std::shared_ptr<BaseNewsItemFrame> &layout, const KindTable &standard,
                    const KindTable &bigPicture)
 {
     const Row row = rowOf(layout);
     if (row.kind == Row::Complaint)
-        return row.complaint ? route(kComplaint, {{"newsid", text(row.complaint->ID)}}) : SkipRoute{};
+        return row.complaint ? complaintRoute(*row.complaint) : SkipRoute{};
     // A row without a list item opens nothing (and has no click report to send).
     if (!row.item)
         return {};

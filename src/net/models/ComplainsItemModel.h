@@ -15,6 +15,7 @@ struct ComplainsItemModel
     std::optional<QString> publishTime;  // seconds since 1970
     qint64 reply = 0;                    // reply count
     std::optional<QString> catetgory;    // category name (the server's spelling)
+    std::optional<QString> isNews;       // the board item's kind, when the list gives it
 
     bool operator==(const ComplainsItemModel &) const = default;
 
@@ -24,6 +25,7 @@ struct ComplainsItemModel
         static const ModelFields<M> table{
             {"ID", &M::ID}, {"url", &M::url}, {"isPic", &M::isPic}, {"pic", &M::pic}, {"title", &M::title},
             {"publishTime", &M::publishTime}, {"reply", &M::reply}, {"catetgory", &M::catetgory},
+            {"isNews", &M::isNews},
         };
         return table;
     }
