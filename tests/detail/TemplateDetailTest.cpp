@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/Screen.h"
 #include "server/DemoSwitches.h"
 #include "shell/WebPageTest.h"
 #include "shell/ZaravevViewController.h"
@@ -639,4 +640,30 @@ TEST_F(TemplateDetail, CommentCountAndList)
     EXPECT_EQ(list->property("newsType").toString(), QStringLiteral("200"));
     EXPECT_EQ(list->property("classid").toString(), QStringLiteral("32"));
     EXPECT_EQ(list->property("Titlename").toString(), QStringLiteral("雁岭关梯田新绿"));
+}
+
+// The bars follow the window's width: in the narrow window too the entry box, the comment-list
+// button and the favourite stand side by side inside the bar, the favourite at the right edge.
+TEST_F(TemplateDetail, BarsFollowTheWidth)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Default, Screen::Small}) {
+        Screen::setSize(size);
+        const std::pair<const char *, TemplateDetailScreen *> screens[] = {
+            {"post", openPost(QStringLiteral("802"))},
+            {"item", openItem(QStringLiteral("1002"))},
+        };
+        for (const auto &[name, screen] : screens) {
+            SCOPED_TRACE(testing::Message() << name << " " << size.width());
+            const QRect entry = screen->commentEntryButton()->geometry();
+            const QRect list = screen->entryCommentListBtn()->geometry();
+            const QRect collect = screen->collectBtn()->geometry();
+            EXPECT_EQ(collect.right() + 1, size.width());
+            EXPECT_LT(entry.right(), list.left());
+            EXPECT_LT(list.right(), collect.left());
+            EXPECT_EQ(screen->shareButton()->x(), size.width() - 40);
+            EXPECT_EQ(screen->web()->width(), size.width());
+            EXPECT_EQ(screen->bottomBar()->geometry().bottom() + 1, size.height());
+        }
+    }
 }
