@@ -124,10 +124,6 @@ StandInReply newsContent(DemoContent &content, const RecordedRequest &r)
         QJsonObject data = withBase(written.value(QStringLiteral("data")), baseUrl).toObject();
         data.insert(QStringLiteral("Content"),
                     base64(written.value(QStringLiteral("body")).toString().replace(QStringLiteral("{{base}}"), baseUrl)));
-        // A photo post counts the likes given since the server started.
-        const int likes = content.state(QStringLiteral("photograph.zan")).toObject().value(id).toInt();
-        if (likes > 0)
-            data.insert(QStringLiteral("support"), QString::number(data.value(QStringLiteral("support")).toString().toInt() + likes));
         QJsonObject reply{{"statecode", 1}, {"message", ""}, {"data", data}};
         for (const char *list : {"related", "relatad", "comment"}) {
             const QJsonValue v = written.value(QLatin1StringView(list));

@@ -283,6 +283,8 @@ void TemplateDetailScreen::pushOnNavigation(ViewController *screen)
 
 void TemplateDetailScreen::showNotice(const QString &text)
 {
+    if (text.isEmpty())
+        return; // an empty box tells the reader nothing
     HudOverlay::showText(view(), text, NoticeMs);
 }
 
