@@ -107,8 +107,8 @@ protected:
         }
     }
 
-    // Sends with an encoder of fixed size, waits for the one callback, lets anything stray
-    // arrive, and lets the outcome notice come up.
+    // Sends with an encoder that gives each picture bytes of its own (three pieces), waits for
+    // the one callback, lets anything stray arrive, and lets the outcome notice come up.
     Outcome send(const TipOffPtr &draft, QObject *context = nullptr)
     {
         Outcome outcome;
