@@ -8,9 +8,28 @@ namespace UploadStore {
 
 namespace {
 const QString kToken = QStringLiteral("rudoMintGap");
-const QString kCount = QStringLiteral("uploads.pieces");
-const QString kRefusal = QStringLiteral("uploads.refuse");
+const QString kRefusedPicture = QStringLiteral("uploads.refusePicture");
+const QString kRefusedNames = QStringLiteral("uploads.refusedNames");
 const QString kFiles = QStringLiteral("uploads.files");
+
+// Whether the refused picture is this piece's: known from the piece at offset 0, which starts
+// every attempt, and remembered for the later pieces of its name.
+bool uploadPieceRefused(DemoContent &content, const QString &fileName, qsizetype start, const QByteArray &body)
+{
+    const QByteArray leading = QByteArray::fromBase64(content.state(kRefusedPicture).toString().toLatin1());
+    if (leading.isEmpty())
+        return false;
+    QJsonObject names = content.state(kRefusedNames).toObject();
+    if (start != 0)
+        return names.contains(fileName);
+    const bool refused = body.startsWith(leading);
+    if (refused)
+        names.insert(fileName, true);
+    else
+        names.remove(fileName);
+    content.setState(kRefusedNames, names);
+    return refused;
+}
 
 StandInReply statusReply(bool numeric, bool stored, const QString &detail)
 {
@@ -29,13 +48,11 @@ QString storedPath(const QString &folder, const QString &fileName)
     return QStringLiteral("/uploadfile/%1/%2.jpg").arg(folder, fileName);
 }
 
-void refusePieces(DemoContent &content, int first, int last)
+void refusePicture(DemoContent &content, const QByteArray &leading)
 {
-    content.setState(kCount, 0);
-    content.setState(kRefusal, QJsonObject{{"first", first}, {"last", last}});
+    content.setState(kRefusedPicture, QString::fromLatin1(leading.toBase64()));
+    content.setState(kRefusedNames, QJsonObject());
 }
-
-int piecesReceived(const DemoContent &content) { return content.state(kCount).toInt(); }
 
 QByteArray file(const DemoContent &content, const QString &fileName)
 {
@@ -45,18 +62,14 @@ QByteArray file(const DemoContent &content, const QString &fileName)
 StandInReply receivePiece(StandInServer &server, DemoContent &content, const RecordedRequest &request,
                           const QString &folder, bool numericStatus)
 {
-    const int ordinal = piecesReceived(content) + 1;
-    content.setState(kCount, ordinal);
-    const QJsonObject refusal = content.state(kRefusal).toObject();
-    if (ordinal >= refusal.value("first").toInt(1) && ordinal <= refusal.value("last").toInt(0))
-        return statusReply(numericStatus, false, QStringLiteral("上传失败,请重试"));
-
     const QString fileName = request.queryItems.value(QStringLiteral("FileName"));
     bool startOk = false;
     const qsizetype start = request.queryItems.value(QStringLiteral("start")).toLongLong(&startOk);
     if (request.queryItems.value(QStringLiteral("token")) != kToken || fileName.isEmpty() || !startOk || start < 0
         || start > 64 * 1024 * 1024 || request.body.isEmpty())
         return statusReply(numericStatus, false, QStringLiteral("参数错误"));
+    if (uploadPieceRefused(content, fileName, start, request.body))
+        return statusReply(numericStatus, false, QStringLiteral("上传失败,请重试"));
 
     QJsonObject files = content.state(kFiles).toObject();
     // A piece at offset 0 starts the file afresh: a new attempt under the same name.

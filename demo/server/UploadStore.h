@@ -17,11 +17,10 @@ namespace UploadStore {
 StandInReply receivePiece(StandInServer &server, DemoContent &content, const RecordedRequest &request,
                           const QString &folder, bool numericStatus);
 
-// Refuses the pieces numbered `first` to `last` (1-based, counted over every piece the server
-// receives after this call), e.g. every piece of one picture's attempts.
-void refusePieces(DemoContent &content, int first, int last);
-// Pieces received since the last refusePieces (or since start).
-int piecesReceived(const DemoContent &content);
+// Refuses every piece of every upload of one picture, told by its encoding: an upload whose
+// piece at offset 0 begins with `leading` is refused, that piece and the later ones of its name,
+// whatever the name and however often the picture is sent again. Empty bytes refuse nothing.
+void refusePicture(DemoContent &content, const QByteArray &leading);
 
 // The bytes stored under an upload's file name; empty when nothing came.
 QByteArray file(const DemoContent &content, const QString &fileName);

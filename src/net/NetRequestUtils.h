@@ -3,6 +3,7 @@
 #include "net/CommenReturnData.h"
 #include "net/models/TipOff.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QJsonValue>
 #include <QString>
@@ -74,8 +75,11 @@ public:
     // The encoding that goes up: JPEG at full quality, once more at a quality that aims at
     // 1000 KB when the first is larger than that.
     QByteArray encodeForUpload(const QImage &image) const;
-    // The name the pieces of one attempt share: prefix, "_", local time to the second.
+    // The name the pieces of one attempt share: prefix, "_", local time to the second. No stamp
+    // is handed out twice, also across sends and starts: when this second's is taken, the
+    // name gets the second after the last one handed out.
     static QString uploadFileName();
+    static QString uploadFileName(const QDateTime &now);
 
     // Blocking form posts of a board submission and of a photo post; unset values are left out.
     static CommenReturnData request_AddTipOff(const std::optional<QString> &title, const std::optional<QString> &content,
@@ -99,5 +103,6 @@ public:
     static std::optional<CommenReturnData> postForm(const TipOff &tipOff, bool withPictures, const QString &token);
 
 private:
+    static QString nextUploadStamp(const QDateTime &now);
     void uploadPictures(TipOff &tipOff, const QList<PickerImagePtr> &pictures);
 };

@@ -12,11 +12,13 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImageWriter>
+#include <QMutex>
 
 namespace {
 
 const QString kTipOff = QStringLiteral("tipoff");
 const QString kPhotograph = QStringLiteral("photograph");
+const QString kLastUploadStamp = QStringLiteral("lastUploadStamp");
 
 QByteArray qtJpeg(const QImage &image, double quality)
 {
@@ -77,13 +79,38 @@ QByteArray NetRequestUtils::encodeForUpload(const QImage &image) const
     return first;
 }
 
-QString NetRequestUtils::uploadFileName()
+QString NetRequestUtils::uploadFileName() { return uploadFileName(QDateTime::currentDateTime()); }
+
+QString NetRequestUtils::uploadFileName(const QDateTime &now)
 {
     // A signed-in user's pictures are named after the telephone number of the sign-in record.
     QString prefix = QStringLiteral("qel");
     if (!SignInState::nick().isEmpty() && !SignInState::telephone().isEmpty())
         prefix = SignInState::telephone();
-    return prefix + u'_' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    return prefix + u'_' + nextUploadStamp(now);
+}
+
+QString NetRequestUtils::nextUploadStamp(const QDateTime &now)
+{
+    // The server joins pieces by name, so a name given twice lets a later picture overwrite an
+    // earlier one. The last stamp handed out is kept with the preferences, so a fast send, a
+    // resend, a clock set back or the hour repeated at the end of summer time all move on to
+    // the second after it; the stamps compare as text, being fixed-width digits.
+    static QMutex lock;
+    const QMutexLocker locker(&lock);
+    const QString format = QStringLiteral("yyyyMMddHHmmss");
+    Preferences &prefs = Preferences::instance();
+    QString stamp = now.toString(format);
+    const QString last = prefs.string(kLastUploadStamp);
+    if (last.size() == stamp.size() && stamp <= last) {
+        // Counted as a plain calendar time: local time has gaps and repeats.
+        const QDateTime lastTime(QDate::fromString(last.left(8), QStringLiteral("yyyyMMdd")),
+                                 QTime::fromString(last.mid(8), QStringLiteral("HHmmss")), Qt::UTC);
+        if (lastTime.isValid())
+            stamp = lastTime.addSecs(1).toString(format);
+    }
+    prefs.setString(kLastUploadStamp, stamp);
+    return stamp;
 }
 
 CommenReturnData NetRequestUtils::request_AddTipOff(const std::optional<QString> &title, const std::optional<QString> &content,

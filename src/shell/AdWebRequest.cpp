@@ -63,6 +63,8 @@ void AdWebRequest::getAdInfoAndImageToLocal()
     AdItem item;
     item.pubtime = v.optionalText(QStringLiteral("PublishTime"));
     item.adId = v.optionalText(QStringLiteral("ID"));
+    // The last match wins; its picture is held until the record is stored with it.
+    std::optional<QByteArray> picture;
     if (v.succeeded()) {
         // Exactly 480 pt chooses the small picture.
         const QString wanted = Screen::height() == 480 ? QStringLiteral("iphone4") : QStringLiteral("iphone6");
@@ -70,7 +72,8 @@ void AdWebRequest::getAdInfoAndImageToLocal()
             const JsonView element(e);
             if (element.text(QStringLiteral("title")) != wanted)
                 continue;
-            item.imgUrl = getImageByUrl(element.text(QStringLiteral("ImageUrl")));
+            picture = downloadPicture(element.text(QStringLiteral("ImageUrl")));
+            item.imgUrl = picture ? std::optional(storedPicturePath()) : std::nullopt;
             item.webUrl = element.optionalText(QStringLiteral("url"));
             item.adtype = element.optionalText(QStringLiteral("type"));
             item.title = element.optionalText(QStringLiteral("title"));
@@ -79,11 +82,11 @@ void AdWebRequest::getAdInfoAndImageToLocal()
             item.imageUrl = element.optionalText(QStringLiteral("ImageUrl"));
         }
     }
-    if (item.imgUrl)
-        prefs.setValue(kAdImage, item.encodedItem());
+    if (picture)
+        storeAdvert(item, *picture);
 }
 
-std::optional<QString> AdWebRequest::getImageByUrl(const QString &url)
+std::optional<QByteArray> AdWebRequest::downloadPicture(const QString &url)
 {
     if (url.isEmpty())
         return std::nullopt;
@@ -95,10 +98,38 @@ std::optional<QString> AdWebRequest::getImageByUrl(const QString &url)
     // An error page or a broken download must not replace the picture shown at the next start.
     if (!response.ok || response.status < 200 || response.status > 299 || QImage::fromData(response.body).isNull())
         return std::nullopt;
+    return response.body;
+}
+
+bool AdWebRequest::storeAdvert(const AdItem &item, const QByteArray &picture)
+{
+    // The next start shows the stored link over the stored picture, so the two change together:
+    // the picture waits under a temporary name while the record is stored, then takes its place
+    // in one rename; when it cannot, the record that was there comes back.
     const QString path = storedPicturePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size())
+        return false;
+    Preferences &prefs = Preferences::instance();
+    const QVariant before = prefs.contains(kAdImage) ? prefs.value(kAdImage) : QVariant();
+    prefs.setValue(kAdImage, item.encodedItem());
+    if (!file.commit()) {
+        prefs.setValue(kAdImage, before);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> AdWebRequest::getImageByUrl(const QString &url)
+{
+    const std::optional<QByteArray> picture = downloadPicture(url);
+    if (!picture)
+        return std::nullopt;
+    const QString path = storedPicturePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*picture) != picture->size() || !file.commit())
         return std::nullopt;
     return path;
 }

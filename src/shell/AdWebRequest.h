@@ -2,6 +2,7 @@
 
 #include "shell/AdItem.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -14,7 +15,8 @@ class AdWebRequest
 public:
     static AdWebRequest &sharedManager();
 
-    // Blocking; run on the global queue. A request that gets no reply changes nothing.
+    // Blocking; run on the global queue. A request that gets no reply changes nothing; the
+    // record and its picture change together, or neither does.
     void getAdInfoAndImageToLocal();
     // Downloads the picture at `url` into `download.png` (replaced whole, and only by a 2xx
     // reply that is a picture) and answers the file's path; nothing when that failed.
@@ -27,4 +29,8 @@ public:
 
 private:
     AdWebRequest() = default;
+    // The bytes of a 2xx reply that is a picture; nothing otherwise.
+    static std::optional<QByteArray> downloadPicture(const QString &url);
+    // Stores the record and its picture together, or neither.
+    static bool storeAdvert(const AdItem &item, const QByteArray &picture);
 };

@@ -4,10 +4,14 @@
 #include "DBHelper/NewsDetailDao.h"
 #include "DBHelper/PhotographDao.h"
 #include "DBHelper/PoliticsDetailDao.h"
+#include "DBHelper/Stores.h"
 #include "platform/core/DataFolders.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 #include "support/QtPrinters.h"
@@ -174,17 +178,34 @@ TEST_F(FavouritesStoresTest, SearchHistoryKeepsFiveNewestByFirstSearch)
     EXPECT_TRUE(SearchDao::getAllKeywordItemFromDB().isEmpty());
 }
 
+// The rows of the news lists' marker table, read from the file: "item@column" in order.
+QString advertMarkerRows()
+{
+    QStringList rows;
+    SQLite::Database db(DataFolders::documentsFile("qelAdvert.sqlite").toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement st(db, "SELECT idstr, classidstr FROM qel_advert_news_list ORDER BY id");
+    while (st.executeStep())
+        rows << QString::fromStdString(st.getColumn(0).getString()) + u'@' + QString::fromStdString(st.getColumn(1).getString());
+    return rows.join(u' ');
+}
+
 TEST_F(FavouritesStoresTest, AdvertMarkersAreStoredOnceInTheirOwnFile)
 {
     IndexAdvertNewsDao::saveAdvertNewsList("a1", "21");
     IndexAdvertNewsDao::saveAdvertNewsList("a1", "21");
     IndexAdvertNewsDao::saveAdvertNewsList("a1", "22");
+    IndexAdvertNewsDao::saveAdvertNewsList("21", "a1"); // the arguments the other way round are another pair
+    // Saved again on a connection opened afresh: the check reads the file, not a memory of it.
+    Stores::closeAll();
+    IndexAdvertNewsDao::saveAdvertNewsList("a1", "21");
+    EXPECT_EQ(advertMarkerRows(), QStringLiteral("a1@21 a1@22 21@a1"));
     EXPECT_TRUE(IndexAdvertNewsDao::isExistsAdvertNewsItem("a1", "21"));
     EXPECT_FALSE(IndexAdvertNewsDao::isExistsAdvertNewsItem("a2", "21"));
     EXPECT_TRUE(QFile::exists(DataFolders::documentsFile("qelAdvert.sqlite")));
     IndexAdvertNewsDao::deleteNewsListByClassid("21", "a1");
     EXPECT_FALSE(IndexAdvertNewsDao::isExistsAdvertNewsItem("a1", "21"));
     EXPECT_TRUE(IndexAdvertNewsDao::isExistsAdvertNewsItem("a1", "22"));
+    EXPECT_EQ(advertMarkerRows(), QStringLiteral("a1@22 21@a1"));
 }
 
 }

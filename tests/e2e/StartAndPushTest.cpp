@@ -146,13 +146,22 @@ TEST(StartAndPushProcessTest, ShowsTheFetchedAdvertAndTheInboxPush)
     EXPECT_FALSE(asked.isNull());
     EXPECT_FALSE(QFile::exists(inbox + QStringLiteral("/payload.json"))); // taken
 
+    // Launched from a push that names an article: the article screen opens and asks for it.
+    const auto askedForThePushedArticle = [&] {
+        for (const RecordedRequest &r : server.requestsFor(QStringLiteral("get_news_content")))
+            if (r.form.value(QStringLiteral("id")) == QLatin1String("2361014"))
+                return r.form.value(QStringLiteral("classid")) == QLatin1String("2361");
+        return false;
+    };
+    ASSERT_FALSE(askedForThePushedArticle()); // nothing before opened it
     QFile payload(data.path() + QStringLiteral("/launch.json"));
     ASSERT_TRUE(payload.open(QIODevice::WriteOnly));
-    payload.write(R"({"type":1,"id":"88","classid":"12","url":""})");
+    payload.write(R"({"type":0,"id":"2361014","classid":"2361","url":""})");
     payload.close();
-    const QImage topic = run(testOutputPath(QStringLiteral("qiyu-push-launch-topic.png")), 7000,
-                             {QStringLiteral("--push"), payload.fileName()});
-    EXPECT_FALSE(orange(topic.pixelColor(350, 300))); // past the advert, on the pushed screen
+    const QImage article = run(testOutputPath(QStringLiteral("qiyu-push-launch-article.png")), 7000,
+                               {QStringLiteral("--push"), payload.fileName()});
+    EXPECT_FALSE(orange(article.pixelColor(350, 300))); // past the advert
+    EXPECT_TRUE(askedForThePushedArticle());
 }
 
 } // namespace

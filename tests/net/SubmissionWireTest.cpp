@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include "support/QtPrinters.h"
 
 QT_BEGIN_NAMESPACE
@@ -98,6 +99,48 @@ TEST(SubmissionUpload, FileNamePrefix)
                         {{"UserName", "林晓"}, {"telephone", "13800001111"}});
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^13800001111_\\d{14}$"))
                     .match(NetRequestUtils::uploadFileName()).hasMatch());
+}
+
+// The stand-in joins pieces by name, so a name given out twice lets one picture overwrite
+// another: each case gives out names at the `earlier` times, then one at `now`.
+TEST(SubmissionUpload, NoFileNameIsGivenOutTwice)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList earlier;
+        QString now;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"FreeSecond", {}, "20261213090000", "qel_20261213090000"},
+        {"SameSecond", {"20261213090000"}, "20261213090000", "qel_20261213090001"},
+        {"FastSendRunsAhead", {"20261213090000", "20261213090000", "20261213090000"}, "20261213090001",
+         "qel_20261213090003"},
+        {"LaterSecondAsItIs", {"20261213090000"}, "20261213090002", "qel_20261213090002"},
+        {"ClockSetBack", {"20261213090000"}, "20261213080000", "qel_20261213090001"},
+        {"IntoTheNextYear", {"20261231235959"}, "20261231235959", "qel_20270101000000"},
+    };
+    const auto at = [](const QString &text) { return QDateTime::fromString(text, QStringLiteral("yyyyMMddHHmmss")); };
+    for (const Case &c : cases) {
+        FreshDataFolder data;
+        for (const QString &time : c.earlier)
+            NetRequestUtils::uploadFileName(at(time));
+        EXPECT_EQ(NetRequestUtils::uploadFileName(at(c.now)), c.expected) << c.name;
+    }
+}
+
+// The hour repeated when summer time ends formats as the same local times.
+TEST(SubmissionUpload, TheRepeatedHourGivesNewNames)
+{
+    FreshDataFolder data;
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    const QDateTime summer = QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC).toTimeZone(berlin);
+    const QDateTime winter = summer.addSecs(3600);
+    ASSERT_EQ(summer.toString(QStringLiteral("HHmmss")), winter.toString(QStringLiteral("HHmmss")));
+    EXPECT_EQ(NetRequestUtils::uploadFileName(summer), QStringLiteral("qel_20261025023000"));
+    EXPECT_EQ(NetRequestUtils::uploadFileName(winter), QStringLiteral("qel_20261025023001"));
 }
 
 TEST(SubmissionTexts, Outcomes)

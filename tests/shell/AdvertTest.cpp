@@ -15,7 +15,9 @@
 #include "support/AppTest.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -355,6 +357,51 @@ TEST_F(AdvertFetchTest, EveryMatchIsDownloadedAndTheLastOneWins)
     EXPECT_EQ(server().requestsTo(QStringLiteral("/ad/two.png")).size(), 1u);
     EXPECT_EQ(stored().value(QStringLiteral("webUrl")).toString(), QStringLiteral("http://luzhouchenkan.com/2"));
     EXPECT_EQ(storedColour(), QColor(Qt::blue));
+}
+
+// The next start shows the stored link over the stored picture: when two elements match, the
+// record and the picture both come from the last one, or both stay as they were.
+TEST_F(AdvertFetchTest, TheRecordAndItsPictureChangeTogether)
+{
+    server().onPath(QStringLiteral("/ad/gone.png"),
+                    [](const RecordedRequest &) { return StandInReply::raw("<html>404</html>", "text/html", 404); });
+    const QString gone = server().baseUrl() + QStringLiteral("/ad/gone.png");
+    const struct
+    {
+        const char *name;
+        QString firstPicture;
+        QString lastPicture;
+        bool changes;
+    } cases[] = {
+        {"LastDownloadFails", picture("red.png", Qt::red), gone, false},
+        {"FirstDownloadFails", gone, picture("green.png", Qt::green), true},
+    };
+    for (const auto &c : cases) {
+        // The record stops at its first missing value, so the replies carry their time and id.
+        answer({{"statecode", 1}, {"PublishTime", "2026-12-10 08:00"}, {"ID", 401},
+                {"data", QJsonArray{element("iphone6", picture("old.png", Qt::blue), "http://luzhouchenkan.com/old")}}});
+        fetch();
+        const QVariantMap before = stored();
+        ASSERT_EQ(storedColour(), QColor(Qt::blue));
+
+        answer({{"statecode", 1}, {"PublishTime", "2026-12-11 08:00"}, {"ID", 402},
+                {"data", QJsonArray{element("iphone6", c.firstPicture, "http://luzhouchenkan.com/1"),
+                                    element("iphone6", c.lastPicture, "http://luzhouchenkan.com/2")}}});
+        fetch();
+        if (c.changes) {
+            EXPECT_EQ(stored().value(QStringLiteral("adId")).toString(), QStringLiteral("402")) << c.name;
+            EXPECT_EQ(stored().value(QStringLiteral("webUrl")).toString(), QStringLiteral("http://luzhouchenkan.com/2")) << c.name;
+            EXPECT_EQ(stored().value(QStringLiteral("imageUrl")).toString(), c.lastPicture) << c.name;
+            EXPECT_EQ(storedColour(), QColor(Qt::green)) << c.name;
+        } else {
+            EXPECT_EQ(stored(), before) << c.name;
+            EXPECT_EQ(storedColour(), QColor(Qt::blue)) << c.name;
+        }
+        // No half-written picture is left beside the stored one.
+        EXPECT_EQ(QDir(QFileInfo(AdWebRequest::storedPicturePath()).absolutePath())
+                      .entryList({QStringLiteral("download.png*")}, QDir::Files),
+                  QStringList{QStringLiteral("download.png")}) << c.name;
+    }
 }
 
 TEST_F(AdvertFetchTest, OnlyAWholePictureReplacesTheStoredOne)

@@ -1,3 +1,4 @@
+#include "net/HttpTransport.h"
 #include "net/NetRequestUtils.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
@@ -60,18 +61,59 @@ protected:
         draft->name = QStringLiteral("林晓");
         draft->mobile = QStringLiteral("13800001111");
         draft->address = QStringLiteral("汐城市滨海路");
-        for (int i = 0; i < pictures; ++i)
-            draft->pickerImages.append(PickerImage::pickerImageWithImage(QImage(8, 8, QImage::Format_RGB32)));
+        // Picture i is filled with red 'a' + i, which the test encoder turns into its bytes.
+        for (int i = 0; i < pictures; ++i) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(QColor('a' + i, 0, 0));
+            draft->pickerImages.append(PickerImage::pickerImageWithImage(image));
+        }
         return draft;
     }
 
-    // Sends with an encoder of fixed size, waits for the one callback, lets anything stray
-    // arrive, and lets the outcome notice come up.
+    // The encoding of picture `letter`: three pieces, every byte the letter.
+    static QByteArray encoding(char letter) { return QByteArray(kEncodingSize, letter); }
+    static QByteArray testEncoding(const QImage &image) { return encoding(char(qRed(image.pixel(0, 0)))); }
+
+    // The names of the attempts that sent picture `letter`, in order.
+    QStringList attemptsOf(char letter) const
+    {
+        QStringList names;
+        for (const RecordedRequest &piece : pieces())
+            if (piece.queryItems.value("start") == "0" && piece.body.startsWith(encoding(letter).left(16)))
+                names << piece.queryItems.value("FileName");
+        return names;
+    }
+
+    static void expectDistinct(const QStringList &names)
+    {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            EXPECT_EQ(names.indexOf(names[i]), i) << names[i].toStdString() << " is used twice";
+    }
+
+    // Each `img` path of the form, fetched from the stand-in, holds the picture of its place.
+    void expectPathsHoldTheirPictures(const QMap<QString, QString> &form, const char *letters)
+    {
+        for (int i = 0; letters[i]; ++i) {
+            const QString path = form.value(QStringLiteral("img%1").arg(i + 1));
+            HttpRequest request;
+            request.url = server().baseUrl() + path;
+            request.method = "GET";
+            request.kind = HttpRequest::Kind::Picture;
+            const HttpResponse stored = HttpTransport::perform(request);
+            EXPECT_EQ(stored.status, 200) << path.toStdString();
+            EXPECT_TRUE(stored.body == encoding(letters[i]))
+                << "img" << i + 1 << " " << path.toStdString() << " holds picture "
+                << (stored.body.isEmpty() ? '-' : stored.body.front()) << ", not " << letters[i];
+        }
+    }
+
+    // Sends with an encoder that gives each picture bytes of its own (three pieces), waits for
+    // the one callback, lets anything stray arrive, and lets the outcome notice come up.
     Outcome send(const TipOffPtr &draft, QObject *context = nullptr)
     {
         Outcome outcome;
         NetRequestUtils net;
-        net.jpegEncoder = [](const QImage &, double) { return QByteArray(kEncodingSize, 'j'); };
+        net.jpegEncoder = [](const QImage &image, double) { return testEncoding(image); };
         net.request_SendTipOff_WithObj(
             draft,
             [&] { ++outcome.completions; outcome.onMainThread &= Dispatch::isMainThread(); },
@@ -101,8 +143,8 @@ protected:
 
 TEST_F(SubmissionSendTest, PictureRefusedEveryTimeIsTriedNineTimesAndTheComplaintStillGoesOut)
 {
-    // Picture 1 takes pieces 1-3; every piece of picture 2 is refused: 9 attempts of 3 pieces.
-    UploadStore::refusePieces(server().content(), 4, 30);
+    // The stand-in refuses every piece of picture "b", whenever and under whatever name it comes.
+    UploadStore::refusePicture(server().content(), encoding('b').left(16));
     const TipOffPtr draft = complaint(3);
 
     const Outcome outcome = send(draft);
@@ -114,6 +156,13 @@ TEST_F(SubmissionSendTest, PictureRefusedEveryTimeIsTriedNineTimesAndTheComplain
     EXPECT_EQ(outcome.outcomeText, "投诉发送成功,上传成功数2,上传失败数1");
     EXPECT_EQ(UserMgrInfo::instance()->failureCount.load(), 0);
 
+    const QStringList a = attemptsOf('a'), b = attemptsOf('b'), c = attemptsOf('c');
+    EXPECT_EQ(a.size(), 1);
+    EXPECT_EQ(b.size(), 9);
+    EXPECT_EQ(c.size(), 1);
+    expectDistinct(a + b + c);
+
+    // Every attempt sends all three pieces under its one name, in order.
     const auto sent = pieces();
     ASSERT_EQ(sent.size(), 33u);
     const qsizetype sizes[] = {102400, 102400, 45200};
@@ -137,14 +186,11 @@ TEST_F(SubmissionSendTest, PictureRefusedEveryTimeIsTriedNineTimesAndTheComplain
     const auto forms = server().requestsFor("addts");
     ASSERT_EQ(forms.size(), 1u);
     const auto &form = forms[0].form;
-    const QString first = UploadStore::storedPath("tousu", sent[0].queryItems.value("FileName"));
-    const QString third = UploadStore::storedPath("tousu", sent[30].queryItems.value("FileName"));
-    EXPECT_EQ(form.value("img1"), first);
-    EXPECT_EQ(form.value("img2"), third);
+    EXPECT_EQ(form.value("img1"), UploadStore::storedPath("tousu", a.value(0)));
+    EXPECT_EQ(form.value("img2"), UploadStore::storedPath("tousu", c.value(0)));
     EXPECT_FALSE(form.contains("img3"));
-    EXPECT_EQ(draft->serverImages, (QStringList{first, third}));
-    EXPECT_EQ(UploadStore::file(server().content(), sent[30].queryItems.value("FileName")),
-              QByteArray(kEncodingSize, 'j'));
+    expectPathsHoldTheirPictures(form, "ac");
+    EXPECT_EQ(draft->serverImages, (QStringList{form.value("img1"), form.value("img2")}));
 
     EXPECT_EQ(draft->pickerImages[0]->uploadState.load(), PickerImage::Uploaded);
     EXPECT_EQ(draft->pickerImages[1]->uploadState.load(), PickerImage::Failed);
@@ -153,7 +199,7 @@ TEST_F(SubmissionSendTest, PictureRefusedEveryTimeIsTriedNineTimesAndTheComplain
 
 TEST_F(SubmissionSendTest, ResendAfterARefusedFormCarriesEveryStoredPathAndRetriesTheGivenUpPicture)
 {
-    UploadStore::refusePieces(server().content(), 4, 30);
+    UploadStore::refusePicture(server().content(), encoding('b').left(16));
     DemoSwitches::refuseNext(server().content(), "addts");
     const TipOffPtr draft = complaint(3);
 
@@ -161,23 +207,26 @@ TEST_F(SubmissionSendTest, ResendAfterARefusedFormCarriesEveryStoredPathAndRetri
     EXPECT_EQ(first.errors, 1);
     EXPECT_EQ(first.completions, 0);
     EXPECT_EQ(first.outcomeText, "投诉发送失败");
-    ASSERT_EQ(pieces().size(), 33u);
+    const QStringList firstNames = attemptsOf('a') + attemptsOf('b') + attemptsOf('c');
 
+    UploadStore::refusePicture(server().content(), {});
     const Outcome second = send(draft);
     EXPECT_EQ(second.completions, 1);
     EXPECT_EQ(second.errors, 0);
     EXPECT_EQ(second.sendingText, "正在发送投诉");
     EXPECT_EQ(second.outcomeText, "投诉发送成功");
 
-    // Only the given-up picture went up again; the form names all three in picture order.
-    const auto sent = pieces();
-    ASSERT_EQ(sent.size(), 36u);
+    // Only the given-up picture went up again, under a name of its own; the form names all
+    // three in picture order, each path holding its own picture.
+    EXPECT_EQ(attemptsOf('a').size(), 1);
+    EXPECT_EQ(attemptsOf('c').size(), 1);
+    const QStringList b = attemptsOf('b');
+    ASSERT_EQ(b.size(), 10);
+    expectDistinct(firstNames + QStringList{b.last()});
     const auto forms = server().requestsFor("addts");
     ASSERT_EQ(forms.size(), 2u);
-    const auto path = [&](size_t piece) { return UploadStore::storedPath("tousu", sent[piece].queryItems.value("FileName")); };
-    EXPECT_EQ(forms[1].form.value("img1"), path(0));
-    EXPECT_EQ(forms[1].form.value("img2"), path(33));
-    EXPECT_EQ(forms[1].form.value("img3"), path(30));
+    EXPECT_EQ(forms[1].form.value("img2"), UploadStore::storedPath("tousu", b.last()));
+    expectPathsHoldTheirPictures(forms[1].form, "abc");
     for (const PickerImagePtr &picture : draft->pickerImages)
         EXPECT_EQ(picture->uploadState.load(), PickerImage::Uploaded);
 }
