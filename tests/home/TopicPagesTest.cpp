@@ -13,6 +13,7 @@
 #include "home/TopicListViewController.h"
 #include "home/TopicMoreListViewController.h"
 #include "platform/core/Analytics.h"
+#include "platform/core/DataFolders.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
@@ -24,8 +25,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
+#include "shell/PageShare.h"
 
 #include <QTextEdit>
+
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -376,6 +380,45 @@ TEST_F(TopicPagesTest, FavouriteRoundTrip)
     EXPECT_FALSE(openTopic()->collectBtn()->isSelected());
 }
 
+// A write the favourites store refuses is said as a failure and changes nothing.
+TEST_F(TopicPagesTest, RefusedFavouriteWriteIsNoSuccess)
+{
+    const struct {
+        const char *name;
+        bool storedBefore;
+        const char *refused; // the statement the store refuses
+        const char *toast;
+    } cases[] = {{"save", false, "INSERT", "收藏失败"}, {"delete", true, "DELETE", "取消收藏失败"}};
+    serveTopic(topicReply(1));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NewsDetailCollectDao::deleteNewsDetailByClassid(QStringLiteral("88"), QString());
+        if (c.storedBefore)
+            NewsDetailCollectDao::saveTopicNewsDetail(QJsonValue(), QStringLiteral("88"), QString(),
+                                                      QStringLiteral("newstopic"), QStringLiteral("newstopic"),
+                                                      QStringLiteral("海堤专题"), QString());
+        TopicListViewController *page = openTopic();
+        ASSERT_EQ(page->isCollected(), c.storedBefore);
+        {
+            SQLite::Database db(DataFolders::documentsFile(QStringLiteral("qel.sqlite")).toStdString(),
+                                SQLite::OPEN_READWRITE);
+            db.exec(std::string("CREATE TRIGGER refuse BEFORE ") + c.refused
+                    + " ON qel_news_detail_collect BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        }
+        page->collectAction();
+        Dispatch::drain();
+        EXPECT_EQ(takeToasts(page->view()), QStringList{QString::fromUtf8(c.toast)});
+        EXPECT_EQ(page->isCollected(), c.storedBefore);
+        EXPECT_EQ(page->collectBtn()->isSelected(), c.storedBefore);
+        EXPECT_TRUE(page->collectBtn()->isEnabled());
+        EXPECT_EQ(NewsDetailCollectDao::getTopicByClassid(QStringLiteral("88"), QStringLiteral("newstopic")).has_value(),
+                  c.storedBefore);
+        SQLite::Database(DataFolders::documentsFile(QStringLiteral("qel.sqlite")).toStdString(),
+                         SQLite::OPEN_READWRITE)
+            .exec("DROP TRIGGER refuse");
+    }
+}
+
 // The share fetches the topic again off the main thread; its text is the summary cleaned and cut
 // at 95 characters (never inside a character outside the basic plane), the address and the
 // paper's signature; "拷贝链接" copies the address. A fetch that fails shares the topic shown.
@@ -407,11 +450,28 @@ TEST_F(TopicPagesTest, ShareTextAndCopyLink)
     // No WeChat or QQ on the desktop.
     EXPECT_EQ(sheet->services(), (QList<ShareSheet::Service>{ShareSheet::Service::Sina, ShareSheet::Service::Sms,
                                                                ShareSheet::Service::CopyLink}));
+    // What the chosen service would get is recorded.
+    sheet->choose(ShareSheet::Service::Sina);
+    ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
+    const ShareSheet::Request sent = ShareSheet::sentRequests().last();
+    EXPECT_EQ(sent.service, ShareSheet::Service::Sina);
+    EXPECT_EQ(sent.content.text, expected);
+    EXPECT_EQ(sent.content.defaultUrl, link);
+    EXPECT_EQ(sent.content.title, QStringLiteral("海堤加固专题"));
+    EXPECT_EQ(sent.content.image, PageShare::appPicture());
+    clock.advance(ShareSheet::SlideMs);
+    flushDeletes();
+
+    page->shareNews();
+    Dispatch::drain();
+    ASSERT_EQ(ShareSheet::visibleSheets().size(), 1);
     Clipboard::setText(QString());
-    sheet->choose(ShareSheet::Service::CopyLink);
+    ShareSheet::visibleSheets().last()->choose(ShareSheet::Service::CopyLink);
     EXPECT_EQ(Clipboard::text(), link);
     ASSERT_FALSE(AlertView::visibleAlerts().isEmpty());
     EXPECT_EQ(AlertView::visibleAlerts().last()->message(), QStringLiteral("拷贝成功"));
+    clock.advance(ShareSheet::SlideMs);
+    flushDeletes();
 
     // The fetch fails: the topic shown stays and is shared.
     server().setBehaviour(StandInServer::kContentScript, Behaviour::status500());
