@@ -61,13 +61,14 @@ def main():
     history = []
     history += picked("2361", 6)
     history += [copy.deepcopy(i) for i in news("2361") if i["IsAtlas"] == "2"][:1]   # a topic
+    history += [copy.deepcopy(i) for i in news("2361") if i["flag"] == 3][:1]        # opens with kind 5
     history += [copy.deepcopy(i) for i in news("2365") if i["IsAtlas"] == "7"][:1]   # an advert: a plain row here
     local = picked("2388", 5)
     for i in local:
         i["ClassID"] = "2373"  # pushed as the chosen city's local news
     history += local
     history += picked("2366", 6)
-    history += picked("2368", 5)
+    history += picked("2368", 4)
     write(os.path.join(CONTENT, "push", "history.json"), {"items": history})
 
 

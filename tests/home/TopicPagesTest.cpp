@@ -28,6 +28,11 @@
 #include "shell/PageShare.h"
 
 #include <QTextEdit>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <SQLiteCpp/Database.h>
 
@@ -506,6 +511,30 @@ TEST_F(TopicPagesTest, BackToTopShowsPastTheHeaderAndHidesWithAnEasedFade)
     page->tipButton()->click();
     clock.advance(1000);
     EXPECT_EQ(table->contentOffset(), QPoint(0, 0));
+}
+
+// Of two loads, the later one's reply is what the page shows, whichever reply comes last.
+TEST_F(TopicPagesTest, AnOlderLoadsReplyIsDropped)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    server().onAction(QStringLiteral("get_zhtindex"), [calls](const RecordedRequest &) {
+        QJsonObject reply = topicReply(1);
+        if (calls->fetch_add(1) == 1) {
+            // The first pull-down's answer is slow and comes after the second's.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            reply.insert("title", "旧的专题");
+        } else {
+            reply.insert("title", "新的专题");
+        }
+        return StandInReply::json(reply);
+    });
+    TopicListViewController *page = openTopic();
+    page->loadTopic();
+    while (calls->load() < 2)
+        QThread::msleep(5);
+    page->loadTopic();
+    Dispatch::drain();
+    EXPECT_EQ(page->iconTitle()->text(), QStringLiteral("新的专题"));
 }
 
 // A reply that comes after the page has gone changes nothing.
