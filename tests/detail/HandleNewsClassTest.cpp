@@ -358,7 +358,7 @@ TEST_F(HandleNewsClassScreens, EachKindOpensItsScreenWithTheItemsFields)
              auto *d = qobject_cast<TopicListViewController *>(s);
              ASSERT_TRUE(d);
              EXPECT_EQ(d->tid, "501");
-             EXPECT_EQ(d->title(), item.title.value());
+             EXPECT_EQ(d->titlename, item.title.value());
              EXPECT_TRUE(d->classid.isEmpty());
          }},
         {Row::Standard, "0", "6", "0",

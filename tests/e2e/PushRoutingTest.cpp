@@ -79,6 +79,8 @@ TEST_P(PushRouting, OpensTheScreenTheTypeNames)
     // Its back or close action closes the presentation.
     if (auto *article = qobject_cast<GeneralNewsDetailsController *>(screen))
         article->backHome();
+    else if (auto *topic = qobject_cast<TopicListViewController *>(screen))
+        topic->Back();
     else if (auto *titled = qobject_cast<TitledScreen *>(screen))
         titled->leftAction();
     else if (auto *web = qobject_cast<ZaravevViewController *>(screen))

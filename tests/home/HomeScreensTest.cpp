@@ -64,7 +64,7 @@ TEST_F(HomeScreensTest, LaunchPushOpensItsScreenOnceAfterTheMainScreenStands)
     auto *topic = qobject_cast<TopicListViewController *>(presented->topViewController());
     ASSERT_TRUE(topic);
     EXPECT_EQ(topic->title(), QStringLiteral("专题"));
-    EXPECT_EQ(topic->navTitle(), QStringLiteral("专题"));
+    EXPECT_TRUE(topic->titlename.isEmpty()); // the push names no title to keep with a favourite
     EXPECT_EQ(topic->imgurl, QStringLiteral("http://img.example/topic.png"));
     EXPECT_EQ(topic->tid, QStringLiteral("88"));
     EXPECT_EQ(topic->classid, QStringLiteral("12"));
@@ -72,7 +72,7 @@ TEST_F(HomeScreensTest, LaunchPushOpensItsScreenOnceAfterTheMainScreenStands)
     EXPECT_TRUE(delegate->pushDict().isEmpty());
 
     // Opened from a push, its back closes the presentation.
-    topic->leftAction();
+    topic->Back();
     clock.advance(300);
     EXPECT_FALSE(rootNav()->presentedViewController());
 
@@ -140,7 +140,7 @@ TEST_F(HomeScreensTest, TopicOpenedInTheAppPopsOnBack)
     auto *topic = new TopicListViewController;
     rootNav()->pushViewController(topic, true);
     clock.advance(300);
-    topic->leftAction();
+    topic->Back();
     clock.advance(300);
     EXPECT_EQ(rootNav()->viewControllers().size(), 1);
 }
