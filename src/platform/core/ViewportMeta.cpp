@@ -25,7 +25,7 @@ std::optional<double> viewportNumber(const QString &content, const QString &key)
 }
 
 // The value of an attribute of one start tag, quoted either way or bare.
-QString attribute(const QString &tag, const QString &name)
+QString viewportTagAttribute(const QString &tag, const QString &name)
 {
     static const QRegularExpression attr(
         QStringLiteral(R"re((?:^|\s)([a-zA-Z-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
@@ -50,8 +50,8 @@ double ViewportMeta::initialScale(const QString &html)
     std::optional<QString> content;
     for (auto it = meta.globalMatch(head); it.hasNext();) {
         const QString tag = it.next().captured(1);
-        if (attribute(tag, QStringLiteral("name")).trimmed().compare(QStringLiteral("viewport"), Qt::CaseInsensitive) == 0)
-            content = attribute(tag, QStringLiteral("content"));
+        if (viewportTagAttribute(tag, QStringLiteral("name")).trimmed().compare(QStringLiteral("viewport"), Qt::CaseInsensitive) == 0)
+            content = viewportTagAttribute(tag, QStringLiteral("content"));
     }
     if (!content)
         return 1.0;
