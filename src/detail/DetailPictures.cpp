@@ -98,17 +98,6 @@ QPixmap draw(const QString &name)
         return star(false);
     if (name == u"collect_over")
         return star(true);
-    if (name == u"xiangqing") { // the first-open guide: where the text size and share are
-        QPixmap p = canvas(375, 260);
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setPen(QPen(Qt::white, 2, Qt::DashLine));
-        g.drawEllipse(QPointF(375 - 85, 46), 22, 22);
-        g.drawLine(QPointF(375 - 95, 70), QPointF(200, 150));
-        g.setFont(Fonts::system(17));
-        g.drawText(QRect(40, 150, 300, 60), Qt::AlignCenter, QStringLiteral("点这里调整正文字号\n轻点任意处关闭"));
-        return p;
-    }
     if (name == u"57-57.png")
         return Images::named(QStringLiteral("114-114.png")).scaled(57, 57, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return QPixmap();
@@ -117,6 +106,22 @@ QPixmap draw(const QString &name)
 }
 
 namespace DetailPictures {
+QPixmap guide(QSize size, std::optional<QPointF> textSizeButton)
+{
+    QPixmap p = canvas(size.width(), size.height());
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::white, 2, Qt::DashLine));
+    const QRectF words((size.width() - 300) / 2.0, 150, 300, 60);
+    if (textSizeButton) {
+        g.drawEllipse(*textSizeButton, 22, 22);
+        g.drawLine(*textSizeButton + QPointF(-8, 24), QPointF(words.center().x(), words.top()));
+    }
+    g.setFont(Fonts::system(17));
+    g.drawText(words, Qt::AlignCenter, QStringLiteral("点这里调整正文字号\n轻点任意处关闭"));
+    return p;
+}
+
 QPixmap named(const QString &name)
 {
     const QPixmap shipped = Images::named(name);

@@ -491,8 +491,14 @@ void GeneralNewsDetailsController::showGuideOnce()
     prefs.setString(GuideKey, QStringLiteral("1"));
     AppWindow *window = AppWindow::instance();
     m_guideBackdrop = filledView(window, QRect(QPoint(0, 0), view()->size()), QColor(0, 0, 0, 153));
-    m_guideView = pictureButton(m_guideBackdrop, QStringLiteral("xiangqing"), true);
-    m_guideView->move(0, 0);
+    // The guide is one button over the whole screen, as its words say: a tap anywhere on it puts
+    // it away, and no tap on it is left for the page under it.
+    std::optional<QPointF> ring;
+    if (m_scale)
+        ring = QRectF(m_scale->mapTo(view(), QPoint(0, 0)), m_scale->size()).center();
+    m_guideView = new Button(m_guideBackdrop);
+    m_guideView->setBackgroundImage(DetailPictures::guide(m_guideBackdrop->size(), ring));
+    m_guideView->setGeometry(m_guideBackdrop->rect());
     connect(m_guideView, &Button::clicked, this, &GeneralNewsDetailsController::removeFromWindow);
     m_guideBackdrop->show();
     m_guideBackdrop->raise();

@@ -27,6 +27,8 @@ DySuccessView::DySuccessView(QWidget *parent)
     m_picture->setGeometry(0, h - ph - 30, w, ph);
     m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_picture->setContentMode(ImageView::ContentMode::Center);
+    // The picture is the top of one white sheet across the screen, the button its bottom row.
+    m_picture->setBackgroundColor(Qt::white);
 
     m_known->setGeometry(0, h - 30, w, 30);
     m_known->setTitle(QStringLiteral("我知道了"));

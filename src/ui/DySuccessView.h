@@ -5,8 +5,8 @@
 class Button;
 class ImageView;
 
-// The full-screen notice after a column subscription: a dimmed screen, the success picture and
-// a "我知道了" button. A tap anywhere closes and deletes it.
+// The full-screen notice after a column subscription: a dimmed screen with a white sheet along
+// the bottom, the success picture over its "我知道了" button. A tap anywhere closes and deletes it.
 class DySuccessView : public QWidget
 {
     Q_OBJECT

@@ -132,7 +132,9 @@ void Zorvzixunpinglun::createViews()
     m_PinlunTitle->setText(Titlename());
 
     m_tableView = new TableView(TableView::Style::Plain, root);
-    m_tableView->setGeometry(0, ListTop, Screen::width(), h - 200 - BottomBarHeight);
+    // Down to the comment bar: the last row the list shows is never cut off above the bar.
+    const int barTop = h - (h == 480 ? 40 : BottomBarHeight);
+    m_tableView->setGeometry(0, ListTop, Screen::width(), barTop - ListTop);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyle::SingleLine);
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
@@ -143,7 +145,7 @@ void Zorvzixunpinglun::createViews()
     line->setGeometry(10, ListTop, 300, 1);
 
     auto *bottom = new QWidget(root);
-    bottom->setGeometry(0, h - (h == 480 ? 40 : BottomBarHeight), w, BottomBarHeight);
+    bottom->setGeometry(0, barTop, w, BottomBarHeight);
     fillBackground(bottom, QColor(245, 245, 245));
     const QPixmap field = Images::named(QStringLiteral("commentlist_add"));
     m_addButton = new Button(bottom);

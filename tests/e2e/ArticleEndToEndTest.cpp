@@ -9,11 +9,13 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
 #include "ArticleInEngine.h"
@@ -22,9 +24,12 @@
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QWebEngineView>
+
+#include <cmath>
 
 namespace {
 
@@ -175,4 +180,139 @@ TEST_F(ArticleEndToEnd, CommentBarAndShareSheet)
     EXPECT_NE(sheet, open);
     ShareSheet::visibleSheets()[0]->cancel();
     clock.advance(ShareSheet::SlideMs);
+}
+
+namespace {
+
+// The same road in the narrow window the layouts are drawn for.
+class ArticleOnNarrowScreen : public ArticleEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(Screen::Small);
+        ArticleEndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        ArticleEndToEnd::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    // The size the engine draws the article's body text at, in the window's pixels: its CSS
+    // size times the page's zoom.
+    static double drawnTextSize(WebView &web)
+    {
+        return evaluateNow(web, QStringLiteral("(function () { var e = document.querySelector('.content_text');"
+                                               " return e ? parseFloat(getComputedStyle(e).fontSize)"
+                                               " * window.devicePixelRatio : 0; })()"))
+            .toDouble();
+    }
+    // Waits for a page reloaded with a new size to show it; the last size seen.
+    static double drawnTextSizeOnceAt(WebView &web, double expected)
+    {
+        double seen = 0;
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            seen = drawnTextSize(web);
+            if (std::abs(seen - expected) < 0.05)
+                break;
+            QTest::qWait(50);
+        }
+        return seen;
+    }
+};
+
+}
+
+TEST_F(ArticleOnNarrowScreen, TheChosenTextSizeReachesThePageAndTheArticlesAfterIt)
+{
+    auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+    if (!screen)
+        GTEST_SKIP() << "the page engine did not start here";
+    constexpr double bodyPx = 14; // the article text's CSS size
+    // Nothing chosen yet: the smallest size.
+    EXPECT_NEAR(drawnTextSizeOnceAt(*screen->web(), bodyPx * 1.2), bodyPx * 1.2, 0.05);
+
+    struct Case { const char *label; double position; double scale; const char *shot; };
+    const Case cases[] = {
+        {"大", 2, 1.6, "article-text-size-large.png"},
+        {"中", 1, 1.39, "article-text-size-middle.png"},
+        {"小", 0, 1.2, nullptr},
+        {"大 again", 2, 1.6, nullptr},
+    };
+    for (const Case &c : cases) {
+        QTest::mouseClick(screen->scaleButton(), Qt::LeftButton);
+        auto *chooser = delegate->getWindow()->findChild<ZihaoChooseView *>();
+        ASSERT_TRUE(chooser) << c.label;
+        chooser->slideTo(c.position);
+        QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
+        flushDeletes();
+        EXPECT_NEAR(drawnTextSizeOnceAt(*screen->web(), bodyPx * c.scale), bodyPx * c.scale, 0.05) << c.label;
+        if (c.shot)
+            EXPECT_EQ(shoot(QString::fromLatin1(c.shot)).size(), Screen::Small);
+    }
+
+    // Every article opened afterwards comes at the chosen size, whichever screen opens it.
+    rootNav()->popViewControllerAnimated(false);
+    flushDeletes();
+    auto *next = pushArticle(QStringLiteral("2361002"), QStringLiteral("2361"));
+    ASSERT_TRUE(next);
+    EXPECT_NEAR(drawnTextSizeOnceAt(*next->web(), bodyPx * 1.6), bodyPx * 1.6, 0.05);
+    shoot(QStringLiteral("article-text-size-next-article.png"));
+}
+
+// The touch that puts the first-open hint away ends there: the page under it hears nothing of it,
+// wherever on the hint it lands and also when the hint's time runs out while the finger is down.
+TEST_F(ArticleOnNarrowScreen, TheTouchClosingTheFirstOpenHintStaysOffThePage)
+{
+    enum class Ends { Tap, TimeOutWhileDown };
+    struct Case { const char *name; double pageY; Ends ends; };
+    // Where on the page (a fraction of its height) the finger lands.
+    const Case cases[] = {
+        {"on the hint's words", 0.25, Ends::Tap},
+        {"low on the dimmed page", 0.8, Ends::Tap},
+        {"held until the hint's time is up", 0.5, Ends::TimeOutWhileDown},
+    };
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    launchToMainScreen();
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    bool shotTaken = false;
+    for (const Case &c : cases) {
+        Preferences::instance().remove(GeneralNewsDetailsController::GuideKey); // as on a first open
+        auto *screen = pushArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+        if (!screen)
+            GTEST_SKIP() << "the page engine did not start here";
+        ASSERT_TRUE(screen->guideBackdrop() && screen->guideBackdrop()->isVisible()) << c.name;
+        if (!shotTaken)
+            shoot(QStringLiteral("article-first-open-hint.png"));
+        shotTaken = true;
+        // The page notes every press, release and click it is given.
+        evaluateNow(*screen->web(), QStringLiteral(
+            "window.heard = []; ['mousedown', 'mouseup', 'click', 'pointerdown', 'pointerup'].forEach(function (t) {"
+            " document.addEventListener(t, function () { window.heard.push(t); }, true); }); true"));
+        const QRect page = screen->web()->geometry();
+        const QPoint at = screen->web()->mapTo(window, QPoint(page.width() / 2, int(page.height() * c.pageY)));
+
+        Finger finger(window);
+        finger.press(at);
+        if (c.ends == Ends::TimeOutWhileDown)
+            clock.advance(GeneralNewsDetailsController::GuideMs);
+        finger.release();
+        QTest::qWait(300); // time for the page to have answered, had it heard anything
+        Dispatch::drain();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(!screen->guideBackdrop() || !screen->guideBackdrop()->isVisible()) << c.name;
+        EXPECT_EQ(evaluateNow(*screen->web(), QStringLiteral("window.heard.join(' ')")).toString(), QString()) << c.name;
+        EXPECT_TRUE(PhotoBrowser::visibleBrowsers().isEmpty()) << c.name;
+
+        // The page itself still answers the reader's next tap.
+        finger.tap(at);
+        EXPECT_TRUE(waitForScript(*screen->web(), QStringLiteral("window.heard.indexOf('click') >= 0"), true)) << c.name;
+        for (PhotoBrowser *b : PhotoBrowser::visibleBrowsers())
+            b->dismiss();
+        clock.advance(PhotoBrowser::ZoomMs);
+        rootNav()->popViewControllerAnimated(false);
+        flushDeletes();
+    }
 }

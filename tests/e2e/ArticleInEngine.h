@@ -20,6 +20,12 @@ protected:
         launchToMainScreen();
         delegate->getWindow()->show();
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+        return pushArticle(newsid, classid);
+    }
+    // Pushes the article `newsid` of column `classid` on the launched app's root navigation and
+    // waits for its page; nullptr when the page engine does not start here.
+    GeneralNewsDetailsController *pushArticle(const QString &newsid, const QString &classid)
+    {
         auto *screen = qobject_cast<GeneralNewsDetailsController *>(
             ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
         if (!screen) {

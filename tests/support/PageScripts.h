@@ -40,11 +40,13 @@ inline bool tapInPage(WebView &view, QWidget *input, const QString &selector)
     const QString script = QStringLiteral(
         "(function () { var e = document.querySelector(%1); if (!e) return null;"
         " e.scrollIntoView({block: 'center'}); var r = e.getBoundingClientRect();"
-        " return [Math.round(r.left + Math.min(r.width / 2, 20)), Math.round(r.top + r.height / 2)]; })()")
+        " return [r.left + Math.min(r.width / 2, 20), r.top + r.height / 2, window.devicePixelRatio]; })()")
                                .arg(QStringLiteral("'") + QString(selector).replace(u'\'', QStringLiteral("\\'")) + u'\'');
     const QVariantList at = evaluateNow(view, script).toList();
-    if (at.size() != 2 || !input)
+    if (at.size() != 3 || !input)
         return false;
-    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+    // The page's own pixels, scaled by the page's zoom, are the widget's.
+    const double scale = at[2].toDouble() / input->devicePixelRatioF();
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(qRound(at[0].toDouble() * scale), qRound(at[1].toDouble() * scale)));
     return true;
 }

@@ -5,6 +5,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewTag.h"
+#include "platform/ui/Screen.h"
+#include "support/TestSupport.h"
 #include "support/UiTest.h"
 #include "ui/DySuccessView.h"
 #include "ui/EaseLoadingView.h"
@@ -194,6 +196,39 @@ TEST_F(OverlaysTest, SuccessNoticeGoesOnATapAnywhere)
     Finger(window).tap(second->pictureView()->geometry().center()); // the picture passes taps on
     flushDeletes();
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(OverlaysTest, SuccessNoticeIsOneSheetOverItsButton)
+{
+    // The picture and "我知道了" make one white sheet along the bottom, edge to edge: no dim shows
+    // between the picture and the button or beside either of them, on a narrow screen and a wide one.
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, QSize(375, 667)}) {
+        Screen::setSize(size);
+        AppWindow::destroy();
+        AppWindow *window = shownWindow();
+        auto *notice = new DySuccessView(window);
+        notice->show();
+        const int w = size.width(), h = size.height();
+        const std::string on = std::to_string(w) + "x" + std::to_string(h);
+        const QRect picture = notice->pictureView()->geometry();
+        const QRect button = notice->knownButton()->geometry();
+        EXPECT_EQ(button, QRect(0, h - 30, w, 30)) << on;
+        EXPECT_EQ(picture.left(), 0) << on;
+        EXPECT_EQ(picture.width(), w) << on;
+        EXPECT_EQ(picture.bottom() + 1, button.top()) << on;
+
+        const QImage shot = window->grab().toImage();
+        if (size == Screen::Small)
+            shot.save(testOutputPath(QStringLiteral("success-notice.png")));
+        const QRgb white = qRgb(255, 255, 255);
+        for (const int x : {1, 12, w / 2 - 100, w - 12, w - 2}) {
+            for (const int y : {picture.top() + 2, picture.center().y(), picture.bottom(), button.top() + 1})
+                EXPECT_EQ(shot.pixel(x, y), white) << on << " at " << x << "," << y;
+            EXPECT_NE(shot.pixel(x, picture.top() - 2), white) << on << " above the sheet at x " << x;
+        }
+        delete notice;
+    }
 }
 
 } // namespace

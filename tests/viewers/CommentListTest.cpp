@@ -7,6 +7,8 @@
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
 #include "net/RequestFields.h"
 #include "server/DemoSwitches.h"
 #include "support/TestSupport.h"
@@ -400,6 +402,57 @@ TEST_F(CommentListTest, BlankCommentsAreRefusedWithoutAPost)
     EXPECT_EQ(overlays[0]->picture().toImage(), Images::named(QStringLiteral("cuowu.png")).toImage());
     clock.advance(2000);
     EXPECT_TRUE(HudOverlay::overlaysOn(screen->view()).isEmpty());
+}
+
+// The list runs down to the comment bar, whose last row shows whole when scrolled to the end, and
+// the pull-to-refresh words stay out of sight until the reader pulls the list down.
+TEST_F(CommentListTest, TheListEndsAtTheCommentBarAndHidesItsPullWordsUntilPulled)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, QSize(375, 667)}) {
+        Screen::setSize(size);
+        AppWindow::destroy();
+        nav = new NavigationController(new ViewController);
+        AppWindow::instance()->setRootViewController(nav);
+        AppWindow *window = shownWindow();
+        const std::string on = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        Zorvzixunpinglun *screen = open(kNews);
+        Animator::finishAll();
+        ASSERT_FALSE(screen->tableViewDataSource().isEmpty()) << on;
+        TableView *table = screen->tableView();
+        const QRect bar = screen->backButton()->parentWidget()->geometry();
+        EXPECT_EQ(table->geometry().bottom() + 1, bar.top()) << on;
+        if (size == Screen::Small)
+            window->grab().save(testOutputPath(QStringLiteral("comment-list-top.png")));
+
+        // Before any pull, and after a refresh has ended, no pull words show over the rows.
+        RefreshHeader *header = screen->refreshHeader();
+        const auto wordsInSight = [&] {
+            return header->isVisible() && table->rect().intersects(QRect(header->mapTo(table, QPoint(0, 0)), header->size()));
+        };
+        EXPECT_FALSE(header->isRefreshing()) << on;
+        EXPECT_FALSE(wordsInSight()) << on << " on opening";
+        header->beginRefreshing();
+        settle();
+        Animator::finishAll();
+        EXPECT_FALSE(wordsInSight()) << on << " after a refresh";
+
+        // Pulled down, the words come into sight.
+        table->setContentOffset(QPoint(0, -RefreshHeader::Height));
+        EXPECT_TRUE(wordsInSight()) << on << " pulled";
+        table->setContentOffset(QPoint(0, 0));
+
+        // At the end of the list the last row ends above the bar, in full.
+        table->setContentOffset(table->maximumContentOffset());
+        Animator::finishAll();
+        const int rows = int(screen->tableViewDataSource().size());
+        const QRect last = table->rectForRow(IndexPath{0, rows - 1}).translated(-table->contentOffset());
+        EXPECT_LE(table->mapTo(window, last.bottomLeft()).y(), bar.top()) << on;
+        if (size == Screen::Small)
+            window->grab().save(testOutputPath(QStringLiteral("comment-list-end.png")));
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+    }
 }
 
 TEST_F(CommentListTest, LeavingPopsOrClosesThePresentation)

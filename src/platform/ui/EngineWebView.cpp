@@ -1,6 +1,7 @@
 #include "platform/ui/EngineWebView.h"
 
 #include "platform/core/Preferences.h"
+#include "platform/core/ViewportMeta.h"
 #include "platform/core/WebAddress.h"
 
 #include <QApplication>
@@ -187,6 +188,8 @@ void EngineWebView::load(const QUrl &url)
         return;
     applyRegisteredUserAgent();
     m_programPage = false;
+    m_page->setZoomFactor(1.0);
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, true);
     m_page->load(url);
 }
 
@@ -194,6 +197,11 @@ void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 {
     applyRegisteredUserAgent();
     m_programPage = true;
+    // The app's documents are written for a phone's engine, which shows them at the scale their
+    // viewport declares (the article pages' text size) and draws no scroll bars beside them; this
+    // engine leaves both to the view.
+    m_page->setZoomFactor(ViewportMeta::initialScale(html));
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     m_page->setHtml(html, baseUrl);
 }
 

@@ -22,6 +22,7 @@ class BridgeEndpoint;
 // - an outside page (load, http and https only) may move to other web pages and blank frames, never
 //   to local files, inline documents, the app's resources or other programs; a window it opens
 //   loads in this view instead.
+// A document the app wrote shows at the initial scale of its viewport, as on a phone.
 class EngineWebView : public WebView
 {
     Q_OBJECT

@@ -2,6 +2,9 @@
 
 #include "platform/ui/ScrollView.h"
 
+#include <algorithm>
+#include <utility>
+
 RefreshHeader::RefreshHeader(ScrollView *scrollView)
     : RefreshControl(scrollView, Height)
 {
@@ -48,7 +51,8 @@ void RefreshHeader::beginRefreshing()
     m_baseTopInset = in.top();
     in.setTop(m_baseTopInset + Height);
     m_scroll->setContentInset(in);
-    if (!m_scroll->isDragging())
+    m_revealing = !m_scroll->isDragging();
+    if (m_revealing)
         m_scroll->setContentOffset(QPoint(m_scroll->contentOffset().x(), -in.top()), true);
     emit refreshRequested();
 }
@@ -61,7 +65,10 @@ void RefreshHeader::endRefreshing()
     QMargins in = m_scroll->contentInset();
     in.setTop(m_baseTopInset);
     m_scroll->setContentInset(in);
+    // Back to rest, also while the slide that brought the header into view is still under way
+    // (an answer quicker than the slide): left to run, it would end with the header in sight.
+    const bool revealing = std::exchange(m_revealing, false) && m_scroll->isSettling();
     const QPoint o = m_scroll->contentOffset();
-    if (o.y() < -m_baseTopInset)
-        m_scroll->setContentOffset(QPoint(o.x(), -m_baseTopInset), true);
+    if (o.y() < -m_baseTopInset || revealing)
+        m_scroll->setContentOffset(QPoint(o.x(), std::max(o.y(), -m_baseTopInset)), true);
 }
