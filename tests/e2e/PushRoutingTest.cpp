@@ -79,6 +79,8 @@ TEST_P(PushRouting, OpensTheScreenTheTypeNames)
     // Its back or close action closes the presentation.
     if (auto *article = qobject_cast<GeneralNewsDetailsController *>(screen))
         article->backHome();
+    else if (auto *photos = qobject_cast<UqPhotoPagesController *>(screen))
+        photos->didSelectDoneButton();
     else if (auto *titled = qobject_cast<TitledScreen *>(screen))
         titled->leftAction();
     else if (auto *web = qobject_cast<ZaravevViewController *>(screen))
