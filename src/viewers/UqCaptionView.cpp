@@ -70,7 +70,8 @@ UqCaptionView::UqCaptionView(int screenWidth, QWidget *parent)
 
 bool UqCaptionView::hideIfEmpty(const QString &caption)
 {
-    if (!caption.isEmpty()) {
+    m_hasCaption = !caption.isEmpty();
+    if (m_hasCaption) {
         show();
         return false;
     }

@@ -36,6 +36,10 @@ public:
     void setAttributedCaption(const QString &caption);
     // A plain caption: only the text label changes.
     void setCaption(const QString &caption);
+    // Whether the last caption had any text (an empty one hides the view).
+    bool hasCaption() const { return m_hasCaption; }
+    // How far the reader has scrolled the caption up from where it rests.
+    int scrolledUp() const { return contentOffset().y() - minimumContentOffset().y(); }
 
     Label *titleLabel() const { return m_title; }
     Label *numberLabel() const { return m_number; }
@@ -56,4 +60,5 @@ private:
     Label *m_number;
     Label *m_text;
     quint64 m_generation = 0;
+    bool m_hasCaption = false;
 };

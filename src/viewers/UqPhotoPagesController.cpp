@@ -210,7 +210,15 @@ void UqPhotoPagesController::createViews()
             page->setZoomScale(page->zoomScale() > 1.0 ? 1.0 : UqPhotoView::DoubleTapZoom, doubleTap->locationIn(page));
     });
 
+    m_dimmer = new QWidget(root);
+    m_dimmer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dimmer->setAutoFillBackground(true);
+    QPalette dim = m_dimmer->palette();
+    dim.setColor(QPalette::Window, QColor(0, 0, 0, 128));
+    m_dimmer->setPalette(dim);
+    m_dimmer->hide();
     m_caption = UqPhotoPagesFactory::captionView(root, root->width());
+    connect(m_caption, &ScrollView::scrolled, this, &UqPhotoPagesController::dimForCaption);
     m_upper = UqPhotoPagesFactory::upperToolbar(root);
     m_lower = UqPhotoPagesFactory::lowerToolbar(root);
     if (m_newsItem && m_newsItem->ParentID.value_or(QString()) == NoLowerBarColumn)
@@ -257,6 +265,8 @@ void UqPhotoPagesController::layoutViews()
     UqPhotoPagesFactory::placeUpperToolbar(m_upper, size);
     UqPhotoPagesFactory::placeLowerToolbar(m_lower, size);
     UqPhotoPagesFactory::placeCaptionView(m_caption, size);
+    m_dimmer->setGeometry(QRect(QPoint(0, 0), size));
+    m_dimmer->raise();
     m_caption->raise();
     m_upper->raise();
     m_lower->raise();
@@ -305,6 +315,16 @@ void UqPhotoPagesController::showCaption(int index)
         m_caption->setAttributedCaption(photo.attributedCaption);
     else
         m_caption->setCaption(photo.caption);
+    if (m_state == PhotoPagesState::BrowsingInterfaceHidden)
+        m_caption->hide(); // the next page's caption waits for the bars to come back
+}
+
+void UqPhotoPagesController::dimForCaption()
+{
+    if (!m_dimmer || !m_caption)
+        return;
+    m_dimmer->setVisible(m_state == PhotoPagesState::Browsing && m_caption->isVisible()
+                         && m_caption->scrolledUp() > DimAfterScroll);
 }
 
 void UqPhotoPagesController::setCurrentPhotoIndex(int index, bool animated)
@@ -397,7 +417,7 @@ void UqPhotoPagesController::setInterfaceHidden(bool hidden)
         QPointer<QWidget> target(part);
         if (!hidden) {
             // A caption left empty stays hidden.
-            if (part != m_caption || !m_caption->textLabel()->text().isEmpty() || !m_caption->titleLabel()->text().isEmpty())
+            if (part != m_caption || m_caption->hasCaption())
                 part->show();
             Animator::animate(BarsFadeMs, part, "opacity", 1.0);
             continue;
@@ -407,6 +427,7 @@ void UqPhotoPagesController::setInterfaceHidden(bool hidden)
                 target->hide(); // a transparent bar takes no taps
         });
     }
+    dimForCaption();
     updateToolbarsWithPhotoAtIndex(m_current);
 }
 

@@ -41,6 +41,8 @@ public:
     static constexpr int BarsFadeMs = 200;
     static constexpr int SingleTapWaitMs = 350;
     static constexpr int SavedNoticeMs = 2000;
+    // A caption scrolled up further than this dims the picture by half.
+    static constexpr int DimAfterScroll = 10;
     static constexpr int CommentPostedMs = 1000;
     static inline const QString NoLowerBarColumn = QStringLiteral("2847");
     static inline const QColor FavouriteColour = QColor(231, 0, 18);
@@ -111,6 +113,8 @@ public:
     PagedScrollView *pager() const { return m_pager; }
     UqPhotoView *photoViewAt(int index) const;
     UqCaptionView *captionView() const { return m_caption; }
+    // The layer between the picture and the caption that dims the picture.
+    QWidget *screenDimmer() const { return m_dimmer; }
     PhotoToolbar *upperToolbar() const { return m_upper; }
     PhotoToolbar *lowerToolbar() const { return m_lower; }
     // The bar item of that kind, once made.
@@ -146,6 +150,7 @@ private:
     void showCaption(int index);
     void pageChanged(int index);
     void setInterfaceHidden(bool hidden);
+    void dimForCaption();
     PhotoBarItem *item(Kind kind);
     PhotoBarItem *miscBarButtonItem();
     void fetchSetForPush();
@@ -180,6 +185,7 @@ private:
     QList<QPointer<UqPhotoView>> m_pages;
     QList<bool> m_pageAsked;
     QPointer<UqCaptionView> m_caption;
+    QPointer<QWidget> m_dimmer;
     QPointer<PhotoToolbar> m_upper;
     QPointer<PhotoToolbar> m_lower;
     QMap<Kind, PhotoBarItem *> m_items;

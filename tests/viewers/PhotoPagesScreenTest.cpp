@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
@@ -231,6 +232,17 @@ TEST_F(PhotoPagesScreenTest, CaptionStandsAtMost65PointsAboveTheBottom)
         EXPECT_EQ(caption->contentOffset().y(), -caption->contentInset().top()) << page;
     }
     EXPECT_GT(caption->textLabel()->height(), UqCaptionView::MaxShownHeight); // the long text scrolls
+    // Scrolled up past DimAfterScroll points, the caption dims the picture behind it.
+    const QPoint rest = caption->minimumContentOffset();
+    const struct {
+        int up;
+        bool dimmed;
+    } scrolls[] = {{UqPhotoPagesController::DimAfterScroll, false}, {UqPhotoPagesController::DimAfterScroll + 1, true},
+                   {0, false}};
+    for (const auto &scroll : scrolls) {
+        caption->setContentOffset(rest + QPoint(0, scroll.up));
+        EXPECT_EQ(viewer->screenDimmer()->isVisible(), scroll.dimmed) << scroll.up;
+    }
     // Beside the labels a touch reaches the picture.
     EXPECT_FALSE(caption->touchRegion().contains(QPoint(caption->width() / 2, 5)));
     EXPECT_TRUE(caption->touchRegion().contains(caption->textLabel()->mapTo(caption, QPoint(5, 5))));
@@ -274,6 +286,9 @@ TEST_F(PhotoPagesScreenTest, ASingleTapHidesAndShowsBarsAndCaptionAndDropsTheCom
         EXPECT_FALSE(part->isVisible());
     EXPECT_FALSE(bar->isVisible() && bar->frame().top() < AppWindow::instance()->height());
     shoot(viewer, "photo-set-viewer-hidden.png");
+    viewer->setCurrentPhotoIndex(1); // the next page's caption waits for the bars
+    clock.advance(UqCaptionView::FadeOutMs + UqCaptionView::FadeInMs);
+    EXPECT_FALSE(viewer->captionView()->isVisible());
 
     finger.tap(QPoint(180, 250), viewer->view());
     clock.advance(UqPhotoPagesController::SingleTapWaitMs + UqPhotoPagesController::BarsFadeMs);
@@ -281,6 +296,7 @@ TEST_F(PhotoPagesScreenTest, ASingleTapHidesAndShowsBarsAndCaptionAndDropsTheCom
     EXPECT_TRUE(viewer->upperToolbar()->isVisible());
     EXPECT_TRUE(viewer->lowerToolbar()->isVisible());
     EXPECT_TRUE(viewer->captionView()->isVisible());
+    EXPECT_EQ(shownNumber(viewer), QStringLiteral("2/3"));
 
     // A double tap zooms instead of toggling.
     QWidget *window = viewer->view()->window();
@@ -289,7 +305,33 @@ TEST_F(PhotoPagesScreenTest, ASingleTapHidesAndShowsBarsAndCaptionAndDropsTheCom
     photoTapAt(window, at, 50100);
     clock.advance(UqPhotoPagesController::SingleTapWaitMs);
     EXPECT_EQ(viewer->state(), PhotoPagesState::Browsing);
-    EXPECT_GT(viewer->photoViewAt(0)->zoomScale(), 1.0);
+    EXPECT_GT(viewer->photoViewAt(1)->zoomScale(), 1.0);
+}
+
+// The right-hand parts follow the window's width.
+TEST_F(PhotoPagesScreenTest, RightHandPartsFollowTheWidth)
+{
+    const QSize before = Screen::size();
+    for (const QSize size : {Screen::Default, Screen::Small}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        nav = new NavigationController(new ViewController);
+        AppWindow::instance()->setRootViewController(nav);
+        shownWindow();
+        UqPhotoPagesController *viewer = open(new UqPhotoPagesController(threePictures()));
+        const int w = viewer->view()->width();
+        EXPECT_EQ(w, size.width());
+        EXPECT_EQ(viewer->barItem(Kind::Share)->geometry().right() + 1, w - PhotoToolbar::EdgeMargin);
+        EXPECT_EQ(viewer->barItem(Kind::CommentList)->geometry().right() + 1, w - PhotoToolbar::EdgeMargin);
+        EXPECT_EQ(viewer->barItem(Kind::CommentInput)->geometry().right() + 1, viewer->barItem(Kind::CommentList)->x());
+        EXPECT_EQ(viewer->captionView()->width(), w - 40);
+        EXPECT_EQ(viewer->captionView()->numberLabel()->x(), w - 80);
+        EXPECT_EQ(viewer->lowerToolbar()->y(), viewer->view()->height() - PhotoToolbar::Height);
+        if (size == Screen::Small)
+            shoot(viewer, "photo-set-viewer-320.png");
+    }
+    Screen::setSize(before);
 }
 
 TEST_F(PhotoPagesScreenTest, DoneClosesAsItWasOpened)
