@@ -57,6 +57,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        ImageDownloader::instance().reset(); // nothing left waiting on an earlier test's server
         data = std::make_unique<FreshDataFolder>();
         server = std::make_unique<StandInServer>();
         ASSERT_GT(server->start(0), 0);
@@ -71,6 +72,7 @@ protected:
     {
         Dispatch::drain();
         UiTest::TearDown();
+        ImageDownloader::instance().reset();
         AppConfig::instance().setValue(QStringLiteral("PICTURES_DIR"), QString());
         server->stop();
         resetAppServers();
@@ -659,7 +661,7 @@ TEST_F(PhotoPagesScreenTest, TheCommentListOpensByHowTheViewerCame)
         EXPECT_EQ(list->pushType(), QStringLiteral("1"));
         EXPECT_EQ(list->clickFrom(), QString::fromLatin1(c.clickFrom));
         EXPECT_EQ(list->delegate(), viewer);
-        settle();
+        Dispatch::drain(); // the list's own request; its pictures are not waited for
         if (c.presented) {
             viewer->dismissViewController(false);
             viewer->didSelectDoneButton();
