@@ -632,6 +632,15 @@ TEST_F(PhotoPagesScreenTest, ACommentIsPostedAndItsAnswerShown)
             bar->getInputTextView()->setText(QString());
         }
     }
+    // A single character is not sent; the bar keeps it.
+    server->clearBehaviours();
+    server->clearRequests();
+    viewer->barItem(Kind::CommentInput)->click();
+    viewer->myMsgInputView()->getInputTextView()->setText(QStringLiteral("好"));
+    viewer->myMsgInputView()->sendTextStr();
+    settle();
+    EXPECT_TRUE(server->requestsTo(script).empty());
+    EXPECT_EQ(viewer->myMsgInputView()->getInputTextView()->text(), QStringLiteral("好"));
 }
 
 TEST_F(PhotoPagesScreenTest, TheCommentListOpensByHowTheViewerCame)
