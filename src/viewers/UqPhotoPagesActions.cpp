@@ -92,7 +92,7 @@ void UqPhotoPagesController::contentArrived(const std::optional<QJsonObject> &re
 {
     m_contentLoading = false;
     m_newsContentDict = reply;
-    m_details.reset();
+    // A failed request keeps the record a push brought: the share link comes from it.
     if (const auto data = favouriteDetail(reply))
         m_details = ModelMapper::fromJson<NewsDetailsModel>(*data);
     if (!std::exchange(m_favouriteWaiting, false))
