@@ -81,6 +81,8 @@ TEST_P(PushRouting, OpensTheScreenTheTypeNames)
         article->backHome();
     else if (auto *topic = qobject_cast<TopicListViewController *>(screen))
         topic->Back();
+    else if (auto *photos = qobject_cast<UqPhotoPagesController *>(screen))
+        photos->didSelectDoneButton();
     else if (auto *titled = qobject_cast<TitledScreen *>(screen))
         titled->leftAction();
     else if (auto *web = qobject_cast<ZaravevViewController *>(screen))

@@ -10,6 +10,7 @@
 ZoomingImagePage::ZoomingImagePage(const QPixmap &image, QWidget *parent)
     : ScrollView(parent)
     , m_image(new ImageView(image, contentWidget()))
+    , m_maxScale(PhotoBrowser::MaxZoom)
 {
     setBackgroundColor(Qt::transparent);
     setAutoFillBackground(false);
@@ -27,7 +28,7 @@ QRect ZoomingImagePage::fittedRect() const
 
 void ZoomingImagePage::setZoomScale(qreal scale, QPointF anchor)
 {
-    scale = qBound(1.0, scale, PhotoBrowser::MaxZoom);
+    scale = qBound(1.0, scale, m_maxScale);
     // The picture point under the anchor, as a fraction of the picture.
     const QRectF before = m_image->geometry();
     const QPointF inContent = anchor + QPointF(contentOffset());
@@ -42,6 +43,12 @@ void ZoomingImagePage::setZoomScale(qreal scale, QPointF anchor)
     const QPoint offset = (target - anchor).toPoint();
     setContentOffset(QPoint(qBound(0, offset.x(), maximumContentOffset().x()),
                             qBound(0, offset.y(), maximumContentOffset().y())));
+}
+
+void ZoomingImagePage::refit()
+{
+    setContentSize(zoomedSize().expandedTo(size()));
+    layoutContent();
 }
 
 QSize ZoomingImagePage::zoomedSize() const

@@ -20,6 +20,12 @@ public:
     void setZoomScale(qreal scale) { setZoomScale(scale, QPointF(width() / 2.0, height() / 2.0)); }
     // The picture's rectangle at zoom 1, in the page's coordinates.
     QRect fittedRect() const;
+    // How far setZoomScale() may go (PhotoBrowser::MaxZoom unless set).
+    qreal maximumZoomScale() const { return m_maxScale; }
+    void setMaximumZoomScale(qreal scale) { m_maxScale = qMax(1.0, scale); }
+    // Fits the picture again after the image view was given another one (a placeholder
+    // replaced by the downloaded picture), keeping the zoom.
+    void refit();
     ImageView *imageView() const { return m_image; }
 
 protected:
@@ -31,4 +37,5 @@ private:
     QSize zoomedSize() const;
     ImageView *m_image;
     qreal m_scale = 1;
+    qreal m_maxScale;
 };

@@ -1,0 +1,30 @@
+#include "viewers/UqPhotoView.h"
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/ImageView.h"
+#include "viewers/UqPhotoPagesFactory.h"
+
+UqPhotoView::UqPhotoView(QWidget *parent)
+    : ZoomingImagePage(QPixmap(), parent)
+{
+    setMaximumZoomScale(MaxZoom);
+    connect(imageView(), &ImageView::imageLoaded, this, [this](bool ok) {
+        m_loaded = ok;
+        refit();
+        emit pictureLoaded(ok);
+    });
+}
+
+QPixmap UqPhotoView::placeholder() { return UqPhotoPagesFactory::picture(QStringLiteral("placeholder")); }
+
+void UqPhotoView::setNames(const QString &address)
+{
+    m_address = address;
+    m_loaded = false;
+    Animator::setOpacity(imageView(), 0.0);
+    Animator::animate(FadeInMs, imageView(), "opacity", 1.0, {}, Animator::Curve::EaseOut);
+    imageView()->setImageUrl(address, placeholder());
+    refit();
+}
+
+QPixmap UqPhotoView::image() const { return imageView()->image(); }
