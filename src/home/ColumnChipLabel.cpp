@@ -14,6 +14,8 @@ ColumnChipLabel::ColumnChipLabel(QWidget *parent) : FittedLabel(parent)
     setMinimumScaleFactor(0.1);
     setTextColor(QColor(101, 101, 101));
     setChipBorder(0.45, QColor(211, 211, 211));
+    // Touches go to the cell beneath, which keeps them while its title is hidden.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void ColumnChipLabel::setCornerRadius(qreal radius)

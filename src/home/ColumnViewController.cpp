@@ -144,26 +144,39 @@ CollectionViewCell *ColumnViewController::cellForItem(CollectionView *view, cons
     if (!cell)
         cell = new CoclumnCollectionViewCell;
     cell->resize(view->layout()->frameForItem(index).size());
+    configure(cell, index);
+    return cell;
+}
+
+void ColumnViewController::configure(CoclumnCollectionViewCell *cell, const IndexPath &index)
+{
     cell->deleteDelegate = nullptr;
     cell->deleteButton()->hide();
     if (index.section == 1) {
         cell->configCell(m_optionalArray, index);
         cell->contentLabel()->setVisible(m_hiddenOptional != index.row);
-        return cell;
+        return;
     }
     cell->configCell(m_selectedArray, index);
     const NewsColumn &column = m_selectedColArray.at(index.row);
     if (isFixed(column)) {
         cell->contentLabel()->setTextColor(QColor(214, 39, 48));
         cell->contentLabel()->setChipBorder(0, Qt::transparent);
-        return cell;
+        return;
     }
     cell->deleteDelegate = this;
     cell->deleteButton()->setVisible(m_isSort);
     const bool last = index.row == m_selectedArray.size() - 1;
     const bool dragged = m_dragClassid && column.classid == m_dragClassid;
     cell->contentLabel()->setVisible(!(last && m_lastIsHidden) && !dragged);
-    return cell;
+}
+
+void ColumnViewController::refreshShownCells()
+{
+    // In place: the cell under the finger must stay where it is while the drag goes on.
+    for (int i = 0; i < m_selectedArray.size(); ++i)
+        if (auto *cell = static_cast<CoclumnCollectionViewCell *>(m_collectionView->cellForItem({0, i})))
+            configure(cell, {0, i});
 }
 
 QWidget *ColumnViewController::viewForHeader(CollectionView *view, int section)
@@ -370,10 +383,10 @@ void ColumnViewController::sortItem(GestureRecognizer::State state)
         m_dragLabel->setGeometry(slot);
         m_dragLabel->setCornerRadius(slot.height() / 2.0);
         m_dragLabel->setText(m_selectedArray.at(start->row));
+        m_dragLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_dragLabel->show();
         m_dragLabel->raise();
-        m_collectionView->reloadData();
-        m_dragLabel->raise();
+        refreshShownCells();
     }
     if (!m_dragClassid)
         return;
@@ -404,9 +417,7 @@ void ColumnViewController::sortItem(GestureRecognizer::State state)
             continue;
         moveShownColumn(current, slot.indexPath.row);
         rewriteColumnTable();
-        m_collectionView->reloadData();
-        if (m_dragLabel)
-            m_dragLabel->raise();
+        refreshShownCells();
         break;
     }
 

@@ -88,7 +88,8 @@ private:
     void rewriteColumnTable();
     ColumnChipLabel *flyingLabel(const QRect &from, const QString &title);
     void endDrag();
-    static QPoint centreOf(const QRect &r) { return QPoint(r.x() + r.width() / 2, r.y() + r.height() / 2); }
+    void configure(CoclumnCollectionViewCell *cell, const IndexPath &index);
+    void refreshShownCells();
 
     QStringList m_selectedArray;
     QList<NewsColumn> m_selectedColArray;
