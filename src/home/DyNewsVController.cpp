@@ -265,6 +265,12 @@ void DyNewsVController::loadMore()
     // One load-more at a time; the one running ends the footer.
     if (m_isLoading)
         return;
+    // A refresh under way brings the first page; a load-more now would ask for it again and,
+    // finding no further page, say there is no more.
+    if (m_refreshHeader->isRefreshing()) {
+        m_footer->endRefreshing();
+        return;
+    }
     m_isLoading = true;
     const quint64 generation = m_generation;
     const qint64 page = m_currentPage;

@@ -122,6 +122,7 @@ TEST_F(SingleColumnPageTest, LoadsItsFirstPageAtOnceUnderTheHeaderAndPagesOn)
     EXPECT_TRUE(toasts(page->view()).contains(DyNewsVController::NoMoreText));
     EXPECT_EQ(page->newsItemFrames().size(), 3);
 
+    clock.advance(3000); // the toast and the controls settle
     page->view()->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(page->view()->grab().save(testOutputPath(QStringLiteral("single-column-page.png"))));

@@ -207,6 +207,7 @@ TEST_F(SubscriptionFeedTest, APullFetchesTheBannerForItsReportsAndPageZero)
     EXPECT_FALSE(feed->refreshHeader()->isRefreshing());
     EXPECT_TRUE(toasts(feed->view()).isEmpty());
 
+    clock.advance(1000); // the refresh control slides away
     feed->view()->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(feed->view()->grab().save(testOutputPath(QStringLiteral("subscription-feed.png"))));

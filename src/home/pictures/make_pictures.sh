@@ -42,7 +42,7 @@ convert -size 220x80 xc:none -fill '#000000b3' -draw 'roundrectangle 0,0 219,79 
   -annotate +14+58 '查看当地新闻' cenzhoumap.png
 
 # Single-column page: the cloud header, its back button and the subscribe button in both states.
-convert -size 375x200 gradient:'#7fb2dc'-'#d9ecf8' -fill '#ffffffcc' -stroke none \
+convert -size 375x200 gradient:'#2f6396'-'#7fb2dc' -fill '#ffffff55' -stroke none \
   -draw 'ellipse 70,150 70,26 0,360' -draw 'ellipse 130,140 60,30 0,360' -draw 'ellipse 280,160 90,28 0,360' \
   -draw 'ellipse 330,120 45,20 0,360' Clouds.png
 convert -size 30x30 xc:none -fill '#00000055' -draw 'circle 15,15 15,1' -stroke white -strokewidth 2.5 \
