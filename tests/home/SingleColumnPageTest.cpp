@@ -128,6 +128,20 @@ TEST_F(SingleColumnPageTest, LoadsItsFirstPageAtOnceUnderTheHeaderAndPagesOn)
     EXPECT_TRUE(page->view()->grab().save(testOutputPath(QStringLiteral("single-column-page.png"))));
 }
 
+TEST_F(SingleColumnPageTest, ALoadMoreWhileTheFirstPageLoadsAsksForNothing)
+{
+    server().setBehaviour(StandInServer::kContentScript, Behaviour::delay(100));
+    page.reset(new DyNewsVController);
+    page->classid = QStringLiteral("3001");
+    page->view(); // the first page is under way
+    page->loadMoreFooter()->beginRefreshing();
+    EXPECT_FALSE(page->loadMoreFooter()->isRefreshing());
+    Dispatch::drain();
+    EXPECT_EQ(pageRequests().size(), 1u);
+    EXPECT_EQ(page->table_view()->numberOfRows(0), 3);
+    EXPECT_TRUE(toasts(page->view()).isEmpty());
+}
+
 TEST_F(SingleColumnPageTest, SubscribeButtonPictureFollowsTheState)
 {
     const struct {
