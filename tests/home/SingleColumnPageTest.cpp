@@ -7,6 +7,7 @@
 #include "home/DyNewsVController.h"
 #include "home/HomePictures.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshHeader.h"
@@ -114,6 +115,12 @@ TEST_F(SingleColumnPageTest, LoadsItsFirstPageAtOnceUnderTheHeaderAndPagesOn)
     EXPECT_EQ(page->rightbtn()->geometry().left(), 320 - 80);
     EXPECT_EQ(page->rightbtn()->width(), 100);
     EXPECT_EQ(page->rightbtn()->y(), page->backButton()->y());
+
+    // Pulled down, the cloud picture grows with the pull and keeps to the header's bottom.
+    page->table_view()->setContentOffset(QPoint(0, -40));
+    EXPECT_EQ(page->headerPicture()->geometry(), QRect(0, -40, 320, DyNewsVController::HeaderHeight + 40));
+    page->table_view()->setContentOffset(QPoint(0, 0));
+    EXPECT_EQ(page->headerPicture()->geometry(), QRect(0, 0, 320, DyNewsVController::HeaderHeight));
 
     page->loadMoreFooter()->beginRefreshing();
     Dispatch::drain();

@@ -249,6 +249,11 @@ TEST_F(SubscribeCentreTest, ChildTapsOpenTheColumnPageOrTheLinkAndTheColumnPageA
     EXPECT_EQ(analytics.labels(QStringLiteral("ClickSubChildColumn")), QStringList{"晨刊评论"});
     nav->popViewControllerAnimated(false);
 
+    // The right end of the bar, which shows no picture, opens the search screen.
+    centre->rightBtn()->click();
+    EXPECT_EQ(ClassRegistry::classNameOf(nav->topViewController()), "SearchTableViewController");
+    nav->popViewControllerAnimated(false);
+
     centre->selectParent(1);
     centre->selectChild(0);
     auto *web = qobject_cast<ZaravevViewController *>(nav->topViewController());
