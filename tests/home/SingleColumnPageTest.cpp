@@ -15,7 +15,7 @@
 
 namespace {
 
-QJsonObject newsItem(const QString &id, const QJsonObject &extra = {})
+QJsonObject columnPageItem(const QString &id, const QJsonObject &extra = {})
 {
     QJsonObject o{{"ID", id}, {"ClassID", "3001"}, {"title", "专栏稿件" + id}, {"IsAtlas", "0"}, {"IsBigPic", 0},
                   {"pic", ""}, {"show", "12"}, {"PublishTime", "1700000000"}};
@@ -36,7 +36,7 @@ protected:
         server().onAction(QStringLiteral("set_news_dingyue"), [this](const RecordedRequest &) {
             return refuse.isEmpty() ? StandInReply::ok() : StandInReply::refused(refuse);
         });
-        servePages({{newsItem("1"), newsItem("2", {{"IsAtlas", "7"}}), newsItem("3", {{"biaoqian", "独家"}})}, {}});
+        servePages({{columnPageItem("1"), columnPageItem("2", {{"IsAtlas", "7"}}), columnPageItem("3", {{"biaoqian", "独家"}})}, {}});
     }
     void TearDown() override
     {
@@ -260,8 +260,8 @@ TEST_F(SingleColumnPageTest, AColumnMissingFromTheTreeShowsNoSuccessItCannotKeep
 
 TEST_F(SingleColumnPageTest, ARowTapCountsAViewExceptOnAdverts)
 {
-    servePages({{newsItem("1", {{"show", "9998"}}), newsItem("2", {{"show", "9999"}}),
-                 newsItem("3", {{"IsAtlas", "7"}, {"show", "5"}})}});
+    servePages({{columnPageItem("1", {{"show", "9998"}}), columnPageItem("2", {{"show", "9999"}}),
+                 columnPageItem("3", {{"IsAtlas", "7"}, {"show", "5"}})}});
     open(QStringLiteral("3001"), QStringLiteral("0"));
     for (int row : {0, 1, 2})
         page->didSelectRow(page->table_view(), IndexPath{0, row});

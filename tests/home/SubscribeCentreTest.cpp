@@ -16,7 +16,7 @@
 
 namespace {
 
-QJsonObject entry(const char *classid, const char *title, const char *flag, const char *defult,
+QJsonObject treeEntry(const char *classid, const char *title, const char *flag, const char *defult,
                   const QJsonArray &sub = {}, const char *url = "")
 {
     return QJsonObject{{"classid", classid}, {"title", title}, {"flag", flag}, {"defult", defult}, {"url", url},
@@ -27,10 +27,10 @@ QJsonObject entry(const char *classid, const char *title, const char *flag, cons
 QJsonArray sampleTree()
 {
     return QJsonArray{
-        entry("10", "新闻", "0", "0",
-              {entry("101", "晨刊评论", "1", "0"), entry("102", "早知道", "0", "1"), entry("103", "深读", "0", "0")}),
-        entry("20", "生活", "0", "0",
-              {entry("201", "晨刊商城", "2", "0", {}, "https://shop.example.cn/a"), entry("202", "美食", "0", "0")}),
+        treeEntry("10", "新闻", "0", "0",
+              {treeEntry("101", "晨刊评论", "1", "0"), treeEntry("102", "早知道", "0", "1"), treeEntry("103", "深读", "0", "0")}),
+        treeEntry("20", "生活", "0", "0",
+              {treeEntry("201", "晨刊商城", "2", "0", {}, "https://shop.example.cn/a"), treeEntry("202", "美食", "0", "0")}),
     };
 }
 
