@@ -152,6 +152,7 @@ TEST_F(ColumnEditorTest, ShowsTheTableInTwoSectionsWithSortModeFromTheHeaderButt
     EXPECT_EQ(header->clickButton()->currentTitle(), "排序|删除");
     EXPECT_FALSE(static_cast<ColumnReusableView *>(editor->headerView(1))->clickButton()->isVisible());
     EXPECT_FALSE(cell(0, 1)->deleteButton()->isVisible());
+    EXPECT_EQ(cell(0, 1)->contentLabel()->textFormat(), Qt::PlainText); // titles come from the server
     QCoreApplication::processEvents();
     window->grab().save(testOutputPath(QStringLiteral("column-editor.png")));
 

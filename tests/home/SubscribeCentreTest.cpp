@@ -126,6 +126,7 @@ TEST_F(SubscribeCentreTest, GroupsOfTheTreeAndTheKindsOfTheirChildren)
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->viewShow()->isVisible());
     EXPECT_EQ(chosen->category()->textColor(), QColor(231, 0, 18));
+    EXPECT_EQ(chosen->category()->textFormat(), Qt::PlainText); // titles come from the server
     EXPECT_EQ(childTitles(), (QStringList{"晨刊评论", "早知道", "深读"}));
     // The default and the subscribed children make the group "订阅".
     centre->selectParent(subscribedGroup());
