@@ -14,11 +14,12 @@ PLACES = ["汐城", "岚溪", "枫渡", "梧陂", "棠川", "砚江", "苇州", 
 PICTURES = ["harbor", "tide", "bridge", "market", "hills", "lantern", "stadium", "lab", "tea", "ferry",
             "festival", "library"]
 
-# Server order of the column bar. "2638" is the board, which the app keeps as "2408".
+# Server order of the column bar. "2638" is the board, which the app keeps as "2408". The
+# subscription feed "2" loads nothing until it is pulled, so a news column comes first.
 COLUMNS = [
-    {"classid": "2", "title": "订阅", "defult": "1", "flag": "1", "lbo": "2700", "orders": "0"},
     {"classid": "2361", "title": "要闻", "defult": "1", "flag": "1", "lbo": "2691", "orders": "0"},
     {"classid": "2388", "title": "汐城", "defult": "1", "flag": "1", "lbo": "2718", "orders": "0"},
+    {"classid": "2", "title": "订阅", "defult": "1", "flag": "1", "lbo": "2700", "orders": "0"},
     {"classid": "2638", "title": "问政", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
     {"classid": "2736", "title": "光影", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
     {"classid": "2637", "title": "政声", "defult": "1", "flag": "0", "lbo": "", "orders": "0"},
@@ -67,6 +68,25 @@ PHRASES = {
              "{p}中医院推出三伏贴服务", "{p}无偿献血点延长服务时间", "{p}儿童疫苗接种预约上线",
              "{p}健步走活动覆盖全部街道", "{p}食品安全抽检结果公布", "{p}急救知识进商场",
              "{p}养老服务中心新增床位"],
+    # The columns of the subscription tree (demo/content/subscription), opened one by one.
+    "2811": ["短评：{p}的早市为何越办越旺", "短评：让{p}的公交再晚一点", "短评：{p}老街改造贵在留住烟火气",
+             "短评：{p}的口袋公园要常修常新", "短评：给{p}的志愿者点个赞"],
+    "2812": ["早知道：{p}今起调整部分公交线路", "早知道：{p}周末有雷阵雨", "早知道：{p}图书馆闭馆检修一天",
+             "早知道：{p}渡轮加开早班", "早知道：{p}菜价小幅回落"],
+    "2813": ["深读｜{p}渔港的最后一代手艺人", "深读｜一条街道的二十年：{p}老城更新记",
+             "深读｜{p}湿地里的守鸟人", "深读｜{p}山村学校的第一届毕业生", "深读｜{p}海堤背后的人"],
+    "2821": ["{p}巷口的修鞋摊开了三十年", "{p}老屋里开出社区书房", "{p}街巷里的早点地图",
+             "{p}骑楼下的手写招牌", "{p}小巷迎来第一家咖啡馆"],
+    "2822": ["{p}湿地边的观鸟小屋", "{p}芦苇编织走进课堂", "{p}渔家乐的夏天",
+             "{p}小城里的露天电影", "{p}河堤上的晨跑队"],
+    "2823": ["{p}古镇的竹编手艺", "{p}时令枇杷上市", "{p}老字号酱园开门迎客",
+             "{p}木雕艺人的新徒弟", "{p}茶农的春天"],
+    "2831": ["{p}老街的鱼丸店", "{p}夜市里的海蛎煎", "{p}山里的土笋冻",
+             "{p}一碗咸饭的讲究", "{p}早茶铺子的第三代"],
+    "2832": ["{p}周末自驾路线推荐", "{p}新开通的环岛公交", "{p}假日渡轮加班表",
+             "{p}骑行绿道全线开放", "{p}停车难有了新办法"],
+    "2833": ["医生提醒：{p}进入流感高发期", "医生提醒：夏季{p}防中暑要点", "医生提醒：{p}儿童近视早防",
+             "医生提醒：{p}老人跌倒怎么办", "医生提醒：{p}饮食清淡少盐"],
     "2700": ["订阅精选：{p}一周要事回顾", "订阅精选：{p}周末去哪儿", "订阅精选：{p}城事速览",
              "订阅精选：{p}图说新变化"],
     "2691": ["{p}港区夜景", "{p}春耕画卷", "{p}跨海大桥合龙", "{p}海堤新貌"],
@@ -82,11 +102,16 @@ SUMMARIES = ["记者从相关部门获悉，这项工作已按计划推进，市
 
 COLUMN_NAMES = {c["classid"]: c["title"] for c in COLUMNS}
 COLUMN_NAMES.update({"2390": "岚溪", "2700": "订阅", "2691": "要闻", "2718": "汐城", "2720": "岚溪",
-                     "2391": "梧陂", "2721": "梧陂"})
+                     "2391": "梧陂", "2721": "梧陂", "2811": "晨刊评论", "2812": "鹭洲早知道", "2813": "深读",
+                     "2821": "汐城街巷", "2822": "苇州故事", "2823": "砚江风物", "2831": "美食", "2832": "出行",
+                     "2833": "健康提醒"})
 
 # The kind of each position within a page of ten, so that every page shows every kind.
 PAGE_KINDS = ["bigpic", "article", "photoset", "article", "topic", "advert", "article", "vote", "webpage", "live"]
 BANNER_KINDS = ["article", "photoset", "topic", "vote", "live"]
+# The subscription feed shows no carousel; its banner items only report their impressions.
+FEED_BANNER_KINDS = ["advert", "article", "photoset", "topic", "vote"]
+SUBSCRIPTION_COLUMNS = ["2811", "2812", "2813", "2821", "2822", "2823", "2831", "2832", "2833"]
 
 
 def base(path):
@@ -203,9 +228,12 @@ def main():
              "2390": 10, "2391": 10}
     for classid, count in lists.items():
         write(os.path.join(CONTENT, "news", classid + ".json"), {"items": news_list(classid, count)})
+    for classid in SUBSCRIPTION_COLUMNS:
+        write(os.path.join(CONTENT, "news", classid + ".json"), {"items": news_list(classid, 15)})
     for banner in ["2700", "2691", "2718", "2720", "2721"]:
         count = 2 if banner in ("2720", "2721") else 5
-        write(os.path.join(CONTENT, "news", banner + ".json"), {"items": news_list(banner, count, BANNER_KINDS)})
+        kinds = FEED_BANNER_KINDS if banner == "2700" else BANNER_KINDS
+        write(os.path.join(CONTENT, "news", banner + ".json"), {"items": news_list(banner, count, kinds)})
 
 
 if __name__ == "__main__":

@@ -204,6 +204,14 @@ void DBUtils::updateNewsColumnItem(NewsColumn &item)
         db->run("UPDATE news_columns SET subscribe = ? WHERE _id = ?", {*item.subscribe, *id});
 }
 
+void DBUtils::updateNewsColumnItemByClassid(NewsColumn &item)
+{
+    item.subscribe = item.subscribe == u"1" ? QStringLiteral("0") : QStringLiteral("1");
+    auto db = item.classid ? openForCall(false) : nullptr;
+    if (db)
+        db->run("UPDATE news_columns SET subscribe = ? WHERE classid = ?", {*item.subscribe, *item.classid});
+}
+
 void DBUtils::updateNewsColumnItemAllContent(const NewsColumn &item)
 {
     const auto id = rowId(item);

@@ -57,6 +57,9 @@ public:
     static QList<NewsColumn> getNoSubcenterNewsColumnLists();
     // Flips `subscribe` on the object ("1" → "0", anything else → "1") and stores it.
     static void updateNewsColumnItem(NewsColumn &item);
+    // The same flip, but the row is found by `classid`: rows rewritten since the column was
+    // read have new `_id`s.
+    static void updateNewsColumnItemByClassid(NewsColumn &item);
     // Rewrites classid, foucusId, flag, subscribe and title of the row with the column's `_id`.
     static void updateNewsColumnItemAllContent(const NewsColumn &item);
     static void updateColumnListsSubcenter();

@@ -113,18 +113,21 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
     settleWithPictures();
     NewsVController *second = page(1);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->classid, "2361");
+    EXPECT_EQ(second->classid, "2388");
     EXPECT_EQ(second->newsItemFrames().size(), 10);
     EXPECT_EQ(home()->segmentTable()->lastIndex(), 1);
     shoot(QStringLiteral("news-home-2-second-column.png"));
+    Finger(delegate->getWindow()).tap(QPoint(SegmentTableView::ItemWidth / 2, 22), home()->segmentTable());
+    settleWithPictures();
+    EXPECT_EQ(home()->segmentTable()->lastIndex(), 0);
 
     // A tap on an ordinary row opens its article over the home; back returns to the list.
     int articleRow = -1;
-    for (int row = 0; row < second->newsItemFrames().size() && articleRow < 0; ++row)
-        if (HandleNewsClass::screenClassFor(second->newsItemFrames()[row]) == QLatin1String("GeneralNewsDetailsController"))
+    for (int row = 0; row < first->newsItemFrames().size() && articleRow < 0; ++row)
+        if (HandleNewsClass::screenClassFor(first->newsItemFrames()[row]) == QLatin1String("GeneralNewsDetailsController"))
             articleRow = row;
     ASSERT_GE(articleRow, 0);
-    second->didSelectRow(second->table_view(), IndexPath{0, articleRow});
+    first->didSelectRow(first->table_view(), IndexPath{0, articleRow});
     settleWithPictures();
     clock.advance(1000); // the push slides in
     auto *article = qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
@@ -136,7 +139,7 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
 
     // Pull to refresh: page 0 again.
     server.clearRequests();
-    second->refreshHeader()->beginRefreshing();
+    first->refreshHeader()->beginRefreshing();
     settleWithPictures();
     ASSERT_EQ(pages().size(), 1u);
     EXPECT_EQ(pages()[0].form.value("page"), "0");
@@ -144,16 +147,16 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
 
     // Scrolled to the end, the footer loads one page more.
     server.clearRequests();
-    TableView *list = second->table_view();
+    TableView *list = first->table_view();
     list->setContentOffset(list->maximumContentOffset());
     settleWithPictures();
     if (pages().empty()) {
-        second->loadMoreFooter()->beginRefreshing();
+        first->loadMoreFooter()->beginRefreshing();
         settleWithPictures();
     }
     ASSERT_EQ(pages().size(), 1u);
     EXPECT_EQ(pages()[0].form.value("page"), "1");
-    EXPECT_EQ(second->newsItemFrames().size(), 20);
+    EXPECT_EQ(first->newsItemFrames().size(), 20);
     shoot(QStringLiteral("news-home-3-second-page.png"));
 
     // The first column's caches are written a little after its reply.

@@ -120,34 +120,34 @@ TEST_F(RowRoutingTest, EveryRowKindOfTheSampleColumnsOpensItsScreen)
     };
     struct Case {
         const char *name;
-        int column; // 1: 要闻, 2: 汐城
+        int column; // 0: 要闻, 1: 汐城
         Test test;
         const char *screen;
         const char *event;
     };
     const std::vector<Case> table{
-        {"standard-article", 1,
+        {"standard-article", 0,
          [&](const BaseNewsItemFrame &l, const IndexNewsItemModel &i) { return is<IndexNewsItemFrame>(l) && article(i); },
          "GeneralNewsDetailsController", ""},
-        {"big-picture", 1,
+        {"big-picture", 0,
          [&](const BaseNewsItemFrame &l, const IndexNewsItemModel &i) { return is<BigPictureNewsItemFrame>(l) && article(i); },
          "GeneralNewsDetailsController", ""},
-        {"photo-set", 1, [](const BaseNewsItemFrame &l, const IndexNewsItemModel &) { return is<AtlasNewsItemFrame>(l); },
+        {"photo-set", 0, [](const BaseNewsItemFrame &l, const IndexNewsItemModel &) { return is<AtlasNewsItemFrame>(l); },
          "UqPhotoPagesController", ""},
-        {"topic", 1, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsAtlas) == "2"; },
+        {"topic", 0, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsAtlas) == "2"; },
          "TopicListViewController", "ClickSpecial"},
-        {"advert", 1, [](const BaseNewsItemFrame &l, const IndexNewsItemModel &) { return is<AdvertNewsItemFrame>(l); },
+        {"advert", 0, [](const BaseNewsItemFrame &l, const IndexNewsItemModel &) { return is<AdvertNewsItemFrame>(l); },
          "ZaravevViewController", ""},
-        {"web-page", 1, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsAtlas) == "6"; },
+        {"web-page", 0, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsAtlas) == "6"; },
          "ZaravevViewController", ""},
-        {"vote", 1, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsAtlas) == "9"; },
+        {"vote", 0, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsAtlas) == "9"; },
          "InteractionViewController", ""},
-        {"live-flag", 1, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsDirect) == "1"; },
+        {"live-flag", 0, [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.IsDirect) == "1"; },
          "PhotoLiveViewController", ""},
-        {"red-star", 1,
+        {"red-star", 0,
          [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) { return field(i.ParentID) == "2847"; },
          "VadOvovNewsDetailsController", ""},
-        {"live-room", 2,
+        {"live-room", 1,
          [](const BaseNewsItemFrame &, const IndexNewsItemModel &i) {
              return field(i.IsAtlas) == "10" && field(i.IsDirect) != "1";
          },
@@ -186,7 +186,7 @@ TEST_F(RowRoutingTest, EveryRowKindOfTheSampleColumnsOpensItsScreen)
 
     // The board item (on the column's second page) opens nothing here: it asks for the board
     // page and says so to analytics.
-    NewsVController *local = columns[2];
+    NewsVController *local = columns[1];
     ASSERT_TRUE(local);
     local->loadMoreFooter()->beginRefreshing();
     settleWithPictures();

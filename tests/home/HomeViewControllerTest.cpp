@@ -74,17 +74,17 @@ TEST_F(HomeViewControllerTest, PagesByColumnIdFromTheServersColumnList)
     EXPECT_EQ(server().requestsFor(QStringLiteral("get_dingyue_list"))[0].form,
               (QMap<QString, QString>{{"action", "get_dingyue_list"}, {"version", "3.9"}}));
     EXPECT_EQ(home->segmentTable()->cellDataSource(),
-              (QStringList{"订阅", "要闻", "汐城", "岑问", "光影", "政声", "财经", "文旅"}));
-    EXPECT_EQ(pageClasses(), (QStringList{"DingyueNewsController", "NewsVController", "NewsVController",
+              (QStringList{"要闻", "汐城", "订阅", "岑问", "光影", "政声", "财经", "文旅"}));
+    EXPECT_EQ(pageClasses(), (QStringList{"NewsVController", "NewsVController", "DingyueNewsController",
                                           "TipOffViewController", "PhotographIndexController", "XZViewController",
                                           "NewsVController", "NewsVController"}));
-    auto *news = qobject_cast<NewsVController *>(home->controllerArray().at(1));
+    auto *news = qobject_cast<NewsVController *>(home->controllerArray().at(0));
     EXPECT_EQ(news->classid, "2361");
     EXPECT_EQ(news->cloumnName, "要闻");
     EXPECT_EQ(news->lunboid, "2691");
     EXPECT_EQ(qobject_cast<NewsVController *>(home->controllerArray().at(6))->lunboid, ""); // stored as "(null)"
-    EXPECT_EQ(pref("firstclassId"), "2");
-    EXPECT_EQ(pref("firstfoucusId"), "2700");
+    EXPECT_EQ(pref("firstclassId"), "2361");
+    EXPECT_EQ(pref("firstfoucusId"), "2691");
     EXPECT_EQ(home->contentTable()->cellDataSource(), home->controllerArray());
     EXPECT_EQ(home->contentTable()->geometry(), QRect(0, 64, 375, 603));
 
@@ -198,11 +198,11 @@ TEST_F(HomeViewControllerTest, LocatingStoresThePlaceAndTheOfferShowsOnceOnTheCa
     EXPECT_EQ(pref("locality"), "梧陂市");
     EXPECT_EQ(pref("cityChannge"), "channge");
 
-    home->barSelectedIndexChanged(1); // 要闻
+    home->barSelectedIndexChanged(0); // 要闻
     EXPECT_TRUE(alertTitles().isEmpty());
-    home->controllerArray().at(2)->view(); // the capital's page is in view and loaded
+    home->controllerArray().at(1)->view(); // the capital's page is in view and loaded
     Dispatch::drain();
-    home->contentSelectedIndexChanged(2); // 汐城, by a swipe
+    home->contentSelectedIndexChanged(1); // 汐城, by a swipe
     ASSERT_EQ(alertTitles(), QStringList{"城市切换"});
     AlertView *alert = AlertView::visibleAlerts().first();
     EXPECT_EQ(alert->tag(), HomeViewController::CityAlertTag);
@@ -223,8 +223,8 @@ TEST_F(HomeViewControllerTest, LocatingStoresThePlaceAndTheOfferShowsOnceOnTheCa
 
     // Once per run, by tap as by swipe.
     setPref("cityChannge", QStringLiteral("channge"));
-    home->barSelectedIndexChanged(2);
-    home->contentSelectedIndexChanged(2);
+    home->barSelectedIndexChanged(1);
+    home->contentSelectedIndexChanged(1);
     EXPECT_TRUE(alertTitles().isEmpty());
     // Locating happens once per run, whatever the homes.
     openHome();

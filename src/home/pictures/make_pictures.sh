@@ -40,3 +40,26 @@ convert -size 320x350 xc:'#eef4f8' -fill '#d7e6d0' -stroke '#9db59a' -strokewidt
 convert -size 220x80 xc:none -fill '#000000b3' -draw 'roundrectangle 0,0 219,79 10,10' \
   -fill white -font "$font" -pointsize 15 -annotate +14+32 '点击地图上的城市' \
   -annotate +14+58 '查看当地新闻' cenzhoumap.png
+
+# Single-column page: the cloud header, its back button and the subscribe button in both states.
+convert -size 375x200 gradient:'#2f6396'-'#7fb2dc' -fill '#ffffff55' -stroke none \
+  -draw 'ellipse 70,150 70,26 0,360' -draw 'ellipse 130,140 60,30 0,360' -draw 'ellipse 280,160 90,28 0,360' \
+  -draw 'ellipse 330,120 45,20 0,360' Clouds.png
+convert -size 30x30 xc:none -fill '#00000055' -draw 'circle 15,15 15,1' -stroke white -strokewidth 2.5 \
+  -fill none -draw 'polyline 18,8 11,15 18,22' dingyueback.png
+convert -size 64x26 xc:none -fill "$red" -draw 'roundrectangle 0,0 63,25 12,12' -fill white -font "$font" \
+  -pointsize 13 -gravity center -annotate +0+0 '+ 订阅' dingyue.png
+convert -size 64x26 xc:none -fill '#00000055' -stroke white -strokewidth 1 -draw 'roundrectangle 0,0 63,25 12,12' \
+  -stroke none -fill white -font "$font" -pointsize 13 -gravity center -annotate +0+0 '已订阅' dingyue_over.png
+
+# Subscription centre: the subscribe button of a row (add, subscribed, always subscribed).
+convert -size 56x24 xc:none -stroke "$red" -strokewidth 1 -fill white -draw 'roundrectangle 0,0 55,23 11,11' \
+  -stroke none -fill "$red" -font "$font" -pointsize 12 -gravity center -annotate +0+0 '+ 订阅' dingyueAdd.png
+convert -size 56x24 xc:none -stroke "$grey" -strokewidth 1 -fill '#f4f4f4' -draw 'roundrectangle 0,0 55,23 11,11' \
+  -stroke none -fill "$grey" -font "$font" -pointsize 12 -gravity center -annotate +0+0 '已订阅' dingyueseled.png
+convert -size 56x24 xc:none -fill '#f4f4f4' -draw 'roundrectangle 0,0 55,23 11,11' \
+  -fill '#bbbbbb' -font "$font" -pointsize 12 -gravity center -annotate +0+0 '默认' dingyueSelected.png
+
+# Column editor: the delete badge of a column.
+convert -size 10x10 xc:none -fill "$red" -draw 'circle 5,5 5,0' -stroke white -strokewidth 1.2 \
+  -draw 'line 3,3 7,7' -draw 'line 7,3 3,7' delete.png

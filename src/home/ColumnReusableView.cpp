@@ -1,0 +1,51 @@
+#include "home/ColumnReusableView.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+
+ColumnReusableView::ColumnReusableView(const QString &reuseIdentifier, int width, int height, QWidget *parent)
+    : QWidget(parent)
+    , m_reuseIdentifier(reuseIdentifier)
+{
+    resize(width, height);
+    m_titleLabel = new Label(this);
+    m_titleLabel->setGeometry(10, 0, 200, height);
+    m_titleLabel->setFont(Fonts::system(14));
+    m_titleLabel->setTextColor(QColor(51, 51, 51));
+    m_clickButton = new Button(this);
+    m_clickButton->setGeometry(width - 80, 10, 60, 20);
+    m_clickButton->setTitleFont(Fonts::system(11));
+    m_clickButton->setBackgroundColor(Qt::white);
+    m_clickButton->setCornerRadius(10);
+    const QColor red(214, 39, 48);
+    m_clickButton->setBorder(0.7, red);
+    m_clickButton->setTitle(QStringLiteral("排序|删除"), Button::Normal);
+    m_clickButton->setTitle(QStringLiteral("完成"), Button::Selected);
+    m_clickButton->setTitleColor(red, Button::Normal);
+    m_clickButton->setTitleColor(red, Button::Selected);
+    // Queued: the closure reloads the collection, which replaces this header.
+    connect(m_clickButton, &Button::clicked, this, &ColumnReusableView::clickAction, Qt::QueuedConnection);
+}
+
+void ColumnReusableView::setButtonHidden(bool hidden)
+{
+    m_buttonHidden = hidden;
+    m_clickButton->setVisible(!hidden);
+}
+
+void ColumnReusableView::clickWithBlock(std::function<void(bool)> block)
+{
+    if (block)
+        m_clickBlock = std::move(block);
+}
+
+void ColumnReusableView::clickAction()
+{
+    m_clickButton->setSelected(!m_clickButton->isSelected());
+    // Copied first: the closure may delete this header.
+    const std::function<void(bool)> block = m_clickBlock;
+    const bool selected = m_clickButton->isSelected();
+    if (block)
+        block(selected);
+}
