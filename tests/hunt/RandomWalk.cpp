@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -250,8 +251,19 @@ void RandomWalk::typeText(QWidget *window)
     log(QStringLiteral("type into %1: %2%3").arg(describe(field), text.left(20), enter ? QStringLiteral(" + Enter") : QString()));
     QPointer<QWidget> alive(field);
     tap(window, field->mapTo(window, field->rect().center()));
-    if (alive && alive->isVisible())
-        QTest::keyClicks(alive, text);
+    // Letters and digits come as key presses; everything else (Chinese, emoji) as committed
+    // input-method text, the way an input method delivers it.
+    for (const char32_t c : text.toUcs4()) {
+        if (!alive || !alive->isVisible())
+            break;
+        if (c < 128 && QChar::isLetterOrNumber(c)) {
+            QTest::keyClick(alive, char(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromUcs4(&c, 1));
+            QApplication::sendEvent(alive, &commit);
+        }
+    }
     if (enter && alive && alive->isVisible())
         QTest::keyClick(alive, Qt::Key_Return);
 }

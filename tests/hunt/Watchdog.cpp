@@ -156,7 +156,7 @@ void Watchdog::watch()
         }
         std::fflush(stderr);
         pthread_kill(g_mainThread, SIGUSR2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(8000)); // the symbolizer is slow on a large program
         std::fflush(stderr);
         _exit(HangExitCode);
     }
