@@ -4,6 +4,7 @@
 // the main thread silent for longer than 2 s.
 //
 //   qiyu_hunt [--seed N] [--seconds S] [--steps N] [--step-ms MS] [--engine|--fake-web]
+//             [--block-at-step K]   (blocks the main thread at step K: the watchdog must fail it)
 //
 // Environment: QIYU_HUNT_SEED and QIYU_HUNT_SECONDS for long local runs. Every step is logged
 // to stderr ("seed N step K: ..."); --seed N --steps K replays a run up to step K. In a
@@ -28,8 +29,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -48,6 +51,7 @@ struct HuntArgs
     int seconds = 40;
     qint64 steps = 0;
     int stepMs = 80;
+    qint64 blockAtStep = 0; // checks the watchdog: the main thread sleeps 3 s at that step
 #ifdef HUNT_SANITIZED
     bool engine = false;
 #else
@@ -74,6 +78,8 @@ HuntArgs parseHuntArgs(int argc, char **argv)
             a.steps = value.toLongLong(), ++i;
         else if (arg == "--step-ms")
             a.stepMs = value.toInt(), ++i;
+        else if (arg == "--block-at-step")
+            a.blockAtStep = value.toLongLong(), ++i;
         else if (arg == "--engine")
             a.engine = true;
         else if (arg == "--fake-web")
@@ -143,6 +149,8 @@ int main(int argc, char **argv)
             watchdog.noteStep(stamped);
             std::fprintf(stderr, "%s\n", qPrintable(stamped));
             std::fflush(stderr);
+            if (args.blockAtStep > 0 && line.startsWith(QStringLiteral("step %1 ").arg(args.blockAtStep)))
+                std::this_thread::sleep_for(std::chrono::seconds(3));
         });
         // The walk starts once the launch screen has gone; it ends by time or by step count.
         QTimer::singleShot(5200, &walk, &RandomWalk::start);

@@ -2,7 +2,9 @@
 
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "shell/QHSliderViewController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -59,7 +61,30 @@ void RandomWalk::start()
 
 void RandomWalk::stop() { m_running = false; }
 
-void RandomWalk::log(const QString &what) { m_log(QStringLiteral("step %1: %2").arg(m_step).arg(what)); }
+// The screen on top, for the log: the innermost presented screen, or the top of its stack.
+static QString huntTopScreen()
+{
+    AppWindow *window = AppWindow::existing();
+    ViewController *vc = window ? window->rootViewController() : nullptr;
+    for (int depth = 0; vc && depth < 16; ++depth) {
+        if (ViewController *presented = vc->presentedViewController())
+            vc = presented;
+        else if (auto *nav = qobject_cast<NavigationController *>(vc); nav && nav->topViewController())
+            vc = nav->topViewController();
+        else if (auto *tabs = qobject_cast<TabBarController *>(vc); tabs && tabs->selectedViewController())
+            vc = tabs->selectedViewController();
+        else if (auto *slider = qobject_cast<QHSliderViewController *>(vc); slider && slider->MainVC())
+            vc = slider->MainVC();
+        else
+            break;
+    }
+    return vc ? QString::fromLatin1(vc->metaObject()->className()) : QStringLiteral("-");
+}
+
+void RandomWalk::log(const QString &what)
+{
+    m_log(QStringLiteral("step %1 [%2]: %3").arg(m_step).arg(huntTopScreen(), what));
+}
 
 QString RandomWalk::describe(const QWidget *w) const
 {
