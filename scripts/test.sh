@@ -3,8 +3,8 @@
 # end-to-end tests (with one crash-hunt walk on the real page engine), then the display-free
 # layers again under AddressSanitizer and UndefinedBehaviorSanitizer (the stores' race test
 # included), the crash hunt over the whole app under the same sanitizers, then a bounded
-# libFuzzer run of every fuzz target. (-DQIYU_TSAN=ON gives a ThreadSanitizer build for local runs.) At the end it
-# prints how long each stage took, so that every change sees what it costs.
+# libFuzzer run of every fuzz target. (-DQIYU_TSAN=ON gives a ThreadSanitizer build for local
+# runs.) At the end it prints how long each stage took, so that every change sees what it costs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
