@@ -153,7 +153,10 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::seconds(3));
         });
         // The walk starts once the launch screen has gone; it ends by time or by step count.
-        QTimer::singleShot(5200, &walk, &RandomWalk::start);
+        QTimer::singleShot(5200, &walk, [&walk, &watchdog] {
+            watchdog.arm();
+            walk.start();
+        });
         QTimer::singleShot(args.seconds * 1000, &app, [&walk] {
             walk.stop();
             // Requests under way and the screens' last timers settle before the app closes.

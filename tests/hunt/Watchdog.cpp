@@ -137,12 +137,13 @@ void Watchdog::watch()
             cpuAtBeat = sampleMainThread().cpuMs;
         }
         const qint64 silent = huntNowMs() - beatAt;
-        if (silent <= m_limitMs || g_sanitizerReporting)
+        const qint64 limit = m_armed ? m_limitMs : 10 * m_limitMs;
+        if (silent <= limit || g_sanitizerReporting)
             continue;
         const HuntThreadSample now = sampleMainThread();
         const qint64 busy = now.cpuMs - cpuAtBeat;
         const bool blocked = now.state == 'S' || now.state == 'D';
-        if (!blocked && busy < m_limitMs * 3 / 4 && silent <= 10 * m_limitMs)
+        if (!blocked && busy < limit * 3 / 4 && silent <= 10 * m_limitMs)
             continue;
         std::fprintf(stderr, "\nHANG: the main thread has not answered for %lld ms (%s, %lld ms of processor time)\n",
                      static_cast<long long>(silent), blocked ? "blocked" : "busy", static_cast<long long>(busy));

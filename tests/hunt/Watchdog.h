@@ -18,6 +18,9 @@ public:
     ~Watchdog();
 
     void beat();
+    // Until armed (when the walk starts), the limit is ten times longer: the page engine's first
+    // start can hold the main thread for a couple of seconds on a loaded machine.
+    void arm() { m_armed = true; }
     // What the walk did last, printed with a hang; called on the main thread only.
     void noteStep(const QString &line);
 
@@ -27,5 +30,6 @@ private:
     const int m_limitMs;
     std::atomic<qint64> m_lastBeatMs;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_armed{false};
     std::thread m_thread;
 };
