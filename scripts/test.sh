@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole suite: the unit, screen and
-# end-to-end tests, then the display-free layers again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the stores' race test included), then a bounded libFuzzer run of
-# every fuzz target. (-DQIYU_TSAN=ON gives a ThreadSanitizer build for local runs.) At the end it
-# prints how long each stage took, so that every change sees what it costs.
+# end-to-end tests (with one crash-hunt walk on the real page engine), then the display-free
+# layers again under AddressSanitizer and UndefinedBehaviorSanitizer (the stores' race test
+# included), the crash hunt over the whole app under the same sanitizers, then a bounded
+# libFuzzer run of every fuzz target. (-DQIYU_TSAN=ON gives a ThreadSanitizer build for local
+# runs.) At the end it prints how long each stage took, so that every change sees what it costs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -35,14 +36,21 @@ QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 stage "test"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-# One clang build serves the sanitizer tests and the fuzz targets: everything in it carries
-# AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's coverage instrumentation.
-stage "build with sanitizers (ASan + UBSan), display-free layers and fuzz targets"
+# One clang build serves the sanitizer tests, the crash hunt and the fuzz targets: everything in
+# it carries AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's coverage
+# instrumentation. It compiles the screens for the hunt but not the widget test programs, which
+# the build above has run already.
+stage "build with sanitizers (ASan + UBSan): display-free tests, the app for the crash hunt, fuzz targets"
 QIYU_BUILD_DIR="$root/build-san" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \
-  -DQIYU_CORE_ONLY=ON -DQIYU_SANITIZE=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
+  -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_SANITIZE=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
 stage "test with sanitizers"
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" --timeout 300)
+  ctest --output-on-failure -j "$jobs" --timeout 300 -LE hunt)
+
+# A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
+# crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
+stage "crash hunt under the sanitizers (random walk, fixed seeds)"
+(cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt)
 
 stage "fuzz reply parsing, mapping and the sanitiser (bounded, side by side)"
 fuzz_pids=()

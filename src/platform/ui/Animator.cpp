@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -82,17 +83,37 @@ public:
             return;
         }
         const qreal t = r.easing.valueForProgress(qreal(elapsed) / r.durationMs);
-        bool alive = false;
-        for (auto &p : r.props) {
-            if (!p.target)
-                continue;
-            alive = true;
-            Animator::setValue(p.target, p.property, Animator::interpolate(p.start, p.end, t));
-        }
-        if (!alive && !r.props.empty())
+        // Setting a value runs the target's own code, which may cancel this animation, take some
+        // of its properties over with a new one or start others (a scroll view that recentres
+        // while it glides): the frame is worked out first, and the animation is looked up again
+        // before every value and before the next frame.
+        struct FrameValue
+        {
+            QPointer<QObject> target;
+            QByteArray property;
+            QVariant value;
+        };
+        std::vector<FrameValue> frame;
+        for (const auto &p : r.props)
+            if (p.target)
+                frame.push_back({p.target, p.property, Animator::interpolate(p.start, p.end, t)});
+        if (frame.empty() && !r.props.empty()) {
             complete(id, false, false);
-        else
-            scheduleFrame(id, r);
+            return;
+        }
+        for (const FrameValue &f : frame) {
+            const auto now = running.find(id);
+            if (now == running.end())
+                return;
+            const bool stillOurs = std::any_of(now->second.props.begin(), now->second.props.end(), [&f](const auto &p) {
+                return p.target == f.target && p.property == f.property;
+            });
+            if (stillOurs && f.target)
+                Animator::setValue(f.target, f.property, f.value);
+        }
+        const auto after = running.find(id);
+        if (after != running.end() && after->second.tick == 0)
+            scheduleFrame(id, after->second);
     }
 
     // Ends an animation: optionally applies its end values, then calls its completion.

@@ -130,6 +130,8 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (m_closing)
+            return; // the page is being deleted with this view: its last stop is nobody's news
         // The engine reports a start and a stop even for a main-frame request that was refused,
         // or that it would have handed to the desktop; for the delegate no load took place.
         const QUrl url = info.url();
@@ -165,6 +167,9 @@ bool EngineWebView::engineLoads(const QUrl &url, QWebEnginePage::NavigationType 
 
 EngineWebView::~EngineWebView()
 {
+    // The engine answers scripts still running with an empty result while the page is deleted;
+    // the caller (a screen that is going away with this view) must not hear of it then.
+    m_closing = true;
     // The page goes before the view that shows it.
     m_view->setPage(nullptr);
     delete m_page;
@@ -207,10 +212,15 @@ void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 
 void EngineWebView::evaluate(const QString &script, ScriptResult done)
 {
-    if (done)
-        m_page->runJavaScript(script, QWebEngineScript::MainWorld, [done](const QVariant &v) { done(v); });
-    else
+    if (done) {
+        QPointer<EngineWebView> self(this);
+        m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, done](const QVariant &v) {
+            if (self && !self->m_closing)
+                done(v);
+        });
+    } else {
         m_page->runJavaScript(script, QWebEngineScript::MainWorld);
+    }
 }
 
 void EngineWebView::goBack() { m_page->triggerAction(QWebEnginePage::Back); }

@@ -62,4 +62,5 @@ private:
     QSet<QUrl> m_refused;     // main-frame requests the delegate refused
     QSet<QUrl> m_unreported;  // loads started for refused requests, whose end is not reported either
     bool m_programPage = false; // the shown document is one the app wrote
+    bool m_closing = false;     // the view is being destroyed: script results are not delivered
 };

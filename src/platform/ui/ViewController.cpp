@@ -65,7 +65,8 @@ ViewController::ViewController(QObject *parent)
 ViewController::~ViewController()
 {
     // Children still are whole objects here; let them tear down before QObject deletes them.
-    for (const auto &c : std::as_const(m_children))
+    const QList<QPointer<ViewController>> children = m_children;
+    for (const auto &c : children)
         if (c)
             c->dispose();
     if (m_presented)
@@ -85,6 +86,15 @@ void ViewController::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    // The whole tree goes down while every view in it is still there: a grandchild's view sits
+    // inside its ancestors' views, which an ancestor's destructor deletes before its QObject
+    // children (and their children) are destroyed.
+    const QList<QPointer<ViewController>> children = m_children; // a teardown may leave its parent
+    for (const auto &c : children)
+        if (c)
+            c->dispose();
+    if (m_presented)
+        m_presented->dispose();
     teardown();
 }
 

@@ -1,7 +1,10 @@
 #include "platform/ui/Animator.h"
 #include "support/UiTest.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -71,6 +74,62 @@ TEST_F(AnimatorTest, ZeroDurationAndGoneTargets)
     clock.advance(300);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
+}
+
+// An object whose property setter does something to the animations when a value arrives, as a
+// scroll view does when it recentres while gliding.
+class ReactingObject : public QObject
+{
+public:
+    std::function<void(const QByteArray &)> onSet;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::DynamicPropertyChange && onSet)
+            onSet(static_cast<QDynamicPropertyChangeEvent *>(e)->propertyName());
+        return QObject::event(e);
+    }
+};
+
+TEST_F(AnimatorTest, AFrameWhoseSetterCancelsItsOwnAnimationEndsIt)
+{
+    ReactingObject o;
+    o.setProperty("a", 0.0);
+    std::vector<bool> calls;
+    Animator::Id id = 0;
+    id = Animator::animate(300, {{&o, "a", 100.0}}, [&](bool f) { calls.push_back(f); }, Animator::Curve::Linear);
+    o.onSet = [&](const QByteArray &) { Animator::cancel(id); };
+    clock.advance(16);
+    o.onSet = nullptr;
+    EXPECT_EQ(calls, std::vector<bool>{false});
+    EXPECT_FALSE(Animator::isRunning(id));
+    // Nothing of it is left on the clock: no frame is scheduled for the cancelled animation.
+    EXPECT_EQ(clock.pendingCount(), 0);
+    const QVariant stopped = o.property("a");
+    clock.advance(400);
+    EXPECT_EQ(o.property("a"), stopped);
+}
+
+TEST_F(AnimatorTest, AFrameWhoseSetterTakesAnotherPropertyOverLeavesThatPropertyAlone)
+{
+    ReactingObject o;
+    o.setProperty("a", 0.0);
+    o.setProperty("b", 0.0);
+    Animator::animate(300, {{&o, "a", 100.0}, {&o, "b", 100.0}}, {}, Animator::Curve::Linear);
+    bool once = true;
+    o.onSet = [&](const QByteArray &name) {
+        if (name == "a" && once) {
+            once = false;
+            Animator::animate(0, &o, "b", 500.0); // jumps there at once
+        }
+    };
+    clock.advance(16);
+    o.onSet = nullptr;
+    EXPECT_EQ(o.property("b").toDouble(), 500.0);
+    clock.advance(400);
+    EXPECT_EQ(o.property("b").toDouble(), 500.0);
+    EXPECT_EQ(o.property("a").toDouble(), 100.0);
 }
 
 } // namespace

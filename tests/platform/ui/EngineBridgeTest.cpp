@@ -166,6 +166,22 @@ TEST_F(EngineBridgeTest, RequestsThatMustNotLoadAreConsumedWithoutLoadEvents)
     QDesktopServices::unsetUrlHandler(QStringLiteral("weixin"));
 }
 
+// The engine answers a script still running with an empty result while its page is deleted; a
+// screen that goes with its view must not hear of it (it ran a share sheet over a view being
+// deleted and corrupted the heap). A script that finishes is answered as before.
+TEST_F(EngineBridgeTest, AScriptStillRunningWhenTheViewGoesIsNotAnswered)
+{
+    QWidget container;
+    auto *view = new EngineWebView(&container);
+    view->loadHtml(QStringLiteral("<p>page</p>"));
+    EXPECT_EQ(evaluateNow(*view, QStringLiteral("6 * 7")).toInt(), 42);
+
+    bool answered = false;
+    view->evaluate(QStringLiteral("document.title"), [&answered](const QVariant &) { answered = true; });
+    delete view;
+    EXPECT_FALSE(answered);
+}
+
 } // namespace
 
 #include "EngineBridgeTest.moc"

@@ -174,4 +174,54 @@ TEST_F(ViewControllerTest, TabsShowOneScreenAndSwitchOnTap)
                                 "B.didAppear"}));
 }
 
+// A screen inside a screen inside a screen, each view inside its parent's view (as the news home
+// holds its column pages): however the top one goes, every teardown still finds its view.
+class ViewCheckingScreen : public ViewController
+{
+public:
+    ViewCheckingScreen(QString name, QStringList *log) : m_name(std::move(name)), m_log(log) {}
+
+protected:
+    void teardown() override { *m_log << m_name + (m_probe ? ".teardown with view" : ".teardown without view"); }
+    void viewDidLoad() override { m_probe = new QWidget(view()); }
+
+private:
+    QString m_name;
+    QStringList *m_log;
+    QPointer<QWidget> m_probe; // a widget of this screen's view, as a screen keeps its table
+};
+
+struct TreeEnd
+{
+    const char *name;
+    void (*end)(ViewController *top);
+};
+
+class TreeTeardown : public ViewControllerTest, public ::testing::WithParamInterface<TreeEnd>
+{
+};
+
+TEST_P(TreeTeardown, EveryTeardownSeesItsViewStillThere)
+{
+    auto *top = new ViewCheckingScreen(QStringLiteral("top"), &log);
+    auto *middle = new ViewCheckingScreen(QStringLiteral("middle"), &log);
+    auto *page = new ViewCheckingScreen(QStringLiteral("page"), &log);
+    top->addChildViewController(middle);
+    middle->addChildViewController(page);
+    middle->view()->setParent(top->view());
+    page->view()->setParent(middle->view());
+
+    GetParam().end(top);
+    flushDeletes();
+    EXPECT_EQ(log.filter(QStringLiteral("without view")), QStringList());
+    EXPECT_TRUE(log.contains(QStringLiteral("page.teardown with view"))) << log.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TreeTeardown,
+    ::testing::Values(TreeEnd{"DeleteLater", [](ViewController *top) { top->deleteLater(); }},
+                      TreeEnd{"DisposeThenDelete", [](ViewController *top) { top->dispose(); delete top; }},
+                      TreeEnd{"Delete", [](ViewController *top) { delete top; }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

@@ -1,0 +1,182 @@
+// The crash hunt: starts the whole app offscreen in this process against the in-process
+// stand-in server, over a fresh data folder, and walks it at random (see RandomWalk) for a
+// bounded time. It fails on a crash or a sanitizer report (both end the process) and on a hang:
+// the main thread silent for longer than 2 s.
+//
+//   qiyu_hunt [--seed N] [--seconds S] [--steps N] [--step-ms MS] [--engine|--fake-web]
+//             [--block-at-step K]   (blocks the main thread at step K: the watchdog must fail it)
+//
+// Environment: QIYU_HUNT_SEED and QIYU_HUNT_SECONDS for long local runs. Every step is logged
+// to stderr ("seed N step K: ..."); --seed N --steps K replays a run up to step K. In a
+// sanitized build the page views are the test double (the page engine does not run under
+// AddressSanitizer); --engine asks for the real engine anyway.
+#include "RandomWalk.h"
+#include "Watchdog.h"
+
+#include "net/HttpTransport.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/PushInbox.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/FakeWebView.h"
+#include "platform/ui/WebView.h"
+#include "server/StandInServer.h"
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HUNT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HUNT_SANITIZED 1
+#endif
+
+namespace {
+
+struct HuntArgs
+{
+    quint64 seed = 1;
+    int seconds = 40;
+    qint64 steps = 0;
+    int stepMs = 80;
+    qint64 blockAtStep = 0; // checks the watchdog: the main thread sleeps 3 s at that step
+#ifdef HUNT_SANITIZED
+    bool engine = false;
+#else
+    bool engine = true;
+#endif
+};
+
+HuntArgs parseHuntArgs(int argc, char **argv)
+{
+    HuntArgs a;
+    bool ok = false;
+    if (const int seed = qEnvironmentVariableIntValue("QIYU_HUNT_SEED", &ok); ok)
+        a.seed = quint64(seed);
+    if (const int seconds = qEnvironmentVariableIntValue("QIYU_HUNT_SECONDS", &ok); ok)
+        a.seconds = seconds;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        const QByteArray value = i + 1 < argc ? QByteArray(argv[i + 1]) : QByteArray();
+        if (arg == "--seed")
+            a.seed = value.toULongLong(), ++i;
+        else if (arg == "--seconds")
+            a.seconds = value.toInt(), ++i;
+        else if (arg == "--steps")
+            a.steps = value.toLongLong(), ++i;
+        else if (arg == "--step-ms")
+            a.stepMs = value.toInt(), ++i;
+        else if (arg == "--block-at-step")
+            a.blockAtStep = value.toLongLong(), ++i;
+        else if (arg == "--engine")
+            a.engine = true;
+        else if (arg == "--fake-web")
+            a.engine = false;
+    }
+    return a;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    const HuntArgs args = parseHuntArgs(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+
+    QTemporaryDir data;
+    qputenv("QIYU_DATA_DIR", data.path().toLocal8Bit());
+    const QString inbox = data.path() + QStringLiteral("/push-inbox");
+    qputenv("QIYU_PUSH_INBOX", inbox.toLocal8Bit());
+
+    HttpTransport::globalInit();
+    DataFolders::setRoot(data.path());
+    QApplication app(argc, argv);
+    HttpTransport::cancelAllOnQuit();
+    QApplication::setApplicationName(QStringLiteral("qiyu-hunt"));
+
+    StandInServer server;
+    if (server.start(0) <= 0) {
+        std::fprintf(stderr, "the stand-in server did not start\n");
+        return 2;
+    }
+    AppConfig::instance().setValue(QStringLiteral("SERVER_BASE"), server.baseUrl());
+    if (!args.engine)
+        WebView::setFactory([](QWidget *parent) { return new FakeWebView(parent); });
+
+    std::fprintf(stderr, "hunt: seed %llu, %d s, step %d ms, %s pages, data %s\n",
+                 static_cast<unsigned long long>(args.seed), args.seconds, args.stepMs,
+                 args.engine ? "engine" : "test-double", qPrintable(data.path()));
+
+    Watchdog watchdog(2000);
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&watchdog] { watchdog.beat(); });
+    heartbeat.start(50);
+
+    int result = 0;
+    {
+        PushInbox push(inbox);
+        PushService::setCurrent(&push);
+        auto delegate = std::make_unique<AppDelegate>();
+        delegate->didFinishLaunchingWithOptions({});
+        delegate->getWindow()->show();
+
+        QElapsedTimer clock;
+        clock.start();
+        RandomWalk::Options options;
+        options.seed = args.seed;
+        options.stepMs = args.stepMs;
+        options.maxSteps = args.steps;
+        options.pushInbox = inbox;
+        options.serverBase = server.baseUrl();
+        RandomWalk walk(options, [&](const QString &line) {
+            const QString stamped = QStringLiteral("seed %1 %2 (+%3 ms)").arg(args.seed).arg(line).arg(clock.elapsed());
+            watchdog.noteStep(stamped);
+            std::fprintf(stderr, "%s\n", qPrintable(stamped));
+            std::fflush(stderr);
+            if (args.blockAtStep > 0 && line.startsWith(QStringLiteral("step %1 ").arg(args.blockAtStep)))
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+        });
+        // The walk starts once the launch screen has gone; it ends by time or by step count.
+        QTimer::singleShot(5200, &walk, [&walk, &watchdog] {
+            watchdog.arm();
+            walk.start();
+        });
+        QTimer::singleShot(args.seconds * 1000, &app, [&walk] {
+            walk.stop();
+            // Requests under way and the screens' last timers settle before the app closes.
+            QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
+        });
+        QObject::connect(&walk, &RandomWalk::finished, &app, [] {
+            QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
+        });
+        result = app.exec();
+        std::fprintf(stderr, "hunt: seed %llu walked %lld steps without a fault\n",
+                     static_cast<unsigned long long>(args.seed), static_cast<long long>(walk.steps()));
+
+        // Closing goes the program's way, with the watchdog still on.
+        AppWindow::destroy();
+        Dispatch::drain();
+        delegate.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PushService::setCurrent(nullptr);
+    }
+    heartbeat.stop();
+    server.stop();
+    return result;
+}

@@ -1,0 +1,164 @@
+#include "Watchdog.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HUNT_HAS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HUNT_HAS_ASAN 1
+#endif
+#ifdef HUNT_HAS_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+qint64 huntNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<bool> g_sanitizerReporting{false};
+pthread_t g_mainThread;
+pid_t g_mainTid = 0;
+
+// The main thread's scheduler state ('R' running or waiting for a core, 'S'/'D' blocked) and the
+// processor time it has used, in ms.
+struct HuntThreadSample
+{
+    char state = '?';
+    qint64 cpuMs = 0;
+};
+
+HuntThreadSample sampleMainThread()
+{
+    HuntThreadSample out;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(g_mainTid));
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return out;
+    char buffer[1024] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = 0;
+    // The name field can hold spaces; the fields after it follow its closing parenthesis.
+    const char *p = std::strrchr(buffer, ')');
+    if (!p)
+        return out;
+    unsigned long long utime = 0, stime = 0;
+    char state = '?';
+    if (std::sscanf(p + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &utime, &stime) == 3) {
+        out.state = state;
+        out.cpuMs = qint64((utime + stime) * 1000 / sysconf(_SC_CLK_TCK));
+    }
+    return out;
+}
+std::mutex g_stepsMutex;
+std::deque<QByteArray> g_lastSteps;
+constexpr size_t kKeptSteps = 30;
+
+// Runs on the main thread, wherever it is stuck.
+void printMainStack(int)
+{
+    static const char head[] = "\n=== main thread stack at the hang ===\n";
+    (void)!write(STDERR_FILENO, head, sizeof head - 1);
+#ifdef HUNT_HAS_ASAN
+    __sanitizer_print_stack_trace();
+#else
+    std::array<void *, 64> frames;
+    const int n = backtrace(frames.data(), int(frames.size()));
+    backtrace_symbols_fd(frames.data(), n, STDERR_FILENO);
+#endif
+}
+
+}
+
+// A sanitizer that found a fault takes a while to write its report (the symbolizer runs); the
+// report ends the process, so the watchdog stands aside meanwhile.
+extern "C" void __asan_on_error() { g_sanitizerReporting = true; }
+extern "C" void __ubsan_on_report() { g_sanitizerReporting = true; }
+
+Watchdog::Watchdog(int limitMs) : m_limitMs(limitMs), m_lastBeatMs(huntNowMs())
+{
+    g_mainThread = pthread_self();
+    g_mainTid = pid_t(gettid());
+    struct sigaction action = {};
+    action.sa_handler = printMainStack;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR2, &action, nullptr);
+    m_thread = std::thread([this] { watch(); });
+}
+
+Watchdog::~Watchdog()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+void Watchdog::beat() { m_lastBeatMs = huntNowMs(); }
+
+void Watchdog::noteStep(const QString &line)
+{
+    std::lock_guard lock(g_stepsMutex);
+    g_lastSteps.push_back(line.toUtf8());
+    if (g_lastSteps.size() > kKeptSteps)
+        g_lastSteps.pop_front();
+}
+
+void Watchdog::watch()
+{
+    // A main thread that waits for a core on a loaded machine is not hung: it counts as hung when
+    // it is blocked (sleeping without answering its timer), when it has been busy for the whole
+    // limit, or after ten times the limit in any case.
+    qint64 seenBeat = m_lastBeatMs;
+    qint64 cpuAtBeat = sampleMainThread().cpuMs;
+    while (!m_stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const qint64 beatAt = m_lastBeatMs;
+        if (beatAt != seenBeat) {
+            seenBeat = beatAt;
+            cpuAtBeat = sampleMainThread().cpuMs;
+        }
+        const qint64 silent = huntNowMs() - beatAt;
+        const qint64 limit = m_armed ? m_limitMs : 10 * m_limitMs;
+        if (silent <= limit || g_sanitizerReporting)
+            continue;
+        const HuntThreadSample now = sampleMainThread();
+        const qint64 busy = now.cpuMs - cpuAtBeat;
+        const bool blocked = now.state == 'S' || now.state == 'D';
+        if (!blocked && busy < limit * 3 / 4 && silent <= 10 * m_limitMs)
+            continue;
+        std::fprintf(stderr, "\nHANG: the main thread has not answered for %lld ms (%s, %lld ms of processor time)\n",
+                     static_cast<long long>(silent), blocked ? "blocked" : "busy", static_cast<long long>(busy));
+        {
+            std::unique_lock lock(g_stepsMutex, std::try_to_lock);
+            if (lock.owns_lock()) {
+                std::fprintf(stderr, "=== last steps of the walk ===\n");
+                for (const QByteArray &line : g_lastSteps)
+                    std::fprintf(stderr, "  %s\n", line.constData());
+            }
+        }
+        std::fflush(stderr);
+        pthread_kill(g_mainThread, SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8000)); // the symbolizer is slow on a large program
+        std::fflush(stderr);
+        _exit(HangExitCode);
+    }
+}

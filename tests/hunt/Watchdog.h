@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+// Fails the run when the main thread stops answering: the main thread beats (beat()) from its
+// event loop; a watcher thread that sees no beat for longer than the limit prints the main
+// thread's stack (from inside the main thread, through a signal) and the walk's last steps, and
+// ends the process with HangExitCode.
+class Watchdog
+{
+public:
+    static constexpr int HangExitCode = 86;
+
+    explicit Watchdog(int limitMs);
+    ~Watchdog();
+
+    void beat();
+    // Until armed (when the walk starts), the limit is ten times longer: the page engine's first
+    // start can hold the main thread for a couple of seconds on a loaded machine.
+    void arm() { m_armed = true; }
+    // What the walk did last, printed with a hang; called on the main thread only.
+    void noteStep(const QString &line);
+
+private:
+    void watch();
+
+    const int m_limitMs;
+    std::atomic<qint64> m_lastBeatMs;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_armed{false};
+    std::thread m_thread;
+};
