@@ -281,7 +281,8 @@ TableViewCell *ZorvzixunShoucang::standardCell(int row) const
     if (!tagText.isEmpty()) {
         auto *tag = new Label(tagText, cell->contentView());
         tag->setObjectName(QStringLiteral("tag"));
-        tag->setGeometry(w - 30, 55, 20, 12);
+        // A little larger than the 20 × 12 the phone drew: two characters and a border need it.
+        tag->setGeometry(w - 32, 53, 24, 15);
         QFont font = Fonts::named(QStringLiteral("Arial"), 10);
         // Shrunk until the tag's text fits within its border.
         while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(tagText) > tag->width() - 2)
@@ -289,7 +290,7 @@ TableViewCell *ZorvzixunShoucang::standardCell(int row) const
         tag->setFont(font);
         tag->setTextColor(kFavTagBlue);
         tag->setAlignment(Qt::AlignCenter);
-        tag->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgb(0, 114, 198); padding: 0; }"));
+        tag->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgb(0, 114, 198); padding: 0; margin: 0; }"));
     }
     return cell;
 }
