@@ -216,7 +216,7 @@ void InteractionViewController::buildHeader()
     picture->setGeometry(0, 0, header->width(), HeaderHeight);
     picture->setContentMode(ImageView::ContentMode::AspectFill);
     picture->setClipsToBounds(true);
-    const QPixmap placeholder = Images::named(QStringLiteral("bigplaceholder"));
+    const QPixmap placeholder = Images::named(QStringLiteral("placeholder"));
     if (!article().pic.isEmpty())
         picture->setImageUrl(article().pic, placeholder);
     else

@@ -160,6 +160,11 @@ TEST_F(VotePageTest, LoadsOnceAndShowsTheQuestionOfItsForm)
     EXPECT_EQ(page->tableView()->numberOfRows(InteractionViewController::Replies), 3);
     EXPECT_EQ(page->tableView()->numberOfRows(InteractionViewController::Related), 2);
 
+    // The share text: the article's text on one line, then the page's link and the signature.
+    EXPECT_TRUE(page->shareText().startsWith(QStringLiteral("今年上半年，桐浦外贸进出口总值")));
+    EXPECT_FALSE(page->shareText().contains(u'\n'));
+    EXPECT_TRUE(page->shareText().endsWith(QStringLiteral("  http://m.example/vote.html?id=2361008  分享自@鹭洲晨刊")));
+
     // Shown again (back from a screen it opened): nothing is loaded again.
     page->beginAppearanceTransition(false, false);
     page->endAppearanceTransition();
@@ -243,7 +248,9 @@ TEST_F(VotePageTest, SignedOutVoteAsksForSignInAndIsSentOnceAfterIt)
     EXPECT_TRUE(questionRow(page)->findChildren<Button *>().isEmpty());
     EXPECT_EQ(bars[1]->countLabel()->text(), QStringLiteral("55票"));
     EXPECT_NEAR(bars[1]->barWidth() / bars[0]->barWidth(), 55.0 / 96.0, 0.01);
+    EXPECT_EQ(bars[3]->barWidth(), 0); // nobody chose it
     closeAlerts();
+    shoot(QStringLiteral("vote-choice-results.png"));
 
     // Shown once more: the flag is down, nothing more is sent.
     page->beginAppearanceTransition(false, false);
