@@ -122,11 +122,19 @@ QList<CollectItemModel> NewsDetailCollectDao::getAllCollectNewsDetail()
         while (st.executeStep()) {
             const std::optional<QString> type = readText(st, "newstype");
             if (type == kNormal || type == kTopicNews || type == kPhotoSet) {
+                // A row kept without its detail is listed by its own title and picture, and a
+                // photo set opens by its ids: the viewer loads the set itself.
                 CollectItemModel item = readRow(st, true);
-                if (item.newsdetail.isEmpty())
-                    continue;
-                if (type == kPhotoSet)
-                    item.itemModel = ModelMapper::fromJson<IndexNewsItemModel>(item.newsdetail);
+                if (type == kPhotoSet) {
+                    if (!item.newsdetail.isEmpty()) {
+                        item.itemModel = ModelMapper::fromJson<IndexNewsItemModel>(item.newsdetail);
+                    } else {
+                        IndexNewsItemModel bare;
+                        bare.ID = item.newsidstr;
+                        bare.ClassID = item.classidstr;
+                        item.itemModel = bare;
+                    }
+                }
                 out.append(item);
             } else if (type == u"newstopic" || type == u"newsvote" || type == u"newslive") {
                 out.append(readRow(st, false));

@@ -30,9 +30,9 @@ public:
                                                                   const Text &newsType);
     // The first topic favourite ("newstopic") of the topic id.
     static std::optional<CollectItemModel> getTopicByClassid(const Text &topicId, const Text &newsType);
-    // The favourites the list shows, newest first: articles and photo sets only with their
-    // stored detail (photo sets also rebuilt as a list item), topics, votes and live rooms as
-    // they are; other types not at all.
+    // The favourites the list shows, newest first: articles, photo sets (also rebuilt as a list
+    // item: from the stored detail, else from the row's ids), topics, votes and live rooms; other
+    // types not at all.
     static QList<CollectItemModel> getAllCollectNewsDetail();
     // Every favourite of the column id and news id (a topic: its id and ""). False when the
     // rows could not be deleted.

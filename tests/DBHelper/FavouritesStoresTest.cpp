@@ -48,7 +48,7 @@ TEST_F(FavouritesStoresTest, ListShowsWhatCanBeReopenedNewestFirst)
     const QJsonObject article{{"ID", 501}, {"title", "滨海路路灯修复"}, {"pic", "http://x/a.jpg"}, {"Content", "..."}};
     const QJsonObject photoSet{{"ID", "601"}, {"title", "梯田新绿"}, {"pic", "http://x/p.jpg"}, {"IsAtlas", 1},
                                {"tuji", QJsonArray{QJsonObject{{"ID", 1}}, QJsonObject{{"ID", 2}}}}};
-    saveBare("21", "500", "normal", "先收藏后加载");                       // no detail: stored, not listed
+    saveBare("21", "500", "normal", "先收藏后加载");                       // no detail: listed by its title
     NewsDetailCollectDao::saveNewsDetail(article, "21", "501", "normal", "normal", "unused", "unused");
     NewsDetailCollectDao::saveNewsDetail(photoSet, "22", "601", "newspic", "newspic", QString(), QString());
     saveBare("3001", "", "newstopic", "夜班公交专题");
@@ -60,7 +60,8 @@ TEST_F(FavouritesStoresTest, ListShowsWhatCanBeReopenedNewestFirst)
 
     const QList<CollectItemModel> list = NewsDetailCollectDao::getAllCollectNewsDetail();
     EXPECT_EQ(types(list), (QStringList{"newslive:龙舟赛直播", "newsvote:公园开放时间", "newstopic:夜班公交专题",
-                                        "newspic:梯田新绿", "normal:滨海路路灯修复"}));
+                                        "newspic:梯田新绿", "normal:滨海路路灯修复",
+                                        "normal:先收藏后加载"}));
     const CollectItemModel &set = list[3];
     EXPECT_EQ(set.newsdetail, photoSet);
     ASSERT_TRUE(set.itemModel);
