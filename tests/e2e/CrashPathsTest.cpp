@@ -2,7 +2,9 @@
 // on the window: the subscription list dragged after the column bar was swiped, and the road
 // from the city picker over the special columns and the column editor to a row. The app's
 // timers and animations run on the manual clock, a frame at a time, between the steps.
+#include "home/ColumnViewController.h"
 #include "home/CzMapViewController.h"
+#include "home/DingyueNewsController.h"
 #include "home/HomeViewController.h"
 #include "home/MapButton.h"
 #include "home/NewsVController.h"
@@ -92,9 +94,16 @@ TEST_F(CrashPathsTest, DraggingTheSubscriptionListAfterSwipingTheColumnBar)
     for (int i = 0; i < 2; ++i)
         drag(QPoint(bar->width() - 20, 22), QPoint(-160, 0), bar);
 
-    auto *subscription = qobject_cast<NewsVController *>(home()->controllerArray().value(0));
+    // The subscription feed (column "2") is the page the swipes and drags reach.
+    int feedIndex = -1;
+    for (int i = 0; i < home()->controllerArray().size() && feedIndex < 0; ++i)
+        if (qobject_cast<DingyueNewsController *>(home()->controllerArray().value(i)))
+            feedIndex = i;
+    ASSERT_GE(feedIndex, 0);
+    home()->segmentTable()->selectIndex(feedIndex);
+    tapCentre(home()->segmentTable()->titleLabel(feedIndex));
+    auto *subscription = qobject_cast<DingyueNewsController *>(shownPage());
     ASSERT_TRUE(subscription);
-    EXPECT_EQ(subscription->classid, "2");
     TableView *list = subscription->table_view();
     for (int i = 0; i < 3; ++i)
         drag(QPoint(list->width() / 2, list->height() - 40), QPoint(0, -(list->height() - 120)), list);
@@ -102,7 +111,7 @@ TEST_F(CrashPathsTest, DraggingTheSubscriptionListAfterSwipingTheColumnBar)
 
     EXPECT_GT(list->contentOffset().y(), 0);
     EXPECT_FALSE(subscription->newsItemFrames().isEmpty());
-    EXPECT_EQ(home()->controllerArray().value(0), subscription);
+    EXPECT_EQ(home()->controllerArray().value(feedIndex), subscription);
     shoot(QStringLiteral("crash-path-subscription-drags.png"));
 }
 
@@ -147,9 +156,10 @@ TEST_F(CrashPathsTest, FromTheCityPickerOverTheSpecialColumnsAndTheEditorToARow)
     ASSERT_TRUE(editor);
     if (auto *nav = qobject_cast<NavigationController *>(editor))
         editor = nav->topViewController();
-    auto *titled = dynamic_cast<JovNavigationController *>(editor);
-    ASSERT_TRUE(titled && titled->leftBtn());
-    tapCentre(titled->leftBtn());
+    auto *columns = qobject_cast<ColumnViewController *>(editor);
+    ASSERT_TRUE(columns && columns->closeButton());
+    tapCentre(columns->closeButton());
+    clock.advance(ColumnViewController::CloseMs);
     pause(1000);
     EXPECT_FALSE(rootNav()->presentedViewController());
 

@@ -83,6 +83,8 @@ TEST_P(PushRouting, OpensTheScreenTheTypeNames)
         topic->Back();
     else if (auto *photos = qobject_cast<UqPhotoPagesController *>(screen))
         photos->didSelectDoneButton();
+    else if (auto *vote = qobject_cast<InteractionViewController *>(screen))
+        vote->bakcAction();
     else if (auto *titled = qobject_cast<TitledScreen *>(screen))
         titled->leftAction();
     else if (auto *web = qobject_cast<ZaravevViewController *>(screen))

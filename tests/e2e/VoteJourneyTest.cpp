@@ -55,11 +55,20 @@ TEST_F(VoteJourneyTest, FromAVoteRowToTheFavouritesAndBack)
     settleWithPictures();
     ASSERT_TRUE(home());
     clock.advance(HomeViewController::HintMs);
-    Finger(delegate->getWindow())
-        .tap(QPoint(SegmentTableView::ItemWidth + SegmentTableView::ItemWidth / 2, 22), home()->segmentTable());
-    settleWithPictures();
-    auto *list = qobject_cast<NewsVController *>(home()->controllerArray().value(1));
+    // The votes of the sample content are in the 要闻 column (2361).
+    NewsVController *list = nullptr;
+    int column = 0;
+    for (; column < home()->controllerArray().size() && !list; ++column) {
+        auto *page = qobject_cast<NewsVController *>(home()->controllerArray().value(column));
+        if (page && page->classid == u"2361")
+            list = page;
+    }
     ASSERT_TRUE(list);
+    home()->segmentTable()->selectIndex(column - 1); // brings the title into the bar
+    const QWidget *titleLabel = home()->segmentTable()->titleLabel(column - 1);
+    ASSERT_TRUE(titleLabel);
+    Finger(delegate->getWindow()).tap(titleLabel->rect().center(), titleLabel);
+    settleWithPictures();
     int row = -1;
     QString title;
     for (int i = 0; i < list->newsItemFrames().size() && row < 0; ++i) {
