@@ -81,7 +81,7 @@ TEST_P(PushRouting, OpensTheScreenTheTypeNames)
         article->backHome();
     else if (auto *topic = qobject_cast<TopicListViewController *>(screen))
         topic->Back();
-    else if (auto *titled = qobject_cast<TitledScreen *>(screen))
+    else if (auto *titled = qobject_cast<JovNavigationController *>(screen))
         titled->leftAction();
     else if (auto *web = qobject_cast<ZaravevViewController *>(screen))
         web->replyToToolBarAction(ZaravevViewController::CloseTag);
