@@ -85,7 +85,7 @@ TEST_P(PushRouting, OpensTheScreenTheTypeNames)
         photos->didSelectDoneButton();
     else if (auto *vote = qobject_cast<InteractionViewController *>(screen))
         vote->bakcAction();
-    else if (auto *titled = qobject_cast<TitledScreen *>(screen))
+    else if (auto *titled = qobject_cast<JovNavigationController *>(screen))
         titled->leftAction();
     else if (auto *web = qobject_cast<ZaravevViewController *>(screen))
         web->replyToToolBarAction(ZaravevViewController::CloseTag);
