@@ -23,7 +23,7 @@ bool tipOffIdKnown(DemoContent &content, const QString &file, const QString &id)
 const DemoContent::Registrar olderTipOffs("older tip-offs", [](StandInServer &server, DemoContent &content) {
     const QString act = QStringLiteral("zorv");
     server.onBoardOp(act, QStringLiteral("uppic"), [&server, &content](const RecordedRequest &r) {
-        return UploadStore::receivePiece(server, content, r, QStringLiteral("baoliao"), false);
+        return UploadStore::receivePiece(server, content, r, QStringLiteral("baoliao"), false, false);
     });
     server.onBoardOp(act, QStringLiteral("addts"), [&content](const RecordedRequest &r) {
         const QString type = r.form.value(QStringLiteral("type"));
