@@ -111,6 +111,7 @@ void ChuanshuList::fillCell(ShangchuanCell *cell, const Contribution &c)
         if (const auto path = ComplainsPictureFiles::resolve(tasks.first().filepath))
             thumb = QPixmap(ComplainsPictureFiles::smallCopyPath(*path));
     cell->Img()->setImage(thumb);
+    cell->Img()->setVisible(!tasks.isEmpty());
     const bool sent = stateText(c) == SentText;
     int uploaded = 0;
     for (const ContributionTask &task : tasks)

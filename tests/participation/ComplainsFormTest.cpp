@@ -297,6 +297,7 @@ TEST_F(ComplainsFormTest, PickersShowTheServersNamesAndSetTheButtons)
 TEST_F(ComplainsFormTest, NameAndPhoneLiftTheForm)
 {
     ComplainsViewController *form = openForm();
+    shoot(QStringLiteral("complains_form_empty.png"));
     AppWindow::instance()->activateWindow();
     QCoreApplication::processEvents();
     Animator::clearLog();
@@ -311,7 +312,6 @@ TEST_F(ComplainsFormTest, NameAndPhoneLiftTheForm)
     QCoreApplication::processEvents();
     Animator::finishAll();
     EXPECT_EQ(form->body()->pos(), QPoint(0, 0));
-    shoot(QStringLiteral("complains_form_empty.png"));
 }
 
 TEST_F(ComplainsFormTest, ReopenedTipOffsShowTheirTextsWithoutSubmitting)

@@ -3,6 +3,7 @@
 // the stand-in server behind the board addresses and a fake camera and photo library.
 
 #include "DBHelper/DBUtils.h"
+#include "home/HomeViewController.h"
 #include "participation/ChuanshuList.h"
 #include "participation/ComplainsPictureFiles.h"
 #include "participation/ComplainsSender.h"
@@ -50,6 +51,7 @@ protected:
     {
         if (!launched) {
             launchToMainScreen();
+            clock.advance(HomeViewController::HintMs); // the first-run hint goes
             launched = true;
         }
         rootNav()->pushViewController(form, false);

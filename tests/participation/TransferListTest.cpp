@@ -17,6 +17,7 @@ protected:
     {
         if (!launched) {
             launchToMainScreen();
+            clock.advance(HomeViewController::HintMs); // the first-run hint goes
             launched = true;
         }
         auto *list = new ChuanshuList;
@@ -164,8 +165,6 @@ TEST_F(TransferListTest, TappingAPictureTipOffReopensItInTheForm)
 TEST_F(TransferListTest, TheFormsListButtonOpensTheList)
 {
     store(QStringLiteral("G-1"), QStringLiteral("旧的投诉"), {});
-    launchToMainScreen();
-    launched = true;
     ComplainsViewController *form = openForm();
     form->listBtn()->click();
     Animator::finishAll();
