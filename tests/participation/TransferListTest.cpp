@@ -8,7 +8,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <QJsonObject>
 #include <QProgressBar>
+#include <QThread>
+
+#include <future>
+#include <memory>
 
 class TransferListTest : public ComplainsTest
 {
@@ -174,4 +179,32 @@ TEST_F(TransferListTest, TheFormsListButtonOpensTheList)
     list->back();
     Animator::finishAll();
     EXPECT_EQ(top(), form);
+}
+
+TEST_F(TransferListTest, ATipOffOnItsWayShowsAsSending)
+{
+    fillLookups();
+    store(QStringLiteral("S-1"), QStringLiteral("正在路上"), {pictureFiles(QStringLiteral("81.jpeg"))});
+    // The piece waits on the server until the test lets it through.
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> open = gate->get_future().share();
+    // Let the server go even when a check below fails first.
+    struct Release { std::shared_ptr<std::promise<void>> g; bool done = false; ~Release() { if (!done) g->set_value(); } } release{gate};
+    server->onBoardOp(QStringLiteral("zorv"), QStringLiteral("uppic"), [open](const RecordedRequest &) {
+        open.wait();
+        return StandInReply::json(QJsonObject{{"status", "1"}, {"imgPath", "/baoliao/81.jpeg"}});
+    });
+    Dispatch::global([] { ComplainsSender::uploadAction(snapshotFor(QStringLiteral("S-1"))); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!ComplainsSender::isSending(QStringLiteral("S-1")) && waited.elapsed() < 2000)
+        QThread::yieldCurrentThread();
+    ChuanshuList *list = openList();
+    ASSERT_TRUE(cell(list, 0));
+    EXPECT_EQ(cell(list, 0)->lbZT()->text(), ChuanshuList::SendingText);
+    release.done = true;
+    gate->set_value();
+    Dispatch::drain();
+    list->reloadList();
+    EXPECT_EQ(cell(list, 0)->lbZT()->text(), ChuanshuList::SentText);
 }
