@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QUuid>
@@ -238,10 +237,8 @@ void ComplainsViewController::buildForm()
 
     m_strip = new ScrollView(content);
     m_strip->setGeometry(0, 314, w, 89);
-    QPalette stripPalette = m_strip->palette();
-    stripPalette.setColor(QPalette::Window, Qt::white);
-    m_strip->setPalette(stripPalette);
-    m_strip->setAutoFillBackground(true);
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip->setStyleSheet(QStringLiteral("background: white;"));
     m_strip->contentWidget()->setAutoFillBackground(true);
     m_strip->contentWidget()->setStyleSheet(QStringLiteral("background: white;"));
     m_addImageBtn = new Button(m_strip->contentWidget());
