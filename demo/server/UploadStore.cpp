@@ -60,12 +60,12 @@ QByteArray file(const DemoContent &content, const QString &fileName)
 }
 
 StandInReply receivePiece(StandInServer &server, DemoContent &content, const RecordedRequest &request,
-                          const QString &folder, bool numericStatus)
+                          const QString &folder, bool numericStatus, bool needsToken)
 {
     const QString fileName = request.queryItems.value(QStringLiteral("FileName"));
     bool startOk = false;
     const qsizetype start = request.queryItems.value(QStringLiteral("start")).toLongLong(&startOk);
-    if (request.queryItems.value(QStringLiteral("token")) != kToken || fileName.isEmpty() || !startOk || start < 0
+    if ((needsToken && request.queryItems.value(QStringLiteral("token")) != kToken) || fileName.isEmpty() || !startOk || start < 0
         || start > 64 * 1024 * 1024 || request.body.isEmpty())
         return statusReply(numericStatus, false, QStringLiteral("参数错误"));
     if (uploadPieceRefused(content, fileName, start, request.body))

@@ -12,10 +12,10 @@ class DemoContent;
 // the stored picture is served back at the path the reply names.
 namespace UploadStore {
 
-// Takes one piece. Replies {"status":"1","imgPath":...} (the board) or with a numeric status
+// Takes one piece (the older board interface sends no token: `needsToken` false). Replies {"status":"1","imgPath":...} (the board) or with a numeric status
 // (the content script) when stored, {"status":"0",...} when refused.
 StandInReply receivePiece(StandInServer &server, DemoContent &content, const RecordedRequest &request,
-                          const QString &folder, bool numericStatus);
+                          const QString &folder, bool numericStatus, bool needsToken = true);
 
 // Refuses every piece of every upload of one picture, told by its encoding: an upload whose
 // piece at offset 0 begins with `leading` is refused, that piece and the later ones of its name,

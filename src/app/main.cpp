@@ -4,6 +4,7 @@
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "shell/AppDelegate.h"
+#include "shell/DeveloperEntry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,6 +58,10 @@ int main(int argc, char **argv)
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions(launchOptions);
+    // --open <ClassName>: a developer's way to a screen no built screen opens yet (see README).
+    const qsizetype open = args.indexOf(QStringLiteral("--open"));
+    if (open >= 0 && open + 1 < args.size())
+        DeveloperEntry::openWhenReady(args.at(open + 1));
     scheduleScreenshot(delegate.getWindow());
     const int result = app.exec();
     AppWindow::destroy(); // the screens go while the delegate's services are still there

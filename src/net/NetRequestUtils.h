@@ -102,7 +102,10 @@ public:
     // The form post of a draft by its kind; nothing for a kind that has no server.
     static std::optional<CommenReturnData> postForm(const TipOff &tipOff, bool withPictures, const QString &token);
 
-private:
+    // The next upload stamp ("yyyyMMddHHmmss"), never one handed out before; shared by every
+    // upload that names its files by time.
     static QString nextUploadStamp(const QDateTime &now);
+
+private:
     void uploadPictures(TipOff &tipOff, const QList<PickerImagePtr> &pictures);
 };

@@ -1,0 +1,87 @@
+#include "participation/ComplainsNamePicker.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+
+#include <QListWidget>
+#include <QPainter>
+
+namespace {
+constexpr int kPickerPanelHeight = 260;
+}
+
+ComplainsNamePicker::ComplainsNamePicker(const QString &title, const QStringList &names, int tag)
+    : m_tag(tag), m_names(names)
+{
+    m_panel = new QWidget(this);
+    m_panel->setAutoFillBackground(true);
+    m_panel->setStyleSheet(QStringLiteral("background: white;"));
+    m_title = new Label(m_panel);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setText(title);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(Fonts::boldSystem(15));
+    m_cancel = new Button(m_panel);
+    m_cancel->setTitle(QStringLiteral("取消"));
+    m_cancel->setTitleColor(QColor(0, 122, 255));
+    m_confirm = new Button(m_panel);
+    m_confirm->setTitle(QStringLiteral("确定"));
+    m_confirm->setTitleColor(QColor(0, 122, 255));
+    m_list = new QListWidget(m_panel);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFont(Fonts::system(16));
+    // Server names are shown as plain text by the list items.
+    for (const QString &name : names) {
+        auto *item = new QListWidgetItem(name, m_list);
+        item->setTextAlignment(Qt::AlignCenter);
+    }
+    connect(m_cancel, &Button::clicked, this, &ComplainsNamePicker::cancel);
+    connect(m_confirm, &Button::clicked, this, &ComplainsNamePicker::confirm);
+}
+
+QString ComplainsNamePicker::title() const { return m_title->text(); }
+
+void ComplainsNamePicker::choose(int row) { m_list->setCurrentRow(row); }
+
+void ComplainsNamePicker::confirm()
+{
+    const int row = m_list->currentRow();
+    const QString name = row >= 0 && row < m_names.size() ? m_names.at(row) : QString();
+    hide();
+    if (!name.isNull())
+        emit picked(name);
+    deleteLater();
+}
+
+void ComplainsNamePicker::cancel()
+{
+    hide();
+    deleteLater();
+}
+
+void ComplainsNamePicker::showIn(QWidget *host)
+{
+    QWidget *window = host ? host->window() : nullptr;
+    setParent(window);
+    if (window)
+        setGeometry(window->rect());
+    show();
+    raise();
+}
+
+void ComplainsNamePicker::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 100));
+}
+
+void ComplainsNamePicker::resizeEvent(QResizeEvent *)
+{
+    const int w = width();
+    m_panel->setGeometry(0, height() - kPickerPanelHeight, w, kPickerPanelHeight);
+    m_cancel->setGeometry(0, 0, 60, 44);
+    m_confirm->setGeometry(w - 60, 0, 60, 44);
+    m_title->setGeometry(60, 0, w - 120, 44);
+    m_list->setGeometry(0, 44, w, kPickerPanelHeight - 44);
+}

@@ -1,0 +1,99 @@
+// A reader sends a picture tip-off from the older tip-off form, reached through the developer
+// entry, and finds it sent in the transfer list.
+#include "participation/ComplainsNamePicker.h"
+#include "participation/ComplainsTest.h"
+#include "participation/ShangchuanCell.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "shell/DeveloperEntry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+class TipOffJourneyTest : public ComplainsTest
+{
+protected:
+    ComplainsViewController *openThroughEntry()
+    {
+        EXPECT_TRUE(DeveloperEntry::openNow(QStringLiteral("ComplainsViewController")));
+        Animator::finishAll();
+        return qobject_cast<ComplainsViewController *>(top());
+    }
+    void pick(ComplainsViewController *form, bool category, int row)
+    {
+        category ? form->SelectCategory() : form->SelectArea();
+        Dispatch::drain();
+        ASSERT_TRUE(form->picker());
+        form->picker()->choose(row);
+        form->picker()->confirm();
+    }
+};
+
+TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
+{
+    launchToMainScreen();
+    clock.advance(HomeViewController::HintMs);
+    EXPECT_FALSE(DeveloperEntry::openNow(QStringLiteral("NoSuchScreen")));
+    ComplainsViewController *form = openThroughEntry();
+    ASSERT_TRUE(form);
+
+    form->subjectTextView()->setText(QStringLiteral("桥洞积水"));
+    form->contentTextView()->setPlainText(QStringLiteral("雨后桥洞积水半米深，车辆无法通行，请尽快处理。"));
+    form->usernameTextView()->setText(QStringLiteral("林晓"));
+    form->phoneTextView()->setText(QStringLiteral("13812345678"));
+    pick(form, true, 1);  // 交通出行
+    pick(form, false, 2); // 苇州
+    EXPECT_EQ(form->categoryBtn()->title(), QStringLiteral("交通出行"));
+    EXPECT_EQ(form->areaBtn()->title(), QStringLiteral("苇州"));
+
+    const QString album = data->path() + QStringLiteral("/album");
+    QDir().mkpath(album);
+    QList<PhotoAsset> photos;
+    const QColor colours[] = {QColor(40, 110, 180), QColor(200, 120, 40)};
+    for (int i = 0; i < 2; ++i) {
+        QFile f(album + QStringLiteral("/%1.jpg").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(encoded(picture(640, 480, colours[i]), "JPEG"));
+        photos.append({f.fileName()});
+    }
+    form->addImageAction();
+    AppWindow::instance()->findChild<ActionSheet *>()->dismissWithClickedButtonIndex(1);
+    Animator::finishAll();
+    ASSERT_TRUE(media.pendingPhotos);
+    media.pendingPhotos(photos);
+    Dispatch::drain();
+    flushDeletes();
+    ASSERT_EQ(form->thumbnailContainers().size(), 2);
+    shoot(QStringLiteral("complains_form_filled.png"));
+
+    form->ComplainsSubmit();
+    EXPECT_EQ(hudTexts(form->view()), QStringList{ComplainsViewController::SendingText});
+    Dispatch::drain();
+    EXPECT_TRUE(hudTexts(AppWindow::instance()).contains(ComplainsViewController::SubmittedText));
+    const QJsonArray sent = server->content().state(QStringLiteral("older_tipoffs")).toArray();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).toObject().value(QStringLiteral("type")).toString(), QStringLiteral("12"));
+    EXPECT_EQ(sent.at(0).toObject().value(QStringLiteral("category")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(sent.at(0).toObject().value(QStringLiteral("imgs")).toArray().size(), 2);
+    clock.advance(ComplainsViewController::kNoticeMs);
+    Animator::finishAll();
+    flushDeletes();
+    EXPECT_NE(qobject_cast<ComplainsViewController *>(top()), form);
+
+    // A new form's list button shows the stored tip-off as sent.
+    ComplainsViewController *again = openThroughEntry();
+    ASSERT_TRUE(again);
+    again->listBtn()->click();
+    Animator::finishAll();
+    auto *list = qobject_cast<ChuanshuList *>(top());
+    ASSERT_TRUE(list);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->tableViews()->visibleCells().size(), 1);
+    auto *row = qobject_cast<ShangchuanCell *>(list->tableViews()->visibleCells().first());
+    EXPECT_EQ(row->lbTitle()->text(), QStringLiteral("桥洞积水"));
+    EXPECT_EQ(row->lbId()->text(), QStringLiteral("图片投诉"));
+    EXPECT_EQ(row->lbZT()->text(), ChuanshuList::SentText);
+    shoot(QStringLiteral("complains_transfer_list_sent.png"));
+}
