@@ -35,8 +35,10 @@ QRect VerticallyAlignedLabel::textRectForBounds(const QRect &bounds, int lines) 
 
 qreal VerticallyAlignedLabel::textTop(const QRectF &area, qreal textHeight) const
 {
+    // Lines that stick out of a short frame (two rows in a row's title box) rise rather than
+    // lose the foot of their last line.
     if (m_alignment == 0)
-        return area.top();
+        return qMin(area.top(), area.bottom() - textHeight);
     if (m_alignment == 2)
         return area.bottom() - textHeight;
     return FittedLabel::textTop(area, textHeight);

@@ -64,4 +64,8 @@ void RefreshHeader::endRefreshing()
     const QPoint o = m_scroll->contentOffset();
     if (o.y() < -m_baseTopInset)
         m_scroll->setContentOffset(QPoint(o.x(), -m_baseTopInset), true);
+    else if (o.y() == -m_baseTopInset && !m_scroll->isDragging())
+        // A reply faster than the slide that showed the header: the slide stops where the list
+        // starts, or it would bring the header back into view.
+        m_scroll->setContentOffset(o, false);
 }
