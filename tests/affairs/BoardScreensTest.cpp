@@ -463,7 +463,7 @@ TEST_F(BoardScreensTest, ListBarAndRowsOpenTheirScreens)
 
 TEST_F(BoardScreensTest, MyItemsAskWithUserAndDeviceAndShowTheBlankPictureWithoutRows)
 {
-    server().content().setState(QStringLiteral("board.submissions"), QJsonArray());
+    server().content().setState(QStringLiteral("board.submissions"), QJsonArray()); // no sample own items
     setPref("UID", QStringLiteral("u-77"));
     auto *mine = push(new MyTipOffViewController);
     const auto sent = forms("myts");
@@ -476,6 +476,13 @@ TEST_F(BoardScreensTest, MyItemsAskWithUserAndDeviceAndShowTheBlankPictureWithou
     EXPECT_EQ(mine->nullPictureName(), "nullzhuti");
     EXPECT_EQ(mine->nullbgimg()->geometry().topLeft(), QPoint(80, 144));
     EXPECT_EQ(mine->currentPage(), 1);
+
+    // The comments are asked the same way.
+    mine->segmentSelected(1);
+    Dispatch::drain();
+    ASSERT_EQ(forms("mycmts").size(), 1);
+    EXPECT_EQ(forms("mycmts").first(), boardFields("mycmts", {{"uid", "u-77"}, {"device_id", RequestFields::deviceId()},
+                                                               {"page", "1"}, {"limit", "10"}}));
 }
 
 // Each segment switch loads page 1 of its source; the next load-more asks page 2; the

@@ -97,6 +97,7 @@ TEST_F(BoardEndToEnd, FromTheNewsHomeColumnToTheFilteredListAndOwnItems)
     tapOn(board->moreButton());
     auto *list = qobject_cast<TipOffListViewController *>(rootNav()->topViewController());
     ASSERT_TRUE(list);
+    EXPECT_FALSE(board->tousuBtn()->isVisible()); // the page's publish button is not seen over the list
     settleWithPictures();
     EXPECT_EQ(list->politicsArray()->size(), 10);
     EXPECT_EQ(list->chooseArray().value(1).value(1), QStringLiteral("汐城市"));
