@@ -62,6 +62,8 @@ QJsonArray newestFirst(const QJsonArray &all)
 // The reader's own records: by user id when signed in, else by device.
 bool mine(const QJsonObject &record, const RecordedRequest &r)
 {
+    if (record.value("sample").toBool())
+        return true; // the stand-in's sample own items and comments, for every reader
     const QString uid = field(r, "uid");
     if (!uid.isEmpty())
         return record.value("uid").toString() == uid;
@@ -92,6 +94,24 @@ QJsonArray withLikes(const QJsonArray &records, const DemoContent &content)
         out.append(o);
     }
     return out;
+}
+
+// What the full list filters: the items, the reporters' notes as "记者行动" (103), the answers to
+// complaints as "单位回复" (100) and the weekly briefings (113).
+QJsonArray listRecords(const DemoContent &content)
+{
+    QJsonArray all = content.file(QStringLiteral("board/items.json")).toArray();
+    for (const QJsonValue &v : content.file(QStringLiteral("board/notes.json")).toArray()) {
+        QJsonObject o = v.toObject();
+        o.insert("cid", o.value("cid").toString() == QLatin1String("11") ? QStringLiteral("100") : QStringLiteral("103"));
+        all.append(o);
+    }
+    for (const QJsonValue &v : content.file(QStringLiteral("board/jianbao.json")).toArray()) {
+        QJsonObject o = v.toObject();
+        o.insert("cid", QStringLiteral("113"));
+        all.append(o);
+    }
+    return all;
 }
 
 QString now(const char *format)
@@ -140,7 +160,7 @@ void install(StandInServer &server, DemoContent &content)
     op("list", [&](const RecordedRequest &r) {
         const QString cid = field(r, "cid");
         const QString area = field(r, "area");
-        const QJsonArray items = filtered(content.file(QStringLiteral("board/items.json")).toArray(), [&](const QJsonObject &o) {
+        const QJsonArray items = filtered(listRecords(content), [&](const QJsonObject &o) {
             return (cid.isEmpty() || o.value("cid").toString() == cid)
                 && (area.isEmpty() || o.value("area").toString() == area);
         });

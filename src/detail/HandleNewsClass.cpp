@@ -53,8 +53,8 @@ Row rowOf(const std::shared_ptr<BaseNewsItemFrame> &layout)
     return {};
 }
 
-QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
-qint64 number(const std::optional<QString> &value) { return TextNumbers::leadingInt(text(value)); }
+QString routeText(const std::optional<QString> &value) { return value.value_or(QString()); }
+qint64 number(const std::optional<QString> &value) { return TextNumbers::leadingInt(routeText(value)); }
 
 SkipRoute route(const QString &className, QVariantMap properties, const QString &event = QString())
 {
@@ -67,20 +67,20 @@ SkipRoute route(const QString &className, QVariantMap properties, const QString 
 
 QVariantMap articleIds(const IndexNewsItemModel &item, qint32 newsItemType)
 {
-    return {{"newsid", text(item.ID)}, {"classid", text(item.ClassID)}, {"newsItemType", newsItemType}};
+    return {{"newsid", routeText(item.ID)}, {"classid", routeText(item.ClassID)}, {"newsItemType", newsItemType}};
 }
 
 // The item's address comes from the list reply; one that is no web page opens nothing.
 SkipRoute webRoute(const std::optional<QString> &title, const std::optional<QString> &url)
 {
-    if (!WebAddress::isOpenable(text(url)))
+    if (!WebAddress::isOpenable(routeText(url)))
         return {};
-    return route(kWeb, {{"titleName", text(title)}, {"urllink", text(url)}});
+    return route(kWeb, {{"titleName", routeText(title)}, {"urllink", routeText(url)}});
 }
 
 SkipRoute liveRoute(const IndexNewsItemModel &item, const QString &event = QString())
 {
-    return route(kLive, {{"_classid", text(item.ClassID)}, {"_newsid", text(item.ID)}}, event);
+    return route(kLive, {{"_classid", routeText(item.ClassID)}, {"_newsid", routeText(item.ID)}}, event);
 }
 
 // How one of the four article-row tables differs from the others.
@@ -104,17 +104,17 @@ SkipRoute byKind(const IndexNewsItemModel &item, qint32 newsItemType, const Kind
     switch (number(item.IsAtlas)) {
     case IndexNewsItemModel::Article: {
         QString screen = table.article == KindTable::Column ? kColumn : kGeneral;
-        if (table.article == KindTable::RedStarOrGeneral && text(item.ParentID) == kRedStarColumn)
+        if (table.article == KindTable::RedStarOrGeneral && routeText(item.ParentID) == kRedStarColumn)
             screen = kRedStar;
         return route(screen, articleIds(item, newsItemType));
     }
     case IndexNewsItemModel::Topic:
-        return route(kTopic, {{"titlename", text(item.title)}, {"tid", text(item.ID)}}, event("ClickSpecial"));
+        return route(kTopic, {{"titlename", routeText(item.title)}, {"tid", routeText(item.ID)}}, event("ClickSpecial"));
     case IndexNewsItemModel::WebPage:
     case IndexNewsItemModel::Advert:
         return webRoute(item.title, item.Url);
     case IndexNewsItemModel::Vote:
-        return route(kVote, {{"newsid", text(item.ID)}, {"classid", text(item.ClassID)}, {"shareurl", text(item.Url)}});
+        return route(kVote, {{"newsid", routeText(item.ID)}, {"classid", routeText(item.ClassID)}, {"shareurl", routeText(item.Url)}});
     case IndexNewsItemModel::LiveRoom:
         return liveRoute(item, event("ClickLive"));
     case IndexNewsItemModel::AffairsClick:
@@ -140,7 +140,7 @@ SkipRoute photoPagesRoute(IndexNewsItemModel item, QVariantMap properties)
 // kept under the key the board's own lists use.
 SkipRoute complaintRoute(const ComplainsItemModel &item)
 {
-    QVariantMap properties{{"newsid", text(item.ID)}};
+    QVariantMap properties{{"newsid", routeText(item.ID)}};
     if (item.isNews)
         properties.insert(QStringLiteral("isNews"), *item.isNews);
     return route(kComplaint, std::move(properties));
@@ -168,7 +168,7 @@ SkipRoute rowRoute(const std::shared_ptr<BaseNewsItemFrame> &layout, const KindT
         r = photoPagesRoute(item, articleIds(item, row.newsItemType));
         break;
     case Row::Advert:
-        if (!text(item.Url).isEmpty())
+        if (!routeText(item.Url).isEmpty())
             r = webRoute(item.title, item.Url);
         break;
     case Row::Complaint:
@@ -202,13 +202,13 @@ SkipRoute HandleNewsClass::photographSkipRoute(const PhotographListItem &item)
         set.tuji = item.tuji;
         set.title = item.Title;
         set.Url = item.Url;
-        return photoPagesRoute(std::move(set), {{"newsid", text(item.ID)}, {"classid", text(item.ClassID)}});
+        return photoPagesRoute(std::move(set), {{"newsid", routeText(item.ID)}, {"classid", routeText(item.ClassID)}});
     }
     case IndexNewsItemModel::WebPage:
     case IndexNewsItemModel::Advert:
         return webRoute(item.Title, item.Url);
     default:
-        return route(kPhotograph, {{"newsid", text(item.ID)}, {"classId", text(item.ClassID)}});
+        return route(kPhotograph, {{"newsid", routeText(item.ID)}, {"classId", routeText(item.ClassID)}});
     }
 }
 

@@ -3,13 +3,13 @@
 #include "platform/ui/TextMeasurer.h"
 
 #include <QFontMetricsF>
-#include <QPainter>
 
 #include <cmath>
 
 VerticallyAlignedLabel::VerticallyAlignedLabel(QWidget *parent)
-    : Label(parent)
+    : FittedLabel(parent)
 {
+    setLineBreakMode(LineBreak::WordWrap);
 }
 
 void VerticallyAlignedLabel::setVerticalAlignment(qint32 alignment)
@@ -33,14 +33,13 @@ QRect VerticallyAlignedLabel::textRectForBounds(const QRect &bounds, int lines) 
     return QRect(bounds.x(), y, bounds.width(), th);
 }
 
-void VerticallyAlignedLabel::paintEvent(QPaintEvent *)
+qreal VerticallyAlignedLabel::textTop(const QRectF &area, qreal textHeight) const
 {
-    QPainter p(this);
-    p.setFont(font());
-    p.setPen(palette().color(QPalette::WindowText));
-    const QRect r = textRectForBounds(contentsRect(), numberOfLines());
-    int flags = int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-    if (numberOfLines() != 1)
-        flags |= Qt::TextWordWrap;
-    p.drawText(r, flags, text());
+    // Lines that stick out of a short frame (two rows in a row's title box) rise rather than
+    // lose the foot of their last line.
+    if (m_alignment == 0)
+        return qMin(area.top(), area.bottom() - textHeight);
+    if (m_alignment == 2)
+        return area.bottom() - textHeight;
+    return FittedLabel::textTop(area, textHeight);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "platform/ui/Label.h"
+#include "platform/ui/FittedLabel.h"
 
 // A label whose text sits at the top (0, the default), the middle (1 and any other value) or the
-// bottom (2) of its frame.
-class VerticallyAlignedLabel : public Label
+// bottom (2) of its frame. The lines are laid out as a fitted label lays them out (line limit,
+// line spacing, cut after the last line that fits).
+class VerticallyAlignedLabel : public FittedLabel
 {
     Q_OBJECT
 public:
@@ -16,7 +17,7 @@ public:
     QRect textRectForBounds(const QRect &bounds, int lines) const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    qreal textTop(const QRectF &area, qreal textHeight) const override;
 
 private:
     qint32 m_alignment = 0;

@@ -273,7 +273,7 @@ TEST_F(PushInfoTest, TapsOpenTheRowsScreenOrStayAndBothDeselect)
     clock.advance(NavigationController::SlideMs);
     EXPECT_EQ(nav->topViewController()->objectName(), QStringLiteral("article"));
     EXPECT_FALSE(table->indexPathForSelectedRow());
-    ClassRegistry::add(QStringLiteral("ColumnNewsDetailsController"), [] { return new GeneralNewsDetailsController; });
+    ClassRegistry::add(QStringLiteral("ColumnNewsDetailsController"), [] { return new ColumnNewsDetailsController; });
 }
 
 // Pushed (the left menu's way) back pops; presented in a navigation controller of its own (the

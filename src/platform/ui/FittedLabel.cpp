@@ -138,6 +138,11 @@ qreal FittedLabel::displayedFontSize() const
     return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
 }
 
+qreal FittedLabel::textTop(const QRectF &area, qreal textHeight) const
+{
+    return area.top() + (area.height() - textHeight) / 2;
+}
+
 void FittedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -156,7 +161,7 @@ void FittedLabel::paintEvent(QPaintEvent *)
     const QRectF area = contentsRect();
     const qreal lineH = lineHeight(layout.font);
     const qreal total = layout.lines.size() * lineH + (layout.lines.size() - 1) * m_lineSpacing;
-    qreal y = area.top() + (area.height() - total) / 2;
+    qreal y = textTop(area, total);
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     for (const QString &line : layout.lines) {
         painter.drawText(QRectF(area.left(), y, area.width(), lineH), int(horizontal | Qt::AlignVCenter), line);

@@ -9,7 +9,8 @@
 // A label that lays out its text itself, as list rows need it: at most numberOfLines() lines
 // (0: as many as fit the height), the last shown line cut at its tail with "…" when the text
 // goes on, the font shrunk step by step until the text fits, extra space between lines, and an
-// optional hairline border. The text stays plain and is centred vertically.
+// optional hairline border. The text stays plain and is centred vertically (subclasses may
+// place it otherwise through textTop()).
 class FittedLabel : public Label
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Where the first line starts when the shown lines take `textHeight` of `area`: centred here.
+    virtual qreal textTop(const QRectF &area, qreal textHeight) const;
 
 private:
     struct TextLayout

@@ -1,0 +1,49 @@
+#include "affairs/MyCollectCell.h"
+
+#include "affairs/TipOffPictures.h"
+#include "home/RowCellParts.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewTag.h"
+
+using namespace RowCellParts;
+
+MyCollectCell::MyCollectCell(const QString &reuseIdentifier, QWidget *parent)
+    : TableViewCell(reuseIdentifier, Style::Default, parent)
+    , m_titleLable(label(contentView(), 15))
+    , m_typeLable(greyLabel(contentView(), 12, Qt::AlignLeft))
+    , m_addressLable(greyLabel(contentView(), 12, Qt::AlignLeft))
+    , m_tousuView(pictureView(contentView()))
+    , m_diliView(pictureView(contentView()))
+    , m_deleteBtn(new Button(contentView()))
+{
+    setSeparatorInset(-1);
+    m_titleLable->setNumberOfLines(2);
+    m_titleLable->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
+    m_titleLable->setLineSpacing(2);
+    m_tousuView->setImage(TipOffPictures::named(QStringLiteral("tousu")));
+    m_diliView->setImage(TipOffPictures::named(QStringLiteral("weizhi")));
+    m_deleteBtn->setImage(TipOffPictures::named(QStringLiteral("shanchu")));
+    connect(m_deleteBtn, &Button::clicked, this, [this] { emit deleteTapped(m_deleteBtn); });
+}
+
+void MyCollectCell::setItem(const PoliticsItem &item, int row)
+{
+    m_titleLable->setText(item.title.value_or(QString()));
+    m_typeLable->setText(item.cat_name.value_or(QString()));
+    m_addressLable->setText(item.location.value_or(QString()));
+    ViewTag::set(m_deleteBtn, row);
+}
+
+void MyCollectCell::layoutSubviews()
+{
+    TableViewCell::layoutSubviews();
+    const int w = contentView()->width();
+    const QSize mark = m_diliView->image().size();
+    m_tousuView->setGeometry(15, 14, 18, 18);
+    m_titleLable->setGeometry(40, 10, w - 95, 42);
+    m_typeLable->setGeometry(40, 58, 50, 20);
+    m_diliView->setGeometry(95, 63, mark.width(), mark.height());
+    m_addressLable->setGeometry(95 + mark.width() + 4, 58, w - 180, 20);
+    m_deleteBtn->setGeometry(w - 50, 25, 40, 40);
+}
