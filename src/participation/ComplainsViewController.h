@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/models/Contribution.h"
+#include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsPictureFiles.h"
 #include "participation/ComplainsSender.h"
 #include "platform/ui/ViewController.h"
@@ -12,7 +13,6 @@
 #include <optional>
 
 class Button;
-class ComplainsNamePicker;
 class ImageView;
 class Label;
 class QLineEdit;
