@@ -40,6 +40,7 @@ const Target kTargets[] = {
 };
 constexpr int kSmsTag = 5;
 constexpr int kTop = 74;
+constexpr int kDrawnWidth = 320;
 
 bool installed(int tag)
 {
@@ -83,10 +84,13 @@ void RecommendViewController::createViews()
     setLeftBtnImage(Images::named(QStringLiteral("icon_a15")));
     leftBtn()->setTitle(QString());
     QWidget *v = view();
+    // The buttons, the code and its caption are laid out for the 320-point screen; a wider one
+    // keeps them together in its middle.
+    const int left = qMax(0, (v->width() - kDrawnWidth) / 2);
     for (int tag = 0; tag < 6; ++tag) {
         const Target &t = kTargets[tag];
         auto *button = new Button(v);
-        button->setGeometry(t.x, kTop + t.row * 90, 80, 80);
+        button->setGeometry(left + t.x, kTop + t.row * 90, 80, 80);
         const QPixmap picture = AccountPictures::named(QString::fromLatin1(t.picture));
         button->setImage(picture);
         button->setTitle(QString::fromUtf8(t.title));
@@ -102,9 +106,10 @@ void RecommendViewController::createViews()
     }
     const QPixmap code = AccountPictures::named(QStringLiteral("erweima"));
     auto *codeView = new ImageView(code, v);
-    codeView->setGeometry(QRect(QPoint(60, kTop + 190), code.size()));
+    codeView->setGeometry(QRect(QPoint(left + 60, kTop + 190), code.size()));
+    m_code = codeView;
     auto *caption = new Label(QStringLiteral("让身边好友扫一扫来下载栖屿"), v);
-    caption->setGeometry(0, kTop + 390, 320, 17);
+    caption->setGeometry(left, kTop + 390, kDrawnWidth, 17);
     caption->setFont(Fonts::named(QStringLiteral("Arial"), 12));
     caption->setTextColor(Qt::black);
     caption->setAlignment(Qt::AlignCenter);
@@ -141,7 +146,7 @@ void RecommendViewController::shareAction(int tag)
         content.url = AccountForm::downloadLink();
         content.title = RecommendText;
     }
-    ShareSheet::shareDirectly(kTargets[tag].service, content);
+    ShareSheet::shareDirectly(kTargets[tag].service, content, view());
 }
 
 void RecommendViewController::showSMSPicker()
