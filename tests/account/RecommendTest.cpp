@@ -9,6 +9,8 @@
 #include "platform/ui/SmsComposer.h"
 #include "platform/ui/SocialApps.h"
 
+#include <QLabel>
+
 namespace {
 
 class RecommendTest : public AccountTest
@@ -100,9 +102,21 @@ TEST_F(RecommendTest, ButtonsAndCodeStayInsideAndCentredOnEveryScreen)
         QWidget *v = screen->view();
         ASSERT_EQ(v->width(), size.width());
         const QRect inside(0, 0, size.width(), size.height());
+        const char *names[] = {"新浪微博", "微信好友", "微信朋友圈", "腾讯QQ", "QQ空间", "短信"};
         for (int tag = 0; tag < 6; ++tag) {
-            ASSERT_TRUE(screen->shareButton(tag));
-            EXPECT_TRUE(inside.contains(screen->shareButton(tag)->geometry())) << tag;
+            SCOPED_TRACE(tag);
+            Button *b = screen->shareButton(tag);
+            ASSERT_TRUE(b);
+            EXPECT_TRUE(inside.contains(b->geometry()));
+            // The picture whole, its name under it: nothing of either cut off by the button.
+            const QRect picture = b->imageRectForContentRect(b->contentRectForBounds(b->rect()));
+            EXPECT_TRUE(b->rect().contains(picture));
+            auto *name = b->findChild<QLabel *>();
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->text(), QString::fromUtf8(names[tag]));
+            EXPECT_GE(name->y(), picture.bottom());
+            EXPECT_TRUE(b->rect().contains(name->geometry()));
+            EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
         }
         ASSERT_TRUE(screen->codeView());
         const QRect code = screen->codeView()->geometry();

@@ -69,12 +69,14 @@ TEST_F(StartAndPushTest, TheFetchedAdvertShowsOnTheNextStartThenTheTabs)
     auto *advert = qobject_cast<ADViewController *>(delegate->getWindow()->rootViewController());
     ASSERT_TRUE(advert && advert->fullViewButton());
     const QImage shown = shoot(QStringLiteral("advert-1-picture.png"));
-    EXPECT_TRUE(orange(shown.pixelColor(350, 300)));
+    EXPECT_TRUE(orange(shown.pixelColor(300, 300)));
     clock.advance(ADViewController::PictureAdvertMs + ADViewController::FadeMs);
     Dispatch::drain();
     const QImage home = shoot(QStringLiteral("advert-2-tabs.png"));
-    EXPECT_FALSE(orange(home.pixelColor(350, 300)));
-    EXPECT_EQ(home.pixelColor(360, 667 - 3), QColor(240, 240, 240)); // the tab bar
+    EXPECT_FALSE(orange(home.pixelColor(300, 300)));
+    // The tab bar, out to the right edge.
+    const QWidget *atBar = delegate->getWindow()->childAt(QPoint(home.width() - 3, home.height() - 3));
+    EXPECT_TRUE(atBar && (atBar == tabs()->tabbarView() || tabs()->tabbarView()->isAncestorOf(atBar)));
 
     slider()->showLeftViewController();
     clock.advance(400);

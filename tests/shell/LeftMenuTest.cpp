@@ -260,7 +260,8 @@ TEST_P(LeftMenuFooter, RecommendShowsOnlyWhenSharingIsOn)
         Preferences::instance().setValue(QStringLiteral("shareState"), QString::fromLatin1(GetParam()));
     refuse();
     LeftViewController *left = newMenu();
-    const int width = qRound(Screen::width() * LeftViewController::TableWidthRatio);
+    // As wide as the part of the menu the container shows.
+    const int width = qRound(Screen::width() * LeftViewController::PanelWidthRatio);
     const bool sharing = QByteArray(GetParam()) == "1";
     EXPECT_EQ(left->recommendButton()->isVisibleTo(left->view()), sharing);
     const QRect settings = left->settingButton()->geometry();
@@ -269,6 +270,7 @@ TEST_P(LeftMenuFooter, RecommendShowsOnlyWhenSharingIsOn)
     if (sharing) {
         EXPECT_EQ(left->recommendButton()->geometry().left(), settings.right() + 2);
         EXPECT_EQ(left->recommendButton()->geometry().size(), settings.size());
+        EXPECT_LE(left->recommendButton()->geometry().right(), width - 1);
     }
     EXPECT_EQ(left->settingButton()->title(), QStringLiteral("  设置"));
     EXPECT_EQ(left->recommendButton()->title(), QStringLiteral("  推荐给朋友"));
