@@ -14,6 +14,7 @@
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ShareSheet.h"
 #include "platform/ui/SocialApps.h"
@@ -48,7 +49,7 @@ protected:
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
         home = new ViewController;
         nav = new NavigationController(home);
-        nav->view()->resize(375, 667);
+        nav->view()->resize(Screen::size());
         nav->beginAppearanceTransition(true, false); // as the window shows it
         nav->endAppearanceTransition();
     }

@@ -137,11 +137,11 @@ TEST(StartAndPushProcessTest, ShowsTheFetchedAdvertAndTheInboxPush)
         return QImage(shot);
     };
     const QImage first = run(testOutputPath(QStringLiteral("qiyu-advert-1-first-start.png")), 1500);
-    EXPECT_FALSE(orange(first.pixelColor(350, 300))); // the built-in start picture
+    EXPECT_FALSE(orange(first.pixelColor(300, 300))); // the built-in start picture
     EXPECT_FALSE(server.requestsFor(QStringLiteral("get_index_lbo")).empty());
 
     const QImage second = run(testOutputPath(QStringLiteral("qiyu-advert-2-next-start.png")), 1500);
-    EXPECT_TRUE(orange(second.pixelColor(350, 300)));
+    EXPECT_TRUE(orange(second.pixelColor(300, 300)));
 
     dropPayload(inbox, R"({"aps":{"alert":"台风今晚登陆"},"type":6,"url":"http://luzhouchenkan.com/"})");
     const QImage asked = run(testOutputPath(QStringLiteral("qiyu-push-alert.png")), 2500);
@@ -162,7 +162,7 @@ TEST(StartAndPushProcessTest, ShowsTheFetchedAdvertAndTheInboxPush)
     payload.close();
     const QImage article = run(testOutputPath(QStringLiteral("qiyu-push-launch-article.png")), 7000,
                                {QStringLiteral("--push"), payload.fileName()});
-    EXPECT_FALSE(orange(article.pixelColor(350, 300))); // past the advert
+    EXPECT_FALSE(orange(article.pixelColor(300, 300))); // past the advert
     EXPECT_TRUE(askedForThePushedArticle());
 }
 
