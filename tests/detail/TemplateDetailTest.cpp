@@ -59,7 +59,7 @@ protected:
         Analytics::setCurrent(&analytics);
         home = new ViewController;
         nav = new NavigationController(home);
-        nav->view()->resize(375, 667);
+        nav->view()->resize(Screen::size());
         nav->beginAppearanceTransition(true, false);
         nav->endAppearanceTransition();
     }

@@ -324,7 +324,7 @@ TEST_F(DropDownTest, PlainBarListIsOneSectionWideAndArrowsFollowTheirSections)
             check();
             EXPECT_EQ(bar->mTableView()->numberOfRows(0), 2);
         }
-        Finger(window).tap(QPoint(300, 600), host);
+        Finger(window).tap(QPoint(300, 500), host); // the dimmed backdrop under the list
         settle();
         EXPECT_FALSE(bar->isShow());
         check();
