@@ -24,6 +24,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SocialApps.h"
 #include "server/DemoSwitches.h"
 #include "shell/WebPageTest.h"
 #include "shell/ZaravevViewController.h"
@@ -599,7 +600,9 @@ TEST_F(TemplateDetail, Sharing)
     EXPECT_EQ(ShareSheet::visibleSheets().last()->content().text, expected);
     EXPECT_EQ(Preferences::instance().string(QStringLiteral("copyurl")), QStringLiteral("https://www.luzhouchenkan.com/board/1001.html"));
 
+    SocialApps::setInstalledCheck([](SocialApps::App) { return true; }); // WeChat's program is there
     call(item, QStringLiteral("ShareCallback"), 1);
+    SocialApps::setInstalledCheck({});
     ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
     EXPECT_EQ(ShareSheet::sentRequests()[0].service, ShareSheet::Service::WechatSession);
     EXPECT_EQ(ShareSheet::sentRequests()[0].content.text, expected);
