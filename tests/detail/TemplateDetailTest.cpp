@@ -650,7 +650,7 @@ TEST_F(TemplateDetail, CommentCountAndList)
 TEST_F(TemplateDetail, BarsFollowTheWidth)
 {
     struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
-    for (const QSize size : {Screen::Default, Screen::Small}) {
+    for (const QSize size : {Screen::Medium, Screen::Default}) {
         Screen::setSize(size);
         const std::pair<const char *, TemplateDetailScreen *> screens[] = {
             {"post", openPost(QStringLiteral("802"))},

@@ -315,7 +315,7 @@ TEST_F(PhotoPagesScreenTest, ASingleTapHidesAndShowsBarsAndCaptionAndDropsTheCom
 TEST_F(PhotoPagesScreenTest, RightHandPartsFollowTheWidth)
 {
     const QSize before = Screen::size();
-    for (const QSize size : {Screen::Default, Screen::Small}) {
+    for (const QSize size : {Screen::Medium, Screen::Default}) {
         SCOPED_TRACE(size.width());
         Screen::setSize(size);
         AppWindow::destroy();
