@@ -5,6 +5,7 @@
 #include "platform/core/Analytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -40,6 +41,7 @@ const Target kTargets[] = {
 };
 constexpr int kSmsTag = 5;
 constexpr int kTop = 74;
+constexpr int kDrawnWidth = 320;
 
 bool installed(int tag)
 {
@@ -83,18 +85,25 @@ void RecommendViewController::createViews()
     setLeftBtnImage(Images::named(QStringLiteral("icon_a15")));
     leftBtn()->setTitle(QString());
     QWidget *v = view();
+    fillBackground(v, Qt::white);
+    // The buttons, the code and its caption are laid out for the 320-point screen; a wider one
+    // keeps them together in its middle.
+    const int left = qMax(0, (v->width() - kDrawnWidth) / 2);
     for (int tag = 0; tag < 6; ++tag) {
         const Target &t = kTargets[tag];
         auto *button = new Button(v);
-        button->setGeometry(t.x, kTop + t.row * 90, 80, 80);
+        button->setGeometry(left + t.x, kTop + t.row * 90, 80, 80);
         const QPixmap picture = AccountPictures::named(QString::fromLatin1(t.picture));
         button->setImage(picture);
-        button->setTitle(QString::fromUtf8(t.title));
-        button->setTitleColor(Qt::black);
         button->setContentVerticalAlignment(Button::VerticalAlignment::Top);
-        button->setTitleEdgeInsets(QMargins(tag == kSmsTag ? -75 : -65, picture.height() + 30, 0, 0));
-        if (tag == 0)
-            button->setTitleFont(Fonts::system(16));
+        // The service's name sits centred under its picture, inside the button: a button clips
+        // what it draws, so a title pushed below its frame would not show.
+        auto *name = new Label(QString::fromUtf8(t.title), button);
+        name->setGeometry(0, picture.height() + 6, 80, 80 - picture.height() - 6);
+        name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        name->setTextColor(Qt::black);
+        name->setFont(tag == 0 ? Fonts::system(16) : Fonts::system(14));
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(button, &Button::clicked, this, [this, tag] { shareAction(tag); });
         // Services whose programs are not on the device are not offered.
         button->setVisible(installed(tag));
@@ -102,9 +111,10 @@ void RecommendViewController::createViews()
     }
     const QPixmap code = AccountPictures::named(QStringLiteral("erweima"));
     auto *codeView = new ImageView(code, v);
-    codeView->setGeometry(QRect(QPoint(60, kTop + 190), code.size()));
+    codeView->setGeometry(QRect(QPoint(left + 60, kTop + 190), code.size()));
+    m_code = codeView;
     auto *caption = new Label(QStringLiteral("让身边好友扫一扫来下载栖屿"), v);
-    caption->setGeometry(0, kTop + 390, 320, 17);
+    caption->setGeometry(left, kTop + 390, kDrawnWidth, 17);
     caption->setFont(Fonts::named(QStringLiteral("Arial"), 12));
     caption->setTextColor(Qt::black);
     caption->setAlignment(Qt::AlignCenter);
@@ -141,7 +151,7 @@ void RecommendViewController::shareAction(int tag)
         content.url = AccountForm::downloadLink();
         content.title = RecommendText;
     }
-    ShareSheet::shareDirectly(kTargets[tag].service, content);
+    ShareSheet::shareDirectly(kTargets[tag].service, content, view());
 }
 
 void RecommendViewController::showSMSPicker()

@@ -23,6 +23,8 @@ public:
     // The buttons by tag (0 Weibo, 1 WeChat chat, 2 moments, 3 QQ, 4 Qzone, 5 SMS); null for a
     // service whose program is not on the device.
     Button *shareButton(int tag) const;
+    // The download code's picture.
+    QWidget *codeView() const { return m_code; }
 
 public slots:
     void shareAction(int tag);
@@ -37,4 +39,5 @@ protected:
 
 private:
     QList<QPointer<Button>> m_buttons;
+    QPointer<QWidget> m_code;
 };

@@ -214,6 +214,8 @@ void RightViewController::refreshHeader()
         m_avatar->setImage(QPixmap(photo)); // an avatar file kept from before
     m_avatar->setCornerRadius(kAvatarSide / 2.0);
     m_signOut->show();
+    // The signed-in badge takes the place of the sign-in one: the avatar carries one camera.
+    m_camera->hide();
     addCameraBadge();
 }
 
@@ -240,6 +242,7 @@ void RightViewController::showSignedOut()
     m_avatar->setImage(picture("user_a1"));
     m_avatar->setCornerRadius(kAvatarSide / 2.0);
     m_signOut->hide();
+    m_camera->show();
     while (QWidget *badge = ViewTag::find(m_header, CameraBadgeTag)) {
         badge->hide();
         badge->setParent(nullptr);
@@ -315,8 +318,9 @@ void RightViewController::cameraAction()
 
 void RightViewController::takePhoto()
 {
+    // Without a camera the reader is told so ("该设备不支持拍照") rather than left with a dead tap.
     MediaPicker &picker = MediaPicker::current();
-    if (!picker.isCameraAvailable() || !CameraHelper::checkCameraAuthorizationStatus())
+    if (!CameraHelper::checkCameraAuthorizationStatus())
         return;
     QPointer<RightViewController> self(this);
     picker.takePicture(view(), [self](const QImage &taken) {

@@ -618,6 +618,12 @@ void GeneralNewsDetailsController::shareTo(int target)
                                                     ShareSheet::Service::WechatTimeline};
     if (!m_article.details || target < 0 || target >= targets.size())
         return;
+    const ShareSheet::Service service = targets[target];
+    // A service that cannot work here answers at once, before any picture is fetched for it.
+    if (!ShareSheet::isAvailable(service)) {
+        ShareSheet::showUnavailable(service, view());
+        return;
+    }
     const NewsDetailsModel &d = *m_article.details;
     ShareSheet::Content content;
     content.text = PageShare::articleText(CommonFunc::textFromBase64String(text(d.Content)).value_or(QString()),
@@ -625,11 +631,10 @@ void GeneralNewsDetailsController::shareTo(int target)
     content.url = text(d.Url);
     content.defaultUrl = text(d.Url);
     content.title = target == 0 ? QString() : text(d.title);
-    const ShareSheet::Service service = targets[target];
     const QString picture = text(d.pic);
     if (picture.isEmpty()) {
         content.image = DetailPictures::named(QStringLiteral("57-57.png")).toImage();
-        ShareSheet::shareDirectly(service, content);
+        ShareSheet::shareDirectly(service, content, view());
         return;
     }
     // Off the main thread: a picture that does not come still lets the share start, without it.

@@ -166,7 +166,7 @@ void AppDelegate::setupMainviewController()
         return;
     }
     auto *left = new LeftViewController;
-    left->view()->setGeometry(0, 0, qRound(Screen::width() * 0.75), Screen::height());
+    left->view()->setGeometry(0, 0, qRound(Screen::width() * LeftViewController::PanelWidthRatio), Screen::height());
     QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
     slider->setLeftVC(left);
     slider->setMainVC(new MainTabViewController);

@@ -183,7 +183,10 @@ void LeftViewController::setTableFooter()
     QWidget *v = view();
     auto *footer = new QWidget(v);
     paint(footer, kLineGrey);
-    footer->setGeometry(0, Screen::height() - FooterHeight, m_tableWidth, FooterHeight);
+    // As wide as the open menu rather than the table under it, so the recommend button's title
+    // is not cut by the main screen's edge.
+    const int width = qMin(m_tableWidth, int(qRound(Screen::width() * PanelWidthRatio)));
+    footer->setGeometry(0, Screen::height() - FooterHeight, width, FooterHeight);
 
     auto makeButton = [footer](const QString &title, const QString &picture) {
         auto *b = new Button(footer);
@@ -200,12 +203,12 @@ void LeftViewController::setTableFooter()
     connect(m_recommendButton, &Button::clicked, this, &LeftViewController::tuijianAction);
 
     if (Preferences::instance().integer(QStringLiteral("shareState")) == 1) {
-        const int half = (m_tableWidth - 1) / 2;
+        const int half = (width - 1) / 2;
         m_settingButton->setGeometry(0, 1, half, FooterHeight - 1);
         m_recommendButton->setGeometry(half + 1, 1, half, FooterHeight - 1);
         m_recommendButton->show();
     } else {
-        m_settingButton->setGeometry(0, 1, m_tableWidth, FooterHeight - 1);
+        m_settingButton->setGeometry(0, 1, width, FooterHeight - 1);
         m_recommendButton->hide();
     }
     m_settingButton->show();

@@ -20,6 +20,8 @@ public:
     static constexpr int HeaderHeight = 150;
     static constexpr int FooterHeight = 40;
     static constexpr qreal TableWidthRatio = 0.8125;
+    // The part of the screen the open menu shows; the table runs on under the main screen.
+    static constexpr qreal PanelWidthRatio = 0.75;
 
     explicit LeftViewController(QObject *parent = nullptr);
     ~LeftViewController() override;

@@ -62,13 +62,15 @@ void MainTabViewController::initTabbarView()
     m_tabbarView->setGeometry(0, Screen::height() - BarHeight, Screen::width(), BarHeight);
     fillBackground(m_tabbarView, QColor(240, 240, 240));
 
+    const int w = Screen::width();
     auto *line = new ImageView(ShellPictures::named(QStringLiteral("bor_a1")), m_tabbarView);
-    line->setGeometry(0, 0, 320, 1);
+    line->setGeometry(0, 0, w, 1);
     line->setClipsToBounds(true);
 
+    // The four buttons share the window's width (80 points each on the 320-point screen).
     for (int i = 0; i < 4; ++i) {
         auto *b = new Button(m_tabbarView);
-        b->setGeometry(ButtonWidth * i, 0, ButtonWidth, BarHeight);
+        b->setGeometry(w * i / 4, 0, w * (i + 1) / 4 - w * i / 4, BarHeight);
         ViewTag::set(b, i);
         b->setSelected(i == 0);
         const QString n = QString::number(i + 1);

@@ -15,7 +15,6 @@ class MainTabViewController : public TabBarController
     Q_OBJECT
 public:
     static constexpr int BarHeight = 49;
-    static constexpr int ButtonWidth = 80;
 
     explicit MainTabViewController(QObject *parent = nullptr);
 

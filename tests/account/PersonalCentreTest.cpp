@@ -51,6 +51,17 @@ protected:
                 ++n;
         return n;
     }
+    // The camera pictures the reader sees on the avatar: shown buttons lying on it, other than
+    // the avatar's own transparent button.
+    static QList<Button *> shownBadges(RightViewController *centre)
+    {
+        QList<Button *> shown;
+        const QRect avatar = centre->avatarView()->geometry();
+        for (Button *b : centre->headerView()->findChildren<Button *>())
+            if (b != centre->avatarButton() && b->isVisibleTo(centre->headerView()) && b->geometry().intersects(avatar))
+                shown << b;
+        return shown;
+    }
     void reappear(RightViewController *centre)
     {
         centre->beginAppearanceTransition(false, false);
@@ -163,6 +174,40 @@ TEST_F(PersonalCentreTest, HeaderFollowsTheSignInWhenShownAgain)
     auto *nav = qobject_cast<NavigationController *>(topPresented());
     ASSERT_TRUE(nav);
     EXPECT_TRUE(qobject_cast<ZorvGRZXMimaxiugai *>(nav->topViewController()));
+}
+
+TEST_F(PersonalCentreTest, AvatarCarriesOneCameraBadgeBeforeDuringAndAfterASignIn)
+{
+    RightViewController *centre = open();
+    ASSERT_EQ(shownBadges(centre), QList<Button *>{centre->cameraButton()});
+
+    centre->LoginAction();
+    auto *signIn = qobject_cast<ZorvDL *>(qobject_cast<NavigationController *>(topPresented())->topViewController());
+    ASSERT_TRUE(signIn);
+    signIn->nameField()->setText(kNumber);
+    signIn->passwordField()->setText(kPassword);
+    signIn->loginButton()->click();
+    settle();
+    clock.advance(AccountHud::DefaultMs + ViewController::PresentMs);
+    flushDeletes();
+    ASSERT_TRUE(AppDelegate::ChekInfo());
+    EXPECT_TRUE(centre->view()->grab().save(testOutputPath(QStringLiteral("personal-centre-signed-in.png"))));
+    const QList<Button *> signedIn = shownBadges(centre);
+    ASSERT_EQ(signedIn.size(), 1);
+    EXPECT_EQ(ViewTag::of(signedIn.first()), RightViewController::CameraBadgeTag);
+    // The one badge changes the avatar.
+    signedIn.first()->click();
+    ActionSheet *sheet = centre->view()->window()->findChild<ActionSheet *>();
+    ASSERT_TRUE(sheet);
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex());
+    clock.advance(ActionSheet::SlideMs);
+    flushDeletes();
+    reappear(centre);
+    EXPECT_EQ(shownBadges(centre).size(), 1);
+
+    centre->signOutButton()->click();
+    lastAlert()->dismissWithClickedButtonIndex(1);
+    EXPECT_EQ(shownBadges(centre), QList<Button *>{centre->cameraButton()});
 }
 
 TEST_F(PersonalCentreTest, ConfirmedSignOutClearsTheUsersKeysAndSubscribesEveryColumn)
@@ -329,9 +374,13 @@ TEST_F(PersonalCentreTest, LibraryChoiceAndCancelledPickers)
     clock.advance(ActionSheet::SlideMs);
     flushDeletes();
 
+    // No camera: the reader is told so instead of a tap that does nothing.
     picker.cameraAvailable = false;
     centre->takePhoto();
     EXPECT_EQ(picker.cameraShown, 0);
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(lastAlert()->message(), CameraHelper::NoCameraText);
+    closeAlerts();
     centre->LocalPhoto();
     ASSERT_EQ(picker.libraryShown, 1);
     EXPECT_EQ(picker.lastMaxCount, 1);

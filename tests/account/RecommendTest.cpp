@@ -4,9 +4,12 @@
 #include "account/YYTJViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FakeWebView.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
 #include "platform/ui/SmsComposer.h"
 #include "platform/ui/SocialApps.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -69,7 +72,7 @@ TEST_F(RecommendTest, EachButtonSharesToItsOneService)
     EXPECT_EQ(analytics.eventCount(QStringLiteral("ShareRecommend")), 5);
 }
 
-TEST_F(RecommendTest, ServicesNotOnTheDeviceAreNotOffered)
+TEST_F(RecommendTest, ServicesNotOnTheDeviceAreNotOfferedOrSaySo)
 {
     SocialApps::setInstalledCheck([](SocialApps::App app) { return app == SocialApps::App::QQ; });
     RecommendViewController *screen = open();
@@ -79,6 +82,51 @@ TEST_F(RecommendTest, ServicesNotOnTheDeviceAreNotOffered)
     EXPECT_TRUE(screen->shareButton(3));
     EXPECT_TRUE(screen->shareButton(4));
     EXPECT_TRUE(screen->shareButton(5));
+    // Weibo stays offered; without its program the tap says so.
+    screen->shareButton(0)->click();
+    EXPECT_TRUE(ShareSheet::sentRequests().isEmpty());
+    ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(lastAlert()->message(), "新浪微博在本设备上不可用");
+    closeAlerts();
+}
+
+// Drawn for the 320-point screen: there and on the wider ones every button, the code and its
+// caption lie inside the window, with the code in the middle.
+TEST_F(RecommendTest, ButtonsAndCodeStayInsideAndCentredOnEveryScreen)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Default, Screen::Medium, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        auto *screen = new RecommendViewController;
+        QWidget *v = screen->view();
+        ASSERT_EQ(v->width(), size.width());
+        const QRect inside(0, 0, size.width(), size.height());
+        const char *names[] = {"新浪微博", "微信好友", "微信朋友圈", "腾讯QQ", "QQ空间", "短信"};
+        for (int tag = 0; tag < 6; ++tag) {
+            SCOPED_TRACE(tag);
+            Button *b = screen->shareButton(tag);
+            ASSERT_TRUE(b);
+            EXPECT_TRUE(inside.contains(b->geometry()));
+            // The picture whole, its name under it: nothing of either cut off by the button.
+            const QRect picture = b->imageRectForContentRect(b->contentRectForBounds(b->rect()));
+            EXPECT_TRUE(b->rect().contains(picture));
+            auto *name = b->findChild<QLabel *>();
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->text(), QString::fromUtf8(names[tag]));
+            EXPECT_GE(name->y(), picture.bottom());
+            EXPECT_TRUE(b->rect().contains(name->geometry()));
+            EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+        }
+        ASSERT_TRUE(screen->codeView());
+        const QRect code = screen->codeView()->geometry();
+        EXPECT_TRUE(inside.contains(code));
+        EXPECT_LE(qAbs(code.left() - (size.width() - 1 - code.right())), 1);
+        if (size == Screen::Default)
+            EXPECT_TRUE(v->grab().save(testOutputPath(QStringLiteral("recommend-320.png"))));
+        screen->deleteLater();
+        flushDeletes();
+    }
 }
 
 TEST_F(RecommendTest, TextMessageOutcomes)

@@ -12,6 +12,8 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ShareSheet.h"
+#include "platform/ui/SocialApps.h"
 #include "shell/PageShare.h"
 #include "ui/DySuccessView.h"
 #include "ui/HudOverlay.h"
@@ -368,7 +370,9 @@ TEST_F(ArticleActions, ShareSheetAndCopyLink)
     EXPECT_EQ(Preferences::instance().string(QStringLiteral("copyurl")), link);
     EXPECT_EQ(sheet->services().last(), ShareSheet::Service::CopyLink);
 
-    sheet->choose(ShareSheet::Service::Sms);
+    SocialApps::setInstalledCheck([](SocialApps::App) { return true; });
+    sheet->choose(ShareSheet::Service::Sina);
+    SocialApps::setInstalledCheck({});
     ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
     EXPECT_EQ(ShareSheet::sentRequests()[0].content.defaultUrl, link);
     EXPECT_EQ(ShareSheet::sentRequests()[0].content.title, QStringLiteral("夜航"));

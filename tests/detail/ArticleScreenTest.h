@@ -10,6 +10,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Reachability.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "shell/WebPageTest.h"
 #include "utils/ToastOverlay.h"
 #include "utils/UserMgrInfo.h"
@@ -30,7 +31,7 @@ protected:
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
         home = new ViewController;
         nav = new NavigationController(home);
-        nav->view()->resize(375, 667);
+        nav->view()->resize(Screen::size());
         nav->beginAppearanceTransition(true, false);
         nav->endAppearanceTransition();
     }

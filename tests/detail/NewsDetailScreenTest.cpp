@@ -10,10 +10,14 @@
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Reachability.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/ShareSheet.h"
+#include "platform/ui/SocialApps.h"
 #include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"
 #include "shell/WebPageTest.h"
@@ -45,7 +49,7 @@ protected:
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
         home = new ViewController;
         nav = new NavigationController(home);
-        nav->view()->resize(375, 667);
+        nav->view()->resize(Screen::size());
         nav->beginAppearanceTransition(true, false); // as the window shows it
         nav->endAppearanceTransition();
     }
@@ -447,32 +451,50 @@ TEST_F(NewsDetailScreen, ColumnCommentsAndUnknownMessages)
     EXPECT_EQ(nav->topViewController(), screen);
 }
 
-// The page's share icons share the article's text, picture and link straight to their service.
+// The page's share icons share the article's text, picture and link straight to their service
+// when its program is on the device, and say so when it is not: no icon is a dead tap.
 TEST_F(NewsDetailScreen, ShareIcons)
 {
     auto *screen = open(News);
-    struct Case { QJsonValue choice; bool shares; ShareSheet::Service service; };
+    using Service = ShareSheet::Service;
+    struct Case { QJsonValue choice; bool installed; std::optional<Service> service; const char *notice; };
     const Case cases[] = {
-        {0, true, ShareSheet::Service::Sina},
-        {QStringLiteral("1"), true, ShareSheet::Service::WechatSession},
-        {2, true, ShareSheet::Service::WechatTimeline},
-        {5, false, {}},
-        {QStringLiteral("x"), false, {}},
+        {0, true, Service::Sina, nullptr},
+        {QStringLiteral("1"), true, Service::WechatSession, nullptr},
+        {2, true, Service::WechatTimeline, nullptr},
+        {0, false, std::nullopt, "新浪微博在本设备上不可用"},
+        {1, false, std::nullopt, "微信好友在本设备上不可用"},
+        {QStringLiteral("2"), false, std::nullopt, "微信朋友圈在本设备上不可用"},
+        {5, true, std::nullopt, nullptr},
+        {QStringLiteral("x"), true, std::nullopt, nullptr},
     };
+    struct Restore { ~Restore() { SocialApps::setInstalledCheck({}); } } restore;
     const QString link = server().baseUrl() + QStringLiteral("/web/page.html?id=2361001");
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice.toVariant().toString().toStdString() + (c.installed ? " installed" : " missing"));
+        SocialApps::setInstalledCheck([&c](SocialApps::App) { return c.installed; });
         ShareSheet::clearSentRequests();
         const int events = analytics.eventCount(QStringLiteral("NewsDetailShare"));
         tap(screen, QStringLiteral("ShareCallback"), c.choice);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.shares || !ShareSheet::sentRequests().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.service || !ShareSheet::sentRequests().isEmpty(); }, 5000));
         EXPECT_EQ(analytics.eventCount(QStringLiteral("NewsDetailShare")), events + 1);
-        if (!c.shares) {
+        const QList<AlertView *> alerts = AlertView::visibleAlerts();
+        if (c.notice) {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0]->message(), QString::fromUtf8(c.notice));
+            EXPECT_EQ(alerts[0]->buttonTitle(0), QStringLiteral("关闭"));
+            alerts[0]->dismissWithClickedButtonIndex(0);
+            flushDeletes();
+        } else {
+            EXPECT_TRUE(alerts.isEmpty());
+        }
+        if (!c.service) {
             EXPECT_TRUE(ShareSheet::sentRequests().isEmpty());
             continue;
         }
         ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
         const ShareSheet::Request &r = ShareSheet::sentRequests()[0];
-        EXPECT_EQ(r.service, c.service);
+        EXPECT_EQ(r.service, *c.service);
         EXPECT_TRUE(r.content.text.startsWith(u"清晨六点，第一艘满载冷链货柜的货轮"));
         EXPECT_TRUE(r.content.text.endsWith(QStringLiteral("  ") + link + QStringLiteral("  分享自@鹭洲晨刊")));
         EXPECT_EQ(r.content.defaultUrl, link);

@@ -24,6 +24,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SocialApps.h"
 #include "server/DemoSwitches.h"
 #include "shell/WebPageTest.h"
 #include "shell/ZaravevViewController.h"
@@ -59,7 +60,7 @@ protected:
         Analytics::setCurrent(&analytics);
         home = new ViewController;
         nav = new NavigationController(home);
-        nav->view()->resize(375, 667);
+        nav->view()->resize(Screen::size());
         nav->beginAppearanceTransition(true, false);
         nav->endAppearanceTransition();
     }
@@ -599,7 +600,9 @@ TEST_F(TemplateDetail, Sharing)
     EXPECT_EQ(ShareSheet::visibleSheets().last()->content().text, expected);
     EXPECT_EQ(Preferences::instance().string(QStringLiteral("copyurl")), QStringLiteral("https://www.luzhouchenkan.com/board/1001.html"));
 
+    SocialApps::setInstalledCheck([](SocialApps::App) { return true; }); // WeChat's program is there
     call(item, QStringLiteral("ShareCallback"), 1);
+    SocialApps::setInstalledCheck({});
     ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
     EXPECT_EQ(ShareSheet::sentRequests()[0].service, ShareSheet::Service::WechatSession);
     EXPECT_EQ(ShareSheet::sentRequests()[0].content.text, expected);
@@ -647,7 +650,7 @@ TEST_F(TemplateDetail, CommentCountAndList)
 TEST_F(TemplateDetail, BarsFollowTheWidth)
 {
     struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
-    for (const QSize size : {Screen::Default, Screen::Small}) {
+    for (const QSize size : {Screen::Medium, Screen::Default}) {
         Screen::setSize(size);
         const std::pair<const char *, TemplateDetailScreen *> screens[] = {
             {"post", openPost(QStringLiteral("802"))},

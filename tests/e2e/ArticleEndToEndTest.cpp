@@ -94,7 +94,7 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
     const qint64 appMs = opened.elapsed();
     EXPECT_EQ(screen->details()->title, QStringLiteral("汐城港区新泊位投入运营"));
     const QImage page = shoot(QStringLiteral("article-1-page.png"));
-    EXPECT_EQ(page.size(), QSize(375, 667));
+    EXPECT_EQ(page.size(), QSize(320, 568));
 
     // The chooser over the page.
     QTest::mouseClick(screen->scaleButton(), Qt::LeftButton);

@@ -70,7 +70,7 @@ TEST_F(CommentRoadTest, FromAnArticleTheReaderPostsAndSeesTheCommentFirst)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->lbContent()->text(), QStringLiteral("公交线路调整后换乘方便多了，点赞！"));
     const QImage shot = delegate->getWindow()->grab().toImage();
-    EXPECT_EQ(shot.size(), QSize(375, 667));
+    EXPECT_EQ(shot.size(), QSize(320, 568));
     EXPECT_TRUE(shot.save(testOutputPath(QStringLiteral("comment-list-posted.png"))));
 
     // The server kept it: the list pulled again still starts with it.

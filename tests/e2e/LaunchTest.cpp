@@ -1,6 +1,8 @@
 // The app from its start: the launch screen, then the main screen with its four tabs and the
 // side menu, on the manual clock. Screenshots go to build/test-output for a look.
 #include "platform/core/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewTag.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
 
@@ -20,7 +22,7 @@ TEST_F(LaunchTest, LaunchScreenThenTheTabs)
     launch();
     ASSERT_TRUE(qobject_cast<ADViewController *>(delegate->getWindow()->rootViewController()));
     const QImage start = shoot(QStringLiteral("launch-1-start.png"));
-    EXPECT_EQ(start.size(), QSize(375, 667));
+    EXPECT_EQ(start.size(), QSize(320, 568));
     const QColor sky = start.pixelColor(20, 20);
     EXPECT_LT(sky.red(), sky.blue()); // the start picture, not a blank window
 
@@ -30,7 +32,16 @@ TEST_F(LaunchTest, LaunchScreenThenTheTabs)
     shoot(QStringLiteral("launch-2-fading.png"));
     clock.advance(1000);
     const QImage home = shoot(QStringLiteral("launch-3-news-home.png"));
-    EXPECT_EQ(home.pixelColor(360, 667 - 3), QColor(240, 240, 240)); // the tab bar, right of its buttons
+    // The tab bar's four buttons run from edge to edge.
+    const QList<Button *> tabButtons = tabs()->tabButtons();
+    ASSERT_EQ(tabButtons.size(), 4);
+    int reach = 0;
+    for (Button *b : tabButtons) {
+        const QRect at(b->mapTo(b->window(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(home.rect().contains(at)) << ViewTag::of(b);
+        reach = qMax(reach, at.right());
+    }
+    EXPECT_EQ(reach, home.width() - 1);
     EXPECT_NE(home.pixelColor(20, 20), sky);
 
     tabs()->selectedIndex(3);
@@ -43,30 +54,41 @@ TEST_F(LaunchTest, LaunchScreenThenTheTabs)
 }
 
 // The real program, headless: it starts on the launch screen and saves the screenshot it is
-// asked for.
+// asked for, in the 320 x 568 window unless another screen size is chosen.
 TEST(AppProcessTest, StartsOnTheLaunchScreenAndSavesTheRequestedScreenshot)
 {
-    QTemporaryDir data;
-    const QString shot = testOutputPath(QStringLiteral("qiyu-process-start.png"));
-    QFile::remove(shot);
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
-    env.insert(QStringLiteral("QIYU_SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
-    env.insert(QStringLiteral("QIYU_OFFLINE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
-    env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("300"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(QIYU_APP_BINARY), {});
-    ASSERT_TRUE(app.waitForFinished(60000)) << app.readAllStandardError().toStdString();
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
-    const QImage image(shot);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(375, 667));
-    const QColor sky = image.pixelColor(20, 20);
-    EXPECT_LT(sky.red(), sky.blue());
+    const struct { const char *screen; QSize window; } cases[] = {
+        {nullptr, {320, 568}},
+        {"414x736", {414, 736}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen ? c.screen : "default");
+        QTemporaryDir data;
+        const QString shot = testOutputPath(c.screen ? QStringLiteral("qiyu-process-start-%1.png").arg(QLatin1String(c.screen))
+                                                     : QStringLiteral("qiyu-process-start.png"));
+        QFile::remove(shot);
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QIYU_SCREEN"));
+        if (c.screen)
+            env.insert(QStringLiteral("QIYU_SCREEN"), QString::fromLatin1(c.screen));
+        env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
+        env.insert(QStringLiteral("QIYU_SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("QIYU_OFFLINE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
+        env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("300"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(QIYU_APP_BINARY), {});
+        ASSERT_TRUE(app.waitForFinished(60000)) << app.readAllStandardError().toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+        const QImage image(shot);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.window);
+        const QColor sky = image.pixelColor(20, 20);
+        EXPECT_LT(sky.red(), sky.blue());
+    }
 }
 
 } // namespace

@@ -100,8 +100,8 @@ TEST_F(NewsHomeTest, ReadingTheHomeThenStartingAgainOffline)
     EXPECT_EQ(first->foucusData().size(), 5);
     settleWithPictures();
     const QImage start = shoot(QStringLiteral("news-home-1-first-column.png"));
-    EXPECT_TRUE(hasPicture(start, QRect(0, 110, 375, 140))) << "banner picture";
-    EXPECT_TRUE(hasPicture(start, QRect(0, 260, 375, 300))) << "rows with pictures";
+    EXPECT_TRUE(hasPicture(start, QRect(0, 110, 320, 140))) << "banner picture";
+    EXPECT_TRUE(hasPicture(start, QRect(0, 260, 320, 250))) << "rows with pictures";
 
     // The first-run hint goes after five seconds; then another column by a tap on its title.
     EXPECT_TRUE(home()->hintOverlay());
@@ -225,7 +225,7 @@ TEST(QiyuProcessTest, NewsHomeOnlineThenCachedRowsOffline)
     ASSERT_FALSE(online.isNull());
     EXPECT_FALSE(server.requestsFor(QStringLiteral("get_dingyue_list")).empty());
     EXPECT_GE(server.requestsFor(QStringLiteral("get_news_list")).size(), 2u);
-    const QRect rows(0, 300, 375, 300);
+    const QRect rows(0, 300, 320, 220);
     EXPECT_GT(coloursIn(online, rows), 40);
     server.stop();
 

@@ -69,12 +69,14 @@ TEST_F(StartAndPushTest, TheFetchedAdvertShowsOnTheNextStartThenTheTabs)
     auto *advert = qobject_cast<ADViewController *>(delegate->getWindow()->rootViewController());
     ASSERT_TRUE(advert && advert->fullViewButton());
     const QImage shown = shoot(QStringLiteral("advert-1-picture.png"));
-    EXPECT_TRUE(orange(shown.pixelColor(350, 300)));
+    EXPECT_TRUE(orange(shown.pixelColor(300, 300)));
     clock.advance(ADViewController::PictureAdvertMs + ADViewController::FadeMs);
     Dispatch::drain();
     const QImage home = shoot(QStringLiteral("advert-2-tabs.png"));
-    EXPECT_FALSE(orange(home.pixelColor(350, 300)));
-    EXPECT_EQ(home.pixelColor(360, 667 - 3), QColor(240, 240, 240)); // the tab bar
+    EXPECT_FALSE(orange(home.pixelColor(300, 300)));
+    // The tab bar, out to the right edge.
+    const QWidget *atBar = delegate->getWindow()->childAt(QPoint(home.width() - 3, home.height() - 3));
+    EXPECT_TRUE(atBar && (atBar == tabs()->tabbarView() || tabs()->tabbarView()->isAncestorOf(atBar)));
 
     slider()->showLeftViewController();
     clock.advance(400);
@@ -135,11 +137,11 @@ TEST(StartAndPushProcessTest, ShowsTheFetchedAdvertAndTheInboxPush)
         return QImage(shot);
     };
     const QImage first = run(testOutputPath(QStringLiteral("qiyu-advert-1-first-start.png")), 1500);
-    EXPECT_FALSE(orange(first.pixelColor(350, 300))); // the built-in start picture
+    EXPECT_FALSE(orange(first.pixelColor(300, 300))); // the built-in start picture
     EXPECT_FALSE(server.requestsFor(QStringLiteral("get_index_lbo")).empty());
 
     const QImage second = run(testOutputPath(QStringLiteral("qiyu-advert-2-next-start.png")), 1500);
-    EXPECT_TRUE(orange(second.pixelColor(350, 300)));
+    EXPECT_TRUE(orange(second.pixelColor(300, 300)));
 
     dropPayload(inbox, R"({"aps":{"alert":"台风今晚登陆"},"type":6,"url":"http://luzhouchenkan.com/"})");
     const QImage asked = run(testOutputPath(QStringLiteral("qiyu-push-alert.png")), 2500);
@@ -160,7 +162,7 @@ TEST(StartAndPushProcessTest, ShowsTheFetchedAdvertAndTheInboxPush)
     payload.close();
     const QImage article = run(testOutputPath(QStringLiteral("qiyu-push-launch-article.png")), 7000,
                                {QStringLiteral("--push"), payload.fileName()});
-    EXPECT_FALSE(orange(article.pixelColor(350, 300))); // past the advert
+    EXPECT_FALSE(orange(article.pixelColor(300, 300))); // past the advert
     EXPECT_TRUE(askedForThePushedArticle());
 }
 

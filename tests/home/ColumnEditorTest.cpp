@@ -55,7 +55,7 @@ public: // the cases' steps use the helpers
     {
         NotificationCenter::instance().removeObserver(&observer);
         HomeServerTest::TearDown(); // the window and its screens go with it
-        Screen::setSize(QSize(375, 667));
+        Screen::setSize(Screen::Default);
     }
     // Shown columns "栏目0".."栏目<shown-1>" (ids 100…), then optional ones (ids 200…); the
     // first `fixed` shown columns are fixed.

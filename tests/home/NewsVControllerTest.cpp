@@ -10,6 +10,7 @@
 #include "platform/core/Analytics.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/RefreshHeader.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewTag.h"
 #include "ui/CycleScrollView.h"
 #include "ui/QelTitleButton.h"
@@ -254,7 +255,7 @@ TEST_F(NewsVControllerTest, BannerCaptionByKind)
     ASSERT_TRUE(page->mbanner());
     QWidget *band = page->captionBand();
     ASSERT_TRUE(band);
-    EXPECT_EQ(band->geometry(), QRect(0, 125, 375, 25));
+    EXPECT_EQ(band->geometry(), QRect(0, 125, Screen::width(), 25));
     auto *kind = qobject_cast<QLabel *>(ViewTag::find(band, NewsVController::KindTag));
     auto *title = qobject_cast<QLabel *>(ViewTag::find(band, NewsVController::TitleTag));
     QWidget *tuji = ViewTag::find(band, NewsVController::TujiTag);
@@ -268,10 +269,10 @@ TEST_F(NewsVControllerTest, BannerCaptionByKind)
         int titleX;
         int titleWidth;
     } cases[] = {
-        {0, true, "直播", false, 25, 345}, // live goes before the item kind
-        {1, false, "", true, 10, 320},
-        {2, true, "专题", false, 25, 320},
-        {3, true, "互动", false, 25, 320},
+        {0, true, "直播", false, 25, Screen::width() - 30}, // live goes before the item kind
+        {1, false, "", true, 10, Screen::width() - 55},
+        {2, true, "专题", false, 25, Screen::width() - 55},
+        {3, true, "互动", false, 25, Screen::width() - 55},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);

@@ -254,6 +254,10 @@ TEST_F(PushInfoTest, RowKinds)
 
 TEST_F(PushInfoTest, TapsOpenTheRowsScreenOrStayAndBothDeselect)
 {
+    // The stand-in article screen goes again when the case ends, the real one coming back.
+    struct Restore {
+        ~Restore() { ClassRegistry::add(QStringLiteral("ColumnNewsDetailsController"), [] { return new ColumnNewsDetailsController; }); }
+    } restore;
     ClassRegistry::add(QStringLiteral("ColumnNewsDetailsController"), [] {
         auto *screen = new ViewController;
         screen->setObjectName(QStringLiteral("article"));
@@ -273,7 +277,6 @@ TEST_F(PushInfoTest, TapsOpenTheRowsScreenOrStayAndBothDeselect)
     clock.advance(NavigationController::SlideMs);
     EXPECT_EQ(nav->topViewController()->objectName(), QStringLiteral("article"));
     EXPECT_FALSE(table->indexPathForSelectedRow());
-    ClassRegistry::add(QStringLiteral("ColumnNewsDetailsController"), [] { return new ColumnNewsDetailsController; });
 }
 
 // Pushed (the left menu's way) back pops; presented in a navigation controller of its own (the

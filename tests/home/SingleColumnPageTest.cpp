@@ -42,7 +42,7 @@ protected:
     {
         page.reset();
         HomeServerTest::TearDown();
-        Screen::setSize(QSize(375, 667));
+        Screen::setSize(Screen::Default);
         UserMgrInfo::instance()->allColumnReload = false;
         UserMgrInfo::instance()->newsDetailColumnReload = false;
     }

@@ -60,7 +60,7 @@ protected:
     {
         HomeServerTest::TearDown();
         Analytics::setCurrent(nullptr);
-        Screen::setSize(QSize(375, 667));
+        Screen::setSize(Screen::Default);
         UserMgrInfo::instance()->allColumnReload = false;
     }
     void serveTree(const QJsonArray &tree)

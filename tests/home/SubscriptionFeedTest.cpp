@@ -68,7 +68,7 @@ protected:
         feed.reset();
         HomeServerTest::TearDown();
         Analytics::setCurrent(nullptr);
-        Screen::setSize(QSize(375, 667));
+        Screen::setSize(Screen::Default);
     }
     // A tracker address whose length goes past the limit by `length - 5`: the feed reports
     // those longer than five characters. Shorter ones cannot be addresses, so the five-character

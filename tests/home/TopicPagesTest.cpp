@@ -24,6 +24,7 @@
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
+#include "platform/ui/SocialApps.h"
 #include "shell/ClassRegistry.h"
 #include "shell/PageShare.h"
 
@@ -455,8 +456,10 @@ TEST_F(TopicPagesTest, ShareTextAndCopyLink)
     // No WeChat or QQ on the desktop.
     EXPECT_EQ(sheet->services(), (QList<ShareSheet::Service>{ShareSheet::Service::Sina, ShareSheet::Service::Sms,
                                                                ShareSheet::Service::CopyLink}));
-    // What the chosen service would get is recorded.
+    // With Weibo's program there, what it would get is recorded.
+    SocialApps::setInstalledCheck([](SocialApps::App) { return true; });
     sheet->choose(ShareSheet::Service::Sina);
+    SocialApps::setInstalledCheck({});
     ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
     const ShareSheet::Request sent = ShareSheet::sentRequests().last();
     EXPECT_EQ(sent.service, ShareSheet::Service::Sina);

@@ -1,5 +1,6 @@
 // The left menu: cached entries first, then the server's; where each entry and button leads; the
 // reader's header and the footer.
+#include "platform/ui/Screen.h"
 #include "ShellTestSupport.h"
 #include "DBHelper/LeftViewDao.h"
 #include "platform/core/AppConfig.h"
@@ -246,7 +247,7 @@ TEST_F(LeftMenuTest, TheHeaderFollowsTheSignInAtEachAppearance)
     left->endAppearanceTransition();
     EXPECT_EQ(left->userName()->title(), QStringLiteral("138****5678"));
     EXPECT_EQ(left->userImageView()->imageUrl(), QStringLiteral("http://luzhouchenkan.com/a.png"));
-    EXPECT_EQ(left->userImageView()->geometry(), QRect(qRound(375 * 0.8125) / 2 - 35, 30, 70, 70));
+    EXPECT_EQ(left->userImageView()->geometry(), QRect(qRound(Screen::width() * 0.8125) / 2 - 35, 30, 70, 70));
 }
 
 class LeftMenuFooter : public LeftMenuTest, public ::testing::WithParamInterface<const char *>
@@ -259,15 +260,17 @@ TEST_P(LeftMenuFooter, RecommendShowsOnlyWhenSharingIsOn)
         Preferences::instance().setValue(QStringLiteral("shareState"), QString::fromLatin1(GetParam()));
     refuse();
     LeftViewController *left = newMenu();
-    const int width = qRound(375 * LeftViewController::TableWidthRatio);
+    // As wide as the part of the menu the container shows.
+    const int width = qRound(Screen::width() * LeftViewController::PanelWidthRatio);
     const bool sharing = QByteArray(GetParam()) == "1";
     EXPECT_EQ(left->recommendButton()->isVisibleTo(left->view()), sharing);
     const QRect settings = left->settingButton()->geometry();
     EXPECT_EQ(settings.width(), sharing ? (width - 1) / 2 : width);
-    EXPECT_EQ(left->settingButton()->parentWidget()->geometry(), QRect(0, 667 - 40, width, 40));
+    EXPECT_EQ(left->settingButton()->parentWidget()->geometry(), QRect(0, Screen::height() - 40, width, 40));
     if (sharing) {
         EXPECT_EQ(left->recommendButton()->geometry().left(), settings.right() + 2);
         EXPECT_EQ(left->recommendButton()->geometry().size(), settings.size());
+        EXPECT_LE(left->recommendButton()->geometry().right(), width - 1);
     }
     EXPECT_EQ(left->settingButton()->title(), QStringLiteral("  设置"));
     EXPECT_EQ(left->recommendButton()->title(), QStringLiteral("  推荐给朋友"));

@@ -54,7 +54,7 @@ class MainTabBar : public MainTabTest, public ::testing::WithParamInterface<QSiz
 {
 };
 
-TEST_P(MainTabBar, SitsAtTheBottomWithFourButtonsOverTheLeft320Points)
+TEST_P(MainTabBar, SitsAtTheBottomWithFourButtonsSharingTheWidth)
 {
     const QSize screen = GetParam();
     build(screen);
@@ -62,9 +62,11 @@ TEST_P(MainTabBar, SitsAtTheBottomWithFourButtonsOverTheLeft320Points)
     EXPECT_EQ(tabs->tabbarView()->geometry(), QRect(0, screen.height() - 49, screen.width(), 49));
     const QList<Button *> buttons = tabs->tabButtons();
     ASSERT_EQ(buttons.size(), 4);
+    // Side by side from edge to edge: no gap, nothing beyond the right edge.
+    const int w = screen.width();
     for (Button *b : buttons) {
         const int i = ViewTag::of(b);
-        EXPECT_EQ(b->geometry(), QRect(80 * i, 0, 80, 49));
+        EXPECT_EQ(b->geometry(), QRect(w * i / 4, 0, w * (i + 1) / 4 - w * i / 4, 49)) << i;
         const QString n = QString::number(i + 1);
         EXPECT_EQ(b->image(Button::Normal).toImage(),
                   ShellPictures::named(QStringLiteral("tabbarhighlight-") + n).toImage());
@@ -77,7 +79,7 @@ TEST_P(MainTabBar, SitsAtTheBottomWithFourButtonsOverTheLeft320Points)
     EXPECT_EQ(tabs->viewControllers().size(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MainTabBar, ::testing::Values(QSize(320, 568), QSize(375, 667)),
+INSTANTIATE_TEST_SUITE_P(Screens, MainTabBar, ::testing::Values(Screen::Default, Screen::Medium, Screen::Large),
                          [](const auto &info) {
                              return "H" + std::to_string(info.param.height());
                          });

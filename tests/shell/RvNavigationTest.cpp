@@ -1,3 +1,4 @@
+#include "platform/ui/Screen.h"
 #include "ShellTestSupport.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -72,7 +73,7 @@ TEST_F(RvNavigationTest, AnimatedPushSlidesTheWholeViewInOverTheScreenshot)
     ASSERT_TRUE(slide);
     EXPECT_EQ(slide->durationMs, 300);
     EXPECT_EQ(slide->end.toReal(), 0.0);
-    EXPECT_EQ(nav->view()->x(), 375);
+    EXPECT_EQ(nav->view()->x(), Screen::width());
     EXPECT_EQ(nav->viewControllers().size(), 1); // on the stack once the slide ends
     ASSERT_TRUE(nav->backgroundView());
     EXPECT_TRUE(nav->backgroundView()->isVisible());
@@ -101,7 +102,7 @@ TEST_P(RvSwipe, BeyondSixtyPointsPopsElseSlidesBack)
     const auto slide = lastAnimation(nav, "slideX");
     ASSERT_TRUE(slide);
     EXPECT_EQ(slide->durationMs, 300);
-    EXPECT_EQ(slide->end.toReal(), GetParam().pops ? 375.0 : 0.0);
+    EXPECT_EQ(slide->end.toReal(), GetParam().pops ? qreal(Screen::width()) : 0.0);
     clock.advance(300);
     EXPECT_EQ(nav->viewControllers().size(), GetParam().pops ? 2 : 3);
     EXPECT_EQ(nav->view()->x(), 0);
@@ -124,7 +125,7 @@ TEST_F(RvNavigationTest, DragStaysWithinTheScreenAndTheMaskFollowsIt)
     EXPECT_NEAR(Animator::opacity(nav->blackMask()), 0.2, 1e-9);
     finger->moveTo(QPoint(370, 400));
     finger->moveTo(QPoint(900, 400));
-    EXPECT_EQ(nav->view()->x(), 375);
+    EXPECT_EQ(nav->view()->x(), Screen::width());
     finger->release();
     clock.advance(300);
     EXPECT_NEAR(RvNavigationController::maskAlpha(0), 0.4, 1e-9);

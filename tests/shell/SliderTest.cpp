@@ -61,7 +61,7 @@ protected:
 
 TEST_F(SliderTest, BuildsTheHostsAndPlacesTheMenuAFourthFromTheLeftEdgeOfItsHost)
 {
-    build(Screen::Default);
+    build(Screen::Medium);
     EXPECT_EQ(slider->rightSideView()->geometry(), QRect(375, 0, 375, 667));
     EXPECT_EQ(slider->leftSideView()->geometry(), QRect(-375, 0, 375, 667));
     EXPECT_EQ(slider->mainContentView()->geometry(), QRect(0, 0, 375, 667));

@@ -1,5 +1,6 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
 #include "support/TestSupport.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-constexpr int W = 375;
+constexpr int W = Screen::Default.width();
+constexpr int PagerH = Screen::Default.height() - 104;
 const QColor Red(231, 1, 18);
 
 // A page whose view is one long list.
@@ -110,7 +112,7 @@ protected:
         pages = {new ListTablePage(QStringLiteral("要闻")), new ListTablePage(QStringLiteral("本地")), new PlainPage,
                  new ListTablePage(QStringLiteral("社区"))};
         strip = new SegmentTableView(QRect(0, 64, W, 40), titles, screen->view());
-        pager = new LandscapeTableView(QRect(0, 104, W, 563), pages, screen->view());
+        pager = new LandscapeTableView(QRect(0, 104, W, PagerH), pages, screen->view());
         strip->setClickDelegate(&home);
         pager->setSwipeDelegate(&home);
         home.strip = strip;
@@ -195,7 +197,7 @@ TEST_F(ColumnPagerTest, PageViewsFillTheirRowsAndComeBackAfterLeavingView)
 {
     QWidget *first = pages[0]->view();
     ASSERT_TRUE(first->isVisible());
-    EXPECT_EQ(first->size(), QSize(W, 563));
+    EXPECT_EQ(first->size(), QSize(W, PagerH));
     EXPECT_EQ(first->mapTo(window, QPoint(0, 0)), QPoint(0, 104));
 
     pager->selectIndex(3);
@@ -280,14 +282,15 @@ TEST_F(ColumnPagerTest, ReloadingWithNoColumnsChangesNothing)
 
 TEST_F(ColumnPagerTest, PagerRowsFollowItsOwnWidth)
 {
-    pager->resize(480, 400);
-    EXPECT_EQ(pager->tableView()->rectForRow({0, 1}), QRect(480, 0, 480, 400));
+    const int own = 280; // narrower than the screen
+    pager->resize(own, 400);
+    EXPECT_EQ(pager->tableView()->rectForRow({0, 1}), QRect(own, 0, own, 400));
     pager->selectIndex(1);
-    Finger(window).drag(QPoint(360, 200), QPoint(-260, 0), pager);
+    Finger(window).drag(QPoint(250, 200), QPoint(-200, 0), pager);
     clock.advance(1000);
-    EXPECT_EQ(pager->tableView()->contentOffset(), QPoint(960, 0));
+    EXPECT_EQ(pager->tableView()->contentOffset(), QPoint(2 * own, 0));
     EXPECT_EQ(home.calls, QStringList{QStringLiteral("content 2")});
-    EXPECT_EQ(pages[2]->view()->size(), QSize(480, 400));
+    EXPECT_EQ(pages[2]->view()->size(), QSize(own, 400));
 }
 
 // For a person to look at: a strip of eight columns over the first page.
@@ -299,7 +302,7 @@ TEST_F(ColumnPagerTest, Screenshot)
     const QString path = testOutputPath(QStringLiteral("column-strip.png"));
     ASSERT_TRUE(window->grab().save(path));
     EXPECT_GT(QFileInfo(path).size(), 1000);
-    EXPECT_EQ(strip->tableView()->visibleCells().size(), 7); // 375 / 56: the eighth is out of view
+    EXPECT_EQ(strip->tableView()->visibleCells().size(), 6); // 320 / 56: the seventh is out of view
 }
 
 } // namespace

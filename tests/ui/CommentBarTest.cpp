@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int HostW = 375;
-constexpr int H = 667;
+constexpr int HostW = Screen::Default.width();
+constexpr int H = Screen::Default.height();
 constexpr int KeyboardTop = H - Keyboard::Height;
 
 // Every line 19 points high; lines are what the text's line breaks make.
@@ -316,8 +316,9 @@ TEST_F(CommentBarTest, ReportsTheDistanceToTheBottomForWholePointMoves)
         qreal y;
         bool reported;
     };
-    const Move moves[] = {{615, false}, {614.5, false}, {613.6, false}, {612.5, true}, {612.5, false},
-                          {611.5, true}, {700, true}};
+    constexpr qreal rest = H - 52;
+    const Move moves[] = {{rest, false}, {rest - 0.5, false}, {rest - 1.4, false}, {rest - 2.5, true},
+                          {rest - 2.5, false}, {rest - 3.5, true}, {H + 33, true}};
     for (const Move &m : moves) {
         SCOPED_TRACE(m.y);
         delegate.distances.clear();
@@ -556,7 +557,7 @@ TEST_F(CommentBarTest, Screenshots)
     EXPECT_GT(QFileInfo(empty).size(), 1000);
 
     bar->notAndBecomeFirstResponder();
-    field(bar)->setText(QStringLiteral("公交线路调整以后，早高峰换乘方便多了，希望末班车再延后半小时。"));
+    field(bar)->setText(QStringLiteral("公交线路调整以后，早高峰换乘方便多了，点赞。"));
     clock.advance(250);
     QCoreApplication::processEvents();
     // The bar measured as many lines as the field lays out.

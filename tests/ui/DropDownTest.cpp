@@ -15,6 +15,10 @@
 
 namespace {
 
+// The phone screen the bars are laid out on.
+constexpr int kDropScreenW = Screen::Default.width();
+constexpr int kDropScreenH = Screen::Default.height();
+
 // The hosts' side of the bars, with the rows they list.
 class ChoiceSource : public DropDownChooseDataSource, public DropDownChooseDelegate
 {
@@ -87,7 +91,7 @@ protected:
     }
     DropDownListView *boardBar()
     {
-        auto *bar = DropDownListView::initWithFrame(QRect(0, 104, 375, 40), &board, &board,
+        auto *bar = DropDownListView::initWithFrame(QRect(0, 104, kDropScreenW, 40), &board, &board,
                                                     QStringLiteral("lightGrayColor"), host);
         bar->setMSuperView(host);
         bar->show();
@@ -159,12 +163,12 @@ TEST_F(DropDownTest, ListOpensUnderTheBarAndClosesToNothing)
     QWidget *backdrop = bar->mTableBaseView();
     TableView *list = bar->mTableView();
     EXPECT_EQ(backdrop->parentWidget(), host);
-    EXPECT_EQ(backdrop->geometry(), QRect(0, 144, 375, 667 - 144));
+    EXPECT_EQ(backdrop->geometry(), QRect(0, 144, kDropScreenW, kDropScreenH - 144));
     // Black at half strength over the white page.
     const QColor dimmed = window->grab(QRect(100, 500, 1, 1)).toImage().pixelColor(0, 0);
     EXPECT_NEAR(dimmed.red(), 127, 2);
     EXPECT_EQ(dimmed.red(), dimmed.blue());
-    EXPECT_EQ(list->geometry(), QRect(0, 139, 375, 240));
+    EXPECT_EQ(list->geometry(), QRect(0, 139, kDropScreenW, 240));
     EXPECT_EQ(list->numberOfRows(0), 7);
     EXPECT_EQ(list->rectForRow({0, 1}).height(), 40);
     EXPECT_EQ(list->indexPathForSelectedRow(), (IndexPath{0, 0}));
@@ -175,7 +179,7 @@ TEST_F(DropDownTest, ListOpensUnderTheBarAndClosesToNothing)
 
     tapSection(bar, 0);
     settle();
-    EXPECT_EQ(list->geometry(), QRect(0, 139, 375, 0));
+    EXPECT_EQ(list->geometry(), QRect(0, 139, kDropScreenW, 0));
     EXPECT_DOUBLE_EQ(Animator::opacity(list), 0.2);
     EXPECT_DOUBLE_EQ(Animator::opacity(backdrop), 0.2);
     EXPECT_FALSE(list->isVisible());
@@ -186,7 +190,7 @@ TEST_F(DropDownTest, ListOpensUnderTheBarAndClosesToNothing)
     EXPECT_EQ(bar->mTableView(), list);
     EXPECT_EQ(list->height(), 0);
     settle();
-    EXPECT_EQ(list->geometry(), QRect(0, 139, 375, 240));
+    EXPECT_EQ(list->geometry(), QRect(0, 139, kDropScreenW, 240));
     EXPECT_DOUBLE_EQ(Animator::opacity(list), 1.0);
 }
 
@@ -287,7 +291,7 @@ TEST_F(DropDownTest, PlainBarListIsOneSectionWideAndArrowsFollowTheirSections)
                                               : QList<QStringList>{{"风光", "人文"}, {"近一周", "近一月"}});
         // The form's channel row: the bar at the row's left edge.
         auto *row = new QWidget(host);
-        row->setGeometry(0, 120, 375, 44);
+        row->setGeometry(0, 120, kDropScreenW, 44);
         row->show();
         auto *bar = DDownListView::initWithFrame(QRect(20, 0, c.barWidth, 40), &channels, &channels, row);
         bar->setMSuperView(host);
@@ -320,7 +324,7 @@ TEST_F(DropDownTest, PlainBarListIsOneSectionWideAndArrowsFollowTheirSections)
             check();
             EXPECT_EQ(bar->mTableView()->numberOfRows(0), 2);
         }
-        Finger(window).tap(QPoint(300, 600), host);
+        Finger(window).tap(QPoint(300, 500), host); // the dimmed backdrop under the list
         settle();
         EXPECT_FALSE(bar->isShow());
         check();
@@ -339,7 +343,7 @@ TEST_F(DropDownTest, PlainBarListIsOneSectionWideAndArrowsFollowTheirSections)
 TEST_F(DropDownTest, ScreenshotOfAnOpenFilter)
 {
     auto *title = new Label(QStringLiteral("民生直通车"), host);
-    title->setGeometry(0, 64, 375, 40);
+    title->setGeometry(0, 64, kDropScreenW, 40);
     title->setAlignment(Qt::AlignCenter);
     title->setFont(Fonts::boldSystem(17));
     title->show();

@@ -1,5 +1,6 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Reachability.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -170,8 +171,8 @@ TEST_F(OverlaysTest, CurveOptionsLinesAndTags)
     ViewCommon::addGradientLayerWithColors(&host, {Qt::white, Qt::black});
     EXPECT_EQ(host.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 2);
 
-    EXPECT_EQ(ViewCommon::frameWithOutNav(), QRect(0, 0, 375, 667 - 64));
-    EXPECT_EQ(ViewCommon::frameWithOutNavTab(), QRect(0, 0, 375, 667 - 113));
+    EXPECT_EQ(ViewCommon::frameWithOutNav(), QRect(0, 0, Screen::width(), Screen::height() - 64));
+    EXPECT_EQ(ViewCommon::frameWithOutNavTab(), QRect(0, 0, Screen::width(), Screen::height() - 113));
 }
 
 TEST_F(OverlaysTest, SuccessNoticeGoesOnATapAnywhere)
@@ -180,8 +181,8 @@ TEST_F(OverlaysTest, SuccessNoticeGoesOnATapAnywhere)
     auto *notice = new DySuccessView;
     notice->setParent(window);
     notice->show();
-    EXPECT_EQ(notice->geometry(), QRect(0, 0, 375, 667));
-    EXPECT_EQ(notice->knownButton()->geometry(), QRect(0, 637, 375, 30));
+    EXPECT_EQ(notice->geometry(), Screen::bounds());
+    EXPECT_EQ(notice->knownButton()->geometry(), QRect(0, Screen::height() - 30, Screen::width(), 30));
     EXPECT_EQ(notice->knownButton()->currentTitle(), QStringLiteral("我知道了"));
     QPointer<DySuccessView> alive(notice);
     Finger(window).tap(QPoint(180, 300)); // the dimmed area

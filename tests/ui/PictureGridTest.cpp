@@ -264,7 +264,7 @@ protected:
 
 TEST_F(PicturePickerFlowTest, CameraAppendsOnePictureScaledForTheScreenAndKeepsTheOriginalInTheAlbum)
 {
-    Screen::setSize(Screen::Default); // 375 x 667, high quality: cover 750 x 1334
+    // The 320 x 568 screen, high quality: the picture covers 640 x 1136.
     TipOffPtr draft = draftWith(2);
     ActionSheet *sheet = openSheet(draft);
     ASSERT_EQ(sheet->numberOfButtons(), 3);
@@ -279,7 +279,7 @@ TEST_F(PicturePickerFlowTest, CameraAppendsOnePictureScaledForTheScreenAndKeepsT
     taken.fill(Qt::darkCyan);
     media.pendingPicture(taken);
     ASSERT_EQ(draft->pickerImages.size(), 3);
-    EXPECT_EQ(draft->pickerImages[2]->image.size(), QSize(1500, 1334));
+    EXPECT_EQ(draft->pickerImages[2]->image.size(), QSize(1277, 1136));
     EXPECT_EQ(draft->pickerImages[2]->uploadState.load(), PickerImage::NotSent);
     ASSERT_EQ(media.album.size(), 1);
     EXPECT_EQ(media.album[0].size(), QSize(3000, 2668));

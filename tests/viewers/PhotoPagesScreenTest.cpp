@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
+#include "platform/ui/SocialApps.h"
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
@@ -314,7 +315,7 @@ TEST_F(PhotoPagesScreenTest, ASingleTapHidesAndShowsBarsAndCaptionAndDropsTheCom
 TEST_F(PhotoPagesScreenTest, RightHandPartsFollowTheWidth)
 {
     const QSize before = Screen::size();
-    for (const QSize size : {Screen::Default, Screen::Small}) {
+    for (const QSize size : {Screen::Medium, Screen::Default}) {
         SCOPED_TRACE(size.width());
         Screen::setSize(size);
         AppWindow::destroy();
@@ -560,7 +561,9 @@ TEST_F(PhotoPagesScreenTest, ShareRecordsTheSetAndCopiesItsLink)
         EXPECT_EQ(sheet->content().title, QStringLiteral(u"组图：枫渡老街改造后重新开放"));
         EXPECT_EQ(sheet->content().url, link);
         EXPECT_FALSE(sheet->content().image.isNull());
+        SocialApps::setInstalledCheck([](SocialApps::App) { return true; }); // Weibo's program is there
         sheet->choose(ShareSheet::Service::Sina);
+        SocialApps::setInstalledCheck({});
         ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
         EXPECT_EQ(ShareSheet::sentRequests()[0].content.defaultUrl, link);
 

@@ -15,8 +15,8 @@ convert -size 44x44 xc:"$bar" -stroke "$red" -strokewidth 2 -draw 'line 22,13 22
 convert -size 12x44 gradient:'#f8f8f800'-'#f8f8f8ff' -rotate -90 yinying.png
 convert -size 12x44 gradient:'#f8f8f800'-'#f8f8f8ff' -rotate 90 leftyinying.png
 
-# Search header of the list pages and the hairline under the bar.
-convert -size 375x38 xc:white -fill '#f0f0f0' -stroke '#dddddd' -draw 'roundrectangle 10,5 365,33 14,14' \
+# Search header of the list pages (as wide as the 320-point screen) and the hairline under the bar.
+convert -size 320x38 xc:white -fill '#f0f0f0' -stroke '#dddddd' -draw 'roundrectangle 10,5 310,33 14,14' \
   -fill none -stroke "$grey" -strokewidth 1.5 -draw 'circle 27,19 27,13' -draw 'line 31,23 35,27' \
   -stroke none -fill "$grey" -font "$font" -pointsize 13 -annotate +44+24 '搜索新闻' topsearch.png
 convert -size 375x1 xc:'#e0e0e0' topline.png

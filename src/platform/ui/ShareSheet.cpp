@@ -9,6 +9,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SmsComposer.h"
 #include "platform/ui/SocialApps.h"
 
 #include <QMouseEvent>
@@ -167,7 +168,7 @@ void ShareSheet::choose(Service service)
             alert->show(parentWidget());
         }
     } else {
-        requests().append(Request{service, m_content});
+        send(service, m_content, parentWidget());
     }
     close();
 }
@@ -190,7 +191,53 @@ void ShareSheet::close()
     }, Animator::Curve::EaseIn);
 }
 
-void ShareSheet::shareDirectly(Service service, const Content &content) { requests().append(Request{service, content}); }
+void ShareSheet::shareDirectly(Service service, const Content &content, QWidget *host)
+{
+    if (service == Service::CopyLink)
+        return;
+    send(service, content, host);
+}
+
+void ShareSheet::send(Service service, const Content &content, QWidget *host)
+{
+    if (!isAvailable(service)) {
+        showUnavailable(service, host);
+        return;
+    }
+    if (service == Service::Sms) {
+        // What becomes of the message is the composer's business; the sheet does not report it.
+        SmsComposer::current().present(host ? host->window() : AppWindow::instance(), content.text,
+                                       [](SmsComposer::Result) {});
+        return;
+    }
+    requests().append(Request{service, content});
+}
+
+bool ShareSheet::isAvailable(Service service)
+{
+    switch (service) {
+    case Service::WechatSession:
+    case Service::WechatTimeline: return SocialApps::isInstalled(SocialApps::App::WeChat);
+    case Service::QQ:
+    case Service::Qzone: return SocialApps::isInstalled(SocialApps::App::QQ);
+    case Service::Sina: return SocialApps::isInstalled(SocialApps::App::Weibo);
+    case Service::Sms: return SmsComposer::current().canSendText();
+    case Service::CopyLink: return true;
+    }
+    return false;
+}
+
+QString ShareSheet::unavailableText(Service service)
+{
+    if (service == Service::Sms)
+        return QStringLiteral("设备没有短信功能");
+    return QStringLiteral("%1在本设备上不可用").arg(titleOf(service));
+}
+
+void ShareSheet::showUnavailable(Service service, QWidget *host)
+{
+    (new AlertView(QStringLiteral("提示"), unavailableText(service), QStringLiteral("关闭")))->show(host);
+}
 
 QList<ShareSheet *> ShareSheet::visibleSheets() { return sheets(); }
 

@@ -7,10 +7,12 @@
 
 // The social-sharing sheet: a panel of services that slides up from the bottom of the app window.
 // Entries, in order: WeChat chat, WeChat moments, Sina Weibo, QQ, Qzone, SMS and "拷贝链接"; the
-// WeChat and QQ entries show only when those programs are installed (SocialApps). The services
-// cannot be reached from here, so choosing one records the request (sentRequests()); copying the
-// link really copies and confirms with an alert. Choosing or cancelling closes the sheet, which
-// then deletes itself.
+// WeChat and QQ entries show only when those programs are installed (SocialApps). A service whose
+// program is there records the request (sentRequests()), as nothing can really be sent from here;
+// one that cannot work on this device (no Weibo program, no text messages) tells the reader so in
+// an alert, so no tap goes unanswered. Text messages go to the SMS composer when it can send;
+// copying the link really copies and confirms with an alert. Choosing or cancelling closes the
+// sheet, which then deletes itself.
 class ShareSheet : public QWidget
 {
     Q_OBJECT
@@ -44,8 +46,16 @@ public:
     void cancel();
 
     // A share started without the sheet (an article page's own share icons); recorded as a
-    // chosen entry is.
-    static void shareDirectly(Service service, const Content &content);
+    // chosen entry is, or answered with the notice when the service cannot work here.
+    static void shareDirectly(Service service, const Content &content, QWidget *host = nullptr);
+
+    // Whether `service` can be used on this device: the social services need their programs,
+    // text messages a composer that can send; copying always works.
+    static bool isAvailable(Service service);
+    // What the reader is told when `service` cannot be used here.
+    static QString unavailableText(Service service);
+    // The alert with that text, over `host`'s window (the app window when null).
+    static void showUnavailable(Service service, QWidget *host = nullptr);
 
     static QList<ShareSheet *> visibleSheets();
     static const QList<Request> &sentRequests();
@@ -63,6 +73,7 @@ private:
     explicit ShareSheet(const Content &content);
     void build();
     void close();
+    static void send(Service service, const Content &content, QWidget *host);
 
     Content m_content;
     QList<Service> m_services;

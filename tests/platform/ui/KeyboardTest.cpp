@@ -1,5 +1,6 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Button.h"
 #include "support/UiTest.h"
 
@@ -60,8 +61,8 @@ TEST_F(KeyboardTest, FocusOnATextInputRaisesItAndLosingItLowersIt)
     field->setFocus();
     ASSERT_EQ(names(), QStringList({Keyboard::WillShowNotification, Keyboard::WillChangeFrameNotification}));
     const QVariantMap info = heard.first().userInfo;
-    EXPECT_EQ(info.value(Keyboard::FrameEndKey).toRect(), QRect(0, 667 - 216, 375, 216));
-    EXPECT_EQ(info.value(Keyboard::FrameBeginKey).toRect(), QRect(0, 667, 375, 216));
+    EXPECT_EQ(info.value(Keyboard::FrameEndKey).toRect(), QRect(0, Screen::height() - 216, Screen::width(), 216));
+    EXPECT_EQ(info.value(Keyboard::FrameBeginKey).toRect(), QRect(0, Screen::height(), Screen::width(), 216));
     EXPECT_DOUBLE_EQ(info.value(Keyboard::DurationKey).toDouble(), 0.25);
     EXPECT_EQ(info.value(Keyboard::CurveKey).toInt(), 7);
     EXPECT_TRUE(Keyboard::instance().isVisible());
@@ -69,7 +70,7 @@ TEST_F(KeyboardTest, FocusOnATextInputRaisesItAndLosingItLowersIt)
     EXPECT_EQ(names().last(), Keyboard::DidShowNotification);
     auto *panel = window->findChild<QWidget *>(QStringLiteral("keyboardPanel"));
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->geometry(), QRect(0, 451, 375, 216));
+    EXPECT_EQ(panel->geometry(), QRect(0, Screen::height() - 216, Screen::width(), 216));
 
     heard.clear();
     other->setFocus(); // from one text input to another: the keyboard stays
@@ -77,7 +78,7 @@ TEST_F(KeyboardTest, FocusOnATextInputRaisesItAndLosingItLowersIt)
 
     button->setFocus();
     ASSERT_EQ(names(), QStringList({Keyboard::WillHideNotification, Keyboard::WillChangeFrameNotification}));
-    EXPECT_EQ(heard.first().userInfo.value(Keyboard::FrameEndKey).toRect(), QRect(0, 667, 375, 216));
+    EXPECT_EQ(heard.first().userInfo.value(Keyboard::FrameEndKey).toRect(), QRect(0, Screen::height(), Screen::width(), 216));
     clock.advance(Keyboard::DurationMs);
     EXPECT_EQ(names().last(), Keyboard::DidHideNotification);
     EXPECT_FALSE(Keyboard::instance().isVisible());

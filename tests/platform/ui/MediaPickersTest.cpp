@@ -65,8 +65,8 @@ TEST_F(PhotoBrowserTest, GrowsOutOfTheSourceViewAndShowsTheStartPicture)
     auto flight = std::find_if(log.begin(), log.end(), [](const Animator::Record &r) { return r.property == "geometry"; });
     ASSERT_NE(flight, log.end());
     EXPECT_EQ(flight->durationMs, PhotoBrowser::ZoomMs);
-    // The green 300 x 600 picture fitted into the 375 x 667 window.
-    EXPECT_EQ(flight->end.toRect(), QRect(20, 0, 334, 667));
+    // The green 300 x 600 picture fitted into the 320 x 568 window.
+    EXPECT_EQ(flight->end.toRect(), QRect(18, 0, 284, 568));
     clock.advance(PhotoBrowser::ZoomMs);
     EXPECT_EQ(browser->currentIndex(), 1);
     EXPECT_EQ(browser->startIndex(), 1);

@@ -3,6 +3,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ShareSheet.h"
+#include "platform/ui/SmsComposer.h"
 #include "platform/ui/SocialApps.h"
 #include "platform/ui/UrlOpener.h"
 #include "support/UiTest.h"
@@ -33,15 +34,17 @@ protected:
         c.copyText = QStringLiteral("http://www.luzhouchenkan.com/v/1?from=copy");
         return c;
     }
-    // The entry's icon button, found by the label under it.
+    // The entry's icon button, found by the label right under it.
     static Button *entryButton(ShareSheet *sheet, Service s)
     {
+        Button *found = nullptr;
         for (Label *label : sheet->findChildren<Label *>())
             if (label->text() == ShareSheet::titleOf(s))
                 for (Button *b : sheet->findChildren<Button *>())
-                    if (b->geometry().center().x() == label->geometry().center().x() && b->y() < label->y())
-                        return b;
-        return nullptr;
+                    if (b->geometry().center().x() == label->geometry().center().x() && b->y() < label->y()
+                        && (!found || b->y() > found->y()))
+                        found = b;
+        return found;
     }
 };
 
@@ -67,42 +70,87 @@ TEST_F(ShareSheetTest, SocialEntriesShowOnlyWhenTheirProgramIsInstalled)
     EXPECT_TRUE(ShareSheet::sentRequests().isEmpty());
 }
 
-TEST_F(ShareSheetTest, ServicesRecordTheRequestAndCopyLinkReallyCopies)
+// Every entry answers its tap: a service whose program is there takes the share, the composer
+// takes a text message, and what cannot work on this device says so.
+TEST_F(ShareSheetTest, EveryEntryAnswersItsTap)
 {
     AppWindow *window = shownWindow();
-    ShareSheet *sheet = ShareSheet::show(content());
-    clock.advance(ShareSheet::SlideMs);
-    QPointer<ShareSheet> alive(sheet);
-    Finger(window).tap(QPoint(10, 10), entryButton(sheet, Service::Sina));
-    ASSERT_EQ(ShareSheet::sentRequests().size(), 1);
-    EXPECT_EQ(ShareSheet::sentRequests().first().service, Service::Sina);
-    EXPECT_EQ(ShareSheet::sentRequests().first().content.text, content().text);
-    clock.advance(ShareSheet::SlideMs);
-    flushDeletes();
-    EXPECT_FALSE(alive);
+    FakeSmsComposer sms;
+    SmsComposer::setCurrent(&sms);
+    struct Restore { ~Restore() { SmsComposer::setCurrent(nullptr); } } restore;
+    enum class Outcome { Shared, Composer, Alert };
+    const struct {
+        Service service;
+        bool installed;   // the social programs, and whether the device can send text messages
+        Outcome outcome;
+        const char *alert;
+        const char *button;
+    } cases[] = {
+        {Service::WechatSession, true, Outcome::Shared, nullptr, nullptr},
+        {Service::WechatTimeline, true, Outcome::Shared, nullptr, nullptr},
+        {Service::Sina, true, Outcome::Shared, nullptr, nullptr},
+        {Service::QQ, true, Outcome::Shared, nullptr, nullptr},
+        {Service::Qzone, true, Outcome::Shared, nullptr, nullptr},
+        {Service::Sms, true, Outcome::Composer, nullptr, nullptr},
+        {Service::Sina, false, Outcome::Alert, "新浪微博在本设备上不可用", "关闭"},
+        {Service::Sms, false, Outcome::Alert, "设备没有短信功能", "关闭"},
+        {Service::CopyLink, false, Outcome::Alert, "拷贝成功", "确定"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ShareSheet::titleOf(c.service).toStdString() + (c.installed ? " there" : " missing"));
+        SocialApps::setInstalledCheck([&c](SocialApps::App) { return c.installed; });
+        sms = FakeSmsComposer();
+        sms.available = c.installed;
+        ShareSheet::clearSentRequests();
+        Clipboard::setText(QString());
+        ShareSheet *sheet = ShareSheet::show(content());
+        clock.advance(ShareSheet::SlideMs);
+        QPointer<ShareSheet> alive(sheet);
+        Button *entry = entryButton(sheet, c.service);
+        ASSERT_TRUE(entry);
+        Finger(window).tap(QPoint(10, 10), entry);
 
-    Clipboard::setText(QString());
-    sheet = ShareSheet::show(content());
-    clock.advance(ShareSheet::SlideMs);
-    Finger(window).tap(QPoint(10, 10), entryButton(sheet, Service::CopyLink));
-    EXPECT_EQ(Clipboard::text(), content().copyText);
-    ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
-    AlertView *alert = AlertView::visibleAlerts().first();
-    EXPECT_EQ(alert->title(), QStringLiteral("提示"));
-    EXPECT_EQ(alert->message(), QStringLiteral("拷贝成功"));
-    EXPECT_EQ(alert->buttonTitle(0), QStringLiteral("确定"));
-    EXPECT_EQ(ShareSheet::sentRequests().size(), 1) << "copying is no share request";
-    alert->dismissWithClickedButtonIndex(0);
+        const QList<ShareSheet::Request> sent = ShareSheet::sentRequests();
+        if (c.outcome == Outcome::Shared) {
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_EQ(sent.first().service, c.service);
+            EXPECT_EQ(sent.first().content.text, content().text);
+        } else {
+            EXPECT_TRUE(sent.isEmpty());
+        }
+        EXPECT_EQ(sms.shown, c.outcome == Outcome::Composer ? 1 : 0);
+        if (c.outcome == Outcome::Composer)
+            EXPECT_EQ(sms.lastBody, content().text);
+        const QList<AlertView *> alerts = AlertView::visibleAlerts();
+        if (c.outcome == Outcome::Alert) {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0]->title(), QStringLiteral("提示"));
+            EXPECT_EQ(alerts[0]->message(), QString::fromUtf8(c.alert));
+            EXPECT_EQ(alerts[0]->buttonTitle(0), QString::fromUtf8(c.button));
+            alerts[0]->dismissWithClickedButtonIndex(0);
+        } else {
+            EXPECT_TRUE(alerts.isEmpty());
+        }
+        if (c.service == Service::CopyLink)
+            EXPECT_EQ(Clipboard::text(), content().copyText);
+        // Whatever the answer, the sheet has gone.
+        clock.advance(ShareSheet::SlideMs);
+        flushDeletes();
+        EXPECT_FALSE(alive);
+    }
+}
 
-    // Nothing to copy: nothing confirmed.
+TEST_F(ShareSheetTest, CopyingNothingConfirmsNothingAndHiddenEntriesCannotBeChosen)
+{
+    shownWindow();
     ShareSheet::Content empty = content();
     empty.copyText.clear();
     ShareSheet::show(empty)->choose(Service::CopyLink);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
-    // An entry that is not shown cannot be chosen.
-    sheet = ShareSheet::show(content());
+    ShareSheet *sheet = ShareSheet::show(content());
     sheet->choose(Service::QQ);
     EXPECT_EQ(ShareSheet::visibleSheets(), QList<ShareSheet *>{sheet});
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
 }
 
 TEST_F(ShareSheetTest, OnlyWebAddressesAreOpenedOutside)

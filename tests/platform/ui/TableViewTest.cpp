@@ -161,7 +161,7 @@ TEST_F(TableViewTest, TapSelectsButDragsAndButtonsDoNot)
     rows.rows = 50;
     table->reloadData();
     auto *button = new Button(table->cellForRow({0, 1})->contentView());
-    button->setGeometry(300, 5, 60, 30);
+    button->setGeometry(250, 5, 60, 30);
     button->show();
     int clicks = 0;
     QObject::connect(button, &Button::clicked, [&] { ++clicks; });
@@ -173,12 +173,12 @@ TEST_F(TableViewTest, TapSelectsButDragsAndButtonsDoNot)
     EXPECT_EQ(rows.selected[0], (IndexPath{0, 0}));
     EXPECT_TRUE(table->cellForRow({0, 0})->isSelected());
 
-    finger.tap(QPoint(320, 110), table); // the button in row 1
+    finger.tap(QPoint(270, 110), table); // the button in row 1
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(rows.selected.size(), 1u);
 
     // A drag that starts on the button scrolls and neither clicks nor selects.
-    finger.drag(QPoint(320, 110), QPoint(0, -120), table);
+    finger.drag(QPoint(270, 110), QPoint(0, -120), table);
     clock.advance(1000);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(rows.selected.size(), 1u);
@@ -232,12 +232,12 @@ TEST_F(TableViewTest, ScrollingToTheEndLoadsMoreOnceAtATime)
     shownWindow();
     Finger finger(table);
     for (int i = 0; i < 6 && requests == 0; ++i) {
-        finger.drag(QPoint(100, 600), QPoint(0, -500), table);
+        finger.drag(QPoint(100, 520), QPoint(0, -450), table);
         clock.advance(1000);
     }
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(footer->isRefreshing());
-    finger.drag(QPoint(100, 600), QPoint(0, -300), table);
+    finger.drag(QPoint(100, 520), QPoint(0, -300), table);
     clock.advance(1000);
     EXPECT_EQ(requests, 1); // still loading
 
@@ -246,7 +246,7 @@ TEST_F(TableViewTest, ScrollingToTheEndLoadsMoreOnceAtATime)
     footer->endRefreshing();
     EXPECT_EQ(footer->y(), table->contentSize().height() - table->contentOffset().y());
     footer->setNoMoreData(true);
-    finger.drag(QPoint(100, 600), QPoint(0, -600), table);
+    finger.drag(QPoint(100, 520), QPoint(0, -500), table);
     clock.advance(1000);
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(footer->text(), QStringLiteral("已经全部加载完毕"));
