@@ -51,7 +51,7 @@ void BaiduFujinViewController::createViews()
     fillBackground(root, QColor(248, 248, 248));
     m_page = new WebTabPage(
         root, QRect(0, 20, root->width(), root->height() - 64), urllink,
-        [](const std::optional<WebTabPage::OpenUrl> &) {
+        [](const QString &) {
             Analytics::current().event(QStringLiteral("ClickPaperPagePhoto"));
         },
         this);

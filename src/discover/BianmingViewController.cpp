@@ -35,8 +35,8 @@ void BianmingViewController::createViews()
     setRightBtnImage(DiscoverPictures::named(QStringLiteral("refresh")));
     m_page = new WebTabPage(
         root, QRect(0, barHeight(), root->width(), root->height() - barHeight()), urllink,
-        [](const std::optional<WebTabPage::OpenUrl> &parts) {
-            if (parts && parts->title == u"中国天气")
+        [](const QString &title) {
+            if (title == u"中国天气")
                 Analytics::current().event(QStringLiteral("ClickWeatherIcon"));
         },
         this);

@@ -20,7 +20,7 @@ std::optional<WebTabPage::OpenUrl> WebTabPage::splitOpenUrl(const QString &data)
 }
 
 WebTabPage::WebTabPage(QWidget *parent, const QRect &frame, const QString &address,
-                       std::function<void(const std::optional<OpenUrl> &)> onOpenUrl, QObject *owner)
+                       std::function<void(const QString &title)> onOpenUrl, QObject *owner)
     : QObject(owner)
     , m_address(address)
 {
@@ -28,9 +28,10 @@ WebTabPage::WebTabPage(QWidget *parent, const QRect &frame, const QString &addre
     m_web->setGeometry(frame);
     m_bridge = std::make_unique<BridgeCore>(*m_web);
     m_bridge->registerHandler(QStringLiteral("openurl"), [onOpenUrl](const QJsonValue &data, const BridgeCore::Reply &) {
-        const std::optional<OpenUrl> parts = splitOpenUrl(data.toString());
+        const QString text = data.toString();
+        const std::optional<OpenUrl> parts = splitOpenUrl(text);
         if (onOpenUrl)
-            onOpenUrl(parts);
+            onOpenUrl(parts ? parts->title : text);
         if (parts)
             openPage(parts->title, parts->address);
     });

@@ -27,9 +27,10 @@ public:
     // one.
     static std::optional<OpenUrl> splitOpenUrl(const QString &data);
 
-    // `onOpenUrl` hears every `openurl` (its data parsed when it could be) before anything opens.
+    // `onOpenUrl` hears the title of every `openurl` (the data before its first "@", or all of
+    // it) before anything opens.
     WebTabPage(QWidget *parent, const QRect &frame, const QString &address,
-               std::function<void(const std::optional<OpenUrl> &)> onOpenUrl, QObject *owner);
+               std::function<void(const QString &title)> onOpenUrl, QObject *owner);
     ~WebTabPage() override;
 
     // Loads the address when the network is reachable, else lays the blank page over the view.

@@ -7,6 +7,7 @@
 #include "server/StandInServer.h"
 #include "support/AppTest.h"
 #include "ui/HudOverlay.h"
+#include "utils/ToastOverlay.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,9 +30,21 @@ protected:
         return nav ? qobject_cast<Screen *>(nav->viewControllers().value(0)) : nullptr;
     }
     ViewController *top() const { return slider()->navigationController()->topViewController(); }
+    // The text of the newest overlay or toast on the view.
     static QString overlayText(QWidget *view)
     {
+        const QList<ToastOverlay *> toasts = view->findChildren<ToastOverlay *>();
+        if (!toasts.isEmpty())
+            return toasts.last()->text();
         const QList<HudOverlay *> shown = HudOverlay::overlaysOn(view);
         return shown.isEmpty() ? QString() : shown.last()->text();
+    }
+    // The last of the chain of presentations over the main screen, or null.
+    ViewController *topPresented() const
+    {
+        ViewController *last = nullptr;
+        for (ViewController *c = rootNav() ? rootNav()->presentedViewController() : nullptr; c; c = c->presentedViewController())
+            last = c;
+        return last;
     }
 };

@@ -137,7 +137,8 @@ TEST_F(SearchTest, OfflineSearchIsRecordedAndEndsWithTheNoResultText)
     EXPECT_EQ(overlayText(screen->view()), SearchTableViewController::NoResultsText);
 
     search(screen, QString());
-    EXPECT_EQ(overlayText(screen->view()), SearchTableViewController::EmptyKeywordText);
+    ASSERT_FALSE(HudOverlay::overlaysOn(screen->view()).isEmpty());
+    EXPECT_EQ(HudOverlay::overlaysOn(screen->view()).last()->text(), SearchTableViewController::EmptyKeywordText);
     EXPECT_EQ(HudOverlay::overlaysOn(screen->view()).last()->durationMs(), SearchTableViewController::EmptyKeywordMs);
 }
 
@@ -215,7 +216,9 @@ TEST_F(SearchTest, LateLoadMoreDoesNotLandInANewSearch)
     EXPECT_EQ(resultIds(screen), (QStringList{"新-0-1", "新-0-2"}));
     EXPECT_EQ(screen->currentPage(), 0);
     EXPECT_FALSE(screen->isLoading());
-    EXPECT_EQ(pagesAsked(QStringLiteral("get_news_search")), (QList<int>{0, 1, 0}));
+    QList<int> asked = pagesAsked(QStringLiteral("get_news_search"));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (QList<int>{0, 0, 1}));
 }
 
 TEST_F(SearchTest, OfflinePullAndLoadMoreKeepResultsAndSayWhy)

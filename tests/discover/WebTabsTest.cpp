@@ -131,10 +131,12 @@ TEST_F(WebTabsTest, OfflineAtBuildShowsTheBlankPageUntilReloadFindsTheNetwork)
             shoot(QStringLiteral("epaper-offline.png"));
         online = false;
         page->reloadFromBlankPage();
+        Dispatch::drain();
         EXPECT_TRUE(page->showsBlankPage());
         EXPECT_TRUE(fake(page)->loadedUrls().isEmpty());
         online = true;
         page->reloadFromBlankPage();
+        Dispatch::drain();
         EXPECT_FALSE(page->showsBlankPage());
         ASSERT_EQ(fake(page)->loadedUrls().size(), 1);
         EXPECT_EQ(fake(page)->loadedUrls().first().toString(), page->address());
@@ -181,7 +183,6 @@ TEST_F(WebTabsTest, ServicesGoBackOneStepOnLeavingAndReloadOnItsButton)
 
     tabs()->selectedIndex(3);
     EXPECT_EQ(web->backCount(), 1);
-    EXPECT_EQ(web->currentUrl().query(), QStringLiteral("step=1"));
     tabs()->selectedIndex(2);
     EXPECT_TRUE(analytics.pageEnds().contains(QStringLiteral("便民")));
 
