@@ -19,6 +19,7 @@ protected:
             const QJsonArray top{QJsonObject{{"Name", "意见反馈"}, {"type", "6"}, {"Logo", ""}, {"Url", ""}, {"desc", ""}}};
             return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"top", top}, {"foot", QJsonArray()}}}});
         });
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no hint over the shots
         launchToMainScreen();
         Dispatch::drain();
         auto *menu = qobject_cast<LeftViewController *>(slider()->LeftVC());
@@ -136,10 +137,10 @@ TEST_F(FeedbackTest, RefusalOrNoReplyKeepsTheInputAndSaysSo)
         EXPECT_EQ(screen->contentTextView()->toPlainText(), QStringLiteral("页面打不开"));
         EXPECT_EQ(screen->phoneTextField()->text(), QStringLiteral("13812345678"));
         EXPECT_TRUE(screen->submitButton()->isEnabled());
-        clock.advance(ZorvYJFK::CloseAfterMs * 4);
-        EXPECT_EQ(slider()->navigationController()->topViewController(), screen);
         if (QString::fromUtf8(c.name) == u"refused")
             shoot(QStringLiteral("feedback.png"));
+        clock.advance(ZorvYJFK::CloseAfterMs * 4);
+        EXPECT_EQ(slider()->navigationController()->topViewController(), screen);
         TearDown();
         SetUp();
     }

@@ -94,6 +94,7 @@ class SettingsTest : public AccountTest
 protected:
     ZorvSZ *openFromMenu()
     {
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no hint over the shots
         launchToMainScreen();
         auto *menu = qobject_cast<LeftViewController *>(slider()->LeftVC());
         menu->settingAction();

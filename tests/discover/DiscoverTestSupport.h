@@ -3,6 +3,7 @@
 // the tabs as a reader does.
 
 #include "platform/core/Dispatch.h"
+#include "platform/core/Preferences.h"
 #include "platform/ui/NavigationController.h"
 #include "server/StandInServer.h"
 #include "support/AppTest.h"
@@ -20,6 +21,8 @@ protected:
         AppTest::SetUp();
         AppConfig::instance().reset();
         startServer();
+        // The news home's first-run hint would lie over every screenshot.
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
     }
 
     template <class Screen>
