@@ -7,6 +7,8 @@
 #include "shell/LeftViewController.h"
 #include "ui/HudOverlay.h"
 
+#include <QTest>
+
 namespace {
 
 class FeedbackTest : public AccountTest
@@ -55,8 +57,16 @@ TEST_F(FeedbackTest, ChecksInOrderAndSendsNothingOnAProblem)
 
     ZorvYJFK *screen = openFromMenu();
     ASSERT_TRUE(screen);
-    // The untouched box holds no text: its hint is a placeholder.
+    // The untouched box holds no text: its hint is a placeholder, and typed text stays when the
+    // box loses and regains the focus.
     EXPECT_EQ(screen->contentTextView()->placeholderText(), ZorvYJFK::Placeholder);
+    EXPECT_TRUE(screen->contentTextView()->toPlainText().isEmpty());
+    screen->contentTextView()->setFocus();
+    QTest::keyClicks(screen->contentTextView(), QStringLiteral("abc"));
+    screen->phoneTextField()->setFocus();
+    screen->contentTextView()->setFocus();
+    EXPECT_EQ(screen->contentTextView()->toPlainText(), QStringLiteral("abc"));
+    screen->contentTextView()->clear();
     screen->phoneTextField()->setText(QStringLiteral("13812345678"));
     screen->submitButton()->click();
     Dispatch::drain();
