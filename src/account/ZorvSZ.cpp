@@ -79,9 +79,16 @@ bool ZorvSZ::deletefileInDocument(const QString &folder)
         return false;
     const QString target = info.canonicalFilePath();
     const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
-    // Never the root, the home folder or anything that holds it.
+    // Never the root, the home folder or anything that holds it, nor a cache or data root that
+    // other programs share.
     if (target.isEmpty() || QDir(target).isRoot() || (home + u'/').startsWith(target + u'/'))
         return false;
+    for (const auto location : {QStandardPaths::GenericCacheLocation, QStandardPaths::GenericDataLocation,
+                                QStandardPaths::TempLocation}) {
+        for (const QString &shared : QStandardPaths::standardLocations(location))
+            if (QFileInfo(shared).canonicalFilePath() == target)
+                return false;
+    }
     const QStringList entries = szEntriesBelow(target);
     // Children go before their folders; an entry already gone with its folder is skipped.
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {

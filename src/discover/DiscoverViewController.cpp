@@ -154,6 +154,7 @@ void DiscoverViewController::refresh()
     view();
     // Anything still under way belongs to the list this refresh replaces.
     const quint64 generation = ++m_generation;
+    m_refreshing = true;
     QPointer<DiscoverViewController> self(this);
     Dispatch::global([self, generation] {
         const std::optional<DiscoverData> page = loadDiscoverData();
@@ -161,6 +162,7 @@ void DiscoverViewController::refresh()
         Dispatch::main([self, generation, page, cards] {
             if (!self || generation != self->m_generation)
                 return;
+            self->m_refreshing = false;
             self->m_data = page;
             self->m_cards = cards.value_or(QList<DiscoverItem>());
             // The next page follows whenever the first one showed cards, banner or not.
@@ -178,6 +180,11 @@ void DiscoverViewController::loadMore()
     view();
     if (m_isLoading)
         return;
+    // The page to ask for is known once the refresh under way has answered.
+    if (m_refreshing) {
+        m_footer->endRefreshing();
+        return;
+    }
     m_isLoading = true;
     const quint64 generation = m_generation;
     const qint64 page = m_currentPage;

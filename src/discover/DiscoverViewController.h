@@ -83,6 +83,7 @@ private:
     QList<DiscoverItem> m_cards;
     qint64 m_currentPage = 0;
     bool m_isLoading = false;
+    bool m_refreshing = false;
     quint64 m_generation = 0;
 
     QPointer<TableView> m_table;

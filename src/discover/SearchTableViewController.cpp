@@ -210,9 +210,11 @@ void SearchTableViewController::startSearch(const QString &keyword, bool fromHis
     ++m_generation;
     m_currentPage = firstPage();
     const qint64 page = m_currentPage;
+    m_searching = true;
     request(page, [this, keyword, fromHistory](const ResultPage &reply, bool current) {
         if (!current)
             return;
+        m_searching = false;
         m_news = reply.news;
         m_board = reply.board;
         if (fromHistory) {
@@ -250,6 +252,8 @@ void SearchTableViewController::refresh()
     m_currentPage = page;
     request(page, [this](const ResultPage &reply, bool current) {
         m_isLoading = false;
+        if (current)
+            m_searching = false; // a search it overtook will not answer
         if (current && reply.ok) {
             m_news = reply.news;
             m_board = reply.board;
@@ -270,7 +274,8 @@ void SearchTableViewController::loadMore()
         m_footer->endRefreshing();
         return;
     }
-    if (m_searchKey.isEmpty()) {
+    // Nothing to page through yet, or the first page of a new search is still under way.
+    if (m_searchKey.isEmpty() || m_searching) {
         m_footer->endRefreshing();
         return;
     }

@@ -96,6 +96,7 @@ private:
     QString m_searchKey;
     qint64 m_currentPage = 0;
     bool m_isLoading = false;
+    bool m_searching = false;
     quint64 m_generation = 0;
     QList<IndexNewsItemModel> m_news;
     QList<PoliticsItem> m_board;

@@ -2,6 +2,7 @@
 
 #include "net/NetRequestUtils.h"
 #include "platform/core/Analytics.h"
+#include "platform/core/WebAddress.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"
@@ -79,7 +80,8 @@ void WebTabPage::reloadFromBlankPage()
 
 ViewController *WebTabPage::openPage(const QString &title, const QString &address)
 {
-    if (address.isEmpty())
+    // The address comes from the page: only an http or https address with a host opens.
+    if (address.isEmpty() || !WebAddress::isOpenable(address))
         return nullptr;
     QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
     NavigationController *nav = slider ? slider->navigationController() : nullptr;

@@ -234,6 +234,14 @@ TEST_F(DiscoverTabTest, LateLoadMoreIsDroppedAndTwoAtOnceAskOnce)
     screen->loadMore();
     Dispatch::drain();
     EXPECT_EQ(ids(screen->cardArray()), (QStringList{"c0-1", "c0-2", "c1-1", "c1-2"}));
+
+    // A load-more while a refresh is under way waits for it: it would ask for a page of the old list.
+    server->clearRequests();
+    screen->refresh();
+    screen->loadMore();
+    Dispatch::drain();
+    EXPECT_EQ(pagesAsked(), QList<int>{0});
+    EXPECT_EQ(ids(screen->cardArray()), (QStringList{"c0-1", "c0-2"}));
 }
 
 TEST_F(DiscoverTabTest, AvatarFollowsSignInAndBusinessPageOpens)

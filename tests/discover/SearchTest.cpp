@@ -219,6 +219,17 @@ TEST_F(SearchTest, LateLoadMoreDoesNotLandInANewSearch)
     QList<int> asked = pagesAsked(QStringLiteral("get_news_search"));
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (QList<int>{0, 0, 1}));
+
+    // While the first page of a search is still under way there is nothing to page through.
+    server->clearRequests();
+    m_state->gatePage = 0;
+    screen->searchBar()->setText(QStringLiteral("再"));
+    screen->searchButtonClicked();
+    screen->loadMore();
+    m_state->gate.release();
+    Dispatch::drain();
+    EXPECT_EQ(pagesAsked(QStringLiteral("get_news_search")), QList<int>{0});
+    EXPECT_EQ(resultIds(screen), (QStringList{"再-0-1", "再-0-2"}));
 }
 
 TEST_F(SearchTest, OfflinePullAndLoadMoreKeepResultsAndSayWhy)

@@ -87,6 +87,7 @@ TEST_F(WebTabsTest, OpenUrlOpensThePageAndCountsByTab)
         {1, "头版@http://127.0.0.1:9/p?a=1@2", "http://127.0.0.1:9/p?a=1@2", "ClickPaperPagePhoto"},
         {1, "头版@", nullptr, "ClickPaperPagePhoto"},
         {1, "no separator", nullptr, "ClickPaperPagePhoto"},
+        {1, "头版@javascript:alert(1)", nullptr, "ClickPaperPagePhoto"}, // only http(s) leaves the page
         {2, "中国天气@http://127.0.0.1:9/w", "http://127.0.0.1:9/w", "ClickWeatherIcon"},
         {2, "公交查询@http://127.0.0.1:9/b", "http://127.0.0.1:9/b", nullptr},
         {2, "中国天气", nullptr, "ClickWeatherIcon"},
