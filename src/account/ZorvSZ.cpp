@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 static const ClassRegistry::Registration<ZorvSZ> registrationZorvSZ;
 
 namespace {
@@ -104,7 +106,10 @@ bool ZorvSZ::deletefileInDocument(const QString &folder)
 QString ZorvSZ::megabytes(qint64 bytes)
 {
     const float mib = float(bytes) / 1048576.0f;
-    return QString::asprintf("%0.1f", double(mib));
+    // The C library's rounding, as the platform formats it (1.25 shows as "1.2").
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.1f", double(mib));
+    return QString::fromLatin1(text);
 }
 
 QString ZorvSZ::pushStateText()

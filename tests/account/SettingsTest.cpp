@@ -69,7 +69,7 @@ TEST(SettingsCacheFiles, MeasuresEveryEntryAndEmptiesTheFolderButKeepsIt)
 TEST(SettingsCacheFiles, FormatsInSinglePrecisionTenths)
 {
     const struct { qint64 bytes; const char *shown; } cases[] = {
-        {0, "0.0"}, {1048576 / 20 - 1, "0.0"}, {1048576 / 2, "0.5"}, {1258291, "1.2"}, {1048576 * 3 - 1, "3.0"},
+        {0, "0.0"}, {1048576 / 20 - 1, "0.0"}, {1048576 / 2, "0.5"}, {1048576 + 1048576 / 4, "1.2"}, {1258291, "1.2"}, {1048576 * 3 - 1, "3.0"},
         {qint64(1048576) * 1024, "1024.0"},
     };
     for (const auto &c : cases)
