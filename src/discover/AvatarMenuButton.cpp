@@ -5,6 +5,28 @@
 #include "platform/core/Preferences.h"
 #include "platform/ui/ImageView.h"
 
+#include <QPainter>
+
+namespace {
+
+// The 1-point ring in (233, 233, 233) around the avatar.
+class AvatarRing : public QWidget
+{
+public:
+    explicit AvatarRing(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(233, 233, 233), 1));
+        g.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+}
+
 AvatarMenuButton::AvatarMenuButton(QWidget *parent) : Button(parent)
 {
     const QPixmap icon = DiscoverPictures::named(QStringLiteral("left_user_icon"));
@@ -17,6 +39,8 @@ AvatarMenuButton::AvatarMenuButton(QWidget *parent) : Button(parent)
     m_avatar->setClipsToBounds(true);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_avatar->hide();
+    auto *ring = new AvatarRing(m_avatar);
+    ring->setGeometry(m_avatar->rect());
 }
 
 void AvatarMenuButton::refresh()

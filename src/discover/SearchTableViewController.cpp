@@ -133,6 +133,12 @@ void SearchTableViewController::createViews()
     m_results->setDelegate(this);
     m_results->stackUnder(navigationView());
     m_results->hide();
+    // Dragging either table puts the keyboard away.
+    for (TableView *table : {history, m_results.data()})
+        connect(table, &ScrollView::dragStarted, this, [this] {
+            if (m_bar)
+                m_bar->clearFocus();
+        });
 }
 
 void SearchTableViewController::destroyViews()
