@@ -46,7 +46,7 @@ const QString kLocalNews = QStringLiteral("2373");
 const QString kCapitalNews = QStringLiteral("2388");
 const QString kPartnerChannel = QStringLiteral("2847");
 
-QString newsListPref(const char *key) { return Preferences::instance().string(QString::fromLatin1(key)); }
+QString listPref(const char *key) { return Preferences::instance().string(QString::fromLatin1(key)); }
 
 void pushOnRoot(ViewController *screen)
 {
@@ -118,13 +118,13 @@ bool NewsVController::isLocalNewsColumn(const QString &classid)
 
 QString NewsVController::requestColumnId() const
 {
-    const QString real = newsListPref("realClassid");
+    const QString real = listPref("realClassid");
     return classid == kLocalNews && !real.isEmpty() ? real : classid;
 }
 
 QString NewsVController::requestBannerId() const
 {
-    const QString real = newsListPref("realFocusid");
+    const QString real = listPref("realFocusid");
     return classid == kLocalNews && !real.isEmpty() ? real : lunboid;
 }
 
@@ -166,7 +166,7 @@ NewsVController::PageReply NewsVController::loadNewsItem(const PageRequest &requ
         // The desktop has no advertising identifier.
         {QStringLiteral("udid"), QString()},
         {QStringLiteral("mt"), QStringLiteral("1")},
-        {QStringLiteral("oauth_token"), newsListPref("token")},
+        {QStringLiteral("oauth_token"), listPref("token")},
     };
     const std::optional<QJsonValue> answer =
         NetRequestUtils::requestReplyByPost(AppConfig::instance().contentScriptUrl(), form);
@@ -499,7 +499,7 @@ void NewsVController::writeCache(DeferredWrite &slot, const char *firstKey, int 
                                  const QString &id, std::function<void(const QJsonArray &, const QString &)> write)
 {
     // The first shown column writes later, with what its latest reply brought by then.
-    const QString first = newsListPref(firstKey);
+    const QString first = listPref(firstKey);
     if (first.isEmpty() || first != id) {
         write(items, id);
         return;
@@ -572,7 +572,7 @@ void NewsVController::layoutHeader()
 
 void NewsVController::setupBanner()
 {
-    const QString cityTitle = newsListPref("cityName").isEmpty() ? QStringLiteral("汐城") : newsListPref("cityName");
+    const QString cityTitle = listPref("cityName").isEmpty() ? QStringLiteral("汐城") : listPref("cityName");
     const int count = int(m_foucusData.size());
     if (m_banner && m_banner->totalPageCount() != count) {
         // A different number of items: a fresh carousel starts at the first one.
