@@ -45,6 +45,9 @@ const Default kDefaults[] = {
     {"MOBILE_WEB_BASE", "https://m.luzhouchenkan.com"},
     {"PRODUCT_WEB_BASE", "https://www.luzhouchenkan.com"},
     {"SERVICE_PHONE", "400-000-0000"},
+    // The e-paper's content-management host and the application-recommendation host.
+    {"CMS_WEB_BASE", "https://epaper.luzhouchenkan.com"},
+    {"RECOMMEND_BASE", "https://tj.luzhouchenkan.com"},
     // The app store's version lookup (GET with the app's store id as `id`) and the app's store
     // page. The desktop build has no store: empty means no check.
     {"STORE_LOOKUP_URL", ""},
