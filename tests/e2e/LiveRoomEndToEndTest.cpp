@@ -10,6 +10,7 @@
 #include "platform/core/Reachability.h"
 #include "platform/ui/Label.h"
 #include "support/AppTest.h"
+#include "support/NewsColumns.h"
 #include "ui/SegmentTableView.h"
 
 namespace {
@@ -38,12 +39,10 @@ TEST_F(LiveRoomEndToEndTest, ALiveRowOpensTheRoomWhichKeepsUpWithTheServer)
     clock.advance(HomeViewController::HintMs);
     shownWindow();
 
-    // The column "要闻" (second in the bar), and its first live row.
-    Finger(delegate->getWindow())
-        .tap(QPoint(SegmentTableView::ItemWidth + SegmentTableView::ItemWidth / 2, 22), home()->segmentTable());
-    settleWithPictures();
-    auto *list = qobject_cast<NewsVController *>(home()->controllerArray().value(1));
+    // The column "要闻" (2361), and its first live row.
+    NewsVController *list = tapNewsColumn(home(), QStringLiteral("2361"));
     ASSERT_TRUE(list);
+    settleWithPictures();
     int row = -1;
     for (int i = 0; i < list->newsItemFrames().size() && row < 0; ++i)
         if (list->newsItemFrames()[i] && HandleNewsClass::skipRoute(list->newsItemFrames()[i]).className == "PhotoLiveViewController")

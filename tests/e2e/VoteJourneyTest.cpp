@@ -11,6 +11,7 @@
 #include "platform/ui/AlertView.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
+#include "support/NewsColumns.h"
 #include "ui/SegmentTableView.h"
 #include "ui/UCProgressView.h"
 #include "viewers/InteractionViewController.h"
@@ -56,18 +57,8 @@ TEST_F(VoteJourneyTest, FromAVoteRowToTheFavouritesAndBack)
     ASSERT_TRUE(home());
     clock.advance(HomeViewController::HintMs);
     // The votes of the sample content are in the 要闻 column (2361).
-    NewsVController *list = nullptr;
-    int column = 0;
-    for (; column < home()->controllerArray().size() && !list; ++column) {
-        auto *page = qobject_cast<NewsVController *>(home()->controllerArray().value(column));
-        if (page && page->classid == u"2361")
-            list = page;
-    }
+    NewsVController *list = tapNewsColumn(home(), QStringLiteral("2361"));
     ASSERT_TRUE(list);
-    home()->segmentTable()->selectIndex(column - 1); // brings the title into the bar
-    const QWidget *titleLabel = home()->segmentTable()->titleLabel(column - 1);
-    ASSERT_TRUE(titleLabel);
-    Finger(delegate->getWindow()).tap(titleLabel->rect().center(), titleLabel);
     settleWithPictures();
     int row = -1;
     QString title;
