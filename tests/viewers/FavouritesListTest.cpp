@@ -12,6 +12,7 @@
 #include "shell/ClassRegistry.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/StandInScreenTest.h"
 #include "support/UiTest.h"
 #include "viewers/UqPhotoPagesController.h"
 #include "viewers/ZorvzixunShoucang.h"
@@ -119,34 +120,22 @@ TEST(FavouritesListParts, RowLayoutByKind)
     EXPECT_TRUE(ZorvzixunShoucang::thumbnailFrames(article, 320).isEmpty());
 }
 
-class FavouritesListTest : public UiTest
+class FavouritesListTest : public StandInScreenTest
 {
 protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        data = std::make_unique<FreshDataFolder>();
-        server = std::make_unique<StandInServer>();
-        ASSERT_GT(server->start(0), 0);
-        pointAppAt(*server);
-        // The phone the layouts are drawn for.
-        Screen::setSize(Screen::Small);
-        AppWindow::destroy();
-        root = new NavigationController(new ViewController);
-        AppWindow::instance()->setRootViewController(root);
-        shownWindow();
+        startStandIn();
+        showSmallPhoneNavigation();
     }
     void TearDown() override
     {
         Dispatch::drain();
         UiTest::TearDown();
-        Screen::setSize(Screen::Default);
-        AppWindow::destroy();
-        server->stop();
-        resetAppServers();
-        data.reset();
+        closeSmallPhone();
+        stopStandIn();
     }
-    QString picture(const char *name) const { return server->baseUrl() + QStringLiteral("/img/") + QLatin1String(name); }
     static void saveBare(const char *kind, const char *classId, const char *newsId, const char *title,
                          const QString &pic = QString())
     {
@@ -180,22 +169,12 @@ protected:
     ZorvzixunShoucang *openList()
     {
         auto *list = new ZorvzixunShoucang;
-        root->presentViewController(new NavigationController(list), true);
+        nav->presentViewController(new NavigationController(list), true);
         clock.advance(ViewController::PresentMs);
         settle();
         return list;
     }
-    void settle()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            Dispatch::drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
-        Dispatch::drain();
-        QCoreApplication::processEvents();
-    }
+    void settle() { waitForRepliesAndPictures(); }
     static QStringList shownTitles(ZorvzixunShoucang *list)
     {
         QStringList out;
@@ -209,9 +188,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<FreshDataFolder> data;
-    std::unique_ptr<StandInServer> server;
-    NavigationController *root = nullptr;
 };
 
 TEST_F(FavouritesListTest, ShowsEveryReturnableFavouriteNewestFirst)
@@ -345,12 +321,12 @@ TEST_F(FavouritesListTest, BackDismissesTheList)
 {
     ZorvzixunShoucang *list = openList();
     QPointer<ZorvzixunShoucang> alive(list);
-    ASSERT_TRUE(root->presentedViewController());
+    ASSERT_TRUE(nav->presentedViewController());
     list->backButton()->click();
     clock.advance(ViewController::PresentMs);
     settle();
     flushDeletes();
-    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_FALSE(nav->presentedViewController());
     EXPECT_FALSE(alive);
 }
 

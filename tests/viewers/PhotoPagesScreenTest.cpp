@@ -16,6 +16,7 @@
 #include "platform/ui/SocialApps.h"
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
+#include "support/StandInScreenTest.h"
 #include "support/UiTest.h"
 #include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
@@ -52,22 +53,17 @@ void photoTapAt(QWidget *window, QPoint pos, ulong timeMs)
     QApplication::sendEvent(target, &release);
 }
 
-class PhotoPagesScreenTest : public UiTest
+class PhotoPagesScreenTest : public StandInScreenTest
 {
 protected:
     void SetUp() override
     {
         UiTest::SetUp();
         ImageDownloader::instance().reset(); // nothing left waiting on an earlier test's server
-        data = std::make_unique<FreshDataFolder>();
-        server = std::make_unique<StandInServer>();
-        ASSERT_GT(server->start(0), 0);
-        pointAppAt(*server);
+        startStandIn();
         AppConfig::instance().setValue(QStringLiteral("PICTURES_DIR"), album.path());
         ShareSheet::clearSentRequests();
-        nav = new NavigationController(new ViewController);
-        AppWindow::instance()->setRootViewController(nav);
-        shownWindow();
+        showNavigation();
     }
     void TearDown() override
     {
@@ -75,12 +71,9 @@ protected:
         UiTest::TearDown();
         ImageDownloader::instance().reset();
         AppConfig::instance().setValue(QStringLiteral("PICTURES_DIR"), QString());
-        server->stop();
-        resetAppServers();
-        data.reset();
+        stopStandIn();
     }
 
-    QString picture(const char *name) const { return server->baseUrl() + QStringLiteral("/img/") + QLatin1String(name); }
 
     IndexNewsItemModel item(QList<std::pair<QString, std::optional<QString>>> pictures, const QString &parent = "0")
     {
@@ -121,14 +114,7 @@ protected:
     // Server replies and pictures arrive in real time; the app's own timers stay on the clock.
     void settle()
     {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            Dispatch::drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
-        Dispatch::drain();
-        QCoreApplication::processEvents();
+        waitForRepliesAndPictures();
         clock.advance(UqCaptionView::FadeOutMs + UqCaptionView::FadeInMs);
     }
     static QStringList toasts(QWidget *view)
@@ -153,10 +139,7 @@ protected:
         AppWindow::instance()->grab().toImage().save(testOutputPath(name));
     }
 
-    std::unique_ptr<FreshDataFolder> data;
-    std::unique_ptr<StandInServer> server;
     QTemporaryDir album;
-    NavigationController *nav = nullptr;
 };
 
 TEST_F(PhotoPagesScreenTest, SwipesFromTheFirstPictureToTheLast)
@@ -319,9 +302,7 @@ TEST_F(PhotoPagesScreenTest, RightHandPartsFollowTheWidth)
         SCOPED_TRACE(size.width());
         Screen::setSize(size);
         AppWindow::destroy();
-        nav = new NavigationController(new ViewController);
-        AppWindow::instance()->setRootViewController(nav);
-        shownWindow();
+        showNavigation();
         UqPhotoPagesController *viewer = open(new UqPhotoPagesController(threePictures()));
         const int w = viewer->view()->width();
         EXPECT_EQ(w, size.width());

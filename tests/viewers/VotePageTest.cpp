@@ -14,6 +14,7 @@
 #include "server/DemoContent.h"
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
+#include "support/StandInScreenTest.h"
 #include "support/UiTest.h"
 #include "ui/HudOverlay.h"
 #include "ui/UCProgressView.h"
@@ -34,22 +35,14 @@ const QString kDebate = QStringLiteral("2361008");   // 312 : 188 in the sample 
 const QString kChoice = QStringLiteral("2361018");   // four options, 96 / 54 / 30 / 0
 const QString kNoVotes = QStringLiteral("2361028");  // the default vote: 0 : 0, no replies
 
-class VotePageTest : public UiTest
+class VotePageTest : public StandInScreenTest
 {
 protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        data = std::make_unique<FreshDataFolder>();
-        server = std::make_unique<StandInServer>();
-        ASSERT_GT(server->start(0), 0);
-        pointAppAt(*server);
-        // The phone the layouts are drawn for.
-        Screen::setSize(Screen::Small);
-        AppWindow::destroy();
-        nav = new NavigationController(new ViewController);
-        AppWindow::instance()->setRootViewController(nav);
-        shownWindow();
+        startStandIn();
+        showSmallPhoneNavigation();
         UserMgrInfo::instance()->optionClick = false;
         UserMgrInfo::instance()->showInteractionComment = false;
         UserMgrInfo::instance()->interactionShoucangReload = false;
@@ -60,11 +53,8 @@ protected:
             a->dismissWithClickedButtonIndex(0);
         Dispatch::drain();
         UiTest::TearDown();
-        Screen::setSize(Screen::Default);
-        AppWindow::destroy();
-        server->stop();
-        resetAppServers();
-        data.reset();
+        closeSmallPhone();
+        stopStandIn();
     }
     static void signIn(const QString &token = QStringLiteral("tok-77"))
     {
@@ -84,17 +74,7 @@ protected:
         settle();
         return page;
     }
-    void settle()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            Dispatch::drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
-        Dispatch::drain();
-        QCoreApplication::processEvents();
-    }
+    void settle() { waitForRepliesAndPictures(); }
     // The question row as the table shows it.
     static QWidget *questionRow(InteractionViewController *page)
     {
@@ -134,9 +114,6 @@ protected:
         AppWindow::instance()->grab().toImage().save(testOutputPath(name));
     }
 
-    std::unique_ptr<FreshDataFolder> data;
-    std::unique_ptr<StandInServer> server;
-    NavigationController *nav = nullptr;
 };
 
 TEST_F(VotePageTest, LoadsOnceAndShowsTheQuestionOfItsForm)
