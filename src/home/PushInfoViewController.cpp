@@ -1,6 +1,7 @@
 #include "home/PushInfoViewController.h"
 
 #include "detail/HandleNewsClass.h"
+#include "home/NewsListScreenParts.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
 #include "home/TopicPictures.h"
@@ -82,11 +83,8 @@ void PushInfoViewController::viewDidLoad()
     const int w = root->width();
 
     QWidget *bar = filledView(root, QRect(0, 0, w, BarHeight), QColor(249, 249, 249));
-    const QPixmap back = TopicPictures::named(QStringLiteral("icon_a15"));
-    m_backButton = new Button(bar);
-    m_backButton->setImage(back);
+    m_backButton = NewsListScreenParts::addBackArrow(bar);
     m_backButton->setTitleColor(Qt::white);
-    m_backButton->setGeometry(0, 30, 45, back.height());
     connect(m_backButton, &Button::clicked, this, &PushInfoViewController::backHome);
 
     m_titleButton = new Button(bar);
@@ -95,15 +93,9 @@ void PushInfoViewController::viewDidLoad()
     m_titleButton->setTitleColor(QColor(231, 0, 18));
     m_titleButton->setAdjustsImageWhenHighlighted(false);
 
-    auto *line = new ImageView(TopicPictures::named(QStringLiteral("topline")), bar);
-    line->setGeometry(0, BarHeight - 1, w, 1);
+    NewsListScreenParts::addBarLine(bar, BarHeight);
 
-    m_table = new TableView(TableView::Style::Plain, root);
-    m_table->setGeometry(0, BarHeight, w, root->height() - BarHeight);
-    m_table->setBackgroundColor(Qt::white);
-    m_table->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
+    m_table = NewsListScreenParts::addListTable(root, BarHeight, this, this);
     auto *emptyFooter = new QWidget;
     emptyFooter->resize(w, 0);
     m_table->setTableFooterView(emptyFooter);
@@ -130,13 +122,7 @@ void PushInfoViewController::viewWillDisappear(bool animated)
     Analytics::current().endLogPageView(QStringLiteral("推送"));
 }
 
-void PushInfoViewController::teardown()
-{
-    if (m_table) {
-        m_table->setDataSource(nullptr);
-        m_table->setDelegate(nullptr);
-    }
-}
+void PushInfoViewController::teardown() { NewsListScreenParts::detachTable(m_table); }
 
 // --- Paging -----------------------------------------------------------------------------------
 
@@ -221,19 +207,13 @@ TableViewCell *PushInfoViewController::cellForRow(TableView *table, const IndexP
 
 int PushInfoViewController::heightForRow(TableView *, const IndexPath &index)
 {
-    return int(std::lround(m_newsItemFrames.at(index.row)->cellHeight()));
+    return NewsListScreenParts::rowHeight(m_newsItemFrames.at(index.row));
 }
 
 void PushInfoViewController::didSelectRow(TableView *table, const IndexPath &index)
 {
-    if (index.row >= 0 && index.row < m_newsItemFrames.size()) {
-        if (ViewController *screen = HandleNewsClass::getColumnSkipClass(m_newsItemFrames.at(index.row))) {
-            if (NavigationController *nav = navigationController())
-                nav->pushViewController(screen, true);
-            else
-                screen->deleteLater();
-        }
-    }
+    if (index.row >= 0 && index.row < m_newsItemFrames.size())
+        NewsListScreenParts::pushRowScreen(this, HandleNewsClass::getColumnSkipClass(m_newsItemFrames.at(index.row)));
     table->deselectRow(index, true);
 }
 

@@ -7,6 +7,7 @@
 #include "home/BigPictureNewsTableViewCell.h"
 #include "home/GeneralNewsTableViewCell.h"
 #include "home/GeneralNoTagNewsTableViewCell.h"
+#include "home/NewsListScreenParts.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
 #include "home/TopicMoreListViewController.h"
@@ -122,11 +123,8 @@ void TopicListViewController::viewDidLoad()
     const int w = root->width();
 
     QWidget *bar = filledView(root, QRect(0, 0, w, BarHeight), QColor(249, 249, 249));
-    const QPixmap back = TopicPictures::named(QStringLiteral("icon_a15"));
-    m_backBtn = new Button(bar);
-    m_backBtn->setImage(back);
+    m_backBtn = NewsListScreenParts::addBackArrow(bar);
     m_backBtn->setTitleColor(Qt::white);
-    m_backBtn->setGeometry(0, 30, 45, back.height());
     connect(m_backBtn, &Button::clicked, this, &TopicListViewController::Back);
 
     m_iconTitle = new Label(bar);
@@ -148,15 +146,9 @@ void TopicListViewController::viewDidLoad()
     m_collectBtn->setGeometry(QRect(QPoint(w - 2 * share.width() - 30, 30), collect.size()));
     connect(m_collectBtn, &Button::clicked, this, &TopicListViewController::collectAction);
 
-    auto *line = new ImageView(TopicPictures::named(QStringLiteral("topline")), bar);
-    line->setGeometry(0, BarHeight - 1, w, 1);
+    NewsListScreenParts::addBarLine(bar, BarHeight);
 
-    m_table = new TableView(TableView::Style::Plain, root);
-    m_table->setGeometry(0, BarHeight, w, root->height() - BarHeight);
-    m_table->setBackgroundColor(Qt::white);
-    m_table->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
+    m_table = NewsListScreenParts::addListTable(root, BarHeight, this, this);
     connect(m_table, &ScrollView::scrolled, this, &TopicListViewController::onScrolled);
 
     m_refreshHeader = new RefreshHeader(m_table);
@@ -185,13 +177,7 @@ void TopicListViewController::viewWillAppear(bool animated)
         nav->setNavigationBarHidden(true);
 }
 
-void TopicListViewController::teardown()
-{
-    if (m_table) {
-        m_table->setDataSource(nullptr);
-        m_table->setDelegate(nullptr);
-    }
-}
+void TopicListViewController::teardown() { NewsListScreenParts::detachTable(m_table); }
 
 // --- Loading ----------------------------------------------------------------------------------
 
@@ -325,7 +311,7 @@ TableViewCell *TopicListViewController::cellForRow(TableView *table, const Index
 
 int TopicListViewController::heightForRow(TableView *, const IndexPath &index)
 {
-    return int(std::lround(m_sectionFrames.at(index.section).at(index.row)->cellHeight()));
+    return NewsListScreenParts::rowHeight(m_sectionFrames.at(index.section).at(index.row));
 }
 
 int TopicListViewController::heightForHeader(TableView *, int) { return SectionHeaderHeight; }
@@ -361,15 +347,8 @@ QWidget *TopicListViewController::viewForHeader(TableView *, int section)
 void TopicListViewController::didSelectRow(TableView *table, const IndexPath &index)
 {
     const auto frames = m_sectionFrames.value(index.section);
-    if (index.row >= 0 && index.row < frames.size()) {
-        ViewController *screen = HandleNewsClass::getSkipClass(frames.at(index.row));
-        if (screen) {
-            if (NavigationController *nav = navigationController())
-                nav->pushViewController(screen, true);
-            else
-                screen->deleteLater();
-        }
-    }
+    if (index.row >= 0 && index.row < frames.size())
+        NewsListScreenParts::pushRowScreen(this, HandleNewsClass::getSkipClass(frames.at(index.row)));
     table->deselectRow(index, true);
 }
 

@@ -1,6 +1,7 @@
 #include "home/TopicMoreListViewController.h"
 
 #include "detail/HandleNewsClass.h"
+#include "home/NewsListScreenParts.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
 #include "home/TopicPictures.h"
@@ -54,10 +55,7 @@ void TopicMoreListViewController::viewDidLoad()
     const int w = root->width();
 
     QWidget *bar = filledView(root, QRect(0, 0, w, BarHeight), QColor(249, 249, 249));
-    const QPixmap back = TopicPictures::named(QStringLiteral("icon_a15"));
-    auto *backBtn = new Button(bar);
-    backBtn->setImage(back);
-    backBtn->setGeometry(0, 30, 45, back.height());
+    Button *backBtn = NewsListScreenParts::addBackArrow(bar);
     backBtn->setObjectName(QStringLiteral("back"));
     connect(backBtn, &Button::clicked, this, &TopicMoreListViewController::backHome);
 
@@ -67,16 +65,10 @@ void TopicMoreListViewController::viewDidLoad()
     m_titleLabel->setFont(Fonts::system(16));
     m_titleLabel->setAlignment(Qt::AlignCenter);
 
-    auto *line = new ImageView(TopicPictures::named(QStringLiteral("topline")), bar);
-    line->setGeometry(0, BarHeight - 1, w, 1);
+    NewsListScreenParts::addBarLine(bar, BarHeight);
 
     m_currentPage = 0;
-    m_table = new TableView(TableView::Style::Plain, root);
-    m_table->setGeometry(0, BarHeight, w, root->height() - BarHeight);
-    m_table->setBackgroundColor(Qt::white);
-    m_table->setSeparatorStyle(TableView::SeparatorStyle::None);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
+    m_table = NewsListScreenParts::addListTable(root, BarHeight, this, this);
 
     m_refreshHeader = new RefreshHeader(m_table);
     connect(m_refreshHeader, &RefreshHeader::refreshRequested, this, &TopicMoreListViewController::refresh);
@@ -98,13 +90,7 @@ void TopicMoreListViewController::viewWillDisappear(bool animated)
     Analytics::current().endLogPageView(QStringLiteral("专题更多"));
 }
 
-void TopicMoreListViewController::teardown()
-{
-    if (m_table) {
-        m_table->setDataSource(nullptr);
-        m_table->setDelegate(nullptr);
-    }
-}
+void TopicMoreListViewController::teardown() { NewsListScreenParts::detachTable(m_table); }
 
 void TopicMoreListViewController::loadZtNewsListData(qint64 page, std::function<void(const Page &)> done)
 {
@@ -188,18 +174,12 @@ TableViewCell *TopicMoreListViewController::cellForRow(TableView *table, const I
 
 int TopicMoreListViewController::heightForRow(TableView *, const IndexPath &index)
 {
-    return int(std::lround(m_newsItemFrames.at(index.row)->cellHeight()));
+    return NewsListScreenParts::rowHeight(m_newsItemFrames.at(index.row));
 }
 
 void TopicMoreListViewController::didSelectRow(TableView *table, const IndexPath &index)
 {
-    if (index.row >= 0 && index.row < m_newsItemFrames.size()) {
-        if (ViewController *screen = HandleNewsClass::getSkipClass(m_newsItemFrames.at(index.row))) {
-            if (NavigationController *nav = navigationController())
-                nav->pushViewController(screen, true);
-            else
-                screen->deleteLater();
-        }
-    }
+    if (index.row >= 0 && index.row < m_newsItemFrames.size())
+        NewsListScreenParts::pushRowScreen(this, HandleNewsClass::getSkipClass(m_newsItemFrames.at(index.row)));
     table->deselectRow(index, true);
 }
