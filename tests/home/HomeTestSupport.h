@@ -2,6 +2,9 @@
 // Screens of the news home against the stand-in server, on the manual clock.
 
 #include "DBHelper/DBUtils.h"
+#include "home/AtlasNewsItemFrame.h"
+#include "home/BigPictureNewsItemFrame.h"
+#include "home/IndexNewsItemFrame.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Reachability.h"
@@ -32,6 +35,18 @@ struct DisposeScreen
 };
 template <class T>
 using ScreenPtr = std::unique_ptr<T, DisposeScreen>;
+
+// The detail kind a news row's layout hands to the router (-1 for other layouts).
+inline qint32 rowDetailKind(const std::shared_ptr<BaseNewsItemFrame> &frame)
+{
+    if (auto f = std::dynamic_pointer_cast<IndexNewsItemFrame>(frame))
+        return f->newsItemType();
+    if (auto f = std::dynamic_pointer_cast<BigPictureNewsItemFrame>(frame))
+        return f->newsItemType();
+    if (auto f = std::dynamic_pointer_cast<AtlasNewsItemFrame>(frame))
+        return f->newsItemType();
+    return -1;
+}
 
 class HomeServerTest : public ServerTest
 {

@@ -36,17 +36,6 @@ std::shared_ptr<IndexNewsItemModel> pushRowItem(const std::shared_ptr<BaseNewsIt
     return nullptr;
 }
 
-qint32 pushRowKind(const std::shared_ptr<BaseNewsItemFrame> &frame)
-{
-    if (auto f = std::dynamic_pointer_cast<IndexNewsItemFrame>(frame))
-        return f->newsItemType();
-    if (auto f = std::dynamic_pointer_cast<BigPictureNewsItemFrame>(frame))
-        return f->newsItemType();
-    if (auto f = std::dynamic_pointer_cast<AtlasNewsItemFrame>(frame))
-        return f->newsItemType();
-    return -1;
-}
-
 class PushInfoTest : public HomeServerTest
 {
 protected:
@@ -247,7 +236,7 @@ TEST_F(PushInfoTest, RowKinds)
     const auto frames = PushInfoViewController::newsItemFramesWithNewsItems(items);
     QList<qint32> kinds;
     for (const auto &f : frames)
-        kinds << pushRowKind(f);
+        kinds << rowDetailKind(f);
     EXPECT_EQ(kinds, (QList<qint32>{0, 4, 5, 0, 0, 4}));
     EXPECT_EQ(typeid(*frames[3]), typeid(IndexNewsItemFrame));
 }

@@ -48,18 +48,6 @@ QJsonObject topicItem(const QString &id, const QJsonObject &extra = {})
     return o;
 }
 
-// The detail kind a row layout hands to the router (-1 for other layouts).
-qint32 topicRowKind(const std::shared_ptr<BaseNewsItemFrame> &frame)
-{
-    if (auto f = std::dynamic_pointer_cast<IndexNewsItemFrame>(frame))
-        return f->newsItemType();
-    if (auto f = std::dynamic_pointer_cast<BigPictureNewsItemFrame>(frame))
-        return f->newsItemType();
-    if (auto f = std::dynamic_pointer_cast<AtlasNewsItemFrame>(frame))
-        return f->newsItemType();
-    return -1;
-}
-
 // A topic of `sections` sections named 栏目1…, each with `rows` items and the count `cnt`.
 QJsonObject topicReply(int sections, int rows = 2, const QJsonValue &cnt = QStringLiteral("3"))
 {
@@ -326,7 +314,7 @@ TEST_F(TopicPagesTest, RowKindsByColumnAndItem)
             ASSERT_EQ(frames.size(), items.size());
             QList<qint32> kinds;
             for (const auto &f : frames)
-                kinds << topicRowKind(f);
+                kinds << rowDetailKind(f);
             EXPECT_EQ(kinds, c.kinds);
             EXPECT_TRUE(std::dynamic_pointer_cast<BigPictureNewsItemFrame>(frames[1]));
             EXPECT_TRUE(std::dynamic_pointer_cast<AtlasNewsItemFrame>(frames[2]));
@@ -622,7 +610,7 @@ TEST_F(TopicPagesTest, SectionListRowsOpenTheirScreensAndBackPops)
     TopicMoreListViewController *list = openSection(QStringLiteral("2373"), QStringLiteral("本地快讯"));
     ASSERT_FALSE(list->newsItemFrames().isEmpty());
     for (const auto &frame : list->newsItemFrames())
-        EXPECT_EQ(topicRowKind(frame), std::dynamic_pointer_cast<AtlasNewsItemFrame>(frame) ? 1 : 4);
+        EXPECT_EQ(rowDetailKind(frame), std::dynamic_pointer_cast<AtlasNewsItemFrame>(frame) ? 1 : 4);
     list->didSelectRow(list->table_view(), {0, 0});
     clock.advance(NavigationController::SlideMs);
     EXPECT_EQ(nav->topViewController()->objectName(), QStringLiteral("GeneralNewsDetailsController"));
