@@ -7,6 +7,7 @@
 #include "detail/ColumnSubscription.h"
 #include "detail/DetailPictures.h"
 #include "detail/HandleNewsDetail.h"
+#include "detail/PageNumber.h"
 #include "detail/VideoPlayerViewController.h"
 #include "net/NetRequestUtils.h"
 #include "platform/core/Analytics.h"
@@ -255,7 +256,7 @@ void GeneralNewsDetailsController::registerHandlers()
     };
     auto byIndex = [this](void (GeneralNewsDetailsController::*handler)(int)) {
         return [this, handler](const QJsonValue &data, const BridgeCore::Reply &) {
-            if (const auto i = pageIndex(data))
+            if (const auto i = pageSentNumber(data))
                 (this->*handler)(*i);
         };
     };
@@ -272,27 +273,10 @@ void GeneralNewsDetailsController::registerHandlers()
     add(QStringLiteral("ToClassCallback"), [this](const QJsonValue &, const BridgeCore::Reply &) { openColumn(); });
     add(QStringLiteral("ShareCallback"), [this](const QJsonValue &data, const BridgeCore::Reply &) {
         Analytics::current().event(QStringLiteral("NewsDetailShare"));
-        if (const auto target = pageIndex(data))
+        if (const auto target = pageSentNumber(data))
             shareTo(*target);
     });
     registerVariantHandlers(*m_bridge);
-}
-
-std::optional<int> GeneralNewsDetailsController::pageIndex(const QJsonValue &data)
-{
-    if (data.isDouble()) {
-        const double d = data.toDouble();
-        if (d != std::floor(d) || d < -1e9 || d > 1e9)
-            return std::nullopt;
-        return int(d);
-    }
-    if (data.isString()) {
-        bool ok = false;
-        const int i = data.toString().trimmed().toInt(&ok);
-        if (ok)
-            return i;
-    }
-    return std::nullopt;
 }
 
 QVariantMap GeneralNewsDetailsController::articleForm(const QString &id, const QString &classId, qint64 type) const

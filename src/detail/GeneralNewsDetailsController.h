@@ -134,8 +134,6 @@ public:
 
     // The form that asks for an article.
     QVariantMap articleForm(const QString &id, const QString &classId, qint64 type) const;
-    // An index the page sent (a number or a text of one); nothing for anything else.
-    static std::optional<int> pageIndex(const QJsonValue &data);
 
     void showNewsDetail();
     // Asks for an article off the main thread and shows it once it is here; a refused or failed

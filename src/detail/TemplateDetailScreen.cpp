@@ -3,6 +3,7 @@
 #include "detail/ArticleCommentBar.h"
 #include "detail/DetailPictures.h"
 #include "detail/HandleNewsDetail.h"
+#include "detail/PageNumber.h"
 #include "net/NetRequestUtils.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/Dispatch.h"
@@ -163,30 +164,13 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     connect(m_collectBtn, &Button::clicked, this, &TemplateDetailScreen::collectAction);
 }
 
-std::optional<int> TemplateDetailScreen::pageNumber(const QJsonValue &data)
-{
-    if (data.isDouble()) {
-        const double d = data.toDouble();
-        if (d != std::floor(d) || d < -1e9 || d > 1e9)
-            return std::nullopt;
-        return int(d);
-    }
-    if (data.isString()) {
-        bool ok = false;
-        const int i = data.toString().trimmed().toInt(&ok);
-        if (ok)
-            return i;
-    }
-    return std::nullopt;
-}
-
 void TemplateDetailScreen::registerHandlers()
 {
     // No logging: the program writes none. Other messages get the bridge's acknowledgement.
     m_bridge = std::make_unique<BridgeCore>(*m_web, this);
     auto nothing = [](const QJsonValue &, const BridgeCore::Reply &) {};
     m_bridge->registerHandler(QStringLiteral("testObjcCallback"), [this](const QJsonValue &data, const BridgeCore::Reply &) {
-        if (const auto n = pageNumber(data))
+        if (const auto n = pageSentNumber(data))
             showPicture(*n);
     });
     m_bridge->registerHandler(QStringLiteral("NewsCallback"), nothing);
@@ -195,7 +179,7 @@ void TemplateDetailScreen::registerHandlers()
                               [this](const QJsonValue &, const BridgeCore::Reply &) { entryCommentListAction(); });
     m_bridge->registerHandler(QStringLiteral("ShareCallback"), [this](const QJsonValue &data, const BridgeCore::Reply &) {
         Analytics::current().event(QStringLiteral("NewsDetailShare"));
-        if (const auto target = pageNumber(data))
+        if (const auto target = pageSentNumber(data))
             shareTo(*target);
     });
     m_bridge->registerHandler(QStringLiteral("ZanCallback"),

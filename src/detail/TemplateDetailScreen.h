@@ -87,8 +87,6 @@ public:
     // ZihaoChooseViewDelegate
     void ZihaoChooseView(double position) override;
 
-    // A number the page sent (a number or a text of one).
-    static std::optional<int> pageNumber(const QJsonValue &data);
 
 protected:
     using Post = std::function<std::optional<CommenReturnData>()>;
