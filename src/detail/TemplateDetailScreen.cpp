@@ -25,6 +25,7 @@
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
 #include "utils/ApplicationUtils.h"
+#include "utils/FavouriteToast.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -408,9 +409,7 @@ void TemplateDetailScreen::favouriteWritten(bool removing, bool stored)
         m_collected = !removing;
     if (!m_collectBtn)
         return;
-    const QString told = stored ? (removing ? QStringLiteral("取消收藏成功") : QStringLiteral("收藏成功"))
-                                : (removing ? QStringLiteral("取消收藏失败") : QStringLiteral("收藏失败"));
-    ApplicationUtils::showToast(view(), told);
+    ApplicationUtils::showToast(view(), favouriteWriteText(removing, stored));
     m_collectBtn->setSelected(m_collected);
     m_collectBtn->setEnabled(true);
     if (stored && removing)

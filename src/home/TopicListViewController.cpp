@@ -32,6 +32,7 @@
 #include "shell/ClassRegistry.h"
 #include "shell/PageShare.h"
 #include "utils/ApplicationUtils.h"
+#include "utils/FavouriteToast.h"
 #include "utils/UserMgrInfo.h"
 
 #include <QFontMetricsF>
@@ -437,13 +438,11 @@ void TopicListViewController::collectAction()
             self->m_collectBtn->setEnabled(true);
             // A write the store refused changes nothing and says so.
             if (!written) {
-                ApplicationUtils::showToast(self->view(), removing ? QStringLiteral("取消收藏失败")
-                                                                   : QStringLiteral("收藏失败"));
+                ApplicationUtils::showToast(self->view(), favouriteWriteText(removing, false));
                 return;
             }
             self->setCollected(!removing);
-            ApplicationUtils::showToast(self->view(),
-                                        removing ? QStringLiteral("取消收藏成功") : QStringLiteral("收藏成功"));
+            ApplicationUtils::showToast(self->view(), favouriteWriteText(removing, true));
         });
     });
 }

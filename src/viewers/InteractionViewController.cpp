@@ -25,6 +25,7 @@
 #include "ui/HudOverlay.h"
 #include "ui/UCProgressView.h"
 #include "utils/ApplicationUtils.h"
+#include "utils/FavouriteToast.h"
 #include "utils/UserMgrInfo.h"
 #include "viewers/VotePictures.h"
 #include "viewers/Zorvzixunpinglun.h"
@@ -618,13 +619,11 @@ void InteractionViewController::collectAction()
             self->m_collectBtn->setEnabled(true);
             // The toast tells what the store did.
             if (!written) {
-                ApplicationUtils::showToast(self->view(), removing ? QStringLiteral("取消收藏失败")
-                                                                   : QStringLiteral("收藏失败"));
+                ApplicationUtils::showToast(self->view(), favouriteWriteText(removing, false));
                 return;
             }
             self->setCollected(!removing);
-            ApplicationUtils::showToast(self->view(),
-                                        removing ? QStringLiteral("取消收藏成功") : QStringLiteral("收藏成功"));
+            ApplicationUtils::showToast(self->view(), favouriteWriteText(removing, true));
         });
     });
 }
