@@ -14,6 +14,7 @@
 #include "shell/WebPageTest.h"
 #include "utils/ToastOverlay.h"
 #include "utils/UserMgrInfo.h"
+#include "support/ToastTexts.h"
 
 class ArticleScreenTest : public WebPageTest
 {
@@ -79,13 +80,7 @@ protected:
         Dispatch::drain();
     }
     // The short messages on a view, oldest first.
-    static QStringList toasts(QWidget *view)
-    {
-        QStringList out;
-        for (const ToastOverlay *t : view->findChildren<ToastOverlay *>())
-            out << t->text();
-        return out;
-    }
+    static QStringList toasts(QWidget *view) { return toastTexts(view); }
     static ColumnItem storeColumn(const QString &defults, const std::optional<QString> &flag = std::nullopt)
     {
         ColumnItem record;

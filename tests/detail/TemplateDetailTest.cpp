@@ -33,6 +33,7 @@
 #include "ui/UIPlaceHolderTextView.h"
 #include "utils/ToastOverlay.h"
 #include "utils/UserMgrInfo.h"
+#include "support/ToastTexts.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -123,13 +124,7 @@ protected:
         webOf(screen)->callAppHandler(handler, data, false);
         Dispatch::drain();
     }
-    static QStringList toasts(QWidget *view)
-    {
-        QStringList out;
-        for (const ToastOverlay *t : view->findChildren<ToastOverlay *>())
-            out << t->text();
-        return out;
-    }
+    static QStringList toasts(QWidget *view) { return toastTexts(view); }
     static QStringList notices(QWidget *view, HudOverlay::Mode mode)
     {
         QStringList out;

@@ -14,6 +14,7 @@
 #include "platform/ui/ViewController.h"
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
+#include "support/ToastTexts.h"
 #include "utils/ToastOverlay.h"
 #include "utils/UserMgrInfo.h"
 
@@ -84,13 +85,7 @@ protected:
     static QString pref(const char *key) { return Preferences::instance().string(QString::fromLatin1(key)); }
 
     // The texts of the toasts standing over `view`.
-    static QStringList toasts(QWidget *view)
-    {
-        QStringList texts;
-        for (const ToastOverlay *t : view->findChildren<ToastOverlay *>())
-            texts << t->text();
-        return texts;
-    }
+    static QStringList toasts(QWidget *view) { return toastTexts(view); }
     std::vector<RecordedRequest> newsListRequests() { return server().requestsFor(QStringLiteral("get_news_list")); }
     std::vector<RecordedRequest> pageRequests()
     {

@@ -17,6 +17,7 @@
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
 #include "support/StandInScreenTest.h"
+#include "support/ToastTexts.h"
 #include "support/UiTest.h"
 #include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
@@ -117,13 +118,7 @@ protected:
         waitForRepliesAndPictures();
         clock.advance(UqCaptionView::FadeOutMs + UqCaptionView::FadeInMs);
     }
-    static QStringList toasts(QWidget *view)
-    {
-        QStringList out;
-        for (const ToastOverlay *t : view->findChildren<ToastOverlay *>())
-            out << t->text();
-        return out;
-    }
+    static QStringList toasts(QWidget *view) { return toastTexts(view); }
     static QStringList notices(QWidget *view)
     {
         QStringList out;

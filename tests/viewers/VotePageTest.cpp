@@ -15,6 +15,7 @@
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
 #include "support/StandInScreenTest.h"
+#include "support/ToastTexts.h"
 #include "support/UiTest.h"
 #include "ui/HudOverlay.h"
 #include "ui/UCProgressView.h"
@@ -94,13 +95,7 @@ protected:
             a->dismissWithClickedButtonIndex(0);
         QCoreApplication::processEvents();
     }
-    static QStringList toasts(QWidget *view)
-    {
-        QStringList out;
-        for (const ToastOverlay *t : view->findChildren<ToastOverlay *>())
-            out << t->text();
-        return out;
-    }
+    static QStringList toasts(QWidget *view) { return toastTexts(view); }
     QStringList votesSent() const
     {
         QStringList out;
