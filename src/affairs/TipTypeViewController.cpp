@@ -84,6 +84,7 @@ void TipTypeViewController::viewDidLoad()
     m_table->setBackgroundColor(Qt::white);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
+    m_table->reloadData();
 }
 
 void TipTypeViewController::viewWillAppear(bool animated)
@@ -113,7 +114,8 @@ TableViewCell *TipTypeViewController::cellForRow(TableView *table, const IndexPa
     auto *title = new Label(kind.value(QStringLiteral("title")).toString(), cell->contentView());
     title->setGeometry(10 + icon.width() + 5, 10, 50, 40);
     auto *description = new Label(kind.value(QStringLiteral("description")).toString(), cell->contentView());
-    description->setGeometry(w - 190, 10, 160, 40);
+    // Ends clear of the disclosure mark, which narrows the row's content.
+    description->setGeometry(w - 190, 10, 148, 40);
     description->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     description->setTextColor(Qt::gray);
     description->setFont(Fonts::system(12));

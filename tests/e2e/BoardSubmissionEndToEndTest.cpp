@@ -116,8 +116,7 @@ protected:
                   (QStringList{QStringLiteral("投诉"), QStringLiteral("咨询"), QStringLiteral("建议")}).value(kind));
         if (kind == 0)
             shoot(QStringLiteral("board-submit-0-chooser.png"));
-        // The row's selection as the table reports it.
-        table->delegate()->didSelectRow(table, {0, kind});
+        Finger(delegate->getWindow()).tap(table->rectForRow({0, kind}).center(), table->contentWidget());
         settle();
         auto *screen = qobject_cast<ConsultViewController *>(rootNav()->topViewController());
         return screen;
@@ -220,7 +219,8 @@ TEST_F(BoardSubmissionEndToEnd, OnlyTheVisibleDraftIsSentWithItsOwnKind)
         server->clearRequests();
         // A complaint half written stays in its own form.
         screen->complainView()->titleField()->setText(QStringLiteral("滨海路路灯不亮"));
-        screen->chooseAtSection(0, c.kind);
+        screen->dropDown()->setSelect(c.kind, 0);
+        EXPECT_EQ(screen->dropDown()->sectionButton(0)->title(), screen->chooseArray().value(c.kind));
         BoardFormView *form = screen->visibleForm();
         form->textView()->setPlainText(QStringLiteral("新区图书馆周末几点开门？"));
         form->nameField()->clear();
