@@ -1,0 +1,338 @@
+// Writing to the board and posting a photo as a reader does, against the stand-in server: the
+// board page's publish button, the kind chooser, the submission screen with pictures, the
+// pipeline's notices and my board items afterwards; the photo publishing form signed out,
+// offline and online. Screenshots (320 × 568) go to build/test-output.
+#include "affairs/AdviceView.h"
+#include "affairs/ComplainView.h"
+#include "affairs/ConsultView.h"
+#include "affairs/ConsultViewController.h"
+#include "affairs/MyTipOffViewController.h"
+#include "affairs/TipOffBoard.h"
+#include "affairs/TipTypeViewController.h"
+#include "affairs/TipOffViewController.h"
+#include "home/HomeViewController.h"
+#include "participation/PublishPhotographController.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/Reachability.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MediaPicker.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "shell/ClassRegistry.h"
+#include "support/AppTest.h"
+#include "ui/DDownListView.h"
+#include "ui/DropDownListView.h"
+#include "ui/ImagesPickerCell.h"
+#include "ui/SegmentTableView.h"
+#include "utils/StatusBarNotice.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+constexpr qsizetype kPiece = 102400;
+
+class BoardSubmissionEndToEnd : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(Screen::Small);
+        AppTest::SetUp();
+        startServer();
+        Reachability::setProbe({});
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        MediaPicker::setCurrent(&picker);
+    }
+    void TearDown() override
+    {
+        MediaPicker::setCurrent(nullptr);
+        AppTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    void settle()
+    {
+        settleWithPictures();
+        clock.advance(1000);
+        settleWithPictures();
+    }
+    // A noisy picture whose upload takes several pieces.
+    QString noisyPicture(const QString &name, int seed)
+    {
+        QImage image(480, 480, QImage::Format_RGB32);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, random.generate());
+        const QString path = testOutputPath(name);
+        image.save(path);
+        return path;
+    }
+    void pickFromLibrary(QWidget *form, const std::function<void()> &add, const QList<PhotoAsset> &photos)
+    {
+        add();
+        auto sheets = form->window()->findChildren<ActionSheet *>();
+        ASSERT_FALSE(sheets.isEmpty());
+        sheets.last()->dismissWithClickedButtonIndex(1);
+        ASSERT_TRUE(picker.pendingPhotos);
+        picker.pendingPhotos(photos);
+        settle();
+    }
+    // Waits until the send is over (the post came in, or the send gave up), then lets the
+    // outcome notice come up.
+    void waitForNotice(const QString &text, const QString &post, Button *submit)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            Dispatch::drain();
+            return !server->requestsFor(post).empty() || submit->isEnabled();
+        }, 30000));
+        QTest::qWait(200);
+        Dispatch::drain();
+        clock.advance(500);
+        EXPECT_EQ(StatusBarNotice::text(), text);
+    }
+    ConsultViewController *openSubmission(int kind)
+    {
+        launchToMainScreen();
+        settleWithPictures();
+        shownWindow();
+        TipOffBoard::push(TipOffBoard::typeChooser(), nullptr);
+        settle();
+        auto *chooser = qobject_cast<TipTypeViewController *>(rootNav()->topViewController());
+        if (!chooser) {
+            ADD_FAILURE() << "top: " << ClassRegistry::classNameOf(rootNav()->topViewController()).toStdString()
+                          << " chooser known " << ClassRegistry::contains(QStringLiteral("TipTypeViewController"));
+            return nullptr;
+        }
+        TableView *table = chooser->table_view();
+        EXPECT_EQ(chooser->titleArray().value(kind).value(QStringLiteral("title")).toString(),
+                  (QStringList{QStringLiteral("投诉"), QStringLiteral("咨询"), QStringLiteral("建议")}).value(kind));
+        if (kind == 0)
+            shoot(QStringLiteral("board-submit-0-chooser.png"));
+        Finger(delegate->getWindow()).tap(table->rectForRow({0, kind}).center(), table->contentWidget());
+        settle();
+        auto *screen = qobject_cast<ConsultViewController *>(rootNav()->topViewController());
+        return screen;
+    }
+    static void signIn()
+    {
+        PropertyList::write(DataFolders::documentsFile(QStringLiteral("UserInfo.plist")),
+                            {{"UserName", "林晓"}, {"telephone", "13800001111"}});
+        Preferences::instance().setString(QStringLiteral("UserName"), QStringLiteral("林晓"));
+    }
+
+    FakeMediaPicker picker;
+};
+
+}
+
+TEST_F(BoardSubmissionEndToEnd, ComplaintWithTwoPicturesGoesInPiecesThenOpensMyItems)
+{
+    Preferences::instance().setString(QStringLiteral("locality"), QStringLiteral("汐城市"));
+    Preferences::instance().setString(QStringLiteral("subLocality"), QStringLiteral("滨海区"));
+    ConsultViewController *screen = openSubmission(0);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->dropDown()->sectionButton(0)->title(), QStringLiteral("发布投诉"));
+    ComplainView *form = screen->complainView();
+    ASSERT_TRUE(form->isVisible());
+    form->titleField()->insert(QStringLiteral("滨海路路灯不亮"));
+    form->textView()->setPlainText(QStringLiteral("入夜后整条滨海路一片漆黑，行人很不方便。"));
+    form->tapPlace();
+    form->complainField()->setText(QStringLiteral("市政管理处"));
+    form->nameField()->setText(QStringLiteral("林晓"));
+    form->phoneField()->setText(QStringLiteral("13800001111"));
+    pickFromLibrary(form, form->picturesCell()->addPicturesBlock,
+                    {PhotoAsset{noisyPicture(QStringLiteral("board-e2e-a.png"), 1)},
+                     PhotoAsset{noisyPicture(QStringLiteral("board-e2e-b.png"), 2)}});
+    ASSERT_EQ(form->curTipOff()->pickerImages.size(), 2);
+    shoot(QStringLiteral("board-submit-1-complaint.png"));
+
+    Finger(delegate->getWindow()).tap(screen->publishBtn()->rect().center(), screen->publishBtn());
+    EXPECT_EQ(StatusBarNotice::text(), QStringLiteral("正在发送投诉"));
+    EXPECT_FALSE(screen->publishBtn()->isEnabled());
+    screen->publishAction(); // a second tap while sending does nothing
+    waitForNotice(QStringLiteral("投诉发送成功"), QStringLiteral("addts"), screen->publishBtn());
+
+    const auto pieces = server->requestsFor(QStringLiteral("uppic"));
+    ASSERT_FALSE(pieces.empty());
+    bool fullPiece = false;
+    for (const RecordedRequest &piece : pieces) {
+        EXPECT_LE(piece.body.size(), kPiece);
+        fullPiece |= piece.body.size() == kPiece;
+        EXPECT_TRUE(piece.queryItems.value(QStringLiteral("FileName")).startsWith(QStringLiteral("qel_")));
+    }
+    EXPECT_TRUE(fullPiece);
+    const auto posts = server->requestsFor(QStringLiteral("addts"));
+    ASSERT_EQ(posts.size(), 1u);
+    const QMap<QString, QString> &sent = posts.front().form;
+    EXPECT_EQ(sent.value(QStringLiteral("cid")), QStringLiteral("1"));
+    EXPECT_EQ(sent.value(QStringLiteral("title")), QStringLiteral("滨海路路灯不亮"));
+    EXPECT_EQ(sent.value(QStringLiteral("tname")), QStringLiteral("林晓"));
+    EXPECT_EQ(sent.value(QStringLiteral("memo")), QStringLiteral("13800001111"));
+    EXPECT_TRUE(sent.value(QStringLiteral("content")).startsWith(QStringLiteral("入夜后")));
+    EXPECT_FALSE(sent.value(QStringLiteral("img1")).isEmpty());
+    EXPECT_FALSE(sent.value(QStringLiteral("img2")).isEmpty());
+    for (const QString &value : sent)
+        EXPECT_NE(value, QStringLiteral("市政管理处")); // whom it is about stays on the phone
+
+    EXPECT_EQ(rootNav()->topViewController(), screen);
+    clock.advance(ConsultViewController::CloseDelayMs - 500);
+    settle();
+    ASSERT_TRUE(qobject_cast<MyTipOffViewController *>(rootNav()->topViewController()));
+    EXPECT_EQ(rootNav()->viewControllers().size(), 2);
+    shoot(QStringLiteral("board-submit-2-my-items.png"));
+}
+
+TEST_F(BoardSubmissionEndToEnd, OnlyTheVisibleDraftIsSentWithItsOwnKind)
+{
+    struct Case {
+        const char *what;
+        int kind;
+        QString cid;
+        bool hasContact; // tname and memo present (possibly empty)
+    };
+    const std::vector<Case> cases = {
+        {"consultation", 1, QStringLiteral("2"), false},
+        {"suggestion", 2, QStringLiteral("3"), true},
+    };
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsultViewController *screen = nullptr;
+        if (first) {
+            screen = openSubmission(0);
+            first = false;
+        } else {
+            auto *made = ConsultViewController::initWithType(0);
+            rootNav()->pushViewController(made, false);
+            settle();
+            screen = made;
+        }
+        ASSERT_TRUE(screen);
+        server->clearRequests();
+        // A complaint half written stays in its own form.
+        screen->complainView()->titleField()->setText(QStringLiteral("滨海路路灯不亮"));
+        screen->dropDown()->setSelect(c.kind, 0);
+        EXPECT_EQ(screen->dropDown()->sectionButton(0)->title(), screen->chooseArray().value(c.kind));
+        BoardFormView *form = screen->visibleForm();
+        form->textView()->setPlainText(QStringLiteral("新区图书馆周末几点开门？"));
+        form->nameField()->clear();
+        form->phoneField()->clear();
+        if (c.kind == 1) {
+            form->nameField()->setText(QStringLiteral("林晓")); // shown, never read
+            shoot(QStringLiteral("board-submit-3-consultation.png"));
+        } else {
+            shoot(QStringLiteral("board-submit-4-suggestion.png"));
+        }
+        screen->publishAction();
+        waitForNotice(c.kind == 1 ? QStringLiteral("咨询发送成功") : QStringLiteral("建议发送成功"), QStringLiteral("addts"), screen->publishBtn());
+        const auto posts = server->requestsFor(QStringLiteral("addts"));
+        ASSERT_EQ(posts.size(), 1u);
+        const QMap<QString, QString> &sent = posts.front().form;
+        EXPECT_EQ(sent.value(QStringLiteral("cid")), c.cid);
+        EXPECT_FALSE(sent.contains(QStringLiteral("title")) && !sent.value(QStringLiteral("title")).isEmpty());
+        EXPECT_EQ(sent.contains(QStringLiteral("tname")), c.hasContact);
+        EXPECT_EQ(sent.contains(QStringLiteral("memo")), c.hasContact);
+        EXPECT_EQ(sent.value(QStringLiteral("tname")), QString());
+        EXPECT_EQ(screen->complainView()->titleField()->text(), QStringLiteral("滨海路路灯不亮"));
+        clock.advance(ConsultViewController::CloseDelayMs);
+        settle();
+    }
+}
+
+TEST_F(BoardSubmissionEndToEnd, RefusedSendLetsTheReaderTryAgainWithEverythingKept)
+{
+    ConsultViewController *screen = openSubmission(1);
+    ASSERT_TRUE(screen);
+    server->setBehaviour(QString::fromLatin1(StandInServer::kBoardScript), Behaviour::fixed(StandInReply::refused(QStringLiteral("系统维护"))));
+    screen->consultView()->textView()->setPlainText(QStringLiteral("医保卡在哪里办理？"));
+    screen->publishAction();
+    waitForNotice(QStringLiteral("咨询发送失败"), QStringLiteral("addts"), screen->publishBtn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->publishBtn()->isEnabled(); }, 5000));
+    EXPECT_EQ(screen->consultView()->textView()->toPlainText(), QStringLiteral("医保卡在哪里办理？"));
+    clock.advance(2000);
+    EXPECT_EQ(rootNav()->topViewController(), screen);
+}
+
+TEST_F(BoardSubmissionEndToEnd, PhotoFormSignedOutOfflineAndOnline)
+{
+    launchToMainScreen();
+    settleWithPictures();
+    shownWindow();
+    const auto open = [&] {
+        ViewController *made = ClassRegistry::create(QStringLiteral("PublishPhotographController"));
+        made->setProperty("columnName", QStringLiteral("城市光影"));
+        TipOffBoard::push(made, nullptr);
+        settle();
+        return qobject_cast<PublishPhotographController *>(rootNav()->topViewController());
+    };
+
+    // Offline: only "默认", column "30".
+    Reachability::setProbe([] { return false; });
+    PublishPhotographController *form = open();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->chooseArray(), QList<QStringList>{{QStringLiteral("默认")}});
+    EXPECT_EQ(form->curTipOff()->columns, QStringLiteral("30"));
+    EXPECT_TRUE(server->requestsFor(QStringLiteral("get_cenying_class")).empty());
+
+    // Signed out: "提交" opens sign-in even with nothing typed.
+    form->publishAction();
+    settle();
+    ViewController *presented = form->presentedViewController() ? form->presentedViewController()
+                                                                 : rootNav()->presentedViewController();
+    ASSERT_TRUE(presented);
+    auto *signInNav = qobject_cast<NavigationController *>(presented);
+    ASSERT_TRUE(signInNav);
+    EXPECT_EQ(ClassRegistry::classNameOf(signInNav->topViewController()), QStringLiteral("ZorvDL"));
+    EXPECT_EQ(signInNav->topViewController()->property("comeFrom").toString(), QStringLiteral("xiangqing"));
+    presented->dismissViewController(false);
+    rootNav()->popViewControllerAnimated(false);
+    settle();
+
+    // Online and signed in: the channel's column is preselected and sent as classid.
+    Reachability::setProbe({});
+    signIn();
+    form = open();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->netColumns());
+    EXPECT_EQ(form->chooseArray().value(0).value(1), QStringLiteral("城市光影"));
+    EXPECT_EQ(form->curTipOff()->columns, QStringLiteral("31"));
+    EXPECT_EQ(form->dropDownView()->sectionButton(0)->title(), QStringLiteral("城市光影"));
+    form->titleField()->insert(QStringLiteral(" 秋日的汐江 "));
+    form->textView()->setPlainText(QStringLiteral("傍晚的江面"));
+    form->nameField()->setText(QStringLiteral("林晓"));
+    form->phoneField()->setText(QStringLiteral("13800001111"));
+    pickFromLibrary(form->view(), form->picturesCell()->addPicturesBlock,
+                    {PhotoAsset{noisyPicture(QStringLiteral("photo-e2e-a.png"), 3)}});
+    shoot(QStringLiteral("photo-publish-1-form.png"));
+
+    // A refused post enables "提交" again.
+    server->setBehaviour(QString::fromLatin1(StandInServer::kContentScript), Behaviour::fixed(StandInReply::refused(QStringLiteral("系统维护"))));
+    form->publishAction();
+    EXPECT_FALSE(form->publishBtn()->isEnabled());
+    waitForNotice(QStringLiteral("岑影发送失败"), QStringLiteral("set_info_cenying"), form->publishBtn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->publishBtn()->isEnabled(); }, 5000));
+    EXPECT_EQ(form->titleField()->text(), QStringLiteral(" 秋日的汐江 "));
+
+    server->clearBehaviours();
+    server->clearRequests();
+    form->publishAction();
+    waitForNotice(QStringLiteral("发送成功"), QStringLiteral("set_info_cenying"), form->publishBtn());
+    const auto posts = server->requestsFor(QStringLiteral("set_info_cenying"));
+    ASSERT_EQ(posts.size(), 1u);
+    const QMap<QString, QString> &sent = posts.front().form;
+    EXPECT_EQ(sent.value(QStringLiteral("classid")), QStringLiteral("31"));
+    EXPECT_EQ(sent.value(QStringLiteral("title")), QStringLiteral(" 秋日的汐江 "));
+    EXPECT_EQ(sent.value(QStringLiteral("Source")), QStringLiteral("林晓"));
+    EXPECT_EQ(sent.value(QStringLiteral("mobile")), QStringLiteral("13800001111"));
+    clock.advance(PublishPhotographController::CloseDelayMs);
+    settle();
+    EXPECT_NE(rootNav()->topViewController(), form);
+}
