@@ -1,5 +1,6 @@
 #include "affairs/XZDetailViewController.h"
 
+#include "affairs/XZNewsVController.h"
 #include "detail/DetailPictures.h"
 #include "detail/XZIntroduceViewController.h"
 #include "platform/ui/FilledView.h"
@@ -123,8 +124,12 @@ void XZDetailViewController::buildPages(QWidget *root)
     m_pages->setBounces(false);
     connect(m_pages, &ScrollView::scrollEnded, this, &XZDetailViewController::pagesSettled);
 
-    // The leader's news list comes with the leaders' column; until then the first page is empty.
-    m_newsPage = filled(nullptr, QRectF(0, 0, w, h), Qt::white);
+    // The leader's news: a child too, so that what its rows open goes onto this page's stack.
+    m_news = new XZNewsVController;
+    m_news->leaderModel = leaderModel;
+    addChildViewController(m_news);
+    m_newsPage = m_news->view();
+    m_newsPage->resize(w, h);
     m_pages->addPage(m_newsPage);
 
     // A child for its navigation controller (what it opens goes onto this page's stack), made

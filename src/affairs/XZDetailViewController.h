@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "affairs/XZNewsVController.h"
+
 // The page of one leader: its own top bar with back, a header (photo, name line, summary), and
 // two tabs over a horizontally paging area: "相关新闻" (the leader's news) and "履历介绍" (the
 // biography). Both pages are built with the view, so the biography is asked for at once whatever
@@ -36,6 +38,7 @@ public:
 
     XZIntroduceViewController *introduceVC() const { return m_introduce; }
     QWidget *newsPage() const { return m_newsPage; }
+    XZNewsVController *newsVC() const { return m_news; }
     PagedScrollView *contentView() const { return m_pages; }
     Button *lingdaoBtn() const { return m_newsTab; }
     Button *szBtn() const { return m_bioTab; }
@@ -65,4 +68,5 @@ private:
     QPointer<PagedScrollView> m_pages;
     QPointer<QWidget> m_newsPage;
     QPointer<XZIntroduceViewController> m_introduce;
+    QPointer<XZNewsVController> m_news;
 };
