@@ -15,6 +15,7 @@
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
+#include "shell/QHSliderViewController.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -44,6 +45,15 @@ QLabel *xzPlainLabel(QWidget *parent, const QString &text, const QFont &font, co
 int xzWrappedHeight(const QFont &font, int width, const QString &text)
 {
     return QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+}
+
+// A page of the home's pager has no stack of its own: what it opens goes onto the root stack.
+NavigationController *xzStack(ViewController *page)
+{
+    QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
+    if (NavigationController *nav = slider ? slider->navigationController() : nullptr)
+        return nav;
+    return page->navigationController();
 }
 
 }
@@ -264,7 +274,7 @@ void XZViewController::openLeader(int section)
     page->leaderModel = m_leaders.at(section);
     page->classid = classid;
     page->cloumnName = cloumnName;
-    if (NavigationController *nav = navigationController())
+    if (NavigationController *nav = xzStack(this))
         nav->pushViewController(page, true);
     else
         page->deleteLater();
@@ -280,7 +290,7 @@ void XZViewController::openLink(const QUrl &url)
         return;
     web->setProperty("titleName", QString());
     web->setProperty("urllink", address);
-    if (NavigationController *nav = navigationController())
+    if (NavigationController *nav = xzStack(this))
         nav->pushViewController(web, true);
     else
         web->deleteLater();
@@ -307,7 +317,10 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
         cell->setObjectName(QStringLiteral("leaderCard"));
         auto *photo = new ImageView(content);
         photo->setGeometry(10, 15, 90, 109);
-        photo->setImageUrl(leader.PicUrl.value_or(QString()), Images::named(QStringLiteral("xzplaceholder")));
+        QPixmap placeholder = Images::named(QStringLiteral("xzplaceholder"));
+        if (placeholder.isNull())
+            placeholder = Images::named(QStringLiteral("bigplaceholder"));
+        photo->setImageUrl(leader.PicUrl.value_or(QString()), placeholder);
         QLabel *name = xzPlainLabel(content, leader.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
         name->setObjectName(QStringLiteral("leaderName"));
         name->setGeometry(110, 20, w - 110, 20);
@@ -377,7 +390,7 @@ void XZViewController::didSelectRow(TableView *table, const IndexPath &index)
     if (index.row - 1 >= leader.related.size())
         return;
     if (ViewController *screen = getSkipClass(leader.related.at(index.row - 1))) {
-        if (NavigationController *nav = navigationController())
+        if (NavigationController *nav = xzStack(this))
             nav->pushViewController(screen, true);
         else
             screen->deleteLater();

@@ -14,6 +14,7 @@
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
+#include "shell/QHSliderViewController.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -32,6 +33,15 @@ QLabel *photoIndexLabel(QWidget *parent, const QString &text, const QFont &font)
     p.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(p);
     return l;
+}
+
+// A page of the home's pager has no stack of its own: what it opens goes onto the root stack.
+NavigationController *photoIndexStack(ViewController *page)
+{
+    QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
+    if (NavigationController *nav = slider ? slider->navigationController() : nullptr)
+        return nav;
+    return page->navigationController();
 }
 
 }
@@ -159,7 +169,7 @@ void PhotographIndexController::didSelectRow(TableView *table, const IndexPath &
     ViewController *screen = screenForItem(m_items.at(index.row));
     if (!screen)
         return;
-    if (NavigationController *nav = navigationController())
+    if (NavigationController *nav = photoIndexStack(this))
         nav->pushViewController(screen, true);
     else
         screen->deleteLater();
