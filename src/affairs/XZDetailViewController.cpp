@@ -14,6 +14,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextBrowser>
 
 static const ClassRegistry::Registration<XZDetailViewController> registrationXZDetailViewController;
 
@@ -84,13 +85,22 @@ void XZDetailViewController::buildHeader(QWidget *root)
     m_photo->setImageUrl(leaderModel.PicUrl.value_or(QString()), Images::named(QStringLiteral("bigplaceholder")));
     m_name = plainLabel(header, leaderModel.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
     m_name->setGeometry(110, 20, w - 110, 20);
-    m_summary = plainLabel(header, leaderModel.absContent.value_or(QString()), Fonts::system(16),
-                           QColor(180, 180, 180));
-    m_summary->setWordWrap(true);
-    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The summary shows whole up to its cap; a longer one scrolls within it.
+    m_summary = new QTextBrowser(header);
+    m_summary->setFrameShape(QFrame::NoFrame);
+    m_summary->setFont(Fonts::system(16));
+    m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->document()->setDocumentMargin(0);
+    QPalette summaryColours = m_summary->palette();
+    summaryColours.setColor(QPalette::Text, QColor(180, 180, 180));
+    summaryColours.setColor(QPalette::Base, Qt::white);
+    m_summary->setPalette(summaryColours);
+    m_summary->setPlainText(leaderModel.absContent.value_or(QString()));
     const int summaryWidth = w - 110;
     const int fitted = QFontMetrics(m_summary->font())
-                           .boundingRect(QRect(0, 0, summaryWidth, 10000), Qt::TextWordWrap, m_summary->text())
+                           .boundingRect(QRect(0, 0, summaryWidth, 10000), Qt::TextWordWrap,
+                                         m_summary->toPlainText())
                            .height();
     m_summary->setGeometry(105, 40, summaryWidth, qMin(fitted, int(SummaryMaxHeight)));
 

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTextBrowser>
 
 #include "affairs/XZNewsVController.h"
 
@@ -44,7 +45,7 @@ public:
     Button *szBtn() const { return m_bioTab; }
     Button *backButton() const { return m_back; }
     QLabel *nameLabel() const { return m_name; }
-    QLabel *summaryLabel() const { return m_summary; }
+    QTextBrowser *summaryView() const { return m_summary; }
 
     void xgAction(); // "相关新闻"
     void llAction(); // "履历介绍"
@@ -64,7 +65,8 @@ private:
 
     QPointer<Button> m_back, m_newsTab, m_bioTab;
     QPointer<ImageView> m_photo;
-    QPointer<QLabel> m_name, m_summary;
+    QPointer<QLabel> m_name;
+    QPointer<QTextBrowser> m_summary;
     QPointer<PagedScrollView> m_pages;
     QPointer<QWidget> m_newsPage;
     QPointer<XZIntroduceViewController> m_introduce;

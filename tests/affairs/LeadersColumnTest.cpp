@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -298,4 +299,52 @@ TEST_F(LeadersColumnTest, ClosedAdvertLeavesTheListUntilTheNextPull)
     page->refresh();
     Dispatch::drain();
     EXPECT_EQ(titles(page), (QStringList{"1", "2", "3"}));
+}
+
+// The leader page: the summary shrinks to a short text and stops at 80 points for a long one,
+// which then scrolls without turning the tabs; the tabs follow the pages both ways.
+TEST_F(LeadersColumnTest, LeaderPageSummaryAndTabs)
+{
+    serveNews({{leaderNewsItem("11")}});
+    const struct {
+        const char *name;
+        QString summary;
+        bool capped;
+    } cases[] = {
+        {"short", QStringLiteral("县委书记。"), false},
+        {"long", QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *page = new XZDetailViewController;
+        page->leaderModel.ID = QStringLiteral("801");
+        page->leaderModel.KeyWords = QStringLiteral("林望舒");
+        page->leaderModel.absContent = c.summary;
+        nav->pushViewController(page, false);
+        Dispatch::drain();
+        nav->view()->show();
+        QCoreApplication::processEvents();
+        QTextBrowser *summary = page->summaryView();
+        ASSERT_TRUE(summary);
+        if (c.capped) {
+            EXPECT_EQ(summary->height(), XZDetailViewController::SummaryMaxHeight);
+            summary->verticalScrollBar()->setValue(summary->verticalScrollBar()->maximum());
+            EXPECT_GT(summary->verticalScrollBar()->value(), 0);
+        } else {
+            EXPECT_LT(summary->height(), XZDetailViewController::SummaryMaxHeight);
+        }
+        EXPECT_TRUE(page->lingdaoBtn()->isSelected());
+
+        page->llAction();
+        Animator::finishAll();
+        EXPECT_EQ(page->contentView()->contentOffset().x(), page->contentView()->width());
+        EXPECT_TRUE(page->szBtn()->isSelected());
+        page->contentView()->setContentOffset(QPoint(0, 0));
+        emit page->contentView()->scrollEnded();
+        EXPECT_TRUE(page->lingdaoBtn()->isSelected());
+        EXPECT_FALSE(page->szBtn()->isSelected());
+        nav->popViewControllerAnimated(false);
+        Animator::finishAll();
+        flushDeletes();
+    }
 }
