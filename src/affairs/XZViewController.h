@@ -2,6 +2,8 @@
 
 #include "detail/SkipRoute.h"
 #include "net/models/LeaderModel.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PagedScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -11,8 +13,6 @@
 
 #include <optional>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/PagedScrollView.h"
 class QTextBrowser;
 class RefreshHeader;
 

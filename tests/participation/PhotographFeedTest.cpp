@@ -11,6 +11,7 @@
 #include "ui/HudOverlay.h"
 
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -260,4 +261,35 @@ TEST_F(PhotographFeedTest, HomeRoutesByType)
             EXPECT_EQ(screen->property("titleName").toString(), QStringLiteral("街拍"));
         }
     }
+}
+
+// The publish strip opens the publishing form, for this channel, as soon as it is touched.
+TEST_F(PhotographFeedTest, PublishStripOpensTheFormOnTouchDown)
+{
+    serveFeed({{photoPost("1")}});
+    const QString form = QStringLiteral("PublishPhotographController");
+    const bool registered = ClassRegistry::contains(form);
+    ViewController *made = nullptr;
+    if (!registered)
+        ClassRegistry::add(form, [&made] { return made = new ViewController; });
+    auto *f = new PhotographListController;
+    f->classid = QStringLiteral("51");
+    f->titleName = QStringLiteral("街拍");
+    auto *nav = new NavigationController(f);
+    nav->view()->resize(Screen::size());
+    nav->view()->show();
+    Dispatch::drain();
+    QTest::mousePress(f->publishButton(), Qt::LeftButton, {}, f->publishButton()->rect().center());
+    Animator::finishAll();
+    ViewController *top = nav->topViewController();
+    EXPECT_NE(top, f);
+    if (top != f) {
+        EXPECT_EQ(ClassRegistry::classNameOf(top) == form || top == made, true);
+        EXPECT_EQ(top->property("columnName").toString(), QStringLiteral("街拍"));
+    }
+    QTest::mouseRelease(f->publishButton(), Qt::LeftButton, {}, f->publishButton()->rect().center());
+    nav->dispose();
+    delete nav;
+    if (!registered)
+        ClassRegistry::remove(form);
 }
