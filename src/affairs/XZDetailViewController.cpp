@@ -1,5 +1,6 @@
 #include "affairs/XZDetailViewController.h"
 
+#include "affairs/XZNewsVController.h"
 #include "detail/DetailPictures.h"
 #include "detail/XZIntroduceViewController.h"
 #include "platform/ui/FilledView.h"
@@ -13,6 +14,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextBrowser>
 
 static const ClassRegistry::Registration<XZDetailViewController> registrationXZDetailViewController;
 
@@ -83,13 +85,22 @@ void XZDetailViewController::buildHeader(QWidget *root)
     m_photo->setImageUrl(leaderModel.PicUrl.value_or(QString()), Images::named(QStringLiteral("bigplaceholder")));
     m_name = plainLabel(header, leaderModel.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
     m_name->setGeometry(110, 20, w - 110, 20);
-    m_summary = plainLabel(header, leaderModel.absContent.value_or(QString()), Fonts::system(16),
-                           QColor(180, 180, 180));
-    m_summary->setWordWrap(true);
-    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The summary shows whole up to its cap; a longer one scrolls within it.
+    m_summary = new QTextBrowser(header);
+    m_summary->setFrameShape(QFrame::NoFrame);
+    m_summary->setFont(Fonts::system(16));
+    m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->document()->setDocumentMargin(0);
+    QPalette summaryColours = m_summary->palette();
+    summaryColours.setColor(QPalette::Text, QColor(180, 180, 180));
+    summaryColours.setColor(QPalette::Base, Qt::white);
+    m_summary->setPalette(summaryColours);
+    m_summary->setPlainText(leaderModel.absContent.value_or(QString()));
     const int summaryWidth = w - 110;
     const int fitted = QFontMetrics(m_summary->font())
-                           .boundingRect(QRect(0, 0, summaryWidth, 10000), Qt::TextWordWrap, m_summary->text())
+                           .boundingRect(QRect(0, 0, summaryWidth, 10000), Qt::TextWordWrap,
+                                         m_summary->toPlainText())
                            .height();
     m_summary->setGeometry(105, 40, summaryWidth, qMin(fitted, int(SummaryMaxHeight)));
 
@@ -123,8 +134,12 @@ void XZDetailViewController::buildPages(QWidget *root)
     m_pages->setBounces(false);
     connect(m_pages, &ScrollView::scrollEnded, this, &XZDetailViewController::pagesSettled);
 
-    // The leader's news list comes with the leaders' column; until then the first page is empty.
-    m_newsPage = filled(nullptr, QRectF(0, 0, w, h), Qt::white);
+    // The leader's news: a child too, so that what its rows open goes onto this page's stack.
+    m_news = new XZNewsVController;
+    m_news->leaderModel = leaderModel;
+    addChildViewController(m_news);
+    m_newsPage = m_news->view();
+    m_newsPage->resize(w, h);
     m_pages->addPage(m_newsPage);
 
     // A child for its navigation controller (what it opens goes onto this page's stack), made

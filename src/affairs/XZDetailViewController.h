@@ -9,6 +9,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTextBrowser>
+
+#include "affairs/XZNewsVController.h"
 
 // The page of one leader: its own top bar with back, a header (photo, name line, summary), and
 // two tabs over a horizontally paging area: "相关新闻" (the leader's news) and "履历介绍" (the
@@ -36,12 +39,13 @@ public:
 
     XZIntroduceViewController *introduceVC() const { return m_introduce; }
     QWidget *newsPage() const { return m_newsPage; }
+    XZNewsVController *newsVC() const { return m_news; }
     PagedScrollView *contentView() const { return m_pages; }
     Button *lingdaoBtn() const { return m_newsTab; }
     Button *szBtn() const { return m_bioTab; }
     Button *backButton() const { return m_back; }
     QLabel *nameLabel() const { return m_name; }
-    QLabel *summaryLabel() const { return m_summary; }
+    QTextBrowser *summaryView() const { return m_summary; }
 
     void xgAction(); // "相关新闻"
     void llAction(); // "履历介绍"
@@ -61,8 +65,10 @@ private:
 
     QPointer<Button> m_back, m_newsTab, m_bioTab;
     QPointer<ImageView> m_photo;
-    QPointer<QLabel> m_name, m_summary;
+    QPointer<QLabel> m_name;
+    QPointer<QTextBrowser> m_summary;
     QPointer<PagedScrollView> m_pages;
     QPointer<QWidget> m_newsPage;
     QPointer<XZIntroduceViewController> m_introduce;
+    QPointer<XZNewsVController> m_news;
 };

@@ -1,24 +1,116 @@
 #include "affairs/XZViewController.h"
 
+#include "affairs/XZDetailViewController.h"
 #include "detail/HandleNewsClass.h"
+#include "net/LeaderNewsManager.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/WebAddress.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PagedScrollView.h"
+#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
+#include "shell/QHSliderViewController.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextBrowser>
 
 static const ClassRegistry::Registration<XZViewController> registrationXZViewController;
+
+namespace {
+
+const QColor kXZGrey(166, 166, 166);
+const QColor kXZRed(239, 43, 43);
+const QColor kXZSummary(180, 180, 180);
+
+QLabel *xzPlainLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+int xzWrappedHeight(const QFont &font, int width, const QString &text)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+}
+
+// A page of the home's pager has no stack of its own: what it opens goes onto the root stack.
+NavigationController *xzStack(ViewController *page)
+{
+    QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
+    if (NavigationController *nav = slider ? slider->navigationController() : nullptr)
+        return nav;
+    return page->navigationController();
+}
+
+}
+
+XZViewController::XZViewController(QObject *parent) : ViewController(parent) {}
+
+XZViewController::~XZViewController() = default;
 
 SkipRoute XZViewController::skipRoute(const IndexNewsItemModel &item)
 {
     const QString id = item.ID.value_or(QString());
     const QString classId = item.ClassID.value_or(QString());
+    const QString title = item.title.value_or(QString());
+    const QString url = item.Url.value_or(QString());
     SkipRoute route;
+    if (item.hasClkTracker())
+        route.clickTracker = item.clktracker.value_or(QString());
+    const auto to = [&route](const QString &name, QVariantMap properties, const QString &event = QString()) {
+        route.className = name;
+        route.properties = std::move(properties);
+        route.analyticsEvent = event;
+    };
+    if (item.isDirect()) {
+        to(QStringLiteral("PhotoLiveViewController"), {{"_classid", classId}, {"_newsid", id}});
+        return route;
+    }
     switch (item.kind()) {
-    case IndexNewsItemModel::Vote:
-        route.className = QStringLiteral("InteractionViewController");
-        route.properties = {{"newsid", id}, {"classid", classId}, {"shareurl", item.Url.value_or(QString())}};
+    case 0:
+    case 5:
+    case 8:
+        to(item.ParentID.value_or(QString()) == u"2847" ? QStringLiteral("VadOvovNewsDetailsController")
+                                                        : QStringLiteral("GeneralNewsDetailsController"),
+           {{"newsid", id}, {"classid", classId}});
         break;
-    case IndexNewsItemModel::Article:
-        route.className = item.ParentID.value_or(QString()) == u"2847" ? QStringLiteral("VadOvovNewsDetailsController")
-                                                                       : QStringLiteral("GeneralNewsDetailsController");
-        route.properties = {{"newsid", id}, {"classid", classId}};
+    case IndexNewsItemModel::PhotoSet:
+        to(QStringLiteral("UqPhotoPagesController"), {{"newsid", id}, {"classid", classId}});
+        route.listItem = item;
+        break;
+    case IndexNewsItemModel::Topic:
+        to(QStringLiteral("TopicListViewController"), {{"titlename", title}, {"tid", id}}, QStringLiteral("ClickSpecial"));
+        break;
+    case 3:
+    case IndexNewsItemModel::WebPage:
+    case IndexNewsItemModel::Advert:
+        // The address comes from the reply: one that is no web page opens nothing.
+        if (WebAddress::isOpenable(url))
+            to(QStringLiteral("ZaravevViewController"), {{"titleName", title}, {"urllink", url}});
+        break;
+    case IndexNewsItemModel::Vote:
+        to(QStringLiteral("InteractionViewController"), {{"newsid", id}, {"classid", classId}, {"shareurl", url}});
+        break;
+    case IndexNewsItemModel::LiveRoom:
+        to(QStringLiteral("PhotoLiveViewController"), {{"_classid", classId}, {"_newsid", id}},
+           QStringLiteral("ClickLive"));
+        break;
+    case IndexNewsItemModel::AffairsClick:
+        route.analyticsEvent = QStringLiteral("ClickPolitics");
         break;
     default:
         break;
@@ -26,7 +118,281 @@ SkipRoute XZViewController::skipRoute(const IndexNewsItemModel &item)
     return route;
 }
 
-ViewController *XZViewController::getSkipClass(const IndexNewsItemModel &item)
+ViewController *XZViewController::getSkipClass(const std::optional<IndexNewsItemModel> &item)
 {
-    return HandleNewsClass::follow(skipRoute(item));
+    if (!item)
+        return nullptr;
+    return HandleNewsClass::follow(skipRoute(*item));
+}
+
+int XZViewController::summaryHeight(const QString &text, int width)
+{
+    return qMin(xzWrappedHeight(Fonts::system(16), width, text), int(SummaryMaxHeight));
+}
+
+int XZViewController::relatedRowHeight(const QString &title, int width)
+{
+    return xzWrappedHeight(Fonts::system(14), width, title) + 15;
+}
+
+QString XZViewController::linkedSummary(const QString &text)
+{
+    static const QRegularExpression web(QStringLiteral(R"(https?://[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = web.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(at, m.capturedStart() - at).toHtmlEscaped();
+        const QString address = m.captured();
+        out += QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), address.toHtmlEscaped());
+        at = m.capturedEnd();
+    }
+    out += text.mid(at).toHtmlEscaped();
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return out;
+}
+
+TableView *XZViewController::leaderTable()
+{
+    view();
+    return m_table;
+}
+
+void XZViewController::viewDidLoad()
+{
+    QWidget *root = view();
+    fillBackground(root, Qt::white);
+    const int w = root->width();
+    const int h = Screen::size().height();
+
+    // Tab strip.
+    const int tabWidth = (w - 90) / 2;
+    auto tab = [&](const QString &title, int x) {
+        auto *b = new Button(root);
+        b->setGeometry(x, 6, tabWidth, 28);
+        b->setTitle(title);
+        b->setTitleFont(Fonts::system(14));
+        b->setTitleColor(kXZGrey);
+        b->setTitleColor(kXZRed, Button::Selected);
+        b->setCornerRadius(15);
+        b->setBorder(0.5, kXZGrey);
+        return b;
+    };
+    m_leaderTab = tab(QStringLiteral("领导专栏"), 30);
+    m_newsTab = tab(QStringLiteral("时政要闻"), 60 + tabWidth);
+    connect(m_leaderTab, &Button::clicked, this, &XZViewController::ldAction);
+    connect(m_newsTab, &Button::clicked, this, &XZViewController::szAction);
+
+    m_pages = new PagedScrollView(root);
+    m_pages->setGeometry(0, TabStripHeight, w, h - 128);
+    m_pages->setScrollEnabled(false);
+    m_pages->setBounces(false);
+
+    auto *leaderPage = new QWidget;
+    leaderPage->resize(w, h - 128);
+    fillBackground(leaderPage, Background);
+    m_table = new TableView(TableView::Style::Grouped, leaderPage);
+    m_table->setGeometry(0, 0, w, h - 144);
+    m_table->setBackgroundColor(Background);
+    m_table->setSeparatorStyle(TableView::SeparatorStyle::None);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_refreshHeader = new RefreshHeader(m_table);
+    connect(m_refreshHeader, &RefreshHeader::refreshRequested, this, &XZViewController::refresh);
+    m_pages->addPage(leaderPage);
+
+    // The column's ordinary news list, made through the registry like any column page.
+    m_newsPage = ClassRegistry::create(QStringLiteral("NewsVController"));
+    if (m_newsPage) {
+        m_newsPage->setProperty("classid", classid);
+        m_newsPage->setProperty("cloumnName", cloumnName);
+        m_newsPage->setProperty("lunboid", lunboid);
+        addChildViewController(m_newsPage);
+        QWidget *page = m_newsPage->view();
+        page->resize(w, h - 128);
+        m_pages->addPage(page);
+    } else {
+        m_pages->addPage(new QWidget);
+    }
+    selectTab(false);
+    m_refreshHeader->beginRefreshing();
+}
+
+void XZViewController::teardown()
+{
+    if (m_table) {
+        m_table->setDataSource(nullptr);
+        m_table->setDelegate(nullptr);
+    }
+}
+
+void XZViewController::selectTab(bool news)
+{
+    m_leaderTab->setSelected(!news);
+    m_newsTab->setSelected(news);
+    m_leaderTab->setBorder(0.5, news ? kXZGrey : kXZRed);
+    m_newsTab->setBorder(0.5, news ? kXZRed : kXZGrey);
+}
+
+void XZViewController::ldAction()
+{
+    view();
+    selectTab(false);
+    m_pages->scrollToPage(0, false);
+}
+
+void XZViewController::szAction()
+{
+    view();
+    selectTab(true);
+    m_pages->scrollToPage(1, false);
+}
+
+void XZViewController::refresh()
+{
+    view();
+    const quint64 generation = ++m_generation;
+    QPointer<XZViewController> self(this);
+    Dispatch::global([self, generation] {
+        const std::optional<QList<LeaderModel>> leaders = LeaderNewsManager::loadLeaderIndex();
+        Dispatch::main([self, generation, leaders] {
+            if (!self || generation != self->m_generation)
+                return;
+            // A failed load empties the table.
+            self->m_leaders = leaders.value_or(QList<LeaderModel>());
+            self->m_table->reloadData();
+            self->m_refreshHeader->endRefreshing();
+        });
+    });
+}
+
+void XZViewController::openLeader(int section)
+{
+    if (section < 0 || section >= m_leaders.size())
+        return;
+    auto *page = new XZDetailViewController;
+    page->leaderModel = m_leaders.at(section);
+    page->classid = classid;
+    page->cloumnName = cloumnName;
+    if (NavigationController *nav = xzStack(this))
+        nav->pushViewController(page, true);
+    else
+        page->deleteLater();
+}
+
+void XZViewController::openLink(const QUrl &url)
+{
+    const QString address = url.toString();
+    if (!WebAddress::isOpenable(address))
+        return;
+    ViewController *web = ClassRegistry::create(QStringLiteral("ZaravevViewController"));
+    if (!web)
+        return;
+    web->setProperty("titleName", QString());
+    web->setProperty("urllink", address);
+    if (NavigationController *nav = xzStack(this))
+        nav->pushViewController(web, true);
+    else
+        web->deleteLater();
+}
+
+int XZViewController::numberOfSections(TableView *) { return int(m_leaders.size()); }
+
+int XZViewController::numberOfRows(TableView *, int section)
+{
+    if (section < 0 || section >= m_leaders.size())
+        return 0;
+    return 1 + int(m_leaders.at(section).related.size());
+}
+
+TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &index)
+{
+    const int w = table->width();
+    const LeaderModel &leader = m_leaders.at(index.section);
+    auto *cell = new TableViewCell;
+    cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+    cell->setSeparatorInset(-1);
+    QWidget *content = cell->contentView();
+    if (index.row == 0) {
+        cell->setObjectName(QStringLiteral("leaderCard"));
+        auto *photo = new ImageView(content);
+        photo->setGeometry(10, 15, 90, 109);
+        QPixmap placeholder = Images::named(QStringLiteral("xzplaceholder"));
+        if (placeholder.isNull())
+            placeholder = Images::named(QStringLiteral("bigplaceholder"));
+        photo->setImageUrl(leader.PicUrl.value_or(QString()), placeholder);
+        QLabel *name = xzPlainLabel(content, leader.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
+        name->setObjectName(QStringLiteral("leaderName"));
+        name->setGeometry(110, 20, w - 110, 20);
+        auto *summary = new QTextBrowser(content);
+        summary->setObjectName(QStringLiteral("leaderSummary"));
+        summary->setOpenLinks(false);
+        summary->setFrameShape(QFrame::NoFrame);
+        summary->setFont(Fonts::system(16));
+        summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        summary->document()->setDocumentMargin(0);
+        QPalette p = summary->palette();
+        p.setColor(QPalette::Text, kXZSummary);
+        p.setColor(QPalette::Base, Qt::white);
+        summary->setPalette(p);
+        const QString text = leader.absContent.value_or(QString());
+        summary->setHtml(linkedSummary(text));
+        summary->setGeometry(105, 40, w - 110, summaryHeight(text, w - 110));
+        connect(summary, &QTextBrowser::anchorClicked, this, &XZViewController::openLink);
+        auto *more = new Button(content);
+        more->setObjectName(QStringLiteral("moreNews"));
+        more->setTitle(QStringLiteral("查看更多新闻 >>"));
+        more->setTitleFont(Fonts::system(13));
+        more->setTitleColor(QColor(139, 154, 179));
+        more->setGeometry(w - 100, 99, 100, 40);
+        const int section = index.section;
+        connect(more, &Button::clicked, this, [this, section] { openLeader(section); });
+        more->raise();
+    } else {
+        cell->setObjectName(QStringLiteral("relatedRow"));
+        const QString title = leader.related.at(index.row - 1).title.value_or(QString());
+        QLabel *label = xzPlainLabel(content, title, Fonts::system(14), kXZSummary);
+        label->setObjectName(QStringLiteral("relatedTitle"));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(10, 5, w - 20, relatedRowHeight(title, w - 20) - 15);
+    }
+    return cell;
+}
+
+int XZViewController::heightForRow(TableView *table, const IndexPath &index)
+{
+    if (index.row == 0)
+        return CardHeight;
+    const LeaderModel &leader = m_leaders.at(index.section);
+    return relatedRowHeight(leader.related.at(index.row - 1).title.value_or(QString()), table->width() - 20);
+}
+
+QWidget *XZViewController::viewForFooter(TableView *table, int)
+{
+    auto *footer = new QWidget;
+    footer->resize(table->width(), FooterHeight);
+    fillBackground(footer, Background);
+    return footer;
+}
+
+void XZViewController::didSelectRow(TableView *table, const IndexPath &index)
+{
+    table->deselectRow(index, false);
+    if (index.section < 0 || index.section >= m_leaders.size())
+        return;
+    if (index.row == 0) {
+        openLeader(index.section);
+        return;
+    }
+    const LeaderModel &leader = m_leaders.at(index.section);
+    if (index.row - 1 >= leader.related.size())
+        return;
+    if (ViewController *screen = getSkipClass(leader.related.at(index.row - 1))) {
+        if (NavigationController *nav = xzStack(this))
+            nav->pushViewController(screen, true);
+        else
+            screen->deleteLater();
+    }
 }

@@ -1,0 +1,350 @@
+// The leaders' column against the stand-in server: the leader cards with their related rows,
+// the tabs, a failed load, the leader page it opens and that page's news list (layouts, paging,
+// advert closing).
+#include "DBHelper/AdvertMarkers.h"
+#include "affairs/XZDetailViewController.h"
+#include "affairs/XZNewsVController.h"
+#include "affairs/XZViewController.h"
+#include "detail/HandleNewsClass.h"
+#include "home/AdvertNewsItemFrame.h"
+#include "home/AtlasNewsItemFrame.h"
+#include "home/BigPictureNewsItemFrame.h"
+#include "home/IndexNewsItemFrame.h"
+#include "platform/core/Dispatch.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PagedScrollView.h"
+#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/Screen.h"
+#include "shell/StackedScreenTest.h"
+#include "support/QtPrinters.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject leaderNewsItem(const QString &id, const QJsonObject &extra = {})
+{
+    QJsonObject o{{"ID", id}, {"ClassID", "2637"}, {"title", "领导新闻" + id}, {"IsAtlas", "0"}, {"IsBigPic", 0},
+                  {"pic", ""}, {"show", "5"}, {"PublishTime", "1700000000"}, {"Url", "http://web.example/" + id}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+class LeadersColumnTest : public StackedScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        StackedScreenTest::SetUp();
+        Screen::setSize(QSize(320, 568));
+        nav->view()->resize(Screen::size());
+    }
+    void TearDown() override
+    {
+        StackedScreenTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    void serveLeaders(const QJsonArray &leaders)
+    {
+        server().onAction(QStringLiteral("get_leader_index"), [leaders](const RecordedRequest &) {
+            return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", leaders}});
+        });
+    }
+    void refuseLeaders()
+    {
+        server().onAction(QStringLiteral("get_leader_index"),
+                          [](const RecordedRequest &) { return StandInReply::refused(QStringLiteral("忙")); });
+    }
+    // `pages[n]` is page n of every leader; a page listed in `failing` is refused.
+    void serveNews(const QList<QJsonArray> &pages, QList<int> failing = {})
+    {
+        server().onAction(QStringLiteral("get_leader_list"), [pages, failing](const RecordedRequest &r) {
+            const int n = r.form.value(QStringLiteral("page")).toInt();
+            if (failing.contains(n))
+                return StandInReply::refused(QStringLiteral("忙"));
+            return StandInReply::json(
+                QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"value", pages.value(n)}}}});
+        });
+    }
+    QStringList askedPages()
+    {
+        QStringList out;
+        for (const RecordedRequest &r : server().requestsFor(QStringLiteral("get_leader_list")))
+            out << r.form.value(QStringLiteral("page"));
+        return out;
+    }
+    XZViewController *openColumn()
+    {
+        auto *column = qobject_cast<XZViewController *>(ClassRegistry::create(QStringLiteral("XZViewController")));
+        EXPECT_TRUE(column);
+        column->setProperty("classid", QStringLiteral("2637"));
+        column->setProperty("cloumnName", QStringLiteral("时政"));
+        nav->pushViewController(column, false);
+        Dispatch::drain();
+        return column;
+    }
+    XZNewsVController *openNews()
+    {
+        news.reset(new XZNewsVController);
+        news->leaderModel.ID = QStringLiteral("801");
+        news->view()->resize(320, 325);
+        Dispatch::drain();
+        return news.get();
+    }
+    static QStringList titles(const XZNewsVController *page)
+    {
+        QStringList out;
+        for (const auto &layout : page->newsItemFrames()) {
+            std::shared_ptr<IndexNewsItemModel> item;
+            if (auto *f = dynamic_cast<IndexNewsItemFrame *>(layout.get()))
+                item = f->newsItemModel();
+            else if (auto *f = dynamic_cast<AdvertNewsItemFrame *>(layout.get()))
+                item = f->newsItemModel();
+            else if (auto *f = dynamic_cast<BigPictureNewsItemFrame *>(layout.get()))
+                item = f->newsItemModel();
+            else if (auto *f = dynamic_cast<AtlasNewsItemFrame *>(layout.get()))
+                item = f->newsItemModel();
+            out << (item ? item->ID.value_or(QString()) : QStringLiteral("?"));
+        }
+        return out;
+    }
+    struct NewsDeleter {
+        void operator()(XZNewsVController *p) const { p->dispose(); delete p; }
+    };
+    std::unique_ptr<XZNewsVController, NewsDeleter> news;
+};
+
+QJsonObject leader(const QString &id, const QString &name, const QString &summary, const QJsonArray &related)
+{
+    return QJsonObject{{"ID", id}, {"KeyWords", name}, {"absContent", summary}, {"PicUrl", ""}, {"related", related}};
+}
+
+} // namespace
+
+// One card per leader and one row per related item; a long related title makes its row taller.
+TEST_F(LeadersColumnTest, CardsAndRelatedRows)
+{
+    const QString longTitle = QStringLiteral("林望舒主持召开市政府常务会议，研究部署冬季安全生产、民生保障和港区建设等多项重点工作");
+    serveLeaders({leader("801", "林望舒", "汐城市市长，主持市政府全面工作。",
+                         {leaderNewsItem("1"), QJsonObject{{"ID", "2"}, {"title", longTitle}}, leaderNewsItem("3")}),
+                  leader("802", "陆听涛", "枫渡县委书记。", {})});
+    XZViewController *column = openColumn();
+    TableView *table = column->leaderTable();
+    ASSERT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->numberOfRows(0), 4);
+    EXPECT_EQ(table->numberOfRows(1), 1);
+    table->scrollToTop(false);
+    TableViewCell *card = table->cellForRow({0, 0});
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("leaderName"))->text(), QStringLiteral("林望舒"));
+    EXPECT_EQ(card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"))->toPlainText(),
+              QStringLiteral("汐城市市长，主持市政府全面工作。"));
+    EXPECT_EQ(table->rectForRow({0, 0}).height(), XZViewController::CardHeight);
+    EXPECT_GT(table->rectForRow({0, 2}).height(), table->rectForRow({0, 1}).height());
+    EXPECT_TRUE(column->lingdaoBtn()->isSelected());
+    EXPECT_FALSE(column->szBtn()->isSelected());
+    EXPECT_TRUE(column->view()->grab().save(testOutputPath(QStringLiteral("leaders-column.png"))));
+}
+
+// A failed load leaves an empty table; the second tab still turns.
+TEST_F(LeadersColumnTest, FailedLoadEmptiesTheTableAndTabsStillTurn)
+{
+    serveLeaders({leader("801", "林望舒", "市长。", {leaderNewsItem("1")})});
+    XZViewController *column = openColumn();
+    ASSERT_EQ(column->leaderTable()->numberOfSections(), 1);
+    refuseLeaders();
+    column->refresh();
+    Dispatch::drain();
+    EXPECT_EQ(column->leaderTable()->numberOfSections(), 0);
+
+    column->szAction();
+    EXPECT_EQ(column->contentView()->contentOffset().x(), column->contentView()->width());
+    EXPECT_TRUE(column->szBtn()->isSelected());
+    EXPECT_FALSE(column->lingdaoBtn()->isSelected());
+    EXPECT_FALSE(column->contentView()->isScrollEnabled());
+    column->ldAction();
+    EXPECT_EQ(column->contentView()->contentOffset().x(), 0);
+    EXPECT_TRUE(column->lingdaoBtn()->isSelected());
+}
+
+// A summary box fits its text up to 80 points; user text is never read as markup.
+TEST_F(LeadersColumnTest, SummaryFitsUpToItsCapAndLinksAddresses)
+{
+    const int w = 210;
+    EXPECT_LT(XZViewController::summaryHeight(QStringLiteral("市长。"), w), XZViewController::SummaryMaxHeight);
+    EXPECT_EQ(XZViewController::summaryHeight(QString(40, QChar(0x5e02)) + QString(100, QChar(0x957f)), w),
+              XZViewController::SummaryMaxHeight);
+    const struct {
+        const char *text;
+        const char *html;
+    } cases[] = {
+        {"<b>粗</b>", "&lt;b&gt;粗&lt;/b&gt;"},
+        {"见 https://example.org/a?b=1 详", "见 <a href=\"https://example.org/a?b=1\">https://example.org/a?b=1</a> 详"},
+        {"电话 0592-1234567", "电话 0592-1234567"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(XZViewController::linkedSummary(QString::fromUtf8(c.text)), QString::fromUtf8(c.html));
+    }
+}
+
+// The card's button opens the leader page with that leader; its news list asks by the leader.
+TEST_F(LeadersColumnTest, CardOpensTheLeaderPage)
+{
+    serveLeaders({leader("801", "林望舒", "汐城市市长，主持市政府全面工作。", {leaderNewsItem("1")}),
+                  leader("802", "陆听涛", "枫渡县委书记。", {})});
+    serveNews({{leaderNewsItem("11", {{"IsBigPic", 1}}), leaderNewsItem("12", {{"biaoqian", "要闻"}}),
+                leaderNewsItem("13", {{"IsAtlas", "7"}})}});
+    XZViewController *column = openColumn();
+    column->openLeader(1);
+    Animator::finishAll();
+    Dispatch::drain();
+    auto *page = qobject_cast<XZDetailViewController *>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->leaderModel.ID, QStringLiteral("802"));
+    EXPECT_EQ(page->nameLabel()->text(), QStringLiteral("陆听涛"));
+    ASSERT_TRUE(page->newsVC());
+    EXPECT_EQ(titles(page->newsVC()), (QStringList{"11", "12", "13"}));
+    const auto asked = server().requestsFor(QStringLiteral("get_leader_list"));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().form.value(QStringLiteral("ID")), QStringLiteral("802"));
+    EXPECT_TRUE(page->view()->grab().save(testOutputPath(QStringLiteral("leader-page.png"))));
+}
+
+// Which layout each item gets, and the detail kind it carries.
+TEST_F(LeadersColumnTest, LayoutChoice)
+{
+    const struct {
+        const char *name;
+        QJsonObject fields;
+        const char *layout;
+        int kind;
+    } cases[] = {
+        {"big picture", {{"IsBigPic", 1}}, "big", 0},
+        {"big picture flagged", {{"IsBigPic", 1}, {"flag", 3}}, "big", 5},
+        {"big picture over advert", {{"IsBigPic", 1}, {"IsAtlas", "7"}}, "big", 0},
+        {"photo set", {{"IsAtlas", "1"}}, "atlas", 0},
+        {"advert", {{"IsAtlas", "7"}}, "advert", -1},
+        {"standard", {{"IsAtlas", "0"}}, "standard", 0},
+        {"standard flagged", {{"IsAtlas", "2"}, {"flag", 3}}, "standard", 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layouts = XZNewsVController::newsItemFramesWithNewsItems(
+            {ModelMapper::fromJson<IndexNewsItemModel>(leaderNewsItem("1", c.fields))}, QStringLiteral("2637"));
+        ASSERT_EQ(layouts.size(), 1);
+        QString layout;
+        int kind = -1;
+        if (auto *f = dynamic_cast<BigPictureNewsItemFrame *>(layouts[0].get()))
+            layout = "big", kind = f->newsItemType();
+        else if (auto *f = dynamic_cast<AtlasNewsItemFrame *>(layouts[0].get()))
+            layout = "atlas", kind = f->newsItemType();
+        else if (dynamic_cast<AdvertNewsItemFrame *>(layouts[0].get()))
+            layout = "advert";
+        else if (auto *f = dynamic_cast<IndexNewsItemFrame *>(layouts[0].get()))
+            layout = "standard", kind = f->newsItemType();
+        EXPECT_EQ(layout, QString::fromLatin1(c.layout));
+        EXPECT_EQ(kind, c.kind);
+    }
+}
+
+// A second pull shows page 0 once; a pull-up asks page 1; a page that failed is asked for
+// again rather than skipped; a pull-up while a pull-down runs asks nothing.
+TEST_F(LeadersColumnTest, PagingNeverSkipsOrDoubles)
+{
+    serveNews({{leaderNewsItem("1"), leaderNewsItem("2")}, {leaderNewsItem("3")}, {}}, {1});
+    XZNewsVController *page = openNews();
+    page->refresh();
+    Dispatch::drain();
+    EXPECT_EQ(titles(page), (QStringList{"1", "2"}));
+
+    page->loadMore(); // page 1 fails
+    Dispatch::drain();
+    EXPECT_EQ(page->currentPage(), 1);
+    serveNews({{leaderNewsItem("1"), leaderNewsItem("2")}, {leaderNewsItem("3")}, {}});
+    page->loadMore();
+    Dispatch::drain();
+    EXPECT_EQ(titles(page), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(askedPages(), (QStringList{"0", "0", "1", "1"}));
+
+    page->refresh();
+    page->loadMore();
+    Dispatch::drain();
+    EXPECT_EQ(titles(page), (QStringList{"1", "2"}));
+    EXPECT_EQ(askedPages(), (QStringList{"0", "0", "1", "1", "0"}));
+}
+
+// Closing an advert marks it, drops it from the rows, and the row under it opens its own item;
+// the next pull brings it back.
+TEST_F(LeadersColumnTest, ClosedAdvertLeavesTheListUntilTheNextPull)
+{
+    serveNews({{leaderNewsItem("1"), leaderNewsItem("2", {{"IsAtlas", "7"}}), leaderNewsItem("3")}});
+    XZNewsVController *page = openNews();
+    page->closeAdvert(0); // no advert: nothing happens
+    EXPECT_EQ(titles(page), (QStringList{"1", "2", "3"}));
+    page->closeAdvert(1);
+    EXPECT_EQ(titles(page), (QStringList{"1", "3"}));
+    EXPECT_TRUE(IndexAdvertNewsDao::isExistsAdvertNewsItem(QStringLiteral("2"), QStringLiteral("2637")));
+
+    EXPECT_EQ(HandleNewsClass::skipRoute(page->newsItemFrames().at(1)).properties.value("newsid"), QStringLiteral("3"));
+
+    page->refresh();
+    Dispatch::drain();
+    EXPECT_EQ(titles(page), (QStringList{"1", "2", "3"}));
+}
+
+// The leader page: the summary shrinks to a short text and stops at 80 points for a long one,
+// which then scrolls without turning the tabs; the tabs follow the pages both ways.
+TEST_F(LeadersColumnTest, LeaderPageSummaryAndTabs)
+{
+    serveNews({{leaderNewsItem("11")}});
+    const struct {
+        const char *name;
+        QString summary;
+        bool capped;
+    } cases[] = {
+        {"short", QStringLiteral("县委书记。"), false},
+        {"long", QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *page = new XZDetailViewController;
+        page->leaderModel.ID = QStringLiteral("801");
+        page->leaderModel.KeyWords = QStringLiteral("林望舒");
+        page->leaderModel.absContent = c.summary;
+        nav->pushViewController(page, false);
+        Dispatch::drain();
+        nav->view()->show();
+        QCoreApplication::processEvents();
+        QTextBrowser *summary = page->summaryView();
+        ASSERT_TRUE(summary);
+        if (c.capped) {
+            EXPECT_EQ(summary->height(), XZDetailViewController::SummaryMaxHeight);
+            summary->verticalScrollBar()->setValue(summary->verticalScrollBar()->maximum());
+            EXPECT_GT(summary->verticalScrollBar()->value(), 0);
+        } else {
+            EXPECT_LT(summary->height(), XZDetailViewController::SummaryMaxHeight);
+        }
+        EXPECT_TRUE(page->lingdaoBtn()->isSelected());
+
+        page->llAction();
+        Animator::finishAll();
+        EXPECT_EQ(page->contentView()->contentOffset().x(), page->contentView()->width());
+        EXPECT_TRUE(page->szBtn()->isSelected());
+        page->contentView()->setContentOffset(QPoint(0, 0));
+        emit page->contentView()->scrollEnded();
+        EXPECT_TRUE(page->lingdaoBtn()->isSelected());
+        EXPECT_FALSE(page->szBtn()->isSelected());
+        nav->popViewControllerAnimated(false);
+        Animator::finishAll();
+        flushDeletes();
+    }
+}
