@@ -10,6 +10,7 @@
 #include "net/LeaderNewsManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"

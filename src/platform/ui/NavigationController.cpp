@@ -147,8 +147,12 @@ void NavigationController::pushViewController(ViewController *controller, bool a
             previous->beginAppearanceTransition(false, animated);
         controller->beginAppearanceTransition(true, animated);
     }
-    auto done = [this, previous = QPointer<ViewController>(previous), c = QPointer<ViewController>(controller),
-                 live](bool) {
+    // The slide ends early, without its frames, when the navigation controller goes with its
+    // views (a dismissed presentation): then there is nothing left to finish.
+    auto done = [this, self = QPointer<NavigationController>(this), previous = QPointer<ViewController>(previous),
+                 c = QPointer<ViewController>(controller), live](bool) {
+        if (!self)
+            return;
         m_transition = 0;
         if (previous && previous != topViewController() && previous->isViewLoaded())
             previous->view()->hide();
@@ -193,7 +197,10 @@ ViewController *NavigationController::popViewControllerAnimated(bool animated)
         top->beginAppearanceTransition(false, animated);
         below->beginAppearanceTransition(true, animated);
     }
-    auto done = [this, top = QPointer<ViewController>(top), below = QPointer<ViewController>(below), live](bool) {
+    auto done = [this, self = QPointer<NavigationController>(this), top = QPointer<ViewController>(top),
+                 below = QPointer<ViewController>(below), live](bool) {
+        if (!self)
+            return;
         m_transition = 0;
         if (top) {
             if (top->isViewLoaded())

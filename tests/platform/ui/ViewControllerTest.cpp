@@ -85,6 +85,32 @@ TEST_F(ViewControllerTest, PushAndPopSlideAndTellBothScreensInOrder)
     EXPECT_EQ(log.mid(4), QStringList({"B.teardown", "B.dtor"}));
 }
 
+// A presented navigation controller dismissed while its slide runs goes with its views; the
+// slide then ends without frames and must not reach back into the controller that is gone.
+TEST_F(ViewControllerTest, ASlideOutlivedByItsNavigationControllerEndsQuietly)
+{
+    auto *root = new Recorder("A", &log);
+    AppWindow::instance()->setRootViewController(root);
+    for (bool pop : {true, false}) {
+        auto *nav = new NavigationController(new Recorder("B", &log));
+        root->presentViewController(nav, false);
+        if (pop) {
+            nav->pushViewController(new Recorder("C", &log), false);
+            nav->popViewControllerAnimated(true);
+        } else {
+            nav->pushViewController(new Recorder("C", &log), true);
+        }
+        clock.advance(NavigationController::SlideMs / 3);
+        QPointer<NavigationController> alive(nav);
+        root->dismissViewController(false);
+        flushDeletes();
+        EXPECT_FALSE(alive) << (pop ? "pop" : "push");
+        clock.advance(NavigationController::SlideMs);
+        flushDeletes();
+    }
+    EXPECT_EQ(AppWindow::instance()->rootViewController(), root);
+}
+
 TEST_F(ViewControllerTest, PopToRootReleasesEveryScreenAbove)
 {
     auto *nav = new NavigationController(new Recorder("A", &log));
