@@ -32,12 +32,16 @@ public:
         else
             m_cells[cell->reuseIdentifier()].push_back(cell);
     }
+    // The extra cells go once the event under way is handled: a tap on a cell can reload its own
+    // list, and the cell must outlive the handling of that tap.
     void trim()
     {
         for (auto &[id, cells] : m_cells)
             while (cells.size() > Kept) {
-                delete cells.back();
+                Cell *cell = cells.back();
                 cells.pop_back();
+                cell->setParent(nullptr);
+                cell->deleteLater();
             }
     }
 

@@ -6,6 +6,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "support/UiTest.h"
 
+#include <QPointer>
+
+#include <functional>
+
 namespace {
 
 // Rows of three heights in a repeating pattern; counts the cells it had to make.
@@ -37,7 +41,13 @@ public:
         cell->textLabel()->setText(texts.isEmpty() ? QStringLiteral("第%1行").arg(ip.row) : texts.value(ip.row));
         return cell;
     }
-    void didSelectRow(TableView *, const IndexPath &ip) override { selected.push_back(ip); }
+    std::function<void(TableView *)> onSelect;
+    void didSelectRow(TableView *table, const IndexPath &ip) override
+    {
+        selected.push_back(ip);
+        if (onSelect)
+            onSelect(table);
+    }
 
     static int heightOf(int row) { return row % 3 == 0 ? 90 : row % 3 == 1 ? 44 : 130; }
 };
@@ -154,6 +164,29 @@ TEST_F(TableViewTest, AListDeletedWhileItSlidesEndsQuietly)
     delete table;
     table = nullptr;
     Animator::finishAll();
+}
+
+// A tap whose selection reloads the list with fewer rows: the tapped cell is given up while its
+// own release is being handled, and must live until that handling is over.
+TEST_F(TableViewTest, ATapThatEmptiesItsListLeavesTheTappedCellAliveUntilTheTapIsHandled)
+{
+    rows.rows = 12;
+    table->reloadData();
+    shownWindow();
+    QPointer<TableViewCell> tapped = table->cellForRow({0, 2});
+    ASSERT_TRUE(tapped);
+    bool aliveAfterReload = false;
+    rows.onSelect = [&](TableView *t) {
+        rows.rows = 0;
+        t->reloadData();
+        aliveAfterReload = !tapped.isNull();
+    };
+    Finger(table).tap(tapped->geometry().center() - table->contentOffset(), table);
+    ASSERT_EQ(rows.selected.size(), 1u);
+    EXPECT_TRUE(aliveAfterReload);
+    EXPECT_TRUE(table->visibleCells().empty());
+    flushDeletes();
+    EXPECT_LE(liveCells(), 2);
 }
 
 TEST_F(TableViewTest, TapSelectsButDragsAndButtonsDoNot)
