@@ -83,9 +83,11 @@ QString NetRequestUtils::uploadFileName() { return uploadFileName(QDateTime::cur
 
 QString NetRequestUtils::uploadFileName(const QDateTime &now)
 {
-    // The name travels in the upload's query, which servers and proxies log: it never carries
-    // the reader's telephone number, signed in or not.
-    return QStringLiteral("qel_") + nextUploadStamp(now);
+    // A signed-in user's pictures are named after the telephone number of the sign-in record.
+    QString prefix = QStringLiteral("qel");
+    if (!SignInState::nick().isEmpty() && !SignInState::telephone().isEmpty())
+        prefix = SignInState::telephone();
+    return prefix + u'_' + nextUploadStamp(now);
 }
 
 QString NetRequestUtils::nextUploadStamp(const QDateTime &now)

@@ -42,12 +42,16 @@ protected:
             alert->deleteLater();
         MediaPicker::setCurrent(nullptr);
         host.reset();
+        earlierHosts.clear();
         UiTest::TearDown();
         data.reset();
     }
     template<typename Form>
     Form *makeForm()
     {
+        // Every form keeps its own host until the case ends: a case may hold several forms.
+        if (host)
+            earlierHosts.push_back(std::move(host));
         host = std::make_unique<QWidget>();
         host->resize(Screen::size());
         return Form::initWithFrame(QRect(0, 64, Screen::width(), Screen::height() - 64), host.get());
@@ -70,6 +74,7 @@ protected:
 
     std::unique_ptr<FreshDataFolder> data;
     std::unique_ptr<QWidget> host;
+    std::vector<std::unique_ptr<QWidget>> earlierHosts;
     FakeMediaPicker picker;
 };
 

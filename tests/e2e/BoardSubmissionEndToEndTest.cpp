@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -166,7 +167,10 @@ TEST_F(BoardSubmissionEndToEnd, ComplaintWithTwoPicturesGoesInPiecesThenOpensMyI
     for (const RecordedRequest &piece : pieces) {
         EXPECT_LE(piece.body.size(), kPiece);
         fullPiece |= piece.body.size() == kPiece;
-        EXPECT_TRUE(piece.queryItems.value(QStringLiteral("FileName")).startsWith(QStringLiteral("qel_")));
+        // The upload's own naming: "qel", or the signed-in telephone number, and the stamp.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(qel|13800001111)_\\d{14}$"))
+                        .match(piece.queryItems.value(QStringLiteral("FileName"))).hasMatch())
+            << piece.queryItems.value(QStringLiteral("FileName")).toStdString();
     }
     EXPECT_TRUE(fullPiece);
     const auto posts = server->requestsFor(QStringLiteral("addts"));
