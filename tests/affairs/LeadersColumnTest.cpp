@@ -216,6 +216,7 @@ TEST_F(LeadersColumnTest, CardOpensTheLeaderPage)
     const auto asked = server().requestsFor(QStringLiteral("get_leader_list"));
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().form.value(QStringLiteral("ID")), QStringLiteral("802"));
+    Animator::finishAll(); // the list's refresh header slides away once the first page is in
     EXPECT_TRUE(page->view()->grab().save(testOutputPath(QStringLiteral("leader-page.png"))));
 }
 
