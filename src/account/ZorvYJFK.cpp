@@ -109,6 +109,10 @@ void ZorvYJFK::ExitEdit() { AccountForm::endEditing(view()); }
 
 void ZorvYJFK::TijiaoBtnFun()
 {
+    // One tap, one send: the button stays off from the tap until the reply, and after a
+    // success until the screen has closed.
+    if (!m_submit->isEnabled())
+        return;
     ExitEdit();
     const QString content = m_content->toPlainText();
     const QString phone = m_phone->text();
@@ -129,6 +133,7 @@ void ZorvYJFK::initfeedBack(const std::optional<QJsonObject> &reply)
     const JsonView r = reply ? JsonView(*reply) : JsonView();
     if (reply && r.integer(QStringLiteral("statecode")) == 1) {
         HudOverlay::showText(view(), Succeeded, MessageMs);
+        m_submit->setEnabled(false);
         m_content->clear();
         m_phone->clear();
         Scheduler::current().schedule(CloseAfterMs, this, [this] { closeCurrentView(); });
