@@ -230,7 +230,13 @@ std::optional<QString> BoardFormView::getContent()
         showError(ContentEmptyText);
         return std::nullopt;
     }
-    m_tipOff->content = text;
+    QString stored = text;
+    if (m_complainField) {
+        const QString target = trimmedForCheck(m_complainField->text());
+        if (!target.isEmpty())
+            stored = TargetPrefix + target + u'\n' + text;
+    }
+    m_tipOff->content = stored;
     return text;
 }
 
@@ -269,9 +275,7 @@ void BoardFormView::reloadPictures()
 {
     if (!m_pictures)
         return;
-    m_pictures->setCurTipOff(m_tipOff);
-    Animator::setOpacity(m_pictures, 0.0);
-    Animator::animate(LiftMs, m_pictures, "opacity", 1.0);
+    m_pictures->reloadWithFade(m_tipOff, LiftMs);
 }
 
 void BoardFormView::GoTousuzhilanAction()

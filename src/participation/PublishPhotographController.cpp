@@ -130,9 +130,12 @@ void PublishPhotographController::viewDidLoad()
 
     buildRows();
 
-    // The columns come from the server off the main thread; until then (and offline) the only
-    // choice is "默认" and the post goes to column "30".
-    if (NetRequestUtils::isConnectionAvailable()) {
+    // The columns come from the server off the main thread. Until they are in, "提交" waits:
+    // a post sent meanwhile would go to column "30" whatever the chooser came to show.
+    if (!NetRequestUtils::isConnectionAvailable()) {
+        columnsUnavailable();
+    } else {
+        m_publishBtn->setEnabled(false);
         QPointer<PublishPhotographController> self(this);
         Dispatch::global([self] {
             const auto columns = PhotographManager().loadPhotographColumns();
@@ -147,13 +150,23 @@ void PublishPhotographController::viewDidLoad()
 void PublishPhotographController::columnsArrived(const std::optional<QList<PhotographColumn>> &columns)
 {
     m_netColumns = columns;
-    if (!columns || columns->isEmpty())
+    if (!columns || columns->isEmpty()) {
+        columnsUnavailable();
         return;
+    }
     QStringList options;
     for (const PhotographColumn &column : *columns)
         options << column.values.value_or(QString());
     m_chooseArray = {options};
     buildColumnRow();
+    m_publishBtn->setEnabled(true);
+}
+
+void PublishPhotographController::columnsUnavailable()
+{
+    // "默认" stays the only choice and stands for column "30"; the reader hears why.
+    m_publishBtn->setEnabled(true);
+    HudOverlay::showText(view(), ColumnsFailedText, ColumnsFailedMs);
 }
 
 void PublishPhotographController::viewWillAppear(bool animated)
@@ -271,12 +284,19 @@ void PublishPhotographController::buildColumnRow()
     m_dropDown = DDownListView::initWithFrame(QRect(view()->width() - 150, 0, 150, 40), this, this, strip);
     if (!m_dropDown)
         return;
-    m_dropDown->setMSuperView(view());
+    // The list opens in the part that lifts, so that it stays under its chooser while the form
+    // moves back down for the keyboard going away.
+    m_dropDown->setMSuperView(m_body);
     m_dropDown->show();
     const QStringList options = m_chooseArray.value(0);
+    int shown = m_netColumns && !m_netColumns->isEmpty() ? 0 : -1;
     for (int i = 0; i < options.size(); ++i)
         if (options.at(i) == columnName)
-            m_dropDown->setSelect(i, 0);
+            shown = i;
+    // The column the chooser shows is the one the post goes to: the channel's own, else the
+    // first of the server's columns.
+    if (shown >= 0)
+        m_dropDown->setSelect(shown, 0);
 }
 
 int PublishPhotographController::numberOfSections()
@@ -324,9 +344,7 @@ void PublishPhotographController::addPictures()
 
 void PublishPhotographController::reloadPictures()
 {
-    m_pictures->setCurTipOff(m_tipOff);
-    Animator::setOpacity(m_pictures, 0.0);
-    Animator::animate(LiftMs, m_pictures, "opacity", 1.0);
+    m_pictures->reloadWithFade(m_tipOff, LiftMs);
 }
 
 void PublishPhotographController::hideKeyboarder()
