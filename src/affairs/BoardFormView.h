@@ -35,6 +35,7 @@ public:
     static inline const QString GuidePath = QStringLiteral("/zorv/xw.html");
     static constexpr int ErrorMs = 1000;
     static constexpr int LiftMs = 300;
+    static constexpr int Finger = 44; // the least a control gives a finger, either way
     static inline const QColor BoardGrey{241, 241, 241};
     static inline const QColor LineGrey{233, 233, 233};
 

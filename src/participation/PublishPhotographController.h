@@ -31,6 +31,8 @@ class PublishPhotographController : public ViewController, public DDownChooseDat
     Q_PROPERTY(QString columnName MEMBER columnName)
 public:
     static constexpr int BarHeight = 64;
+    static constexpr int Finger = 44; // the least a control gives a finger, either way
+    static constexpr int ColumnStripHeight = Finger + 2;
     static constexpr int Lift = 240;
     static constexpr int LiftMs = 300;
     static constexpr int ErrorMs = 1000;

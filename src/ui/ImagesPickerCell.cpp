@@ -56,8 +56,9 @@ void ImagesPickerCell::reloadWithFade(const TipOffPtr &tipOff, int durationMs)
     setCurTipOff(tipOff);
     Animator::setOpacity(this, 0.0);
     QPointer<ImagesPickerCell> self(this);
-    Animator::animate(durationMs, this, "opacity", 1.0, [self](bool) {
-        if (self)
+    // A fade that a newer one took over leaves the effect to that one.
+    Animator::animate(durationMs, this, "opacity", 1.0, [self](bool finished) {
+        if (self && finished)
             self->setGraphicsEffect(nullptr);
     });
 }

@@ -228,7 +228,7 @@ TEST_F(BoardFormsTest, LibraryOffersTheRoomLeftAndPickedPicturesReloadTheRowKeep
     EXPECT_EQ(picker.lastMaxCount, 4);
 
     AdviceView *advice = makeForm<AdviceView>();
-    EXPECT_EQ(advice->rowTop(BoardFormView::Row::Pictures), advice->height() / 3 + 40);
+    EXPECT_EQ(advice->rowTop(BoardFormView::Row::Pictures), advice->height() / 3 + BoardFormView::Finger);
 }
 
 TEST_F(BoardFormsTest, ContactFieldsLiftEachFormByItsOwnDistance)

@@ -6,6 +6,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PhotoLibraryPicker.h"
 #include "platform/ui/ZoomingImagePage.h"
+#include "support/TestSupport.h"
 #include "support/UiTest.h"
 
 #include <QTemporaryDir>
@@ -218,6 +219,8 @@ TEST_F(PhotoLibraryPickerTest, SelectAllBarChoosesUpToTheMaximumAndClearsTheChoi
             picker->toggle(index);
         Finger(window).tap(all->rect().center(), all);
         EXPECT_EQ(picker->selection(), c.all);
+        if (c.max == 3 && c.before.isEmpty())
+            window->grab().save(testOutputPath(QStringLiteral("photo-library-select-all.png")));
         EXPECT_EQ(picker->doneButton()->title(), QStringLiteral("完成(%1/%2)").arg(c.all.size()).arg(c.max));
         Finger(window).tap(none->rect().center(), none);
         EXPECT_TRUE(picker->selection().isEmpty());
