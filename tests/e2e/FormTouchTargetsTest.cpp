@@ -59,12 +59,15 @@ QString describe(const QWidget *w)
         .arg(w->mapTo(w->window(), QPoint(0, 0)).y());
 }
 
-class FormTouchTargets : public AppTest, public ::testing::WithParamInterface<QSize>
+// The window's width and height.
+using WindowSize = std::pair<int, int>;
+
+class FormTouchTargets : public AppTest, public ::testing::WithParamInterface<WindowSize>
 {
 protected:
     void SetUp() override
     {
-        Screen::setSize(GetParam());
+        Screen::setSize(QSize(GetParam().first, GetParam().second));
         AppTest::SetUp();
         startServer();
         Reachability::setProbe({});
@@ -136,7 +139,7 @@ protected:
     }
     void look(const QString &name)
     {
-        shoot(QStringLiteral("form-%1-%2.png").arg(name).arg(GetParam().width()));
+        shoot(QStringLiteral("form-%1-%2.png").arg(name).arg(GetParam().first));
     }
     void leave()
     {
@@ -197,7 +200,9 @@ TEST_P(FormTouchTargets, FeedbackForm)
     EXPECT_EQ(hardToHit(screen->view()), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, FormTouchTargets, ::testing::Values(Screen::Small, Screen::Large),
-                         [](const ::testing::TestParamInfo<QSize> &info) {
-                             return QStringLiteral("W%1").arg(info.param.width()).toStdString();
+INSTANTIATE_TEST_SUITE_P(Windows, FormTouchTargets,
+                         ::testing::Values(WindowSize{Screen::Small.width(), Screen::Small.height()},
+                                           WindowSize{Screen::Large.width(), Screen::Large.height()}),
+                         [](const ::testing::TestParamInfo<WindowSize> &info) {
+                             return "W" + std::to_string(info.param.first);
                          });
