@@ -64,10 +64,11 @@ void ZorvYJFK::viewDidLoad()
     m_back = new Button(bar);
     m_back->setImage(back);
     m_back->setTitleColor(Qt::white);
-    m_back->setGeometry(0, 30, 45, back.height());
+    // Controls a finger high (44 points), their pictures and texts where they always stood.
+    m_back->setGeometry(0, 20, 45, 44);
     connect(m_back, &Button::clicked, this, &ZorvYJFK::backHome);
     auto *title = new Button(bar);
-    title->setGeometry(s / 2 - 50, 22, 100, 35);
+    title->setGeometry(s / 2 - 50, 20, 100, 44);
     title->setTitle(QStringLiteral("意见反馈"));
     title->setTitleColor(QColor(231, 0, 18));
     title->setAdjustsImageWhenHighlighted(false);
@@ -90,11 +91,11 @@ void ZorvYJFK::viewDidLoad()
     contact->setAlignment(Qt::AlignCenter);
     contact->setFont(Fonts::system(14));
 
-    m_phone = AccountForm::field(root, QRect(120, 214, 180, 24), QString(), false);
+    m_phone = AccountForm::field(root, QRect(120, 202, 180, 44), QString(), false);
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { m_phone->clearFocus(); });
     AccountForm::underline(root, QRect(120, 239, 180, 1));
 
-    m_submit = AccountForm::outlinedButton(root, QRect(20, 304, w - 40, 30), QStringLiteral("提交"));
+    m_submit = AccountForm::outlinedButton(root, QRect(20, 297, w - 40, 44), QStringLiteral("提交"));
     connect(m_submit, &Button::clicked, this, &ZorvYJFK::TijiaoBtnFun);
 }
 
@@ -109,6 +110,10 @@ void ZorvYJFK::ExitEdit() { AccountForm::endEditing(view()); }
 
 void ZorvYJFK::TijiaoBtnFun()
 {
+    // One tap, one send: the button stays off from the tap until the reply, and after a
+    // success until the screen has closed.
+    if (!m_submit->isEnabled())
+        return;
     ExitEdit();
     const QString content = m_content->toPlainText();
     const QString phone = m_phone->text();
@@ -129,6 +134,7 @@ void ZorvYJFK::initfeedBack(const std::optional<QJsonObject> &reply)
     const JsonView r = reply ? JsonView(*reply) : JsonView();
     if (reply && r.integer(QStringLiteral("statecode")) == 1) {
         HudOverlay::showText(view(), Succeeded, MessageMs);
+        m_submit->setEnabled(false);
         m_content->clear();
         m_phone->clear();
         Scheduler::current().schedule(CloseAfterMs, this, [this] { closeCurrentView(); });

@@ -100,7 +100,7 @@ QWidget *BoardFormView::rowWidget(Row row) const
 QLineEdit *BoardFormView::contactField(QWidget *row, int x, int width, const QString &placeholder)
 {
     auto *field = new QLineEdit(row);
-    field->setGeometry(x, 10, width, 30);
+    field->setGeometry(x, (row->height() - Finger) / 2, width, Finger);
     field->setPlaceholderText(placeholder);
     boardFormBorder(field, m_layout.contactFont);
     field->installEventFilter(this);
@@ -115,12 +115,12 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
     switch (row) {
     case Row::Title: h = 60; break;
     case Row::Content: h = formH / 3; break;
-    case Row::Place: h = 40; break;
+    case Row::Place: h = Finger; break;
     case Row::Pictures: h = m_layout.picturesHeight; break;
     case Row::Target: h = 50; break;
     case Row::Contact: h = m_layout.contactRowHeight; break;
     case Row::Note: h = 60; break;
-    case Row::Guide: h = 40; break;
+    case Row::Guide: h = Finger; break;
     }
     const bool white = row == Row::Title || row == Row::Content || row == Row::Place;
     QWidget *cell = filledView(m_table->contentWidget(), QRect(0, top, w, h), white ? QColor(Qt::white) : BoardGrey);
@@ -152,18 +152,18 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
         const QPixmap icon = TipOffPictures::named(QStringLiteral("weizhi"));
         auto *mark = new ImageView(cell);
         mark->setImage(icon);
-        mark->setGeometry(10, 13, icon.width(), icon.height());
+        mark->setGeometry(10, (h - icon.height()) / 2, icon.width(), icon.height());
         m_locationLabel = new Label(QStringLiteral("所在位置"), cell);
-        m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, 40);
+        m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, h);
         m_locationLabel->setFont(Fonts::system(15));
         m_locationLabel->setTextFormat(Qt::PlainText);
         auto *tap = new Button(cell);
-        tap->setGeometry(0, 0, w, 40);
+        tap->setGeometry(0, 0, w, h);
         connect(tap, &Button::clicked, this, [this] {
             tapPlace();
             hideKeyboarder();
         });
-        boardFormLine(cell, 39.5, w);
+        boardFormLine(cell, h - 0.5, w);
         break;
     }
     case Row::Pictures:
@@ -177,7 +177,7 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
         break;
     case Row::Target:
         m_complainField = new QLineEdit(cell);
-        m_complainField->setGeometry(20, 10, w - 40, 30);
+        m_complainField->setGeometry(20, (h - Finger) / 2, w - 40, Finger);
         m_complainField->setPlaceholderText(QStringLiteral("您要投诉谁(选填)"));
         m_complainField->setAlignment(Qt::AlignCenter);
         boardFormBorder(m_complainField, 14);
@@ -201,7 +201,7 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
     }
     case Row::Guide:
         m_guide = new Button(cell);
-        m_guide->setGeometry(w / 2 - 100, 2, 200, 36);
+        m_guide->setGeometry(w / 2 - 100, 0, 200, Finger);
         m_guide->setTitle(QStringLiteral("用户投诉须知"));
         m_guide->setTitleFont(Fonts::system(14));
         m_guide->setTitleColor(kBoardFormBlue);
@@ -230,7 +230,13 @@ std::optional<QString> BoardFormView::getContent()
         showError(ContentEmptyText);
         return std::nullopt;
     }
-    m_tipOff->content = text;
+    QString stored = text;
+    if (m_complainField) {
+        const QString target = trimmedForCheck(m_complainField->text());
+        if (!target.isEmpty())
+            stored = TargetPrefix + target + u'\n' + text;
+    }
+    m_tipOff->content = stored;
     return text;
 }
 
@@ -269,9 +275,7 @@ void BoardFormView::reloadPictures()
 {
     if (!m_pictures)
         return;
-    m_pictures->setCurTipOff(m_tipOff);
-    Animator::setOpacity(m_pictures, 0.0);
-    Animator::animate(LiftMs, m_pictures, "opacity", 1.0);
+    m_pictures->reloadWithFade(m_tipOff, LiftMs);
 }
 
 void BoardFormView::GoTousuzhilanAction()

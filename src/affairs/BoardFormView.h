@@ -29,9 +29,13 @@ public:
     static inline const QString LocationFailText = QStringLiteral("获取地理位置失败，请打开位置服务");
     static inline const QString ContentEmptyText = QStringLiteral("内容不能为空");
     static inline const QString EmptiedHint = QStringLiteral("内容，把问题描述明确哦~");
+    // Whom a complaint is about, when the reader names anyone, leads its content on a line of
+    // its own: the submission has no field of its own for it.
+    static inline const QString TargetPrefix = QStringLiteral("投诉对象：");
     static inline const QString GuidePath = QStringLiteral("/zorv/xw.html");
     static constexpr int ErrorMs = 1000;
     static constexpr int LiftMs = 300;
+    static constexpr int Finger = 44; // the least a control gives a finger, either way
     static inline const QColor BoardGrey{241, 241, 241};
     static inline const QColor LineGrey{233, 233, 233};
 
@@ -53,7 +57,8 @@ public:
     TipOffPtr getCurrentTipOff();
 
     // Checks: each drops the keyboard, stores the text as typed on success and returns it;
-    // otherwise shows the message and returns nothing.
+    // otherwise shows the message and returns nothing. The content is stored behind the
+    // complaint target's line when there is one.
     std::optional<QString> getContent();
 
     void hideKeyboarder();

@@ -10,7 +10,7 @@ BoardFormView::Layout consultLayout()
     layout.contentHint = QStringLiteral("你问我答");
     layout.lift = ConsultView::Lift;
     layout.contactFont = 15;
-    layout.contactRowHeight = 40;
+    layout.contactRowHeight = 50;
     layout.picturesHeight = 160;
     layout.typeValue = QStringLiteral("2");
     return layout;

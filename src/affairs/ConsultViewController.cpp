@@ -65,16 +65,19 @@ void ConsultViewController::viewDidLoad()
     const QPixmap back = TipOffPictures::named(QStringLiteral("icon_a15"));
     m_back = new Button(bar);
     m_back->setImage(back);
-    m_back->setGeometry(0, 30, 45, back.height());
+    // Bar buttons a finger high, their pictures and titles where they always stood.
+    m_back->setGeometry(0, BarHeight - BoardFormView::Finger, 45, BoardFormView::Finger);
     connect(m_back, &Button::clicked, this, &ConsultViewController::backHome);
     m_publishBtn = new Button(bar);
-    m_publishBtn->setGeometry(w - 60, 30, 60, back.height());
+    m_publishBtn->setGeometry(w - 60, BarHeight - BoardFormView::Finger, 60, BoardFormView::Finger);
     m_publishBtn->setTitle(QStringLiteral("提交"));
     m_publishBtn->setTitleColor(Qt::red);
     m_publishBtn->setTitleColor(QColor(200, 200, 200), Button::Disabled);
     m_publishBtn->setTitleFont(Fonts::system(16));
     connect(m_publishBtn, &Button::clicked, this, &ConsultViewController::publishAction);
-    m_dropDown = DropDownListView::initWithFrame(QRect(75, 20, w - 150, 40), this, this, QStringLiteral("blackColor"), bar);
+    // Its sections stand one point inside it on either side.
+    m_dropDown = DropDownListView::initWithFrame(QRect(75, BarHeight - BoardFormView::Finger - 2, w - 150, BoardFormView::Finger + 2),
+                                                 this, this, QStringLiteral("blackColor"), bar);
     if (m_dropDown) {
         m_dropDown->setMSuperView(root);
         m_dropDown->setSelect(m_type, 0);

@@ -136,6 +136,21 @@ std::optional<QString> resolve(const std::optional<QString> &stored)
     return path;
 }
 
+void removeEntryFiles(const Entry &entry)
+{
+    for (const QString &path : {entry.fullImgPath, entry.thumbImgPath}) {
+        const std::optional<QString> name = storedName(path);
+        if (!name)
+            continue;
+        const QString inFolder = uploadFolder() + u'/' + *name;
+        if (QFileInfo(inFolder).isSymLink())
+            continue;
+        QFile::remove(inFolder);
+        if (path == entry.fullImgPath)
+            QFile::remove(smallCopyPath(inFolder));
+    }
+}
+
 void removeFilesOf(const QList<ContributionTask> &tasks)
 {
     for (const ContributionTask &task : tasks) {

@@ -46,6 +46,8 @@ std::optional<QString> storedName(const QString &fullPath);
 // folder (a stored name, or an older row's full path).
 std::optional<QString> resolve(const std::optional<QString> &stored);
 
+// Deletes an entry's full copy and small copy; paths outside the folder stay.
+void removeEntryFiles(const Entry &entry);
 // Deletes the picture files (full and small copy) of the tasks; paths outside the folder stay.
 void removeFilesOf(const QList<ContributionTask> &tasks);
 

@@ -3,6 +3,7 @@
 #include "DBHelper/DBUtils.h"
 #include "participation/ComplainsPictureFiles.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -52,6 +53,19 @@ void markSent(const std::optional<QString> &cid)
 {
     const QMutexLocker locker(&csLock());
     DBUtils::updateContributionByContributionId(cid);
+}
+
+bool namesFile(const QString &fullPath)
+{
+    const std::optional<QString> name = ComplainsPictureFiles::storedName(fullPath);
+    if (!name)
+        return false;
+    const QMutexLocker locker(&csLock());
+    for (const Contribution &stored : DBUtils::getAllContributions())
+        for (const ContributionTask &task : DBUtils::getContributionTaskByContributionId(stored.cId))
+            if (const auto path = ComplainsPictureFiles::resolve(task.filepath); path && QFileInfo(*path).fileName() == *name)
+                return true;
+    return false;
 }
 
 void deleteContribution(const Contribution &contribution)

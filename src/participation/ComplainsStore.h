@@ -19,6 +19,8 @@ QList<Contribution> allContributions();
 QList<ContributionTask> tasksOf(const std::optional<QString> &cid);
 void markTaskUploaded(const std::optional<QString> &taskId, const QString &serverPath);
 void markSent(const std::optional<QString> &cid);
+// Whether a stored tip-off's file row names this picture file of the upload folder.
+bool namesFile(const QString &fullPath);
 // Deletes one stored tip-off (by row id), every file row of its cId and their picture files.
 void deleteContribution(const Contribution &contribution);
 // Deletes every stored tip-off, every file row and their picture files.

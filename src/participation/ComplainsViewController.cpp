@@ -12,6 +12,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -40,6 +41,8 @@ static const ClassRegistry::Registration<ComplainsViewController> registrationCo
 namespace {
 
 constexpr int kFormTopBar = 64;
+constexpr int kFinger = 44; // the least a control gives a finger, either way
+constexpr int kContentHeight = 497;
 constexpr int kLongPressMs = 500;
 const char *const kThumbIndex = "complainsThumbIndex";
 
@@ -150,8 +153,9 @@ void ComplainsViewController::loadView()
 {
     auto *root = new QWidget;
     root->resize(Screen::size());
-    root->setAutoFillBackground(true);
-    root->setStyleSheet(QStringLiteral("background: rgb(242,242,242);"));
+    // Colours go on as backgrounds of their own: a style sheet here would reach every label
+    // laid over the form, the check messages' included.
+    fillBackground(root, QColor(242, 242, 242));
     setView(root);
 }
 
@@ -169,6 +173,14 @@ void ComplainsViewController::viewWillAppear(bool)
         nav->setNavigationBarHidden(true);
 }
 
+void ComplainsViewController::viewDidDisappear(bool)
+{
+    // Gone from the stack by any other way than the back button: the form is left as well.
+    NavigationController *nav = navigationController();
+    if (nav && !nav->viewControllers().contains(this))
+        discardUnsentPictures();
+}
+
 void ComplainsViewController::buildForm()
 {
     QWidget *v = view();
@@ -178,12 +190,10 @@ void ComplainsViewController::buildForm()
 
     auto *bar = new QWidget(m_body);
     bar->setGeometry(0, 0, w, kFormTopBar);
-    bar->setAutoFillBackground(true);
-    bar->setStyleSheet(QStringLiteral("background: rgb(249,249,249);"));
+    fillBackground(bar, QColor(249, 249, 249));
     m_backBtn = new Button(bar);
-    const QPixmap back = Images::named(QStringLiteral("icon_a15"));
-    m_backBtn->setImage(back);
-    m_backBtn->setGeometry(0, 30, 45, back.isNull() ? 24 : back.height());
+    m_backBtn->setImage(Images::named(QStringLiteral("icon_a15")));
+    m_backBtn->setGeometry(0, 20, 45, kFinger);
     connect(m_backBtn, &Button::clicked, this, &ComplainsViewController::BackHome);
     m_heading = new Label(bar);
     m_heading->setTextFormat(Qt::PlainText);
@@ -195,23 +205,23 @@ void ComplainsViewController::buildForm()
     m_listBtn->setTitle(QStringLiteral("传输列表"));
     m_listBtn->setTitleColor(QColor(200, 30, 30));
     m_listBtn->setTitleFont(Fonts::system(14));
-    m_listBtn->setGeometry(w - 75, 27, 70, 34);
+    m_listBtn->setGeometry(w - 75, 20, 70, kFinger);
     connect(m_listBtn, &Button::clicked, this, &ComplainsViewController::clickChuanshuListView);
 
     m_scroll = new ScrollView(m_body);
     m_scroll->setGeometry(0, kFormTopBar, w, v->height() - kFormTopBar);
     QWidget *content = m_scroll->contentWidget();
     auto *background = new Button(content);
-    background->setGeometry(0, 0, w, 500);
+    background->setGeometry(0, 0, w, kContentHeight);
     connect(background, &Button::clicked, this, &ComplainsViewController::backTap);
 
     const int fieldW = w - 20;
     m_subject = cvcField(content, QStringLiteral("主题（3至50个字）"));
-    m_subject->setGeometry(10, 10, fieldW, 36);
+    m_subject->setGeometry(10, 10, fieldW, kFinger);
     m_categoryBtn = cvcChoiceButton(content, QStringLiteral("选择类别"));
-    m_categoryBtn->setGeometry(10, 56, (fieldW - 10) / 2, 36);
+    m_categoryBtn->setGeometry(10, 62, (fieldW - 10) / 2, kFinger);
     m_areaBtn = cvcChoiceButton(content, QStringLiteral("选择地区"));
-    m_areaBtn->setGeometry(20 + (fieldW - 10) / 2, 56, fieldW - 10 - (fieldW - 10) / 2, 36);
+    m_areaBtn->setGeometry(20 + (fieldW - 10) / 2, 62, fieldW - 10 - (fieldW - 10) / 2, kFinger);
     connect(m_categoryBtn, &Button::clicked, this, &ComplainsViewController::SelectCategory);
     connect(m_areaBtn, &Button::clicked, this, &ComplainsViewController::SelectArea);
     m_content = new QPlainTextEdit(content);
@@ -219,11 +229,11 @@ void ComplainsViewController::buildForm()
     m_content->setFont(Fonts::system(15));
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgb(220,220,220); "
                                             "border-radius: 4px; background: white; }"));
-    m_content->setGeometry(10, 102, fieldW, 110);
+    m_content->setGeometry(10, 114, fieldW, 110);
     m_username = cvcField(content, QStringLiteral("爆料人姓名"));
-    m_username->setGeometry(10, 222, fieldW, 36);
+    m_username->setGeometry(10, 232, fieldW, kFinger);
     m_phone = cvcField(content, QStringLiteral("联系电话"));
-    m_phone->setGeometry(10, 268, fieldW, 36);
+    m_phone->setGeometry(10, 284, fieldW, kFinger);
     for (QWidget *field : {static_cast<QWidget *>(m_subject), static_cast<QWidget *>(m_content),
                            static_cast<QWidget *>(m_username), static_cast<QWidget *>(m_phone)})
         field->installEventFilter(this);
@@ -236,11 +246,9 @@ void ComplainsViewController::buildForm()
     });
 
     m_strip = new ScrollView(content);
-    m_strip->setGeometry(0, 314, w, 89);
-    m_strip->setAttribute(Qt::WA_StyledBackground);
-    m_strip->setStyleSheet(QStringLiteral("background: white;"));
-    m_strip->contentWidget()->setAutoFillBackground(true);
-    m_strip->contentWidget()->setStyleSheet(QStringLiteral("background: white;"));
+    m_strip->setGeometry(0, 336, w, 89);
+    m_strip->setBackgroundColor(Qt::white);
+    fillBackground(m_strip->contentWidget(), Qt::white);
     m_addImageBtn = new Button(m_strip->contentWidget());
     m_addImageBtn->setImage(cvcAddPicture());
     m_addImageBtn->setGeometry(kAddButtonX, 6, 87, 77);
@@ -253,9 +261,9 @@ void ComplainsViewController::buildForm()
     m_submitBtn->setTitleFont(Fonts::system(17));
     m_submitBtn->setBackgroundColor(QColor(200, 30, 30));
     m_submitBtn->setCornerRadius(5);
-    m_submitBtn->setGeometry(10, 418, fieldW, 42);
+    m_submitBtn->setGeometry(10, 433, fieldW, kFinger);
     connect(m_submitBtn, &Button::clicked, this, &ComplainsViewController::ComplainsSubmit);
-    m_scroll->setContentSize(QSize(w, 480));
+    m_scroll->setContentSize(QSize(w, kContentHeight));
 }
 
 void ComplainsViewController::showForContribution()
@@ -263,6 +271,8 @@ void ComplainsViewController::showForContribution()
     const Contribution &c = *m_contribution;
     m_listBtn->hide();
     m_submitBtn->hide();
+    // A stored tip-off takes no more pictures.
+    m_addImageBtn->hide();
     m_heading->setText(QStringLiteral("投诉详情"));
     m_subject->setText(c.title.value_or(QString()));
     m_content->setPlainText(c.content.value_or(QString()));
@@ -334,7 +344,10 @@ void ComplainsViewController::selectComplete(const QList<Entry> &entries)
         auto *remove = new Button(container);
         remove->setObjectName(QStringLiteral("deleteButton"));
         remove->setImage(cvcDeletePicture());
-        remove->setGeometry(0, 0, 23, 23);
+        // The cross keeps its corner; the button around it is a finger wide.
+        remove->setContentHorizontalAlignment(Button::HorizontalAlignment::Left);
+        remove->setContentVerticalAlignment(Button::VerticalAlignment::Top);
+        remove->setGeometry(0, 0, kFinger, kFinger);
         remove->setProperty("tag", n);
         remove->hide();
         connect(remove, &Button::clicked, this, [this, n] { btnDeleteTap(n); });
@@ -365,8 +378,28 @@ void ComplainsViewController::btnDeleteTap(int index)
 {
     if (index < 0 || index >= m_selectedImages.size())
         return;
-    m_selectedImages.removeAt(index);
+    const Entry removed = m_selectedImages.takeAt(index);
     relayoutStrip();
+    discardFiles(removed);
+}
+
+void ComplainsViewController::discardFiles(const Entry &entry) const
+{
+    // The copies stand for this picture alone, unless the strip still shows it or a stored
+    // tip-off (sent, or on its way) names its file.
+    if (m_selectedImages.contains(entry) || ComplainsStore::namesFile(entry.fullImgPath))
+        return;
+    ComplainsPictureFiles::removeEntryFiles(entry);
+}
+
+void ComplainsViewController::discardUnsentPictures()
+{
+    if (m_left)
+        return;
+    m_left = true;
+    const QList<Entry> entries = std::exchange(m_selectedImages, {});
+    for (const Entry &entry : entries)
+        discardFiles(entry);
 }
 
 void ComplainsViewController::gesTap(int index)
@@ -484,6 +517,8 @@ void ComplainsViewController::setPicked(int tag, const QString &name)
 
 void ComplainsViewController::addImageAction()
 {
+    if (m_contribution)
+        return;
     if (m_imageCount > 8) {
         auto *alert = new AlertView(QStringLiteral("温馨提示"), QStringLiteral("一次仅能上传九张图片"), QStringLiteral("确认"));
         alert->show(view());
@@ -504,7 +539,7 @@ void ComplainsViewController::addImageAction()
                     self->processCameraPicture(picture);
             });
         } else if (index == 1) {
-            media.pickPhotos(self->view(), kMaxPictures, [self](const QList<PhotoAsset> &photos) {
+            media.pickPhotosWithSelectAll(self->view(), kMaxPictures, [self](const QList<PhotoAsset> &photos) {
                 if (!self || photos.isEmpty())
                     return;
                 QStringList paths;
@@ -664,6 +699,7 @@ void ComplainsViewController::BackHome()
     NavigationController *nav = navigationController();
     if (!nav)
         return;
+    discardUnsentPictures();
     nav->setNavigationBarHidden(true);
     nav->popViewControllerAnimated(true);
 }

@@ -22,7 +22,9 @@ class ScrollView;
 // The older tip-off form: subject, category, area, content, name, telephone and up to nine
 // pictures from the camera or the photo library. A submitted tip-off is stored with its files
 // and sent (pictures on a worker); the transfer list shows what was stored. Opened with a stored
-// tip-off it shows that one and cannot submit.
+// tip-off it shows that one and can neither submit nor take pictures. A picture's upload copies
+// go when it is taken out of the strip or the form is left unsent, unless a stored tip-off
+// names them.
 class ComplainsViewController : public ViewController
 {
     Q_OBJECT
@@ -104,6 +106,7 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -119,6 +122,10 @@ private:
     void placeAddButton();
     void animateTextField(bool up);
     void showProblem(const QString &text);
+    // Deletes a picture's upload copies unless something still needs them.
+    void discardFiles(const Entry &entry) const;
+    // The form is left: the copies of the pictures it did not send go.
+    void discardUnsentPictures();
 
     std::optional<Contribution> m_contribution;
     QString m_contributionId;
@@ -128,6 +135,7 @@ private:
     int m_lookupGeneration = 0;
     bool m_sending = false;
     bool m_lifted = false;
+    bool m_left = false;
 
     QWidget *m_body = nullptr;
     Label *m_heading = nullptr;

@@ -113,14 +113,15 @@ void PublishPhotographController::viewDidLoad()
     const QPixmap back = TipOffPictures::named(QStringLiteral("icon_a15"));
     m_back = new Button(bar);
     m_back->setImage(back);
-    m_back->setGeometry(0, 30, 45, back.height());
+    // Bar buttons a finger high, their pictures and titles where they always stood.
+    m_back->setGeometry(0, BarHeight - Finger, 45, Finger);
     connect(m_back, &Button::clicked, this, &PublishPhotographController::backAction);
     auto *title = new Button(bar);
-    title->setGeometry(w / 3, 30, w / 3, back.height());
+    title->setGeometry(w / 3, BarHeight - Finger, w / 3, Finger);
     title->setTitle(QStringLiteral("发表图片"));
     title->setTitleColor(kPhotoFormRed);
     m_publishBtn = new Button(bar);
-    m_publishBtn->setGeometry(w - 60, 30, 60, back.height());
+    m_publishBtn->setGeometry(w - 60, BarHeight - Finger, 60, Finger);
     m_publishBtn->setTitle(QStringLiteral("提交"));
     m_publishBtn->setTitleColor(kPhotoFormRed);
     m_publishBtn->setTitleColor(QColor(200, 200, 200), Button::Disabled);
@@ -130,9 +131,12 @@ void PublishPhotographController::viewDidLoad()
 
     buildRows();
 
-    // The columns come from the server off the main thread; until then (and offline) the only
-    // choice is "默认" and the post goes to column "30".
-    if (NetRequestUtils::isConnectionAvailable()) {
+    // The columns come from the server off the main thread. Until they are in, "提交" waits:
+    // a post sent meanwhile would go to column "30" whatever the chooser came to show.
+    if (!NetRequestUtils::isConnectionAvailable()) {
+        columnsUnavailable();
+    } else {
+        m_publishBtn->setEnabled(false);
         QPointer<PublishPhotographController> self(this);
         Dispatch::global([self] {
             const auto columns = PhotographManager().loadPhotographColumns();
@@ -147,13 +151,23 @@ void PublishPhotographController::viewDidLoad()
 void PublishPhotographController::columnsArrived(const std::optional<QList<PhotographColumn>> &columns)
 {
     m_netColumns = columns;
-    if (!columns || columns->isEmpty())
+    if (!columns || columns->isEmpty()) {
+        columnsUnavailable();
         return;
+    }
     QStringList options;
     for (const PhotographColumn &column : *columns)
         options << column.values.value_or(QString());
     m_chooseArray = {options};
     buildColumnRow();
+    m_publishBtn->setEnabled(true);
+}
+
+void PublishPhotographController::columnsUnavailable()
+{
+    // "默认" stays the only choice and stands for column "30"; the reader hears why.
+    m_publishBtn->setEnabled(true);
+    HudOverlay::showText(view(), ColumnsFailedText, ColumnsFailedMs);
 }
 
 void PublishPhotographController::viewWillAppear(bool animated)
@@ -177,7 +191,7 @@ void PublishPhotographController::buildRows()
 {
     const int w = m_table->width();
     const int sh = Screen::height();
-    const int heights[] = {50, sh / 4, 50, 40, 160, 50};
+    const int heights[] = {50, sh / 4, 50, Finger, 160, 50};
     int top = 0;
     for (int row = 0; row < 6; ++row) {
         const bool grey = row == int(Row::Column) || row == int(Row::Pictures) || row == int(Row::Contact);
@@ -213,12 +227,13 @@ void PublishPhotographController::buildRows()
     photoFormLine(descriptionRow, descriptionRow->height() - 0.5, w);
 
     QWidget *columnRow = m_rows[int(Row::Column)];
-    QWidget *strip = filledView(columnRow, QRect(0, 0, w, 40), Qt::white);
+    // The chooser's sections stand one point inside it: the strip is two points taller than a finger.
+    QWidget *strip = filledView(columnRow, QRect(0, 0, w, ColumnStripHeight), Qt::white);
     strip->setObjectName(QStringLiteral("photoColumnStrip"));
     auto *columnLabel = new Label(QStringLiteral("选择所传的栏目:"), strip);
-    columnLabel->setGeometry(5, 10, 160, 20);
+    columnLabel->setGeometry(5, (ColumnStripHeight - 20) / 2, 160, 20);
     columnLabel->setFont(Fonts::system(13));
-    photoFormLine(columnRow, 39.5, w);
+    photoFormLine(columnRow, ColumnStripHeight - 0.5, w);
     photoFormLine(columnRow, 49.5, w);
     buildColumnRow();
 
@@ -226,17 +241,17 @@ void PublishPhotographController::buildRows()
     const QPixmap icon = TipOffPictures::named(QStringLiteral("weizhi"));
     auto *mark = new ImageView(placeRow);
     mark->setImage(icon);
-    mark->setGeometry(10, 13, icon.width(), icon.height());
+    mark->setGeometry(10, (Finger - icon.height()) / 2, icon.width(), icon.height());
     m_locationLabel = new Label(QStringLiteral("所在位置"), placeRow);
-    m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, 40);
+    m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, Finger);
     m_locationLabel->setFont(Fonts::system(15));
     auto *placeTap = new Button(placeRow);
-    placeTap->setGeometry(0, 0, w, 40);
+    placeTap->setGeometry(0, 0, w, Finger);
     connect(placeTap, &Button::clicked, this, [this] {
         tapPlace();
         hideKeyboarder();
     });
-    photoFormLine(placeRow, 39.5, w);
+    photoFormLine(placeRow, Finger - 0.5, w);
 
     QWidget *picturesRow = m_rows[int(Row::Pictures)];
     m_pictures = new ImagesPickerCell(QStringLiteral("PublishPhotographImagesCell"));
@@ -251,7 +266,7 @@ void PublishPhotographController::buildRows()
     const int fieldW = (w - 40) / 2;
     const auto contact = [&](int x, const QString &placeholder) {
         auto *field = new QLineEdit(contactRow);
-        field->setGeometry(x, 5, fieldW, 30);
+        field->setGeometry(x, (50 - Finger) / 2, fieldW, Finger);
         field->setPlaceholderText(placeholder);
         field->setFont(Fonts::system(14));
         field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(233,233,233); }"));
@@ -268,15 +283,22 @@ void PublishPhotographController::buildColumnRow()
     QWidget *strip = m_rows[int(Row::Column)]->findChild<QWidget *>(QStringLiteral("photoColumnStrip"));
     if (m_dropDown)
         m_dropDown->deleteLater();
-    m_dropDown = DDownListView::initWithFrame(QRect(view()->width() - 150, 0, 150, 40), this, this, strip);
+    m_dropDown = DDownListView::initWithFrame(QRect(view()->width() - 150, 0, 150, ColumnStripHeight), this, this, strip);
     if (!m_dropDown)
         return;
-    m_dropDown->setMSuperView(view());
+    // The list opens in the part that lifts, so that it stays under its chooser while the form
+    // moves back down for the keyboard going away.
+    m_dropDown->setMSuperView(m_body);
     m_dropDown->show();
     const QStringList options = m_chooseArray.value(0);
+    int shown = m_netColumns && !m_netColumns->isEmpty() ? 0 : -1;
     for (int i = 0; i < options.size(); ++i)
         if (options.at(i) == columnName)
-            m_dropDown->setSelect(i, 0);
+            shown = i;
+    // The column the chooser shows is the one the post goes to: the channel's own, else the
+    // first of the server's columns.
+    if (shown >= 0)
+        m_dropDown->setSelect(shown, 0);
 }
 
 int PublishPhotographController::numberOfSections()
@@ -324,9 +346,7 @@ void PublishPhotographController::addPictures()
 
 void PublishPhotographController::reloadPictures()
 {
-    m_pictures->setCurTipOff(m_tipOff);
-    Animator::setOpacity(m_pictures, 0.0);
-    Animator::animate(LiftMs, m_pictures, "opacity", 1.0);
+    m_pictures->reloadWithFade(m_tipOff, LiftMs);
 }
 
 void PublishPhotographController::hideKeyboarder()

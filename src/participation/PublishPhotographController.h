@@ -20,15 +20,19 @@ class ScrollView;
 
 // "发表图片": a signed-in reader's photo post to the photo community. Title, description, the
 // column (the opener's channel preselected once the columns are in), the place, up to six
-// pictures, name and telephone. A reader who is not signed in is sent to sign in first. The
-// post goes through the submission pipeline; the form closes a second after it succeeded, and
-// after a failure "提交" works again with everything still in place.
+// pictures, name and telephone. A reader who is not signed in is sent to sign in first. "提交"
+// waits for the columns, so that a post only goes to the column the chooser shows; when they
+// cannot be loaded the reader is told that it goes to the default one. The post goes through the
+// submission pipeline; the form closes a second after it succeeded, and after a failure "提交"
+// works again with everything still in place.
 class PublishPhotographController : public ViewController, public DDownChooseDataSource, public DDownChooseDelegate
 {
     Q_OBJECT
     Q_PROPERTY(QString columnName MEMBER columnName)
 public:
     static constexpr int BarHeight = 64;
+    static constexpr int Finger = 44; // the least a control gives a finger, either way
+    static constexpr int ColumnStripHeight = Finger + 2;
     static constexpr int Lift = 240;
     static constexpr int LiftMs = 300;
     static constexpr int ErrorMs = 1000;
@@ -36,6 +40,8 @@ public:
     static inline const QString DefaultColumnKey = QStringLiteral("30");
     static inline const QString DefaultOption = QStringLiteral("默认");
     static inline const QString LocationFailText = QStringLiteral("获取地理位置失败，请打开位置服务");
+    static inline const QString ColumnsFailedText = QStringLiteral("栏目未能加载，图片将发往默认栏目");
+    static constexpr int ColumnsFailedMs = 2000;
 
     enum class Row { Title = 0, Description, Column, Place, Pictures, Contact };
 
@@ -90,6 +96,7 @@ private:
     void buildRows();
     void buildColumnRow();
     void columnsArrived(const std::optional<QList<PhotographColumn>> &columns);
+    void columnsUnavailable();
     void reloadPictures();
 
     TipOffPtr m_tipOff;

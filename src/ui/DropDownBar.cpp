@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewTag.h"
 
@@ -105,6 +106,8 @@ void DropDownBar::sectionBtnTouch(int section)
     }
     m_open = section;
     turnArrow();
+    // A keyboard left up would cover the lower choices.
+    Keyboard::instance().dismiss();
     showChooseListViewInSection(section, m_dataSource->defaultShowSection(section));
 }
 

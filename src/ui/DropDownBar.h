@@ -12,8 +12,8 @@
 class Button;
 class ImageView;
 
-// A strip of equal sections, one button each. Tapping a section opens a list of its choices
-// under the strip, over the host's view (mSuperView); picking a choice names it on the button,
+// A strip of equal sections, one button each. Tapping a section drops the keyboard and opens a
+// list of its choices under the strip, over the host's view (mSuperView); picking a choice names it on the button,
 // tells the delegate and closes the list. Tapping the open section or the backdrop closes it too.
 // The two bars of the app differ in look, in which arrows turn and in where the list opens;
 // they say so through the hooks below.

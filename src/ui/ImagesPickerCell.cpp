@@ -1,6 +1,7 @@
 #include "ui/ImagesPickerCell.h"
 
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
@@ -48,6 +49,18 @@ void ImagesPickerCell::setCurTipOff(const TipOffPtr &tipOff)
     m_tipOff = tipOff;
     ViewCommon::setHeight(m_mediaView, cellHeightWithObj(tipOff));
     m_mediaView->reloadData();
+}
+
+void ImagesPickerCell::reloadWithFade(const TipOffPtr &tipOff, int durationMs)
+{
+    setCurTipOff(tipOff);
+    Animator::setOpacity(this, 0.0);
+    QPointer<ImagesPickerCell> self(this);
+    // A fade that a newer one took over leaves the effect to that one.
+    Animator::animate(durationMs, this, "opacity", 1.0, [self](bool finished) {
+        if (self && finished)
+            self->setGraphicsEffect(nullptr);
+    });
 }
 
 int ImagesPickerCell::pictureCount() const { return m_tipOff ? int(m_tipOff->pickerImages.size()) : 0; }

@@ -34,6 +34,10 @@ public:
     TipOffPtr curTipOff() const { return m_tipOff; }
     // Keeps the draft, sizes the grid for it and reloads the grid.
     void setCurTipOff(const TipOffPtr &tipOff);
+    // As setCurTipOff, the row fading in over `durationMs`. The fade's opacity effect goes once
+    // the row is opaque again: left on, it keeps drawing the tiles where the row stood before the
+    // form scrolled or lifted.
+    void reloadWithFade(const TipOffPtr &tipOff, int durationMs);
 
     // Run when the add tile is tapped while the draft holds fewer than six pictures.
     std::function<void()> addPicturesBlock;

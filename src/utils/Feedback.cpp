@@ -60,6 +60,11 @@ void showStatusBarError(const AppError &error)
     showOutcome(tipFromError(&error).value_or(QString()), StatusBarNotice::Style::Error, kErrorMs, kErrorMs);
 }
 
+void showStatusBarFailureStr(const QString &text)
+{
+    showOutcome(text, StatusBarNotice::Style::Error, kErrorMs, kErrorMs);
+}
+
 void showStatusBarProgress(double fraction) { StatusBarNotice::showProgress(fraction); }
 
 void hideStatusBarProgress() { StatusBarNotice::showProgress(0.0); }

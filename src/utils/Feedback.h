@@ -23,6 +23,8 @@ void showStatusBarQueryStr(const QString &text);
 void showStatusBarSuccessStr(const QString &text);
 // As an outcome, with the error's text in the error style, 1.5 s on screen either way.
 void showStatusBarError(const AppError &error);
+// A failed outcome's text, shown as showStatusBarError shows an error.
+void showStatusBarFailureStr(const QString &text);
 void showStatusBarProgress(double fraction);
 void hideStatusBarProgress();
 

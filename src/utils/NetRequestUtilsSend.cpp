@@ -99,8 +99,13 @@ void NetRequestUtils::request_SendTipOff_WithObj(const TipOffPtr &tipOff, Callba
     // On the main thread: the outcome text whatever became of the caller, then one callback.
     auto finish = [=, &failures](const std::optional<CommenReturnData> &result) {
         const bool succeeded = result && result->succeeded();
-        Feedback::showStatusBarSuccessStr(resultText(tipOff->type, tipOff->tipOffType, withPictures, succeeded,
-                                                     int(pictures.size()), failures.load()));
+        const QString text =
+            resultText(tipOff->type, tipOff->tipOffType, withPictures, succeeded, int(pictures.size()), failures.load());
+        // A failure must never look like a success: it takes the error style.
+        if (succeeded)
+            Feedback::showStatusBarSuccessStr(text);
+        else
+            Feedback::showStatusBarFailureStr(text);
         if (!(hasContext && !guard)) {
             const Callback &callback = succeeded ? completion : error;
             if (callback)

@@ -112,6 +112,29 @@ TEST_F(FeedbackTest, SendsExactlyTheFormAndClosesOneAndAHalfSecondsAfterSuccess)
     }
 }
 
+TEST_F(FeedbackTest, TapsAfterTheFirstSendNothingAndLeaveTheSuccessShowing)
+{
+    server->onAction(QStringLiteral("feedback"), [](const RecordedRequest &) {
+        return StandInReply::json(QJsonObject{{"statecode", 1}, {"message", "ok"}});
+    });
+    ZorvYJFK *screen = openFromMenu();
+    ASSERT_TRUE(screen);
+    screen->contentTextView()->setPlainText(QStringLiteral("希望增加夜间模式"));
+    screen->phoneTextField()->setText(QStringLiteral("13812345678"));
+    screen->submitButton()->click();
+    screen->submitButton()->click(); // the second half of a double tap, before the reply
+    Dispatch::drain();
+    screen->submitButton()->click(); // one that comes after the reply, to the emptied fields
+    Dispatch::drain();
+
+    EXPECT_EQ(sent().size(), 1u);
+    QStringList shown;
+    for (HudOverlay *overlay : HudOverlay::overlaysOn(screen->view()))
+        shown << overlay->text();
+    EXPECT_EQ(shown, QStringList{ZorvYJFK::Succeeded});
+    EXPECT_FALSE(screen->submitButton()->isEnabled()); // until the screen has closed
+}
+
 TEST_F(FeedbackTest, SignedInReaderIsNamed)
 {
     signInAs(QStringLiteral("晨刊读者"));

@@ -133,6 +133,33 @@ TEST_F(BoardFormsTest, ComplaintChecksCountUtf16UnitsOfTheTrimmedTextAndStoreItA
     EXPECT_EQ(clock.scheduledDelays().back(), BoardFormView::ErrorMs);
 }
 
+TEST_F(BoardFormsTest, ComplaintTargetLeadsTheContentWhenGiven)
+{
+    struct Case {
+        const char *what;
+        QString target;
+        QString stored;
+    };
+    const QString typed = QStringLiteral("入夜后整条路一片漆黑。\n请尽快修好。");
+    const std::vector<Case> cases = {
+        {"nobody named", QString(), typed},
+        {"only blanks", QStringLiteral("  　 "), typed},
+        {"named", QStringLiteral("市政管理处"), QStringLiteral("投诉对象：市政管理处\n") + typed},
+        {"named with blanks around", QStringLiteral("  市政管理处 "), QStringLiteral("投诉对象：市政管理处\n") + typed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ComplainView *form = makeForm<ComplainView>();
+        form->complainField()->setText(c.target);
+        form->textView()->setPlainText(typed);
+        EXPECT_EQ(form->getContent(), typed); // the check answers with what was typed
+        // A later check failed and the reader taps again: the line is there once.
+        EXPECT_EQ(form->getContent(), typed);
+        EXPECT_EQ(form->getCurrentTipOff()->content, c.stored);
+        EXPECT_EQ(form->textView()->toPlainText(), typed);
+    }
+}
+
 TEST_F(BoardFormsTest, OnlyTheFirstFailingCheckOfASubmitSpeaksAndNothingIsSent)
 {
     auto *screen = ConsultViewController::initWithType(0);
@@ -201,7 +228,7 @@ TEST_F(BoardFormsTest, LibraryOffersTheRoomLeftAndPickedPicturesReloadTheRowKeep
     EXPECT_EQ(picker.lastMaxCount, 4);
 
     AdviceView *advice = makeForm<AdviceView>();
-    EXPECT_EQ(advice->rowTop(BoardFormView::Row::Pictures), advice->height() / 3 + 40);
+    EXPECT_EQ(advice->rowTop(BoardFormView::Row::Pictures), advice->height() / 3 + BoardFormView::Finger);
 }
 
 TEST_F(BoardFormsTest, ContactFieldsLiftEachFormByItsOwnDistance)

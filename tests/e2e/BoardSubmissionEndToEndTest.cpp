@@ -18,6 +18,8 @@
 #include "platform/core/Reachability.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MediaPicker.h"
 #include "platform/ui/NavigationController.h"
@@ -26,7 +28,9 @@
 #include "support/AppTest.h"
 #include "ui/DDownListView.h"
 #include "ui/DropDownListView.h"
+#include "ui/HudOverlay.h"
 #include "ui/ImagesPickerCell.h"
+#include "platform/ui/ScrollView.h"
 #include "ui/SegmentTableView.h"
 #include "utils/StatusBarNotice.h"
 
@@ -34,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QWindow>
 #include <QTest>
 
 namespace {
@@ -180,11 +186,11 @@ TEST_F(BoardSubmissionEndToEnd, ComplaintWithTwoPicturesGoesInPiecesThenOpensMyI
     EXPECT_EQ(sent.value(QStringLiteral("title")), QStringLiteral("滨海路路灯不亮"));
     EXPECT_EQ(sent.value(QStringLiteral("tname")), QStringLiteral("林晓"));
     EXPECT_EQ(sent.value(QStringLiteral("memo")), QStringLiteral("13800001111"));
-    EXPECT_TRUE(sent.value(QStringLiteral("content")).startsWith(QStringLiteral("入夜后")));
+    // Whom it is about leads the content.
+    EXPECT_EQ(sent.value(QStringLiteral("content")),
+              QStringLiteral("投诉对象：市政管理处\n入夜后整条滨海路一片漆黑，行人很不方便。"));
     EXPECT_FALSE(sent.value(QStringLiteral("img1")).isEmpty());
     EXPECT_FALSE(sent.value(QStringLiteral("img2")).isEmpty());
-    for (const QString &value : sent)
-        EXPECT_NE(value, QStringLiteral("市政管理处")); // whom it is about stays on the phone
 
     EXPECT_EQ(rootNav()->topViewController(), screen);
     clock.advance(ConsultViewController::CloseDelayMs - 500);
@@ -339,4 +345,226 @@ TEST_F(BoardSubmissionEndToEnd, PhotoFormSignedOutOfflineAndOnline)
     clock.advance(PublishPhotographController::CloseDelayMs);
     settle();
     EXPECT_NE(rootNav()->topViewController(), form);
+}
+
+TEST_F(BoardSubmissionEndToEnd, PhotoFormWaitsForTheColumnsAndSendsOnlyToAColumnItShows)
+{
+    launchToMainScreen();
+    settleWithPictures();
+    shownWindow();
+    signIn();
+    struct Case {
+        const char *what;
+        bool offline, refused;
+        QString columnName;
+        QString shown, key;
+        bool told; // the reader hears that the columns could not be loaded
+    };
+    const std::vector<Case> cases = {
+        {"the channel's own column", false, false, QStringLiteral("城市光影"), QStringLiteral("城市光影"), QStringLiteral("42"), false},
+        {"no column of the channel's name", false, false, QStringLiteral("别处"), QStringLiteral("江景"), QStringLiteral("41"), false},
+        {"columns refused", false, true, QStringLiteral("城市光影"), QStringLiteral("默认"), QStringLiteral("30"), true},
+        {"offline", true, false, QStringLiteral("城市光影"), QStringLiteral("默认"), QStringLiteral("30"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool refused = c.refused;
+        server->onAction(QStringLiteral("get_cenying_class"), [refused](const RecordedRequest &) {
+            if (refused)
+                return StandInReply::refused(QStringLiteral("服务器繁忙"));
+            const QJsonArray columns{QJsonObject{{"keys", "41"}, {"values", "江景"}},
+                                     QJsonObject{{"keys", "42"}, {"values", "城市光影"}}};
+            return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", columns}});
+        });
+        if (c.offline)
+            Reachability::setProbe([] { return false; });
+        else
+            Reachability::setProbe({});
+        ViewController *made = ClassRegistry::create(QStringLiteral("PublishPhotographController"));
+        made->setProperty("columnName", c.columnName);
+        TipOffBoard::push(made, nullptr);
+        auto *form = qobject_cast<PublishPhotographController *>(made);
+        ASSERT_TRUE(form);
+        form->view();
+        if (!c.offline) {
+            // Before the columns are in, "提交" cannot send the post anywhere.
+            EXPECT_FALSE(form->publishBtn()->isEnabled());
+            form->titleField()->setText(QStringLiteral("秋日的汐江"));
+            form->textView()->setPlainText(QStringLiteral("傍晚的江面"));
+            form->nameField()->setText(QStringLiteral("林晓"));
+            form->phoneField()->setText(QStringLiteral("13800001111"));
+            form->publishAction();
+        }
+        settleWithPictures();
+        EXPECT_TRUE(server->requestsFor(QStringLiteral("set_info_cenying")).empty());
+        EXPECT_TRUE(form->publishBtn()->isEnabled());
+        EXPECT_EQ(form->dropDownView()->sectionButton(0)->title(), c.shown);
+        EXPECT_EQ(form->curTipOff()->columns, c.key);
+        QStringList told;
+        for (HudOverlay *overlay : HudOverlay::overlaysOn(form->view()))
+            told << overlay->text();
+        EXPECT_EQ(told, c.told ? QStringList{QStringLiteral("栏目未能加载，图片将发往默认栏目")} : QStringList());
+        rootNav()->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(BoardSubmissionEndToEnd, PhotoColumnListOpensWithEveryColumnInReach)
+{
+    launchToMainScreen();
+    settleWithPictures();
+    QWidget *window = delegate->getWindow();
+    shownWindow();
+    Keyboard::instance();
+    struct Case {
+        const char *what;
+        std::function<QWidget *(PublishPhotographController *)> typing;
+    };
+    const std::vector<Case> cases = {
+        {"title", [](PublishPhotographController *f) -> QWidget * { return f->titleField(); }},
+        {"name, the form lifted", [](PublishPhotographController *f) -> QWidget * { return f->nameField(); }},
+    };
+    int shot = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewController *made = ClassRegistry::create(QStringLiteral("PublishPhotographController"));
+        made->setProperty("columnName", QStringLiteral("城市光影"));
+        TipOffBoard::push(made, nullptr);
+        settle();
+        auto *form = qobject_cast<PublishPhotographController *>(made);
+        ASSERT_TRUE(form);
+        ASSERT_EQ(form->chooseArray().value(0).size(), 4);
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        c.typing(form)->setFocus();
+        QCoreApplication::processEvents();
+        Animator::finishAll();
+        ASSERT_TRUE(Keyboard::instance().isVisible());
+
+        Button *section = form->dropDownView()->sectionButton(0);
+        Finger(window).tap(section->rect().center(), section);
+        QCoreApplication::processEvents();
+        Animator::finishAll();
+        QCoreApplication::processEvents();
+        TableView *list = form->dropDownView()->mTableView();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->isVisible());
+        shoot(QStringLiteral("photo-publish-columns-open-%1.png").arg(++shot));
+        const QRect keyboard = Keyboard::instance().isVisible() ? Keyboard::instance().frame() : QRect();
+        // The list hangs right under the chooser, and every choice can be reached.
+        QWidget *chooser = form->dropDownView();
+        EXPECT_EQ(list->mapTo(window, QPoint(0, 0)).y(), chooser->mapTo(window, QPoint(0, chooser->height())).y());
+        for (int row = 0; row < 4; ++row) {
+            const QRect r = list->rectForRow({0, row});
+            const QRect inWindow(list->contentWidget()->mapTo(window, r.topLeft()), r.size());
+            EXPECT_TRUE(window->rect().contains(inWindow)) << row;
+            EXPECT_FALSE(inWindow.intersects(keyboard)) << row;
+            EXPECT_TRUE(list->isAncestorOf(window->childAt(inWindow.center()))) << row;
+        }
+        const QRect third = list->rectForRow({0, 2});
+        Finger(window).tap(third.center(), list->contentWidget());
+        Animator::finishAll();
+        EXPECT_EQ(form->curTipOff()->columns, QStringLiteral("32"));
+        rootNav()->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(BoardSubmissionEndToEnd, PictureThumbnailsMoveWithTheFormOnScreen)
+{
+    launchToMainScreen();
+    settleWithPictures();
+    shownWindow();
+    signIn();
+    QWidget *window = delegate->getWindow();
+    const QString sample = testOutputPath(QStringLiteral("thumbnail-sample.png"));
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 160));
+    image.save(sample);
+    // What the screen shows now (the window's own pixels, not a fresh rendering).
+    const auto onScreen = [window] {
+        QCoreApplication::processEvents();
+        return window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
+    };
+    // The share of the tile's middle that shows the picture's colour.
+    const auto pictureShare = [](const QImage &shot, QRect tile) {
+        tile = tile.adjusted(tile.width() / 4, tile.height() / 4, -tile.width() / 4, -tile.height() / 4);
+        int hits = 0, all = 0;
+        for (int y = tile.top(); y <= tile.bottom(); ++y)
+            for (int x = tile.left(); x <= tile.right(); ++x, ++all) {
+                const QColor c = shot.pixelColor(x, y);
+                hits += qAbs(c.red() - 200) < 30 && qAbs(c.green() - 40) < 30 && qAbs(c.blue() - 160) < 30;
+            }
+        return all ? double(hits) / all : 0.0;
+    };
+    const auto tileOf = [window](ImagesPickerCell *cell) {
+        ImageView *view = cell->imageViewsDict().at({0, 0}).data();
+        return QRect(view->mapTo(window, QPoint(0, 0)), view->size());
+    };
+
+    struct Case {
+        const char *what;
+        std::function<std::pair<QWidget *, ImagesPickerCell *>()> open;
+        std::function<void(QWidget *)> move;
+    };
+    const std::vector<Case> cases = {
+        {"complaint form scrolled",
+         [&] {
+             auto *screen = ConsultViewController::initWithType(0);
+             TipOffBoard::push(screen, nullptr);
+             settle();
+             return std::make_pair<QWidget *, ImagesPickerCell *>(screen->view(), screen->complainView()->picturesCell());
+         },
+         [window](QWidget *root) {
+             auto *form = root->findChild<ComplainView *>();
+             form->table()->setContentOffset(QPoint(0, 150));
+         }},
+        {"photo form lifted by the name field",
+         [&] {
+             ViewController *made = ClassRegistry::create(QStringLiteral("PublishPhotographController"));
+             made->setProperty("columnName", QStringLiteral("城市光影"));
+             TipOffBoard::push(made, nullptr);
+             settle();
+             auto *form = qobject_cast<PublishPhotographController *>(made);
+             return std::make_pair<QWidget *, ImagesPickerCell *>(form->view(), form->picturesCell());
+         },
+         [window](QWidget *root) {
+             window->activateWindow();
+             QCoreApplication::processEvents();
+             for (QLineEdit *field : root->findChildren<QLineEdit *>())
+                 if (field->placeholderText() == QStringLiteral("  您的真实姓名"))
+                     field->setFocus();
+         }},
+    };
+    int shot = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [root, cell] = c.open();
+        // The pictures come back and their row fades in; the reader moves on at once.
+        cell->addPicturesBlock();
+        auto sheets = root->window()->findChildren<ActionSheet *>();
+        ASSERT_FALSE(sheets.isEmpty());
+        sheets.last()->dismissWithClickedButtonIndex(1);
+        ASSERT_TRUE(picker.pendingPhotos);
+        picker.pendingPhotos({PhotoAsset{sample}});
+        ASSERT_EQ(cell->curTipOff()->pickerImages.size(), 1);
+        clock.advance(100);
+        onScreen();
+        const QRect before = tileOf(cell);
+        c.move(root);
+        QCoreApplication::processEvents();
+        onScreen();
+        clock.advance(1000);
+        Animator::finishAll();
+        settleWithPictures();
+        const QRect after = tileOf(cell);
+        ASSERT_NE(after.topLeft(), before.topLeft());
+        const QImage seen = onScreen();
+        seen.save(testOutputPath(QStringLiteral("thumbnail-moved-%1.png").arg(++shot)));
+        if (window->rect().contains(after.center()))
+            EXPECT_GT(pictureShare(seen, after), 0.9) << "the picture is not where its tile went";
+        EXPECT_LT(pictureShare(seen, before), 0.1) << "the picture stayed where the tile was";
+        rootNav()->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }

@@ -9,6 +9,7 @@
 #include "participation/ComplainsTest.h"
 
 #include <QImageReader>
+#include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
 
@@ -234,6 +235,7 @@ TEST_F(ComplainsFormTest, AlbumPicturesAreProcessedOffTheMainThread)
     sheet->dismissWithClickedButtonIndex(1); // 相册
     ASSERT_TRUE(media.pendingPhotos);
     EXPECT_EQ(media.lastMaxCount, 9);
+    EXPECT_TRUE(media.lastSelectAllBar); // "全选" and "全不选" under the photos
     media.pendingPhotos({{paths.at(0)}, {paths.at(1)}});
     ASSERT_TRUE(ComplainsProgress::on(form->view()));
     EXPECT_EQ(ComplainsProgress::on(form->view())->text(), QStringLiteral("正在处理..."));
@@ -336,10 +338,90 @@ TEST_F(ComplainsFormTest, ReopenedTipOffsShowTheirTextsWithoutSubmitting)
         EXPECT_FALSE(form->listBtn()->isVisible()) << c.what;
         EXPECT_EQ(form->thumbnailContainers().size(), c.thumbnails) << c.what;
         EXPECT_EQ(form->imageViews().size(), c.thumbnails) << c.what;
+        // Nothing can be added to a stored tip-off.
+        EXPECT_FALSE(form->addImageBtn()->isVisibleTo(form->view())) << c.what;
+        form->addImageAction();
+        EXPECT_FALSE(AppWindow::instance()->findChild<ActionSheet *>()) << c.what;
         if (c.thumbnails)
             shoot(QStringLiteral("complains_form_reopened.png"));
         rootNav()->popViewControllerAnimated(false);
         Animator::finishAll();
         flushDeletes();
     }
+}
+
+TEST_F(ComplainsFormTest, UploadCopiesGoWithTheirPictureButNeverWhileAStoredTipOffNamesThem)
+{
+    using Entry = ComplainsPictureFiles::Entry;
+    const auto take = [this](ComplainsViewController *form) {
+        form->processCameraPicture(picture(120, 90));
+        return form->selectedImages().last();
+    };
+    const auto onDisk = [](const Entry &e) { return QFileInfo::exists(e.fullImgPath) && QFileInfo::exists(e.thumbImgPath); };
+    const auto gone = [](const Entry &e) { return !QFileInfo::exists(e.fullImgPath) && !QFileInfo::exists(e.thumbImgPath); };
+    const auto leave = [this](ComplainsViewController *form) {
+        form->BackHome();
+        Animator::finishAll();
+        flushDeletes();
+    };
+
+    // Taken out of the strip: that picture's two copies go, the others stay.
+    ComplainsViewController *form = openForm();
+    const Entry first = take(form);
+    const Entry second = take(form);
+    ASSERT_TRUE(onDisk(first));
+    ASSERT_TRUE(onDisk(second));
+    form->btnDeleteTap(0);
+    EXPECT_TRUE(gone(first));
+    EXPECT_TRUE(onDisk(second));
+    // Left without sending: the rest go as well.
+    leave(form);
+    EXPECT_TRUE(gone(second));
+
+    // A stored tip-off reopened: its pictures stay, taken out of the strip or left.
+    const QString a = uploadFile(QStringLiteral("21.jpeg"), encoded(picture(90, 80), "JPEG"));
+    const QString b = uploadFile(QStringLiteral("22.jpeg"), encoded(picture(90, 80, Qt::red), "JPEG"));
+    uploadFile(QStringLiteral("small_21.jpeg"), encoded(picture(40, 30), "JPEG"));
+    auto *reopened = new ComplainsViewController;
+    reopened->setContribution(store(QStringLiteral("C-7"), QStringLiteral("路灯不亮"), {a, b}));
+    openForm(reopened);
+    ASSERT_EQ(reopened->selectedImages().size(), 2);
+    reopened->btnDeleteTap(0);
+    leave(reopened);
+    for (const QString &name : {a, b, QStringLiteral("small_21.jpeg")})
+        EXPECT_TRUE(QFileInfo::exists(folder() + u'/' + name)) << name.toStdString();
+
+    // Sent: the stored tip-off names its pictures while they go up and after the form closed.
+    fillLookups();
+    form = openForm();
+    const Entry sent = take(form);
+    fillForm(form);
+    form->ComplainsSubmit();
+    clock.advance(ComplainsViewController::kNoticeMs);
+    Animator::finishAll();
+    Dispatch::drain();
+    flushDeletes();
+    EXPECT_NE(top(), form);
+    EXPECT_TRUE(onDisk(sent));
+}
+
+TEST_F(ComplainsFormTest, CheckMessagesShowAsLightTextOnTheDarkBox)
+{
+    ComplainsViewController *form = openForm();
+    shownWindow();
+    form->ComplainsSubmit(); // nothing typed
+    const QList<HudOverlay *> shown = HudOverlay::overlaysOn(form->view());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->text(), QStringLiteral("主题不能少于3个字符"));
+    auto *label = shown.first()->findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    const QImage shot = shoot(QStringLiteral("complains_form_check_message.png"));
+    const QRect area(label->mapTo(form->view()->window(), QPoint(0, 0)), label->size());
+    int light = 0, total = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++total)
+            light += qGray(shot.pixel(x, y)) > 160;
+    ASSERT_GT(total, 0);
+    // White glyphs cover a part of the box; the rest is the box's dark ground.
+    EXPECT_LT(double(light) / total, 0.5) << light << " of " << total << " pixels are light";
 }

@@ -30,6 +30,7 @@ struct Outcome
     bool onMainThread = true;
     QString sendingText; // the notice right after the send started
     QString outcomeText; // the notice once the outcome is up
+    StatusBarNotice::Style outcomeStyle = StatusBarNotice::Style::Default;
     int calls() const { return completions + errors; }
 };
 
@@ -124,6 +125,7 @@ protected:
         Dispatch::drain();
         clock.advance(500);
         outcome.outcomeText = StatusBarNotice::text();
+        outcome.outcomeStyle = StatusBarNotice::style();
         clock.advance(2000);
         return outcome;
     }
@@ -264,6 +266,35 @@ TEST_F(SubmissionSendTest, PhotoPostGoesThroughTheContentScript)
     EXPECT_EQ(bare.completions, 1);
     EXPECT_EQ(bare.outcomeText, "岑影发送成功");
     EXPECT_FALSE(server().requestsFor("set_info_cenying").back().form.contains("img1"));
+}
+
+TEST_F(SubmissionSendTest, AFailedSendIsToldInTheErrorStyleNeverInTheSuccessOne)
+{
+    using Style = StatusBarNotice::Style;
+    struct Case {
+        const char *what;
+        const char *type, *tipOffType, *post;
+        bool refused;
+        const char *text;
+        Style style;
+    };
+    const Case cases[] = {
+        {"complaint refused", "1", "tipoff", "addts", true, "投诉发送失败", Style::Error},
+        {"complaint sent", "1", "tipoff", "addts", false, "投诉发送成功", Style::Success},
+        {"photo post refused", "100", "photograph", "set_info_cenying", true, "岑影发送失败", Style::Error},
+        {"photo post sent", "100", "photograph", "set_info_cenying", false, "岑影发送成功", Style::Success},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TipOffPtr draft = complaint(0);
+        draft->type = QString::fromLatin1(c.type);
+        draft->tipOffType = QString::fromLatin1(c.tipOffType);
+        if (c.refused)
+            DemoSwitches::refuseNext(server().content(), c.post);
+        const Outcome outcome = send(draft);
+        EXPECT_EQ(outcome.outcomeText, QString::fromUtf8(c.text));
+        EXPECT_EQ(int(outcome.outcomeStyle), int(c.style));
+    }
 }
 
 TEST_F(SubmissionSendTest, NoReplyFailsAndAGoneCallerGetsNoCallback)

@@ -32,4 +32,10 @@ void DesktopMediaPicker::pickPhotos(QWidget *host, int maxCount, PhotosDone done
     picker->showIn(host);
 }
 
+void DesktopMediaPicker::pickPhotosWithSelectAll(QWidget *host, int maxCount, PhotosDone done)
+{
+    auto *picker = new PhotoLibraryPicker(PhotoLibrary::photos(), maxCount, std::move(done), true);
+    picker->showIn(host);
+}
+
 bool DesktopMediaPicker::saveToAlbum(const QImage &picture) { return !PhotoLibrary::saveToAlbum(picture).isEmpty(); }

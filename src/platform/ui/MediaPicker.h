@@ -25,6 +25,9 @@ public:
     virtual void takePicture(QWidget *host, PictureDone done) = 0;
     // Photos only, several at once, never more than `maxCount`.
     virtual void pickPhotos(QWidget *host, int maxCount, PhotosDone done) = 0;
+    // The same with a bar under the photos: "全选" chooses every photo up to `maxCount`, "全不选"
+    // takes the whole choice back.
+    virtual void pickPhotosWithSelectAll(QWidget *host, int maxCount, PhotosDone done) = 0;
     virtual bool saveToAlbum(const QImage &picture) = 0;
 
     static MediaPicker &current();
@@ -39,6 +42,7 @@ public:
     bool isCameraAvailable() const override;
     void takePicture(QWidget *host, PictureDone done) override;
     void pickPhotos(QWidget *host, int maxCount, PhotosDone done) override;
+    void pickPhotosWithSelectAll(QWidget *host, int maxCount, PhotosDone done) override;
     bool saveToAlbum(const QImage &picture) override;
 };
 
@@ -50,6 +54,7 @@ public:
     int cameraShown = 0;
     int libraryShown = 0;
     int lastMaxCount = -1;
+    bool lastSelectAllBar = false;
     PictureDone pendingPicture;
     PhotosDone pendingPhotos;
     QList<QImage> album;
@@ -64,7 +69,13 @@ public:
     {
         ++libraryShown;
         lastMaxCount = maxCount;
+        lastSelectAllBar = false;
         pendingPhotos = std::move(done);
+    }
+    void pickPhotosWithSelectAll(QWidget *host, int maxCount, PhotosDone done) override
+    {
+        pickPhotos(host, maxCount, std::move(done));
+        lastSelectAllBar = true;
     }
     bool saveToAlbum(const QImage &picture) override
     {

@@ -72,7 +72,8 @@ private:
     PhotoLibraryPicker *m_picker;
 };
 
-PhotoLibraryPicker::PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, MediaPicker::PhotosDone done)
+PhotoLibraryPicker::PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, MediaPicker::PhotosDone done,
+                                       bool selectAllBar)
     : m_photos(std::move(photos))
     , m_max(qMax(0, maxCount))
     , m_doneBlock(std::move(done))
@@ -109,6 +110,24 @@ PhotoLibraryPicker::PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, M
     m_empty->setTextColor(QColor(143, 143, 143));
     m_empty->setVisible(m_photos.isEmpty());
 
+    if (selectAllBar) {
+        // "全选", a flexible space either side of the middle, "全不选".
+        m_toolbar = new QWidget(this);
+        fillBackground(m_toolbar, QColor(247, 247, 247));
+        m_toolbarLine = filledView(m_toolbar, QRect(), QColor(200, 200, 200));
+        const auto barButton = [this](const QString &title) {
+            auto *button = new Button(m_toolbar);
+            button->setTitle(title);
+            button->setTitleColor(QColor(0, 122, 255));
+            button->setTitleFont(Fonts::system(16));
+            return button;
+        };
+        m_selectAll = barButton(QStringLiteral("全选"));
+        m_selectNone = barButton(QStringLiteral("全不选"));
+        connect(m_selectAll, &Button::clicked, this, &PhotoLibraryPicker::selectAll);
+        connect(m_selectNone, &Button::clicked, this, &PhotoLibraryPicker::selectNone);
+    }
+
     updateTitle();
     loadThumbnails();
 }
@@ -119,8 +138,16 @@ void PhotoLibraryPicker::layoutPanel()
 {
     m_bar->setGeometry(0, 0, width(), NavigationBar::Height);
     const int top = NavigationBar::Height;
-    m_grid->setGeometry(0, top, width(), height() - top);
-    m_empty->setGeometry(0, top, width(), height() - top);
+    int bottom = height();
+    if (m_toolbar) {
+        bottom -= ToolbarHeight;
+        m_toolbar->setGeometry(0, bottom, width(), ToolbarHeight);
+        m_toolbarLine->setGeometry(0, 0, width(), 1);
+        m_selectAll->setGeometry(8, 0, 80, ToolbarHeight);
+        m_selectNone->setGeometry(width() - 88, 0, 80, ToolbarHeight);
+    }
+    m_grid->setGeometry(0, top, width(), bottom - top);
+    m_empty->setGeometry(0, top, width(), bottom - top);
     auto *layout = static_cast<FlowLayout *>(m_grid->layout());
     const int side = (width() - (PickerColumns - 1) * Gap) / PickerColumns;
     layout->itemSize = QSize(side, side);
@@ -158,6 +185,23 @@ void PhotoLibraryPicker::finish()
 }
 
 void PhotoLibraryPicker::cancel() { answer({}); }
+
+void PhotoLibraryPicker::selectAll()
+{
+    // In the library's order after what is chosen already, up to the maximum.
+    for (int i = 0; i < m_photos.size() && m_selection.size() < m_max; ++i)
+        if (!m_selection.contains(i))
+            m_selection << i;
+    updateTitle();
+    m_grid->reloadData();
+}
+
+void PhotoLibraryPicker::selectNone()
+{
+    m_selection.clear();
+    updateTitle();
+    m_grid->reloadData();
+}
 
 void PhotoLibraryPicker::answer(const QList<PhotoAsset> &chosen)
 {

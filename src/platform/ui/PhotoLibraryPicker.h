@@ -16,13 +16,17 @@ class NavigationItem;
 
 // The photo library's multi-picture picker: the photos as a grid of thumbnails, four a row; a
 // tap chooses a photo or takes the choice back, and no more than the maximum can be chosen.
-// "完成" answers the chosen photos in the order they were chosen, "取消" answers none.
+// "完成" answers the chosen photos in the order they were chosen, "取消" answers none. Asked for,
+// a bar under the photos chooses every photo up to the maximum ("全选") or none ("全不选").
 class PhotoLibraryPicker : public ModalPanel
 {
     Q_OBJECT
 public:
-    PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, MediaPicker::PhotosDone done);
+    PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, MediaPicker::PhotosDone done,
+                       bool selectAllBar = false);
     ~PhotoLibraryPicker() override;
+
+    static constexpr int ToolbarHeight = 44;
 
     const QList<PhotoAsset> &photos() const { return m_photos; }
     int maxCount() const { return m_max; }
@@ -32,10 +36,16 @@ public:
     bool toggle(int index);
     void finish();
     void cancel();
+    void selectAll();
+    void selectNone();
 
     CollectionView *grid() const { return m_grid; }
     Button *doneButton() const { return m_done; }
     Label *emptyLabel() const { return m_empty; }
+    // The bar of "全选" and "全不选"; nothing unless asked for.
+    QWidget *toolbar() const { return m_toolbar; }
+    Button *selectAllButton() const { return m_selectAll; }
+    Button *selectNoneButton() const { return m_selectNone; }
     // Thumbnails decoded so far (they load off the main thread).
     int thumbnailCount() const { return int(m_thumbs.size()); }
 
@@ -59,5 +69,9 @@ private:
     Button *m_done;
     CollectionView *m_grid;
     Label *m_empty;
+    QWidget *m_toolbar = nullptr;
+    QWidget *m_toolbarLine = nullptr;
+    Button *m_selectAll = nullptr;
+    Button *m_selectNone = nullptr;
     bool m_answered = false;
 };

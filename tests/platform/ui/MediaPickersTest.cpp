@@ -6,6 +6,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PhotoLibraryPicker.h"
 #include "platform/ui/ZoomingImagePage.h"
+#include "support/TestSupport.h"
 #include "support/UiTest.h"
 
 #include <QTemporaryDir>
@@ -121,11 +122,11 @@ protected:
             photos << PhotoAsset{path};
         }
     }
-    PhotoLibraryPicker *open(QList<PhotoAsset> list, int max)
+    PhotoLibraryPicker *open(QList<PhotoAsset> list, int max, bool selectAllBar = false)
     {
         auto *picker = new PhotoLibraryPicker(std::move(list), max, [this](const QList<PhotoAsset> &chosen) {
             answers << QList<PhotoAsset>(chosen);
-        });
+        }, selectAllBar);
         picker->showIn(window);
         clock.advance(ModalPanel::SlideMs);
         return picker;
@@ -176,6 +177,58 @@ TEST_F(PhotoLibraryPickerTest, CancelAnswersNothingAndAnEmptyLibrarySaysSo)
     EXPECT_TRUE(empty->emptyLabel()->isVisible());
     EXPECT_EQ(empty->emptyLabel()->text(), "没有照片");
     EXPECT_FALSE(picker->emptyLabel()->isVisible());
+}
+
+TEST_F(PhotoLibraryPickerTest, SelectAllBarChoosesUpToTheMaximumAndClearsTheChoice)
+{
+    EXPECT_EQ(open(photos, 9)->toolbar(), nullptr); // only when asked for
+
+    struct Case {
+        const char *what;
+        int max;
+        QList<int> before;
+        QList<int> all;
+    };
+    const std::vector<Case> cases = {
+        {"room for every photo", 9, {}, {0, 1, 2, 3, 4}},
+        {"the maximum still holds", 3, {}, {0, 1, 2}},
+        {"photos already chosen keep their places", 3, {3}, {3, 0, 1}},
+        {"nothing more when full", 2, {4, 2}, {4, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PhotoLibraryPicker *picker = open(photos, c.max, true);
+        QWidget *bar = picker->toolbar();
+        ASSERT_TRUE(bar);
+        // A bar along the bottom, under the photos: "全选" at its left, "全不选" at its right.
+        EXPECT_EQ(bar->geometry(), QRect(0, picker->height() - 44, picker->width(), 44));
+        EXPECT_LE(picker->grid()->geometry().bottom(), bar->geometry().top() - 1);
+        Button *all = picker->selectAllButton();
+        Button *none = picker->selectNoneButton();
+        ASSERT_TRUE(all && none);
+        EXPECT_EQ(all->title(), QStringLiteral("全选"));
+        EXPECT_EQ(none->title(), QStringLiteral("全不选"));
+        EXPECT_LT(all->geometry().center().x(), bar->width() / 2);
+        EXPECT_GT(none->geometry().center().x(), bar->width() / 2);
+        for (Button *button : {all, none}) {
+            EXPECT_GE(button->width(), 44);
+            EXPECT_GE(button->height(), 44);
+            EXPECT_EQ(window->childAt(button->mapTo(window, button->rect().center())), button);
+        }
+        for (int index : c.before)
+            picker->toggle(index);
+        Finger(window).tap(all->rect().center(), all);
+        EXPECT_EQ(picker->selection(), c.all);
+        if (c.max == 3 && c.before.isEmpty())
+            window->grab().save(testOutputPath(QStringLiteral("photo-library-select-all.png")));
+        EXPECT_EQ(picker->doneButton()->title(), QStringLiteral("完成(%1/%2)").arg(c.all.size()).arg(c.max));
+        Finger(window).tap(none->rect().center(), none);
+        EXPECT_TRUE(picker->selection().isEmpty());
+        EXPECT_FALSE(picker->doneButton()->isEnabled());
+        picker->cancel();
+        clock.advance(ModalPanel::SlideMs);
+        flushDeletes();
+    }
 }
 
 } // namespace
