@@ -86,11 +86,11 @@ protected:
     {
         lengthen(web);
         ASSERT_EQ(scrolled(web), 0.0);
+        shoot(QStringLiteral("page-drag-%1.png").arg(name)); // a long page, and no scroll bar beside it
         dragUp(web, 240);
         (void)QTest::qWaitFor([&] { return scrolled(web) >= 238; }, 5000);
         EXPECT_NEAR(scrolled(web), 240, 2);
         EXPECT_EQ(evaluateNow(web, QStringLiteral("window.getSelection().toString()")).toString(), QString());
-        shoot(QStringLiteral("page-drag-%1.png").arg(name));
     }
     // A slow drag up the page by `distance` points (no flick), a real press, moves and release.
     static void dragUp(WebView &web, int distance)
