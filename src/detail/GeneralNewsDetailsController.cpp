@@ -28,6 +28,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/UrlOpener.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
@@ -404,9 +405,12 @@ void GeneralNewsDetailsController::showWebViewContent(double scale)
 bool GeneralNewsDetailsController::shouldStartLoad(WebView &, const QUrl &url, Navigation type)
 {
     // The page is the app's own document and stays: the app's own loads go ahead, a reader's tap on
-    // a web link opens that page in a new screen, and nothing else leaves the page.
+    // a web link opens that page in a new screen, one on a mail link the desktop's mail program,
+    // and nothing else leaves the page.
     if (type == Navigation::Typed || type == Navigation::Other)
         return true;
+    if (type == Navigation::LinkClicked && UrlOpener::openMail(url))
+        return false;
     if (type != Navigation::LinkClicked || !WebAddress::isOpenable(url))
         return false;
     auto *page = new ZaravevViewController;

@@ -166,7 +166,8 @@ public:
     void shareTo(int target);
     void videoPlayOver();
 
-    // WebViewDelegate: links the reader follows open in the app's web page screen.
+    // WebViewDelegate: web links the reader follows open in the app's web page screen, mail links
+    // in the desktop's mail program.
     bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type) override;
     // ZihaoChooseViewDelegate: applies and stores the page scale of the position.
     void ZihaoChooseView(double position) override;

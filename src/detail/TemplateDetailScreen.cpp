@@ -21,6 +21,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
+#include "platform/ui/UrlOpener.h"
 #include "shell/PageShare.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
@@ -247,10 +248,9 @@ bool TemplateDetailScreen::shouldStartLoad(WebView &, const QUrl &url, Navigatio
         return url == base || url.isEmpty() || url == QUrl(QStringLiteral("about:blank"))
             || url.scheme() == QLatin1String("data") || type == Navigation::Typed;
     }
-    if (type != Navigation::LinkClicked)
+    if (type != Navigation::LinkClicked || UrlOpener::openMail(url))
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"mailto" || WebAddress::isOpenable(url)) {
+    if (WebAddress::isOpenable(url)) {
         auto *page = new ZaravevViewController;
         page->urllink = url.toString();
         pushOnNavigation(page);

@@ -81,8 +81,9 @@ public:
     // Renders the page of the item at hand at `scale`.
     void showWebViewContent(double scale);
 
-    // WebViewDelegate: the page is the app's own document; a reader's tap on an http, https or
-    // mailto link opens the in-app web page screen and nothing else leaves the page.
+    // WebViewDelegate: the page is the app's own document; a reader's tap on an http or https
+    // link opens the in-app web page screen, one on a mailto link the desktop's mail program, and
+    // nothing else leaves the page.
     bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type) override;
     // ZihaoChooseViewDelegate
     void ZihaoChooseView(double position) override;

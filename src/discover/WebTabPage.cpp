@@ -28,7 +28,11 @@ WebTabPage::WebTabPage(QWidget *parent, const QRect &frame, const QString &addre
     m_web = WebView::create(parent);
     m_web->setGeometry(frame);
     m_bridge = std::make_unique<BridgeCore>(*m_web);
-    m_bridge->registerHandler(QStringLiteral("openurl"), [onOpenUrl](const QJsonValue &data, const BridgeCore::Reply &) {
+    QPointer<WebView> web = m_web;
+    m_bridge->registerHandler(QStringLiteral("openurl"), [onOpenUrl, web](const QJsonValue &data, const BridgeCore::Reply &) {
+        // One screen per reader tap: what a page asks for on its own beyond that is dropped.
+        if (!web || !web->takeReaderTap())
+            return;
         const QString text = data.toString();
         const std::optional<OpenUrl> parts = splitOpenUrl(text);
         if (onOpenUrl)

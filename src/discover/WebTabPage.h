@@ -13,8 +13,10 @@
 class ViewController;
 
 // The page of the e-paper or the services tab: a web view with the script bridge answering
-// `openurl` and `clickcount`, and the blank page with a reload button when the tab was built
-// offline. The tab that owns it decides which analytics event an `openurl` sends.
+// `openurl` and `clickcount` (for the group's pages only, as every bridge), and the blank page with
+// a reload button when the tab was built offline. The tab that owns it decides which analytics
+// event an `openurl` sends. An `openurl` counts only as the answer to a reader's tap on the page:
+// one per tap, none without.
 class WebTabPage : public QObject
 {
     Q_OBJECT

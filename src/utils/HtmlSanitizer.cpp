@@ -1,5 +1,6 @@
 #include "utils/HtmlSanitizer.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <gumbo.h>
@@ -186,6 +187,124 @@ bool isPlainStyle(const QString &value)
         }
     }
     return true;
+}
+
+// Style properties that colour, size, space and frame an element and set its text, in the place
+// the flow gives it. What lifts an element over the rest of the page (position, z-index,
+// transform), hides it while it still takes taps (opacity, pointer-events, filters) or moves it
+// (animations, transitions) is not among them: a link must not lie over the page's own controls.
+constexpr std::string_view kStyleProperties[] = {
+    "background", "background-color", "color", "display", "font", "font-family", "font-size",
+    "font-stretch", "font-style", "font-variant", "font-weight", "height", "line-height", "margin",
+    "margin-bottom", "margin-left", "margin-right", "margin-top", "max-height", "max-width",
+    "min-height", "min-width", "padding", "padding-bottom", "padding-left", "padding-right",
+    "padding-top", "text-align", "text-decoration", "text-decoration-color", "text-decoration-line",
+    "text-decoration-style", "text-indent", "vertical-align", "width",
+};
+constexpr std::string_view kDisplayValues[] = {"block", "inline", "inline-block", "none"};
+
+bool isCssBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool startsUrlFunction(QStringView css, qsizetype open)
+{
+    if (open < 3 || css.mid(open - 3, 3).compare(QLatin1StringView("url"), Qt::CaseInsensitive) != 0)
+        return false;
+    return open == 3 || !isIdentChar(css[open - 4].toLower());
+}
+
+// The declarations of a style attribute, split where the engine's CSS parser splits them: at each
+// ';' outside strings and brackets. Nothing when the text holds what that parser reads in a way a
+// plain reading would not: a string a line break ends, an unquoted address it reads as broken, a
+// block, or brackets that do not pair.
+std::optional<std::vector<QStringView>> styleDeclarations(QStringView css)
+{
+    std::vector<QStringView> out;
+    qsizetype start = 0;
+    int depth = 0;
+    for (qsizetype i = 0; i < css.size(); ++i) {
+        const QChar c = css[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype close = css.indexOf(c, i + 1);
+            if (close < 0)
+                return std::nullopt;
+            for (QChar inside : css.mid(i + 1, close - i - 1))
+                if (inside == u'\n' || inside == u'\r' || inside == u'\f')
+                    return std::nullopt;
+            i = close;
+        } else if (c == u'(') {
+            ++depth;
+            if (!startsUrlFunction(css, i))
+                continue;
+            qsizetype j = i + 1;
+            while (j < css.size() && isCssBlank(css[j]))
+                ++j;
+            if (j < css.size() && (css[j] == u'"' || css[j] == u'\''))
+                continue; // a quoted address: a string like any other
+            // An unquoted address runs to the next ')'; quotes, brackets or a blank inside it
+            // make the parser read it as broken and skip on to a place a plain reading does not.
+            const qsizetype close = css.indexOf(u')', j);
+            if (close < 0)
+                return std::nullopt;
+            QStringView address = css.mid(j, close - j);
+            while (!address.isEmpty() && isCssBlank(address.back()))
+                address.chop(1);
+            for (QChar inside : address)
+                if (inside == u'"' || inside == u'\'' || inside == u'(' || isCssBlank(inside) || inside.unicode() < 0x20
+                    || inside.unicode() == 0x7f)
+                    return std::nullopt;
+            --depth;
+            i = close;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return std::nullopt;
+        } else if (c == u'[' || c == u']' || c == u'{' || c == u'}') {
+            return std::nullopt;
+        } else if (c == u';' && depth == 0) {
+            out.push_back(css.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (depth != 0)
+        return std::nullopt;
+    out.push_back(css.mid(start));
+    return out;
+}
+
+QStringView trimmedCss(QStringView text)
+{
+    while (!text.isEmpty() && isCssBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isCssBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// The style with only its declarations of listed properties, as written; nothing when none is
+// left. A style whose functions are not plain goes whole.
+std::optional<QString> plainStyle(const QString &value)
+{
+    if (!isPlainStyle(value))
+        return std::nullopt;
+    const auto declarations = styleDeclarations(value);
+    if (!declarations)
+        return std::nullopt;
+    QStringList kept;
+    bool droppedAny = false;
+    for (QStringView declaration : *declarations) {
+        if (trimmedCss(declaration).isEmpty())
+            continue;
+        const qsizetype colon = declaration.indexOf(u':');
+        if (colon > 0 && HtmlSanitizer::isAllowedStyle(trimmedCss(declaration.left(colon)), declaration.mid(colon + 1)))
+            kept << trimmedCss(declaration).toString();
+        else
+            droppedAny = true;
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return droppedAny ? kept.join(u';') : value;
 }
 
 void appendEscaped(std::string &out, const char *text, bool inAttribute)
@@ -391,8 +510,10 @@ private:
                     continue;
                 value = address.toStdString();
             } else if (attrName == "style") {
-                if (!isPlainStyle(QString::fromUtf8(attr->value)))
+                const std::optional<QString> style = plainStyle(QString::fromUtf8(attr->value));
+                if (!style)
                     continue;
+                value = style->toStdString();
             } else if (!listHolds(kAllowedAttributes, attrName)) {
                 continue;
             }
@@ -483,4 +604,15 @@ bool HtmlSanitizer::isLoadableAddress(QStringView address)
         return false;
     const QUrl url(text);
     return url.isValid() && !url.host().isEmpty();
+}
+
+bool HtmlSanitizer::isAllowedStyle(QStringView property, QStringView value)
+{
+    const QString name = property.toString().toLower();
+    const bool border = name == u"border" || name.startsWith(QLatin1StringView("border-"));
+    if (!border && !listHolds(kStyleProperties, QStringView(name)))
+        return false;
+    if (name != u"display")
+        return true;
+    return listHolds(kDisplayValues, QStringView(trimmedCss(value).toString().toLower()));
 }

@@ -21,8 +21,9 @@ public:
     // Every text and attribute value is written escaped, so nothing in them can become markup
     // again; event handlers (on...) go unless `keepHandler` keeps them; addresses in href, src
     // and poster are kept only when empty or http(s) with a host; a style attribute is kept only
-    // when its functions are plain colours, sizes and http(s) pictures. Comments are kept when
-    // their text cannot end them early.
+    // when its functions are plain colours, sizes and http(s) pictures, and then only with its
+    // declarations that isAllowedStyle() holds. Comments are kept when their text cannot end them
+    // early.
     //
     // `keepHandler(name, value)` may keep particular handlers the app itself put in before; it
     // gets the lower-case name and the value as the engine will read it.
@@ -33,6 +34,10 @@ public:
     static bool isAllowedElement(QStringView name);
     // Any attribute but handlers that may stand on an allowed element.
     static bool isAllowedAttribute(QStringView element, QStringView attribute);
+    // A style declaration that keeps its element in its place: colours, fonts, text alignment and
+    // decoration, margins, padding, borders, widths and heights, line height, and display of block,
+    // inline, inline-block or none. The property in any case; blanks around the value are skipped.
+    static bool isAllowedStyle(QStringView property, QStringView value);
     // Attributes holding an address the engine loads or opens.
     static bool isAddressAttribute(QStringView element, QStringView attribute);
     // An address that may stand in a page: http or https with a host. Blanks at either end and

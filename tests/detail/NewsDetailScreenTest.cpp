@@ -353,12 +353,15 @@ TEST_F(NewsDetailScreen, RecommendationsAndLinksOpenWebPages)
     nav->popViewControllerAnimated(false);
 
     // What the page asks to load: the app's own loads go ahead, a tapped web link opens a new
-    // screen, and nothing else leaves the page.
-    struct Case { const char *url; Nav type; bool loads; bool opens; };
+    // screen, a tapped mail link goes to the desktop's mail program, and nothing else leaves the
+    // page.
+    struct Case { const char *url; Nav type; bool loads; bool opens; bool mails = false; };
     const Case cases[] = {
         {"http://example.org/a", Nav::LinkClicked, false, true},
         {"https://example.org/b", Nav::LinkClicked, false, true},
-        {"mailto:desk@example.org", Nav::LinkClicked, false, false},
+        {"mailto:desk@example.org?subject=%E6%8A%A5%E6%96%99", Nav::LinkClicked, false, false, true},
+        {"mailto:desk@example.org", Nav::Other, true, false},
+        {"mailto:", Nav::LinkClicked, false, false},
         {"ftp://example.org/c", Nav::LinkClicked, false, false},
         {"file:///etc/passwd", Nav::LinkClicked, false, false},
         {"javascript:alert(1)", Nav::LinkClicked, false, false},
@@ -373,8 +376,10 @@ TEST_F(NewsDetailScreen, RecommendationsAndLinksOpenWebPages)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
+        opened.clear();
         const bool loads = webOf(screen)->requestNavigation(QUrl(QString::fromLatin1(c.url)), c.type);
         EXPECT_EQ(loads, c.loads);
+        EXPECT_EQ(opened, c.mails ? QList<QUrl>{QUrl(QString::fromLatin1(c.url))} : QList<QUrl>{});
         auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
         EXPECT_EQ(bool(opened), c.opens);
         if (opened) {

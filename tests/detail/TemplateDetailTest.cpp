@@ -534,14 +534,17 @@ TEST_F(TemplateDetail, PictureNumbers)
     }
 }
 
-// A reader's tap on a web or mail link opens the web page screen; nothing the page starts by
-// itself leaves the page.
+// A reader's tap on a web link opens the web page screen, one on a mail link the desktop's mail
+// program; nothing the page starts by itself leaves the page.
 TEST_F(TemplateDetail, Links)
 {
     using Nav = WebViewDelegate::Navigation;
-    struct Case { const char *url; Nav type; bool opens; };
+    struct Case { const char *url; Nav type; bool opens; bool mails = false; };
     const Case cases[] = {
-        {"mailto:rexian@luzhouchenkan.com", Nav::LinkClicked, true},
+        {"mailto:rexian@luzhouchenkan.com", Nav::LinkClicked, false, true},
+        {"MAILTO:rexian@luzhouchenkan.com?subject=x", Nav::LinkClicked, false, true},
+        {"mailto:rexian@luzhouchenkan.com", Nav::Other, false},
+        {"mailto:", Nav::LinkClicked, false},
         {"https://www.luzhouchenkan.com/notice.html", Nav::LinkClicked, true},
         {"http://example.org/a", Nav::LinkClicked, true},
         {"javascript:alert(1)", Nav::LinkClicked, false},
@@ -553,7 +556,9 @@ TEST_F(TemplateDetail, Links)
     auto *item = openItem(QStringLiteral("1001"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
+        opened.clear();
         EXPECT_FALSE(webOf(item)->requestNavigation(QUrl(QString::fromLatin1(c.url)), c.type));
+        EXPECT_EQ(opened, c.mails ? QList<QUrl>{QUrl(QString::fromLatin1(c.url))} : QList<QUrl>{});
         auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
         EXPECT_EQ(bool(opened), c.opens);
         if (opened) {

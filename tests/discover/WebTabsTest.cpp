@@ -29,6 +29,15 @@ protected:
         fake(page)->startLoad();
         fake(page)->finishLoad();
     }
+    // The reader taps the page.
+    static void tapPage(WebTabPage *page) { QTest::mouseClick(page->web(), Qt::LeftButton, {}, QPoint(40, 40)); }
+    int webPagesOpen() const
+    {
+        int n = 0;
+        for (ViewController *screen : slider()->navigationController()->viewControllers())
+            n += qobject_cast<ZaravevViewController *>(screen) != nullptr;
+        return n;
+    }
 };
 
 TEST(PaperDay, ReloadsOnlyWhenTheDayOfTheMonthDiffers)
@@ -100,6 +109,7 @@ TEST_F(WebTabsTest, OpenUrlOpensThePageAndCountsByTab)
         finish(page);
         const qsizetype eventsBefore = analytics.events().size();
         ViewController *before = top();
+        tapPage(page);
         fake(page)->callAppHandler(QStringLiteral("openurl"), QString::fromUtf8(c.data));
         clock.advance(400);
         if (c.opens) {
@@ -115,6 +125,43 @@ TEST_F(WebTabsTest, OpenUrlOpensThePageAndCountsByTab)
     WebTabPage *services = tab<BianmingViewController>(2)->page();
     fake(services)->callAppHandler(QStringLiteral("clickcount"), QStringLiteral("ClickBusQuery"));
     EXPECT_TRUE(analytics.events().contains(QStringLiteral("ClickBusQuery")));
+}
+
+// A page the tab moved on to off the allow-list gets nothing done; the group's own page opens
+// one screen per reader tap, however often it asks.
+TEST_F(WebTabsTest, OnlyTheGroupsPagesAreHeardAndOnlyOnceATap)
+{
+    launchToMainScreen();
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        WebTabPage *page = index == 1 ? tab<BaiduFujinViewController>(1)->page() : tab<BianmingViewController>(2)->page();
+        ASSERT_TRUE(page);
+        finish(page);
+        const QString link = QStringLiteral("头版@") + server->baseUrl() + QStringLiteral("/web/page.html");
+        struct Case { const char *label; QUrl at; bool tapped; int opens; QStringList events; };
+        const Case cases[] = {
+            {"elsewhere", QUrl(QStringLiteral("http://evil.example/paper.html")), true, 0, {}},
+            {"the group's page, no tap", QUrl(server->baseUrl() + QStringLiteral("/lzckdzb/")), false, 0, {QStringLiteral("Chosen")}},
+            {"the group's page, a tap", QUrl(server->baseUrl() + QStringLiteral("/lzckdzb/")), true, 1,
+             index == 1 ? QStringList{QStringLiteral("ClickPaperPagePhoto"), QStringLiteral("Chosen")} : QStringList{QStringLiteral("Chosen")}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.label);
+            fake(page)->visit(c.at);
+            const qsizetype eventsBefore = analytics.events().size();
+            const int before = webPagesOpen();
+            if (c.tapped)
+                tapPage(page);
+            for (int i = 0; i < 40; ++i)
+                fake(page)->callAppHandler(QStringLiteral("openurl"), link);
+            fake(page)->callAppHandler(QStringLiteral("clickcount"), QStringLiteral("Chosen"));
+            clock.advance(400);
+            EXPECT_EQ(webPagesOpen() - before, c.opens);
+            EXPECT_EQ(analytics.events().mid(eventsBefore), c.events);
+        }
+        while (slider()->navigationController()->viewControllers().size() > 1)
+            slider()->navigationController()->popViewControllerAnimated(false);
+    }
 }
 
 TEST_F(WebTabsTest, OfflineAtBuildShowsTheBlankPageUntilReloadFindsTheNetwork)

@@ -6,9 +6,12 @@
 #include "platform/ui/NavigationController.h"
 #include "server/StandInServer.h"
 #include "shell/ZaravevViewController.h"
+#include "platform/ui/EngineWebView.h"
 #include "support/AppTest.h"
+#include "support/PageScripts.h"
 
 #include <QTest>
+#include <QWebEngineView>
 
 namespace {
 
@@ -34,7 +37,34 @@ protected:
     {
         return QTest::qWaitFor([page] { return page->bridge()->pageReady() && page->bridge()->loadsInProgress() == 0; }, 30000);
     }
+    static QWidget *input(WebTabPage *page) { return qobject_cast<EngineWebView *>(page->web())->engineView()->focusProxy(); }
+    int webPagesOpen() const
+    {
+        int n = 0;
+        for (ViewController *screen : slider()->navigationController()->viewControllers())
+            n += qobject_cast<ZaravevViewController *>(screen) != nullptr;
+        return n;
+    }
+    // Lets the page's messages arrive and the app's pushes end.
+    void settle(int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 50) {
+            QTest::qWait(50);
+            clock.advance(50);
+        }
+    }
 };
+
+// A page whose one link asks the tab 40 times to open a page and counts an event of its naming.
+QByteArray greedyPage(const QString &link)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>头版</title></head><body>"
+                          "<a id=\"go\" href=\"#\" style=\"display:block;height:80px\" onclick=\"for (var i = 0; i < 40; ++i)"
+                          " QiyuBridge.callHandler('openurl', '头版@%1'); QiyuBridge.callHandler('clickcount', 'PageChosen');"
+                          " return false;\">头版</a></body></html>")
+        .arg(link)
+        .toUtf8();
+}
 
 TEST_F(WebTabsInEngineTest, PagesLoadAndAServiceLinkOpensItsPage)
 {
@@ -54,7 +84,7 @@ TEST_F(WebTabsInEngineTest, PagesLoadAndAServiceLinkOpensItsPage)
     shoot(QStringLiteral("services-page.png"));
 
     // The reader taps "中国天气": the page calls `openurl` and the app pushes the link's page.
-    services->page()->web()->evaluate(QStringLiteral("document.querySelector('a').click();"));
+    ASSERT_TRUE(tapInPage(*services->page()->web(), input(services->page()), QStringLiteral("a")));
     NavigationController *nav = slider()->navigationController();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         clock.advance(50);
@@ -64,6 +94,56 @@ TEST_F(WebTabsInEngineTest, PagesLoadAndAServiceLinkOpensItsPage)
     EXPECT_EQ(opened->titleName, QStringLiteral("中国天气"));
     EXPECT_EQ(opened->urllink, server->baseUrl() + QStringLiteral("/web/page.html"));
     EXPECT_TRUE(analytics.events().contains(QStringLiteral("ClickWeatherIcon")));
+}
+
+// The e-paper page moves on to a host off the allow-list, whose link asks 40 times for a screen
+// and counts an event: nothing opens and nothing is counted. The group's own page asking the
+// same on one tap opens one screen; asking with no tap, none.
+TEST_F(WebTabsInEngineTest, OnlyTheGroupsPagesOpenScreensAndOnlyOneATap)
+{
+    const QString link = server->baseUrl() + QStringLiteral("/web/page.html");
+    StandInServer elsewhere;
+    ASSERT_GT(elsewhere.start(0), 0);
+    elsewhere.onPath(QStringLiteral("/paper.html"),
+                     [link](const RecordedRequest &) { return StandInReply::raw(greedyPage(link), "text/html; charset=utf-8"); });
+    server->onPath(QStringLiteral("/lzckdzb/greedy.html"),
+                   [link](const RecordedRequest &) { return StandInReply::raw(greedyPage(link), "text/html; charset=utf-8"); });
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    BaiduFujinViewController *paper = tab<BaiduFujinViewController>(1);
+    ASSERT_TRUE(paper);
+    WebTabPage *page = paper->page();
+    ASSERT_TRUE(waitForPage(page)) << "the page engine did not start";
+
+    struct Case { const char *label; QString at; bool tap; int opens; };
+    const Case cases[] = {
+        {"elsewhere, tapped", elsewhere.baseUrl() + QStringLiteral("/paper.html"), true, 0},
+        {"the group's page, untapped", server->baseUrl() + QStringLiteral("/lzckdzb/greedy.html"), false, 0},
+        {"the group's page, tapped", server->baseUrl() + QStringLiteral("/lzckdzb/greedy.html?again"), true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        // The page itself moves on, as a link in it would take it.
+        page->web()->evaluate(QStringLiteral("location.href = '%1';").arg(c.at));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->bridge()->pageUrl() == QUrl(c.at); }, 15000));
+        ASSERT_TRUE(waitForPage(page));
+        const int before = webPagesOpen();
+        const qsizetype eventsBefore = analytics.events().size();
+        if (c.tap)
+            ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("#go")));
+        else
+            page->web()->evaluate(QStringLiteral("document.getElementById('go').click();"));
+        settle(1500);
+        EXPECT_EQ(webPagesOpen() - before, c.opens);
+        const QStringList events = analytics.events().mid(eventsBefore);
+        EXPECT_EQ(events.count(QStringLiteral("ClickPaperPagePhoto")), c.opens);
+        EXPECT_EQ(events.contains(QStringLiteral("PageChosen")), c.at.startsWith(server->baseUrl() + u'/'));
+        if (auto *opened = qobject_cast<ZaravevViewController *>(slider()->navigationController()->topViewController()))
+            EXPECT_EQ(opened->urllink, link);
+        while (slider()->navigationController()->viewControllers().size() > 1)
+            slider()->navigationController()->popViewControllerAnimated(false);
+    }
+    elsewhere.stop();
 }
 
 }

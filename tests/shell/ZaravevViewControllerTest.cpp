@@ -187,17 +187,17 @@ TEST_F(ZaravevTest, PagesOffTheAllowListLearnNothingAndGetNoSignIn)
 {
     open(QUrl(QStringLiteral("http://partner.example.org/vote.html")));
     Preferences::instance().setString(QStringLiteral("locality"), QStringLiteral("汐城"));
-    const QString empty = QStringLiteral(R"({"uid":"","username":"","token":"","code":"","deviceid":"","status":"0"})");
+    // The page's calls are dropped unanswered.
     for (const bool signedIn : {true, false}) {
         SCOPED_TRACE(signedIn);
         Preferences::instance().removeKeys({QStringLiteral("UserName")});
         if (signedIn)
             writeSignIn(QStringLiteral("1024"), QStringLiteral("林小舟"), QStringLiteral("tk-1"));
-        EXPECT_EQ(call(QStringLiteral("getUserInfo")), QJsonValue(empty));
-        EXPECT_EQ(call(QStringLiteral("getUserInfoForVote")), QJsonValue(empty));
+        EXPECT_EQ(call(QStringLiteral("getUserInfo")), std::nullopt);
+        EXPECT_EQ(call(QStringLiteral("getUserInfoForVote")), std::nullopt);
     }
-    EXPECT_EQ(call(QStringLiteral("getLocationInfo")),
-              QJsonValue(QStringLiteral(R"({"cityname":"","latitude":"0.000000","longitude":"0.000000","status":"0"})")));
+    EXPECT_EQ(call(QStringLiteral("getLocationInfo")), std::nullopt);
+    EXPECT_EQ(call(QString()), std::nullopt);
     EXPECT_TRUE(signIns.isEmpty());
 
     // The view's current page is what counts.
@@ -211,7 +211,6 @@ TEST_F(ZaravevTest, GetUserInfoAnswersTheRecordToAllowListedPagesOnly)
 {
     open(groupPage());
     writeSignIn(QStringLiteral("1024"), QStringLiteral("林小舟"), QStringLiteral("tk-1"));
-    const QString empty = QStringLiteral(R"({"uid":"","username":"","token":"","code":"","deviceid":"","status":"0"})");
     const struct { const char *page; bool record; } cases[] = {
         {"https://www.luzhouchenkan.com/zorv/vote.html", true},
         {"https://m.luzhouchenkan.com/zorv/a.html", true},
@@ -225,12 +224,10 @@ TEST_F(ZaravevTest, GetUserInfoAnswersTheRecordToAllowListedPagesOnly)
         SCOPED_TRACE(c.page);
         page->visit(QUrl(QString::fromLatin1(c.page)));
         const auto reply = call(QStringLiteral("getUserInfo"));
-        ASSERT_TRUE(reply.has_value());
+        ASSERT_EQ(reply.has_value(), c.record);
         if (c.record) {
             EXPECT_EQ(parsed(*reply).value(QStringLiteral("token")).toString(), QStringLiteral("tk-1"));
             EXPECT_EQ(parsed(*reply).value(QStringLiteral("status")).toString(), QStringLiteral("1"));
-        } else {
-            EXPECT_EQ(*reply, QJsonValue(empty));
         }
     }
     EXPECT_TRUE(signIns.isEmpty());

@@ -10,6 +10,7 @@
 
 #include <gumbo.h>
 
+#include <optional>
 #include <vector>
 
 namespace SanitizedHtml {
@@ -46,6 +47,98 @@ inline bool isQuietStyle(const QString &value)
     for (qsizetype at = css.indexOf(u"url("); at >= 0; at = css.indexOf(u"url(", at + 1)) {
         const QString rest = css.mid(at + 4).trimmed().remove(u'"').remove(u'\'');
         if (!rest.startsWith(u"http://") && !rest.startsWith(u"https://"))
+            return false;
+    }
+    return true;
+}
+
+// Properties that lift, hide or move an element over the rest of the page, whatever an allow-list
+// says. Vendor-prefixed spellings count as the property.
+inline bool isNeverAllowedProperty(QString property)
+{
+    property = property.toLower();
+    for (const char *vendor : {"-webkit-", "-moz-", "-ms-", "-o-"})
+        if (property.startsWith(QLatin1StringView(vendor)))
+            property = property.mid(qsizetype(qstrlen(vendor)));
+    static const char *const never[] = {
+        "position", "z-index", "opacity", "transform", "pointer-events", "filter", "backdrop-filter",
+        "animation", "transition", "top", "left", "right", "bottom", "inset", "clip-path", "mask", "zoom",
+        "translate", "scale", "rotate", "offset", "float",
+    };
+    for (const char *name : never)
+        if (property == QLatin1StringView(name) || property.startsWith(QLatin1StringView(name) + u'-'))
+            return true;
+    return false;
+}
+
+// The declarations of a style as the engine's CSS parser reads them, or nothing when the text holds
+// anything that parser could read otherwise than this plain split: blocks, a string that a line
+// break or the end cuts short, an unquoted address holding quotes, brackets or blanks, brackets
+// that do not pair.
+inline std::optional<QStringList> plainDeclarations(const QString &css)
+{
+    QStringList out;
+    QString current;
+    int depth = 0;
+    for (qsizetype i = 0; i < css.size(); ++i) {
+        const QChar c = css[i];
+        if (c == u'{' || c == u'}' || c == u'[' || c == u']')
+            return std::nullopt;
+        if (c == u'"' || c == u'\'') {
+            const qsizetype close = css.indexOf(c, i + 1);
+            const QString text = css.mid(i, close - i + 1);
+            if (close < 0 || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'\f'))
+                return std::nullopt;
+            current += text;
+            i = close;
+            continue;
+        }
+        if (c == u'(' && current.endsWith(QLatin1StringView("url"), Qt::CaseInsensitive)) {
+            const QString rest = css.mid(i + 1).trimmed();
+            if (!rest.startsWith(u'"') && !rest.startsWith(u'\'')) {
+                const qsizetype close = css.indexOf(u')', i);
+                if (close < 0)
+                    return std::nullopt;
+                const QString address = css.mid(i + 1, close - i - 1).trimmed();
+                for (QChar a : address)
+                    if (a == u'"' || a == u'\'' || a == u'(' || a.isSpace() || a.unicode() < 0x20 || a.unicode() == 0x7f)
+                        return std::nullopt;
+                current += css.mid(i, close - i + 1);
+                i = close;
+                continue;
+            }
+        }
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth < 0)
+            return std::nullopt;
+        if (c == u';' && depth == 0) {
+            out << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (depth != 0)
+        return std::nullopt;
+    out << current;
+    return out;
+}
+
+// A style whose every declaration is of a property the sanitiser keeps.
+inline bool isInPlaceStyle(const QString &value)
+{
+    const std::optional<QStringList> declarations = plainDeclarations(value);
+    if (!declarations)
+        return false;
+    for (const QString &declaration : *declarations) {
+        if (declaration.trimmed().isEmpty())
+            continue;
+        const qsizetype colon = declaration.indexOf(u':');
+        if (colon <= 0)
+            return false;
+        const QString property = declaration.left(colon).trimmed();
+        if (isNeverAllowedProperty(property) || !HtmlSanitizer::isAllowedStyle(property, declaration.mid(colon + 1)))
             return false;
     }
     return true;
@@ -98,7 +191,7 @@ inline QStringList violations(const QString &html, const HtmlSanitizer::HandlerF
                               && (value.startsWith(u"http://", Qt::CaseInsensitive)
                                   || value.startsWith(u"https://", Qt::CaseInsensitive)));
             else
-                allowed = attrName == u"style" ? isQuietStyle(value) : HtmlSanitizer::isAllowedAttribute(name, attrName);
+                allowed = attrName == u"style" ? isQuietStyle(value) && isInPlaceStyle(value) : HtmlSanitizer::isAllowedAttribute(name, attrName);
             if (!allowed || isNeverAllowedAttribute(attrName) || attr->attr_namespace != GUMBO_ATTR_NAMESPACE_NONE)
                 found << name + u' ' + attrName;
         }

@@ -55,14 +55,17 @@ public:
     // Positions are in `in`'s coordinates (the window when null).
     void press(QPoint p, const QWidget *in = nullptr) { QTest::mousePress(m_window, Qt::LeftButton, {}, map(p, in)); m_at = map(p, in); }
     void moveTo(QPoint p, const QWidget *in = nullptr) { m_at = map(p, in); QTest::mouseMove(m_window, m_at); }
-    void moveBy(QPoint d, int steps = 4)
+    // `stepMs` apart (the events' own times; nothing waits): a slow drag ends without a flick.
+    void moveBy(QPoint d, int steps = 4, int stepMs = -1)
     {
         const QPoint from = m_at;
         for (int i = 1; i <= steps; ++i) {
             m_at = from + d * i / steps;
-            QTest::mouseMove(m_window, m_at);
+            QTest::mouseMove(m_window, m_at, stepMs);
         }
     }
+    // Holds still for `ms` (the next event's time), as a long press does.
+    void hold(int ms) { QTest::mouseMove(m_window, m_at, ms); }
     void release() { QTest::mouseRelease(m_window, Qt::LeftButton, {}, m_at); }
     void tap(QPoint p, const QWidget *in = nullptr) { press(p, in); release(); }
     void drag(QPoint from, QPoint by, const QWidget *in = nullptr)

@@ -145,6 +145,50 @@ TEST(HtmlSanitizer, TakesOutEverythingThatRuns)
     expectSanitized(std::begin(cases), std::end(cases));
 }
 
+// Styles keep only what colours, sizes, spaces, frames and sets text in the element's place:
+// nothing lifts an element over the rest of the page, hides it while it still takes taps, or
+// moves it. Declarations are split as the engine's CSS parser splits them.
+TEST(HtmlSanitizer, KeepsStylePropertiesThatStayInPlace)
+{
+    const SanitizeCase cases[] = {
+        // A link laid over the whole page, all but invisible, keeps only its size.
+        {"<a href=\"https://ad.example/\" style=\"position:fixed; top:0; left:0; width:100%; height:100%; "
+         "z-index:9999; opacity:0.01\">x</a>",
+         "<a href=\"https://ad.example/\" style=\"width:100%;height:100%\">x</a>"},
+        {"<p style=\"color:red;position:absolute\">x</p>", "<p style=\"color:red\">x</p>"},
+        {"<p style=\"position:fixed\">x</p>", "<p>x</p>"},
+        {"<p style=\"transform:scale(40);pointer-events:none;filter:blur(1px);animation:a 1s;transition:all 1s\">x</p>", "<p>x</p>"},
+        {"<p style=\"-webkit-user-select:none;--x:1;inset:0;float:left;color:red\">x</p>", "<p style=\"color:red\">x</p>"},
+        {"<p style=\"POSITION:FIXED;Color:Red\">x</p>", "<p style=\"Color:Red\">x</p>"},
+        {"<p style=\"width:calc(100% - 2px);z-index:9\">x</p>", "<p style=\"width:calc(100% - 2px)\">x</p>"},
+        // Every listed kind stays as written.
+        {"<p style=\"color:#333;background-color:#fff;font:12px serif;font-weight:bold;text-align:center;"
+         "text-decoration:underline;margin:0 auto;padding-left:2px;border:1px solid red;border-radius:3px;"
+         "max-width:100%;min-height:1em;line-height:1.5;vertical-align:top;text-indent:2em\">x</p>",
+         "<p style=\"color:#333;background-color:#fff;font:12px serif;font-weight:bold;text-align:center;"
+         "text-decoration:underline;margin:0 auto;padding-left:2px;border:1px solid red;border-radius:3px;"
+         "max-width:100%;min-height:1em;line-height:1.5;vertical-align:top;text-indent:2em\">x</p>"},
+        {"<p style=\"color:red;\">x</p>", "<p style=\"color:red;\">x</p>"},
+        // display: block, inline, inline-block or none only.
+        {"<span style=\"display:block\">x</span>", "<span style=\"display:block\">x</span>"},
+        {"<span style=\"display: inline-block \">x</span>", "<span style=\"display: inline-block \">x</span>"},
+        {"<span style=\"display:NONE\">x</span>", "<span style=\"display:NONE\">x</span>"},
+        {"<span style=\"display:inline\">x</span>", "<span style=\"display:inline\">x</span>"},
+        {"<span style=\"display:flex;color:red\">x</span>", "<span style=\"color:red\">x</span>"},
+        {"<span style=\"display:contents\">x</span>", "<span>x</span>"},
+        // A quoted ';' belongs to its declaration, as the engine reads it.
+        {"<p style='font-family:\"a;position:fixed\"'>x</p>", "<p style=\"font-family:&quot;a;position:fixed&quot;\">x</p>"},
+        // Text the engine would split elsewhere than a plain reading does goes whole.
+        {"<p style='font-family:\"a&#10;;position:fixed'>x</p>", "<p>x</p>"},
+        {"<p style='background:url(http://p/a\"b);position:fixed;x:\"'>x</p>", "<p>x</p>"},
+        {"<p style=\"background:url(http://p/a(b);position:fixed;)\">x</p>", "<p>x</p>"},
+        {"<p style=\"color:red{;position:fixed}\">x</p>", "<p>x</p>"},
+        {"<p style=\"color:red[;position:fixed]\">x</p>", "<p>x</p>"},
+        {"<p style=\"color:rgb(1,2,3;position:fixed\">x</p>", "<p>x</p>"},
+    };
+    expectSanitized(std::begin(cases), std::end(cases));
+}
+
 TEST(HtmlSanitizer, KeepsOnlyTheHandlersTheFilterAllows)
 {
     const auto keep = [](const QString &name, const QString &value) {
@@ -170,11 +214,17 @@ TEST(HtmlSanitizer, CheckOfTheOutputFindsWhatIsNotAllowed)
         {"<p style=\"background:url(file:///x)\">x</p>", "p style"},
         {"<svg></svg>", "svg"},
         {"<template></template>", "template"},
+        {"<p style=\"position:fixed\">x</p>", "p style"},
+        {"<p style=\"color:red;z-index:2\">x</p>", "p style"},
+        {"<p style=\"display:flex\">x</p>", "p style"},
+        {"<p style=\"OPACITY:0\">x</p>", "p style"},
+        {"<p style='font-family:\"a&#10;;position:fixed'>x</p>", "p style"},
+        {"<p style=\"color:red;display:none;width:1px\">x</p>", ""},
     };
     for (const SanitizeCase &c : cases) {
         QStringList found = SanitizedHtml::violations(QString::fromUtf8(c.in));
         found.sort();
-        QStringList expected = QString::fromUtf8(c.out).split(u'|');
+        QStringList expected = QString::fromUtf8(c.out).split(u'|', Qt::SkipEmptyParts);
         expected.sort();
         EXPECT_EQ(found, expected) << c.in;
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/BridgeCore.h"
 
+#include "platform/core/AppConfig.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -143,9 +144,18 @@ bool BridgeCore::fromCurrentPage(const QJsonObject &message) const
         && WebAddress::sameOrigin(m_sessionPage, pageUrl());
 }
 
+bool BridgeCore::pageTrusted() const
+{
+    // The app's own documents stand at its resources' scheme, which no outside page can reach.
+    const QUrl page = pageUrl();
+    return page.scheme() == QLatin1String("qrc") || AppConfig::instance().isTrustedPage(page);
+}
+
 void BridgeCore::dispatch(const QJsonObject &message)
 {
-    if (!fromCurrentPage(message))
+    // Whatever a handler does (open a screen, count an event, share), it does it for the group's
+    // pages only; a page that moved on elsewhere gets no answer at all.
+    if (!fromCurrentPage(message) || !pageTrusted())
         return;
     const QString responseId = message.value(QStringLiteral("responseId")).toString();
     if (!responseId.isEmpty()) {

@@ -22,7 +22,8 @@ class ActivityIndicator;
 // session of its own, and the bridge takes only messages that name the current page's session
 // while the view still shows that page's origin. Messages of a page that has gone, of frames and of
 // pages the bridge never injected into are dropped; so are the app's answers and calls that were
-// meant for a page that has since changed.
+// meant for a page that has since changed. Only trusted pages are heard at all (pageTrusted()):
+// every message of any other page is dropped unanswered, whichever handler it names.
 // Page to app they arrive through the view's message sink (a QWebChannel object in the app), or,
 // for a page without that channel, are fetched from the page's outbox when it navigates to the
 // private scheme. App to page they are evaluated as scripts once the page holds the bridge script.
@@ -57,6 +58,9 @@ public:
     WebView *view() const { return m_view; }
     // The page the messages come from: the main frame's address.
     QUrl pageUrl() const;
+    // The page is the app's own document or its scheme and exact host are on the allow-list
+    // (AppConfig::isTrustedPage).
+    bool pageTrusted() const;
     int loadsInProgress() const { return m_loads; }
     // True once the current page holds the bridge script.
     bool pageReady() const { return m_pageReady; }

@@ -194,7 +194,7 @@ void EngineWebView::load(const QUrl &url)
     applyRegisteredUserAgent();
     m_programPage = false;
     m_page->setZoomFactor(1.0);
-    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, true);
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     m_page->load(url);
 }
 
@@ -208,6 +208,24 @@ void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
     m_page->setZoomFactor(ViewportMeta::initialScale(html));
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     m_page->setHtml(html, baseUrl);
+}
+
+void EngineWebView::scrollContentBy(QPoint delta, QPoint at)
+{
+    // The page's own pixels are the view's divided by its zoom. What scrolls is the nearest box
+    // under the finger that still can, else the page itself, at once whatever the page's own
+    // scrolling behaviour; the engine keeps each in its bounds.
+    const double zoom = m_page->zoomFactor() > 0 ? m_page->zoomFactor() : 1.0;
+    static const QString script = QStringLiteral(
+        "(function (x, y, dx, dy) {"
+        " var by = {left: dx, top: dy, behavior: 'instant'};"
+        " for (var e = document.elementFromPoint(x, y); e && e !== document.body && e !== document.documentElement;"
+        "      e = e.parentElement) {"
+        "  if (!/(auto|scroll)/.test(getComputedStyle(e).overflowY) || e.scrollHeight <= e.clientHeight) continue;"
+        "  var top = e.scrollTop; e.scrollBy(by); if (e.scrollTop !== top) return;"
+        " }"
+        " window.scrollBy(by); })(%1, %2, %3, %4);");
+    evaluate(script.arg(at.x() / zoom).arg(at.y() / zoom).arg(-delta.x() / zoom).arg(-delta.y() / zoom));
 }
 
 void EngineWebView::evaluate(const QString &script, ScriptResult done)

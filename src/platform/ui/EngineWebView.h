@@ -22,7 +22,8 @@ class BridgeEndpoint;
 // - an outside page (load, http and https only) may move to other web pages and blank frames, never
 //   to local files, inline documents, the app's resources or other programs; a window it opens
 //   loads in this view instead.
-// A document the app wrote shows at the initial scale of its viewport, as on a phone.
+// A document the app wrote shows at the initial scale of its viewport, as on a phone. No page
+// shows the desktop's scroll bars: on a phone the finger scrolls.
 class EngineWebView : public WebView
 {
     Q_OBJECT
@@ -48,6 +49,9 @@ public:
     QWebEngineView *engineView() const { return m_view; }
     // The profile every view of the program shares: in memory only, nothing written to disk.
     static QWebEngineProfile *sharedProfile();
+
+protected:
+    void scrollContentBy(QPoint delta, QPoint at) override;
 
 private:
     friend class EngineWebPage;

@@ -46,6 +46,8 @@ public:
     int forwardCount() const { return m_forwards; }
     int reloadCount() const { return m_reloads; }
     bool bridgeInjected() const { return m_injected; }
+    // How far the reader's drags have moved the page's content, in all.
+    QPoint scrolledBy() const { return m_scrolled; }
     // Messages the app handed the page through the bridge, in order.
     QList<QJsonObject> messagesToPage() const;
     // The app's reply to the page's call `callbackId`; undefined when none was sent.
@@ -79,6 +81,9 @@ public:
     void setHoldResults(bool hold) { m_hold = hold; }
     void releaseResults();
 
+protected:
+    void scrollContentBy(QPoint delta, QPoint) override { m_scrolled += delta; }
+
 private:
     QVariant answer(const QString &script);
     QJsonObject withSession(QJsonObject message) const;
@@ -91,6 +96,7 @@ private:
     QStringList m_html;
     QStringList m_scripts;
     QList<QUrl> m_history;
+    QPoint m_scrolled;
     int m_index = -1;
     int m_backs = 0, m_forwards = 0, m_reloads = 0, m_stops = 0;
     bool m_injected = false;

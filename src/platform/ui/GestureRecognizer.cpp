@@ -209,22 +209,25 @@ bool GestureRecognizer::isOnControl(const QWidget *target, const QWidget *view)
     return false;
 }
 
-void GestureRecognizer::pressed(const QWidget *target, QPointF global, qint64)
+void GestureRecognizer::pressed(const QWidget *target, QPointF global, qint64 timeMs)
 {
     m_target = target;
     m_startGlobal = m_lastGlobal = global;
+    m_startMs = m_lastMs = timeMs;
     m_state = State::Possible;
 }
 
-bool GestureRecognizer::moved(QPointF global, qint64)
+bool GestureRecognizer::moved(QPointF global, qint64 timeMs)
 {
     m_lastGlobal = global;
+    m_lastMs = timeMs;
     return false;
 }
 
-void GestureRecognizer::released(QPointF global, qint64)
+void GestureRecognizer::released(QPointF global, qint64 timeMs)
 {
     m_lastGlobal = global;
+    m_lastMs = timeMs;
 }
 
 void GestureRecognizer::cancelled()

@@ -30,6 +30,8 @@ public:
     // The latest touch point in `widget`'s coordinates (the recognizer's widget by default).
     QPointF locationIn(const QWidget *widget = nullptr) const;
     QPointF startLocationIn(const QWidget *widget = nullptr) const;
+    // How long the finger has been down, up to its latest move or release (the events' own times).
+    qint64 heldMs() const { return m_lastMs - m_startMs; }
     // Asked when the recognizer is about to begin; false makes it fail instead.
     void setShouldBegin(std::function<bool(GestureRecognizer *)> test) { m_shouldBegin = std::move(test); }
 
@@ -51,6 +53,8 @@ protected:
     bool mayBegin();
     QPointF m_startGlobal;
     QPointF m_lastGlobal;
+    qint64 m_startMs = 0;
+    qint64 m_lastMs = 0;
     QPointer<const QWidget> m_target;
 
 private:

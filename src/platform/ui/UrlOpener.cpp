@@ -26,6 +26,17 @@ bool open(const QUrl &url)
     return true;
 }
 
+bool openMail(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0 || url.path().isEmpty())
+        return false;
+    if (handler())
+        handler()(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
 void setHandler(Handler h) { handler() = std::move(h); }
 
 }

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
+class PanGestureRecognizer;
 class WebView;
 
 // What a screen (or the script bridge standing in front of it) hears about a web view's loads.
@@ -27,10 +29,21 @@ public:
 // tests a fake that records what the screen asked of it and lets the test fire the page's events.
 // Page scripts reach the app only through the script bridge (see BridgeCore), which receives their
 // messages through the message sink.
+//
+// The reader's finger on the page: a drag up or down, begun before a long press, scrolls the page
+// as a list follows a drag (the content moves with the finger, and glides on after a flick); the
+// engine never sees it, so it selects nothing. A long press, and what the finger does after it,
+// is the engine's, which selects text where the page allows it. The wheel is the engine's too. A
+// tap (a press let go without a drag) passes to the page and grants it one screen: see
+// takeReaderTap().
 class WebView : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QPoint glide READ glide WRITE setGlide)
 public:
+    static constexpr int LongPressMs = 500;
+    static constexpr int GlideMs = 500;
+
     using ScriptResult = std::function<void(const QVariant &)>;
     using MessageSink = std::function<void(const QString &message)>;
     using Factory = std::function<WebView *(QWidget *parent)>;
@@ -60,12 +73,23 @@ public:
     virtual void setUserAgent(const QString &userAgent) = 0;
     virtual QString userAgent() const = 0;
 
+    // True once for each reader tap on the page since the last load started: what a page opens
+    // on its own, it opens once per tap at most.
+    bool takeReaderTap() { return std::exchange(m_unspentTap, false); }
+    // The drag's glide: how far the content has moved since the finger let go.
+    QPoint glide() const { return m_glide; }
+    void setGlide(QPoint glide);
+
     void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
     WebViewDelegate *delegate() const { return m_delegate; }
     void setMessageSink(MessageSink sink) { m_sink = std::move(sink); }
     bool hasMessageSink() const { return bool(m_sink); }
 
 protected:
+    // Moves the page's content by `delta` points on screen (negative y shows what lies further
+    // down), in the scrolling box under `at` (the view's coordinates).
+    virtual void scrollContentBy(QPoint delta, QPoint at) = 0;
+
     // Implementations report through these; they pass each event on to the delegate.
     bool notifyShouldStart(const QUrl &url, WebViewDelegate::Navigation type);
     void notifyDidStart();
@@ -74,6 +98,14 @@ protected:
     void notifyMessage(const QString &message);
 
 private:
+    void followDrag();
+
     WebViewDelegate *m_delegate = nullptr;
     MessageSink m_sink;
+    PanGestureRecognizer *m_touch = nullptr;
+    QPoint m_dragged;   // how far the content has followed the finger in this drag
+    QPoint m_glide;
+    QPoint m_glideAt;
+    quint64 m_gliding = 0;
+    bool m_unspentTap = false;
 };

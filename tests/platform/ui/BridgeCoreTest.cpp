@@ -1,3 +1,4 @@
+#include "platform/core/AppConfig.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BridgeCore.h"
@@ -39,12 +40,16 @@ class BridgeCoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The pages these tests play are the group's own.
+        AppConfig::instance().setValue(QStringLiteral("TRUSTED_PAGES"), QStringLiteral("http://127.0.0.1"));
         container.resize(375, 667);
         view = new FakeWebView(&container);
         view->setGeometry(0, 20, 375, 603);
         screen.view = view;
         bridge = std::make_unique<BridgeCore>(*view, &screen);
     }
+
+    void TearDown() override { AppConfig::instance().reset(); }
 
     QWidget container;
     FakeWebView *view = nullptr;
@@ -105,6 +110,46 @@ TEST_F(BridgeCoreTest, HandlerTableAnswersEachKindOfMessage)
         }
     }
     EXPECT_EQ(lastData, QJsonValue(5));
+}
+
+// Only the app's own documents and the pages on the allow-list are answered: any other page's
+// call, to a handler or none, is dropped unanswered, wherever the view started.
+TEST_F(BridgeCoreTest, PagesOffTheAllowListAreNotAnswered)
+{
+    int calls = 0;
+    bridge->registerHandler(QStringLiteral("openurl"), [&](const QJsonValue &, const BridgeCore::Reply &reply) {
+        ++calls;
+        reply(QStringLiteral("done"));
+    });
+    struct Case { const char *page; bool ownDocument; bool answered; };
+    const Case cases[] = {
+        {"http://127.0.0.1/a.html", false, true},
+        {"qrc:/pages/", true, true},
+        {"http://evil.example/a.html", false, false},
+        {"https://127.0.0.1/a.html", false, false},   // another scheme
+        {"http://127.0.0.1:8081/a.html", false, false}, // another port
+        {"about:blank", false, false},
+        {"http://127.0.0.1/b.html", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QUrl page(QString::fromLatin1(c.page));
+        if (c.ownDocument)
+            view->loadHtml(QStringLiteral("<p>x</p>"), page);
+        else
+            view->requestNavigation(page);
+        view->startLoad();
+        view->finishLoad(page);
+        ASSERT_TRUE(bridge->pageReady());
+        calls = 0;
+        const QString named = view->callAppHandler(QStringLiteral("openurl"), QStringLiteral("t@http://x/"));
+        const QString unnamed = view->callAppHandler(QString(), QStringLiteral("hi"));
+        const QString unknown = view->callAppHandler(QStringLiteral("nosuch"), 1);
+        EXPECT_EQ(calls, c.answered ? 1 : 0);
+        EXPECT_EQ(view->hasReplyTo(named), c.answered);
+        EXPECT_EQ(view->hasReplyTo(unnamed), c.answered);
+        EXPECT_EQ(view->hasReplyTo(unknown), c.answered);
+    }
 }
 
 TEST_F(BridgeCoreTest, MalformedMessagesAreIgnored)

@@ -1,0 +1,190 @@
+// The reader's finger on pages drawn by the real page engine, over the launched app against the
+// stand-in server: a drag scrolls an article, a board item and an outside web page as a list
+// follows a drag, and a server link laid over a whole board item takes no tap from the page's own
+// controls or the screen's bars. These tests need the engine: where it does not start they fail.
+#include "detail/ArticleCommentBar.h"
+#include "detail/ComplainsNewsDetailsController.h"
+#include "detail/HandleNewsClass.h"
+#include "home/ComplainsItemFrame.h"
+#include "platform/ui/EngineWebView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ShareSheet.h"
+#include "shell/ZaravevViewController.h"
+#include "ArticleInEngine.h"
+#include "support/PageScripts.h"
+
+#include <QJsonArray>
+#include <QWebEngineView>
+
+namespace {
+
+const QString kOverlayAddress = QStringLiteral("https://ad.example/cover");
+
+class PageTouchInEngine : public ArticleInEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        ArticleInEngineTest::SetUp();
+        AppConfig::instance().reset();
+        startServer();
+        WebView::setFactory({}); // the real page engine
+    }
+
+    static EngineWebView *engine(WebView *web) { return qobject_cast<EngineWebView *>(web); }
+    static QWidget *input(WebView *web) { return engine(web)->engineView()->focusProxy(); }
+
+    // Pushes a screen of the router's over the launched app and waits for its page to hold the
+    // bridge.
+    template <class Screen>
+    bool pushAndWait(Screen *screen)
+    {
+        rootNav()->pushViewController(screen, false);
+        return QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 30000);
+    }
+    ComplainsNewsDetailsController *openBoardItem(const QString &id)
+    {
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        launchToMainScreen();
+        delegate->getWindow()->show();
+        auto item = std::make_shared<ComplainsItemModel>();
+        item->ID = id;
+        item->title = QStringLiteral("雁岭关菜市场门前排水沟堵塞");
+        item->isNews = QStringLiteral("0");
+        auto row = std::make_shared<ComplainsItemFrame>();
+        row->setComplainsItemModel(item, RowMetrics());
+        auto *screen = qobject_cast<ComplainsNewsDetailsController *>(HandleNewsClass::getSkipClass(row));
+        if (!screen || !pushAndWait(screen) || !QTest::qWaitFor([screen] { return screen->details().has_value(); }, 10000))
+            return nullptr;
+        return screen;
+    }
+    ZaravevViewController *openWebPage(const QString &address)
+    {
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        launchToMainScreen();
+        delegate->getWindow()->show();
+        auto *screen = new ZaravevViewController;
+        screen->urllink = address;
+        rootNav()->pushViewController(screen, false);
+        if (!QTest::qWaitFor([&] { return screen->bridge()->pageReady() && screen->bridge()->loadsInProgress() == 0; }, 30000))
+            return nullptr;
+        return screen;
+    }
+
+    // Makes the page long enough to scroll and puts it back at its top.
+    static void lengthen(WebView &web)
+    {
+        evaluateNow(web, QStringLiteral("var d = document.createElement('div'); d.style.height = '4000px';"
+                                        " document.body.appendChild(d); window.scrollTo(0, 0); 0"));
+    }
+    // How far the page has scrolled, in the view's points.
+    static double scrolled(WebView &web)
+    {
+        return evaluateNow(web, QStringLiteral("window.scrollY")).toDouble() * engine(&web)->engineView()->page()->zoomFactor();
+    }
+    void expectDragFollowed(WebView &web, const QString &name)
+    {
+        lengthen(web);
+        ASSERT_EQ(scrolled(web), 0.0);
+        shoot(QStringLiteral("page-drag-%1.png").arg(name)); // a long page, and no scroll bar beside it
+        dragUp(web, 240);
+        (void)QTest::qWaitFor([&] { return scrolled(web) >= 238; }, 5000);
+        EXPECT_NEAR(scrolled(web), 240, 2);
+        EXPECT_EQ(evaluateNow(web, QStringLiteral("window.getSelection().toString()")).toString(), QString());
+    }
+    // A slow drag up the page by `distance` points (no flick), a real press, moves and release.
+    static void dragUp(WebView &web, int distance)
+    {
+        QWidget *in = input(&web);
+        const QPoint from(in->width() / 2, in->height() * 3 / 4);
+        QTest::mousePress(in, Qt::LeftButton, {}, from, 10);
+        for (int i = 1; i <= 20; ++i)
+            QTest::mouseMove(in, from - QPoint(0, distance * i / 20), 150);
+        QTest::mouseRelease(in, Qt::LeftButton, {}, from - QPoint(0, distance), 150);
+    }
+};
+
+// A board item whose body holds a link laid over the whole window, all but invisible.
+QJsonObject coveredBoardItem()
+{
+    const QString cover = QStringLiteral("<p>排水沟堵塞已有一周，雨天污水漫上路面。</p>"
+                                         "<a href=\"%1\" style=\"position:fixed; top:0; left:0; width:100%; height:100%;"
+                                         " z-index:9999; opacity:0.01\">广告</a><p>盼早日疏通。</p>")
+                              .arg(kOverlayAddress);
+    const QJsonArray cmts{QJsonObject{{"author", QStringLiteral("街坊")}, {"content", QStringLiteral("同感")},
+                                      {"format_time", QStringLiteral("1小时前")}}};
+    const QJsonObject data{{"id", "1002"}, {"isNews", "0"}, {"title", QStringLiteral("雁岭关菜市场门前排水沟堵塞")},
+                           {"content", cover}, {"zan", "3"}, {"cmts", cmts}, {"cmts_num", "1"}};
+    return QJsonObject{{"statecode", 1}, {"message", ""}, {"data", data}};
+}
+
+}
+
+// Each kind of page follows a drag by the dragged distance, and the drag selects nothing.
+TEST_F(PageTouchInEngine, ADragScrollsAnArticleByTheDraggedDistance)
+{
+    auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    expectDragFollowed(*screen->web(), QStringLiteral("article"));
+}
+
+TEST_F(PageTouchInEngine, ADragScrollsABoardItemByTheDraggedDistance)
+{
+    auto *screen = openBoardItem(QStringLiteral("1002"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    expectDragFollowed(*screen->web(), QStringLiteral("board-item"));
+}
+
+TEST_F(PageTouchInEngine, ADragScrollsAWebPageScreenByTheDraggedDistance)
+{
+    auto *screen = openWebPage(server->baseUrl() + QStringLiteral("/web/page.html"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    expectDragFollowed(*screen->webV(), QStringLiteral("web-page"));
+    // An outside page shows no desktop scroll bar: the page keeps the view's whole width.
+    EXPECT_EQ(evaluateNow(*screen->webV(), QStringLiteral("window.innerWidth - document.documentElement.clientWidth")).toInt(), 0);
+}
+
+// The sanitiser leaves the cover link in the flow: the page's like and comment links and the
+// screen's bars take their taps, and the server's address never opens.
+TEST_F(PageTouchInEngine, ALinkLaidOverTheWholeItemTakesNoTapFromItsControls)
+{
+    server->onBoardOp(QStringLiteral("view"), [](const RecordedRequest &) { return StandInReply::json(coveredBoardItem()); });
+    ComplainsNewsDetailsController *screen = openBoardItem(QStringLiteral("1002"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    WebView &web = *screen->web();
+    EXPECT_EQ(evaluateNow(web, QStringLiteral("getComputedStyle(document.querySelector('a[href=\"%1\"]')).position")
+                                   .arg(kOverlayAddress)).toString(),
+              QStringLiteral("static"));
+    shoot(QStringLiteral("board-item-covered.png"));
+    const auto nothingOpened = [&] {
+        for (ViewController *opened : rootNav()->viewControllers())
+            if (auto *page = qobject_cast<ZaravevViewController *>(opened))
+                ADD_FAILURE() << "opened " << page->urllink.toStdString();
+    };
+
+    // The page's like link.
+    ASSERT_TRUE(tapInPage(web, input(&web), QStringLiteral("#sub a")));
+    EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLike(); }, 10000));
+    nothingOpened();
+
+    // The page's comment link opens the comment list.
+    ASSERT_TRUE(tapInPage(web, input(&web), QStringLiteral("#thread a")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        clock.advance(50);
+        return rootNav()->topViewController() != screen;
+    }, 10000));
+    EXPECT_EQ(QString::fromLatin1(rootNav()->topViewController()->metaObject()->className()), QStringLiteral("Zorvzixunpinglun"));
+    nothingOpened();
+    rootNav()->popViewControllerAnimated(false);
+
+    // The screen's bars: share and the comment entry.
+    QTest::mouseClick(screen->shareButton(), Qt::LeftButton);
+    clock.advance(ShareSheet::SlideMs);
+    EXPECT_EQ(ShareSheet::visibleSheets().size(), 1);
+    for (ShareSheet *sheet : ShareSheet::visibleSheets())
+        sheet->cancel();
+    clock.advance(ShareSheet::SlideMs);
+    QTest::mouseClick(screen->commentEntryButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->commentBar() && screen->commentBar()->isOpen());
+    nothingOpened();
+}
