@@ -480,7 +480,8 @@ void TopicListViewController::openShareSheet()
         return; // nothing was ever loaded: there is nothing to share
     const QString link = topicText(m_topicData->url);
     ShareSheet::Content content;
-    content.text = PageShare::articleText(topicText(m_topicData->descriptions), link, PageShare::LineBreaks::Remove);
+    content.text = PageShare::articleText(topicText(m_topicData->descriptions), link, PageShare::LineBreaks::Remove,
+                                          PageShare::Cut::Utf16Units);
     content.title = topicText(m_topicData->title);
     content.url = link;
     content.defaultUrl = link;

@@ -174,7 +174,7 @@ UqPhotoPagesController::Answers UqPhotoPagesController::answersAt(int index) con
 QString UqPhotoPagesController::shareText(const QList<Picture> &tuji, const QString &link)
 {
     const QString first = tuji.isEmpty() ? QString() : tuji.first().Content.value_or(QString());
-    return PageShare::articleText(first, link, PageShare::LineBreaks::Remove);
+    return PageShare::articleText(first, link, PageShare::LineBreaks::Remove, PageShare::Cut::Utf16Units);
 }
 
 void UqPhotoPagesController::createViews()

@@ -414,8 +414,8 @@ TEST_F(TopicPagesTest, RefusedFavouriteWriteIsNoSuccess)
 }
 
 // The share fetches the topic again off the main thread; its text is the summary cleaned and cut
-// at 95 characters (never inside a character outside the basic plane), the address and the
-// paper's signature; "拷贝链接" copies the address. A fetch that fails shares the topic shown.
+// at 95 UTF-16 units (before a pair the cut would split), the address and the paper's
+// signature; "拷贝链接" copies the address. A fetch that fails shares the topic shown.
 TEST_F(TopicPagesTest, ShareTextAndCopyLink)
 {
     const QString lead = QString(93, QChar(u'堤'));
@@ -426,7 +426,8 @@ TEST_F(TopicPagesTest, ShareTextAndCopyLink)
     serveTopic(reply);
     TopicListViewController *page = openTopic();
     const QString link = QStringLiteral("http://wz.example/topic/88.html");
-    const QString expected = lead.left(50) + QStringLiteral("\"") + lead.mid(50) + wave + QStringLiteral("  ") + link
+    // 94 units, then the wave's pair across the 95th: it goes.
+    const QString expected = lead.left(50) + QStringLiteral("\"") + lead.mid(50) + QStringLiteral("  ") + link
                              + QStringLiteral("  分享自@鹭洲晨刊");
 
     server().clearRequests();
