@@ -119,6 +119,17 @@ void Zorvzixunpinglun::createViews()
     m_navigationBarBackImageView = new ImageView(root);
     m_navigationBarBackImageView->setGeometry(0, 0, w, 64);
     m_navigationBarBackImageView->setBackgroundColor(QColor(248, 248, 248));
+    // The band is the screen's bar: a back arrow (a whole 44-point target) and the title.
+    m_barBackButton = new Button(root);
+    m_barBackButton->setImage(Images::named(QStringLiteral("icon_a15")));
+    m_barBackButton->setGeometry(0, BarItemsTop, BarTarget, BarTarget);
+    m_barTitle = new Label(QStringLiteral("评论"), root);
+    m_barTitle->setGeometry(BarTarget, BarItemsTop, w - 2 * BarTarget, BarTarget);
+    m_barTitle->setAlignment(Qt::AlignCenter);
+    m_barTitle->setTextColor(Qt::black);
+    QFont barFont = m_barTitle->font();
+    barFont.setPixelSize(18);
+    m_barTitle->setFont(barFont);
 
     m_PinlunTitle = new Label(root);
     m_PinlunTitle->setGeometry(0, 64, w, ListTop - 64);
@@ -188,6 +199,7 @@ void Zorvzixunpinglun::createEvents()
 {
     connect(m_addButton, &Button::clicked, this, &Zorvzixunpinglun::AddPinlun);
     connect(m_backButton, &Button::clicked, this, &Zorvzixunpinglun::Back);
+    connect(m_barBackButton, &Button::clicked, this, &Zorvzixunpinglun::Back);
     auto *swipe = new SwipeGestureRecognizer(view(), SwipeGestureRecognizer::Right | SwipeGestureRecognizer::Left);
     connect(swipe, &SwipeGestureRecognizer::swiped, this, &Zorvzixunpinglun::handleSwipeFrom);
     auto *blockTap = new TapGestureRecognizer(m_btnBlock);
