@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "shell/ZaravevViewController.h"
+#include "ui/HudOverlay.h"
 
 namespace {
 
@@ -185,4 +186,39 @@ TEST_F(ArticleVariants, ColumnArticleDifferences)
     nav->pushViewController(new ViewController, false);
     nav->popViewControllerAnimated(false);
     EXPECT_TRUE(UserMgrInfo::instance()->newsDetailColumnReload);
+}
+
+// An article the server refuses, or does not answer, leaves an empty page that says why: the
+// reply's message, else a plain "not loaded"; the notice lets taps through, so back still works.
+TEST_F(ArticleVariants, RefusedOrUnansweredArticleSaysWhy)
+{
+    struct Reply { const char *name; Behaviour behaviour; QString told; };
+    const Reply replies[] = {
+        {"refused", Behaviour::fixed(StandInReply::refused(QStringLiteral("稿件不存在"))), QStringLiteral("稿件不存在")},
+        {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())),
+         GeneralNewsDetailsController::NotLoadedText},
+        {"accepted without the article", Behaviour::fixed(StandInReply::ok()), GeneralNewsDetailsController::NotLoadedText},
+        {"status 500", Behaviour::status500(), GeneralNewsDetailsController::NotLoadedText},
+        {"not JSON", Behaviour::notJson(), GeneralNewsDetailsController::NotLoadedText},
+    };
+    for (const Kind kind : {Kind::Ordinary, Kind::Column, Kind::RedStar}) {
+        for (const Reply &r : replies) {
+            SCOPED_TRACE(std::string(r.name) + " / kind " + std::to_string(int(kind)));
+            server().setBehaviour(StandInServer::kContentScript, r.behaviour);
+            auto *screen = open(make(kind), News);
+            EXPECT_FALSE(screen->details());
+            EXPECT_TRUE(page(screen).isEmpty());
+            const auto overlays = HudOverlay::overlaysOn(screen->view());
+            ASSERT_EQ(overlays.size(), 1);
+            EXPECT_EQ(overlays[0]->text(), r.told);
+            EXPECT_EQ(overlays[0]->durationMs(), GeneralNewsDetailsController::NoticeMs);
+            EXPECT_TRUE(overlays[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+            clock.advance(NavigationController::SlideMs);
+            EXPECT_EQ(nav->topViewController(), home);
+            server().clearBehaviours();
+            nav->popToRootViewControllerAnimated(false);
+            flushDeletes();
+        }
+    }
 }

@@ -252,6 +252,38 @@ TEST_F(TemplateDetail, RefusedAndLateReplies)
     Dispatch::drain();
 }
 
+// A load that brings no item says so: the reply's message, or a plain "not loaded" when the
+// refusal has no words or no reply came; back still works over the notice.
+TEST_F(TemplateDetail, WordlessOrUnansweredLoadSaysNotLoaded)
+{
+    struct Screen { const char *name; QString path; std::function<TemplateDetailScreen *()> open; };
+    const Screen screens[] = {
+        {"photo post", Content, [this] { return openPost(QStringLiteral("802")); }},
+        {"board item", Board, [this] { return openItem(QStringLiteral("1002")); }},
+    };
+    struct Reply { const char *name; Behaviour behaviour; QString told; };
+    const Reply replies[] = {
+        {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())), TemplateDetailScreen::NotLoadedText},
+        {"accepted without the item", Behaviour::fixed(StandInReply::ok()), TemplateDetailScreen::NotLoadedText},
+        {"status 500", Behaviour::status500(), TemplateDetailScreen::NotLoadedText},
+        {"not JSON", Behaviour::notJson(), TemplateDetailScreen::NotLoadedText},
+    };
+    for (const Screen &sc : screens) {
+        for (const Reply &r : replies) {
+            SCOPED_TRACE(std::string(sc.name) + " / " + r.name);
+            server().setBehaviour(sc.path, r.behaviour);
+            TemplateDetailScreen *screen = sc.open();
+            EXPECT_TRUE(page(screen).isEmpty());
+            EXPECT_EQ(notices(screen->view(), HudOverlay::Mode::Text), QStringList{r.told});
+            QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+            clock.advance(NavigationController::SlideMs);
+            EXPECT_EQ(nav->topViewController(), home);
+            server().clearBehaviours();
+            flushDeletes();
+        }
+    }
+}
+
 // One like per screen, shown on the page only once the server took it.
 TEST_F(TemplateDetail, LikeOnce)
 {

@@ -27,6 +27,7 @@
 #include "platform/ui/SocialApps.h"
 #include "shell/ClassRegistry.h"
 #include "shell/PageShare.h"
+#include "ui/HudOverlay.h"
 
 #include <QTextEdit>
 #include <QThread>
@@ -197,6 +198,37 @@ TEST_F(TopicPagesTest, SectionBandGrowsByRowsOfFourButtons)
         } else {
             EXPECT_EQ(page->iconTitle()->text(), QStringLiteral("海堤加固专题"));
         }
+    }
+}
+
+// A topic refused or not answered says why over its empty page: the reply's message, else a
+// plain "not loaded"; back still leaves.
+TEST_F(TopicPagesTest, ARefusedOrUnansweredTopicSaysWhy)
+{
+    const struct {
+        const char *name;
+        Behaviour behaviour;
+        QString told;
+    } cases[] = {
+        {"refused", Behaviour::fixed(StandInReply::refused(QStringLiteral("专题已下线"))), QStringLiteral("专题已下线")},
+        {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())),
+         TopicListViewController::NotLoadedText},
+        {"not JSON", Behaviour::notJson(), TopicListViewController::NotLoadedText},
+        {"status 500", Behaviour::status500(), TopicListViewController::NotLoadedText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().setBehaviour(StandInServer::kContentScript, c.behaviour);
+        TopicListViewController *page = openTopic();
+        server().clearBehaviours();
+        EXPECT_FALSE(page->topicData());
+        QStringList notices;
+        for (HudOverlay *o : HudOverlay::overlaysOn(page->view()))
+            notices << o->text();
+        EXPECT_EQ(notices, QStringList{c.told});
+        page->Back();
+        clock.advance(NavigationController::SlideMs);
+        EXPECT_NE(nav->topViewController(), page);
     }
 }
 
