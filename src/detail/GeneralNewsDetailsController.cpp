@@ -38,6 +38,7 @@
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
+#include "ui/TouchTarget.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/CommonFunc.h"
 #include "utils/UserMgrInfo.h"
@@ -71,6 +72,7 @@ QLabel *line(QWidget *parent, int y, int height)
     l->setPixmap(DetailPictures::named(QStringLiteral("topline")));
     l->setScaledContents(true);
     l->setGeometry(0, y, parent->width(), height);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents); // a drawn line takes no tap from the buttons
     return l;
 }
 
@@ -231,6 +233,8 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
         const int collectX = Screen::width() - 40 - 10 - m_collectBtn->width();
         m_collectBtn->move(collectX, m_share->geometry().center().y() - m_collectBtn->height() / 2);
         m_scale->move(collectX - 10 - m_collectBtn->width(), 32);
+        for (Button *b : {m_share.data(), m_collectBtn.data(), m_scale.data(), m_back.data()})
+            TouchTarget::widen(b);
         return;
     }
     m_scale->move(w - 2 * m_share->width() - 30, 32);
@@ -248,6 +252,10 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     else
         m_collectBtn->move(m_commentList->geometry().right() + 1 + 10,
                            m_commentList->geometry().center().y() - m_collectBtn->height() / 2);
+    // Small pictures, full places to tap: from each bar's right edge inwards.
+    for (Button *b : {m_share.data(), m_scale.data(), m_back.data(), m_collectBtn.data(), m_commentList.data(),
+                      m_commentEntry.data()})
+        TouchTarget::widen(b);
 }
 
 void GeneralNewsDetailsController::registerHandlers()

@@ -25,6 +25,7 @@
 #include "shell/PageShare.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
+#include "ui/TouchTarget.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/FavouriteToast.h"
 
@@ -76,6 +77,7 @@ void templateLine(QWidget *parent, int y, int width, int height)
     l->setPixmap(DetailPictures::named(QStringLiteral("topline")));
     l->setScaledContents(true);
     l->setGeometry(0, y, width, height);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents); // a drawn line takes no tap from the buttons
 }
 
 }
@@ -164,6 +166,9 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
     m_collectBtn->setGeometry(w - 50, m_commentEntry->geometry().center().y() - 3 - 25, 50, 50);
     connect(m_collectBtn, &Button::clicked, this, &TemplateDetailScreen::collectAction);
+    // Small pictures, full places to tap: from each bar's right edge inwards.
+    for (Button *b : {m_share.data(), m_scale.data(), m_back.data(), m_commentList.data(), m_commentEntry.data()})
+        TouchTarget::widen(b);
 }
 
 void TemplateDetailScreen::registerHandlers()

@@ -24,6 +24,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
 #include "ui/HudOverlay.h"
+#include "ui/TouchTarget.h"
 #include "ui/UIMessageInputView.h"
 #include "utils/DateHelpers.h"
 #include "viewers/ZorvPinglunCell.h"
@@ -172,6 +173,9 @@ void Zorvzixunpinglun::createViews()
     m_backButton->setCornerRadius(5);
     m_backButton->setBorder(1, kAccent);
     m_backButton->setGeometry(w - 55, m_addButton->geometry().center().y() - backHeight / 2, 40, backHeight);
+    // The small "原文" box gets a full place to tap, as does the comment box.
+    TouchTarget::widen(m_backButton);
+    TouchTarget::widen(m_addButton);
 
     m_noneimage = new ImageView(Images::named(QStringLiteral("nocomment")), root);
     m_noneimage->sizeToFit();

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "shell/ZaravevViewController.h"
+#include "support/TapPlaces.h"
 #include "ui/HudOverlay.h"
 
 namespace {
@@ -186,6 +187,32 @@ TEST_F(ArticleVariants, ColumnArticleDifferences)
     nav->pushViewController(new ViewController, false);
     nav->popViewControllerAnimated(false);
     EXPECT_TRUE(UserMgrInfo::instance()->newsDetailColumnReload);
+}
+
+// Every control of the bars has a place to tap at least 44 points square that takes no tap from
+// its neighbours, on the small and the large phone; a tap on the place beside a picture acts.
+TEST_F(ArticleVariants, BarControlsHaveFullPlacesToTap)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        Screen::setSize(size);
+        for (const Kind kind : {Kind::Ordinary, Kind::Column}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " kind " + std::to_string(int(kind)));
+            auto *screen = open(make(kind), News);
+            expectFullPlacesToTap({screen->backButton(), screen->scaleButton(), screen->shareButton(),
+                                   screen->commentEntryButton(), screen->commentListButton(), screen->collectBtn()});
+            // The place's far corner, off the picture, still goes back.
+            const QRect place = TouchTarget::of(screen->backButton());
+            QWidget *bar = screen->backButton()->parentWidget();
+            QWidget *hit = bar->childAt(place.bottomRight());
+            ASSERT_TRUE(hit);
+            ASSERT_NE(hit, screen->backButton());
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(bar, place.bottomRight()));
+            clock.advance(NavigationController::SlideMs);
+            EXPECT_EQ(nav->topViewController(), home);
+            flushDeletes();
+        }
+    }
 }
 
 // An article the server refuses, or does not answer, leaves an empty page that says why: the

@@ -33,6 +33,7 @@
 #include "ui/UIPlaceHolderTextView.h"
 #include "utils/ToastOverlay.h"
 #include "utils/UserMgrInfo.h"
+#include "support/TapPlaces.h"
 #include "support/ToastTexts.h"
 
 #include <QJsonArray>
@@ -250,6 +251,22 @@ TEST_F(TemplateDetail, RefusedAndLateReplies)
     gone->dispose();
     delete gone;
     Dispatch::drain();
+}
+
+// Every control of the bars has a place to tap at least 44 points square that takes no tap from
+// its neighbours.
+TEST_F(TemplateDetail, BarControlsHaveFullPlacesToTap)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        Screen::setSize(size);
+        for (TemplateDetailScreen *screen : {static_cast<TemplateDetailScreen *>(openPost(QStringLiteral("802"))),
+                                             static_cast<TemplateDetailScreen *>(openItem(QStringLiteral("1002")))}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + screen->metaObject()->className());
+            expectFullPlacesToTap({screen->backButton(), screen->scaleButton(), screen->shareButton(),
+                                   screen->commentEntryButton(), screen->entryCommentListBtn(), screen->collectBtn()});
+        }
+    }
 }
 
 // A load that brings no item says so: the reply's message, or a plain "not loaded" when the

@@ -12,6 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "net/RequestFields.h"
 #include "server/DemoSwitches.h"
+#include "support/TapPlaces.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 #include "ui/HudOverlay.h"
@@ -501,7 +502,19 @@ TEST_F(CommentListTest, TheTopBarHasABackArrowAndATitle)
         EXPECT_GT(darkIn(titleRect), 20) << on;
         EXPECT_GT(darkIn(QRect(arrow->mapTo(screen->view(), QPoint(0, 0)), arrow->size())), 10) << on;
 
-        QTest::mouseClick(arrow, Qt::LeftButton);
+        // Every control has a full place to tap; a tap beside the small "原文" box leaves too.
+        expectFullPlacesToTap({arrow, screen->backButton(), screen->addButton()});
+        const QRect place = TouchTarget::of(screen->backButton());
+        QWidget *bottom = screen->backButton()->parentWidget();
+        QWidget *beside = bottom->childAt(place.topRight());
+        ASSERT_NE(beside, screen->backButton()) << on;
+        QTest::mouseClick(beside, Qt::LeftButton, {}, beside->mapFrom(bottom, place.topRight()));
+        clock.advance(NavigationController::SlideMs);
+        flushDeletes();
+        EXPECT_EQ(nav->viewControllers().size(), 1) << on;
+        screen = open(kNews);
+
+        QTest::mouseClick(screen->barBackButton(), Qt::LeftButton);
         clock.advance(NavigationController::SlideMs);
         flushDeletes();
         EXPECT_EQ(nav->viewControllers().size(), 1) << on;
