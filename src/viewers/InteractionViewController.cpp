@@ -199,8 +199,6 @@ void InteractionViewController::loadDataSource()
 
 void InteractionViewController::loaded(const std::optional<VoteArticle> &article, const QString &message)
 {
-    if (!article)
-        HudOverlay::showText(view(), message.isEmpty() ? NotLoadedText : message, NoticeMs);
     if (article) {
         m_article = article;
         m_isAction = article->option.isAction;
@@ -208,6 +206,9 @@ void InteractionViewController::loaded(const std::optional<VoteArticle> &article
             m_actionArray = article->actionArray;
         // A page without a column id looks its favourite up under "", as the toggle stores it.
         setCollected(NewsDetailCollectDao::getNewsDetailByClassid(classID(), newsID(), FavouriteKind).has_value());
+    } else {
+        // The empty page says why it stays empty.
+        HudOverlay::showText(view(), message.isEmpty() ? NotLoadedText : message, NoticeMs);
     }
     buildHeader();
     m_table->reloadData();

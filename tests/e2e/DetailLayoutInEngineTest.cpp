@@ -18,6 +18,10 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <ostream>
+
+// The phone a case runs on, in the test's messages.
+inline void PrintTo(const QSize &size, std::ostream *os) { *os << size.width() << "x" << size.height(); }
 
 namespace {
 
