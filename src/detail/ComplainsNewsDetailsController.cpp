@@ -75,8 +75,6 @@ void ComplainsNewsDetailsController::showNewsDetail()
             return;
         }
         const std::optional<QJsonValue> reply = NetRequestUtils::requestServerByPost(url, form);
-        if (!reply)
-            return;
         const JsonView r(reply);
         std::optional<QJsonObject> data;
         if (r.succeeded() && r["data"].isObject()) {
@@ -84,7 +82,8 @@ void ComplainsNewsDetailsController::showNewsDetail()
             if (!ComplainDetailDao::getComplainDetailByNewsid(QString(), newsKey))
                 ComplainDetailDao::saveComplainDetail(*data, QString(), newsKey);
         }
-        const bool refused = !r.succeeded();
+        // No reply, a refusal or an answer without the item: the reader is told.
+        const bool refused = !data;
         const QString message = r.text(QStringLiteral("message"));
         Dispatch::main([self, generation, data, refused, message] {
             if (self)
@@ -99,7 +98,7 @@ void ComplainsNewsDetailsController::loaded(quint64 generation, const std::optio
     if (!isCurrent(generation))
         return;
     if (refused) {
-        showNotice(message);
+        showLoadRefused(message);
         return;
     }
     // Filled once: a later answer of the same screen changes nothing.

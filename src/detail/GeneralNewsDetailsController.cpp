@@ -8,12 +8,14 @@
 #include "detail/DetailPictures.h"
 #include "detail/HandleNewsDetail.h"
 #include "detail/PageNumber.h"
+#include "detail/PagePlace.h"
 #include "detail/VideoPlayerViewController.h"
 #include "net/NetRequestUtils.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
@@ -36,6 +38,8 @@
 #include "shell/PageShare.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"
+#include "ui/HudOverlay.h"
+#include "ui/TouchTarget.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/CommonFunc.h"
 #include "utils/UserMgrInfo.h"
@@ -69,6 +73,7 @@ QLabel *line(QWidget *parent, int y, int height)
     l->setPixmap(DetailPictures::named(QStringLiteral("topline")));
     l->setScaledContents(true);
     l->setGeometry(0, y, parent->width(), height);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents); // a drawn line takes no tap from the buttons
     return l;
 }
 
@@ -229,6 +234,8 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
         const int collectX = Screen::width() - 40 - 10 - m_collectBtn->width();
         m_collectBtn->move(collectX, m_share->geometry().center().y() - m_collectBtn->height() / 2);
         m_scale->move(collectX - 10 - m_collectBtn->width(), 32);
+        for (Button *b : {m_share.data(), m_collectBtn.data(), m_scale.data(), m_back.data()})
+            TouchTarget::widen(b);
         return;
     }
     m_scale->move(w - 2 * m_share->width() - 30, 32);
@@ -246,6 +253,10 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     else
         m_collectBtn->move(m_commentList->geometry().right() + 1 + 10,
                            m_commentList->geometry().center().y() - m_collectBtn->height() / 2);
+    // Small pictures, full places to tap: from each bar's right edge inwards.
+    for (Button *b : {m_share.data(), m_scale.data(), m_back.data(), m_collectBtn.data(), m_commentList.data(),
+                      m_commentEntry.data()})
+        TouchTarget::widen(b);
 }
 
 void GeneralNewsDetailsController::registerHandlers()
@@ -333,24 +344,38 @@ void GeneralNewsDetailsController::loadNewsDetail(const QString &id, const QStri
     m_loading = true;
     QPointer<GeneralNewsDetailsController> self(this);
     Dispatch::global([self, generation, form, url, id, classId] {
-        const NewsContentReply article = NewsContentReply::fromReply(NetRequestUtils::requestServerByPost(url, form));
+        const std::optional<QJsonValue> reply = NetRequestUtils::requestServerByPost(url, form);
+        const NewsContentReply article = NewsContentReply::fromReply(reply);
         // Only an accepted article is kept for offline reading, once, under the ids it was asked by.
         if (article.accepted && article.data && !NewsDetailDao::getNewsDetailByClassid(present(classId), present(id)))
             NewsDetailDao::saveNewsDetail(*article.data, present(classId), present(id));
-        Dispatch::main([self, generation, article] {
+        const QString message = JsonView(reply).text(QStringLiteral("message"));
+        Dispatch::main([self, generation, article, message] {
             if (!self || generation != self->m_generation)
                 return;
             self->m_loading = false;
-            if (article.accepted)
+            if (article.accepted && article.details)
                 self->showArticle(article);
+            else
+                self->showNotice(message.isEmpty() ? NotLoadedText : message);
         });
     });
+}
+
+void GeneralNewsDetailsController::showNotice(const QString &text)
+{
+    // Over the page, letting taps through: the bars still work.
+    HudOverlay::showText(view(), text, NoticeMs);
 }
 
 void GeneralNewsDetailsController::showArticle(const NewsContentReply &article)
 {
     if (!article.details)
         return;
+    // Another article starts at its top.
+    ++m_placeGeneration;
+    m_place.reset();
+    m_restorePlace = false;
     m_article = article;
     if (!m_variant.keepsRecommendations)
         m_article.relatad.reset();
@@ -471,14 +496,20 @@ void GeneralNewsDetailsController::viewWillAppear(bool)
     }
 }
 
+void GeneralNewsDetailsController::viewWillDisappear(bool)
+{
+    // A guide left standing would point at a screen that is no longer in front.
+    removeFromWindow();
+}
+
 void GeneralNewsDetailsController::showGuideOnce()
 {
     Preferences &prefs = Preferences::instance();
     if (prefs.contains(GuideKey))
         return;
     prefs.setString(GuideKey, QStringLiteral("1"));
-    AppWindow *window = AppWindow::instance();
-    m_guideBackdrop = filledView(window, QRect(QPoint(0, 0), view()->size()), QColor(0, 0, 0, 153));
+    // The guide belongs to this screen: it slides in with it and goes when it goes.
+    m_guideBackdrop = filledView(view(), view()->rect(), QColor(0, 0, 0, 153));
     // The guide is one button over the whole screen, as its words say: a tap anywhere on it puts
     // it away, and no tap on it is left for the page under it.
     std::optional<QPointF> ring;
@@ -501,13 +532,42 @@ void GeneralNewsDetailsController::removeFromWindow()
     }
 }
 
-void GeneralNewsDetailsController::showZihao() { new ::ZihaoChooseView(this); }
+void GeneralNewsDetailsController::showZihao()
+{
+    new ::ZihaoChooseView(this);
+    takePlace();
+}
 
 void GeneralNewsDetailsController::ZihaoChooseView(double position)
 {
     m_webScale = ZihaoChooseView::scaleForPosition(int(position));
-    showWebViewContent(m_webScale);
     Preferences::instance().setString(ZihaoChooseView::ScaleKey, ZihaoChooseView::storedText(m_webScale));
+    // The page is built anew at the new size; once it has loaded, the reader is put back at the
+    // place taken when the chooser opened (the chooser covers the page, so it cannot move).
+    m_restorePlace = true;
+    showWebViewContent(m_webScale);
+}
+
+void GeneralNewsDetailsController::didFinishLoad(WebView &view)
+{
+    if (!std::exchange(m_restorePlace, false) || !m_place)
+        return;
+    if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
+        view.evaluate(restore);
+}
+
+void GeneralNewsDetailsController::takePlace()
+{
+    const quint64 generation = ++m_placeGeneration;
+    m_place.reset();
+    m_restorePlace = false;
+    if (!m_web || !m_article.details)
+        return;
+    QPointer<GeneralNewsDetailsController> self(this);
+    m_web->evaluate(PagePlace::captureScript(), [self, generation](const QVariant &place) {
+        if (self && generation == self->m_placeGeneration)
+            self->m_place = place;
+    });
 }
 
 void GeneralNewsDetailsController::showPicture(int index)

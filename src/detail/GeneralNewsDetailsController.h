@@ -92,6 +92,9 @@ public:
     // A favourite the store did not take.
     static inline const QString CollectFailedText = QStringLiteral("收藏失败");
     static inline const QString UncollectFailedText = QStringLiteral("取消收藏失败");
+    // An article request refused or unanswered: the reply's `message`, else this.
+    static inline const QString NotLoadedText = QStringLiteral("数据加载未成功!");
+    static constexpr int NoticeMs = 1000;
 
     explicit GeneralNewsDetailsController(QObject *parent = nullptr);
     explicit GeneralNewsDetailsController(Variant variant, QObject *parent = nullptr);
@@ -137,7 +140,7 @@ public:
 
     void showNewsDetail();
     // Asks for an article off the main thread and shows it once it is here; a refused or failed
-    // reply leaves the screen as it was.
+    // reply leaves the screen as it was and says why.
     void loadNewsDetail(const QString &id, const QString &classId, qint64 type);
     // Shows an article at hand (a reply or a stored copy) in place of the one shown.
     void showArticle(const NewsContentReply &article);
@@ -169,7 +172,10 @@ public:
     // WebViewDelegate: web links the reader follows open in the app's web page screen, mail links
     // in the desktop's mail program.
     bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type) override;
-    // ZihaoChooseViewDelegate: applies and stores the page scale of the position.
+    // Puts the reader back where they were once a page rebuilt at a new text size has loaded.
+    void didFinishLoad(WebView &view) override;
+    // ZihaoChooseViewDelegate: applies and stores the page scale of the position, keeping the
+    // reader's place in the page.
     void ZihaoChooseView(double position) override;
 
 protected:
@@ -182,12 +188,16 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void teardown() override;
 
 private:
     void buildBars(QWidget *root);
+    // Asks the page where the reader is, for the rebuilds at a new text size.
+    void takePlace();
     void registerHandlers();
     void showGuideOnce();
+    void showNotice(const QString &text);
     void playVideo(const QString &address);
     void pushOnNavigation(ViewController *screen);
     void collectWritten(bool removed, bool stored);
@@ -203,6 +213,11 @@ private:
     bool m_collecting = false;
     bool m_loading = false;
     quint64 m_generation = 0;
+    // The reader's place, taken when the text-size chooser opens, and whether the page being
+    // loaded is to be put back there.
+    std::optional<QVariant> m_place;
+    quint64 m_placeGeneration = 0;
+    bool m_restorePlace = false;
 
     QPointer<WebView> m_web;
     std::unique_ptr<BridgeCore> m_bridge;

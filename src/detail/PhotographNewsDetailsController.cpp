@@ -70,10 +70,9 @@ void PhotographNewsDetailsController::showNewsDetail()
             return;
         }
         const std::optional<QJsonValue> reply = NetRequestUtils::requestServerByPost(url, form);
-        if (!reply)
-            return;
         NewsContentReply post = NewsContentReply::fromReply(reply);
-        const bool refused = !post.accepted;
+        // No reply, a refusal or an answer without the post: the reader is told.
+        const bool refused = !post.accepted || !post.details;
         if (post.accepted && post.data && !NewsDetailDao::getNewsDetailByClassid(classKey, newsKey))
             NewsDetailDao::saveNewsDetail(*post.data, classKey, newsKey);
         const QString message = JsonView(reply).text(QStringLiteral("message"));
@@ -90,7 +89,7 @@ void PhotographNewsDetailsController::loaded(quint64 generation, const NewsConte
     if (!isCurrent(generation))
         return;
     if (refused) {
-        showNotice(message);
+        showLoadRefused(message);
         return;
     }
     if (!post.details)

@@ -4,6 +4,7 @@
 #include "detail/DetailPictures.h"
 #include "detail/HandleNewsDetail.h"
 #include "detail/PageNumber.h"
+#include "detail/PagePlace.h"
 #include "net/NetRequestUtils.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/Dispatch.h"
@@ -25,6 +26,7 @@
 #include "shell/PageShare.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
+#include "ui/TouchTarget.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/FavouriteToast.h"
 
@@ -76,6 +78,7 @@ void templateLine(QWidget *parent, int y, int width, int height)
     l->setPixmap(DetailPictures::named(QStringLiteral("topline")));
     l->setScaledContents(true);
     l->setGeometry(0, y, width, height);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents); // a drawn line takes no tap from the buttons
 }
 
 }
@@ -164,6 +167,9 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
     m_collectBtn->setGeometry(w - 50, m_commentEntry->geometry().center().y() - 3 - 25, 50, 50);
     connect(m_collectBtn, &Button::clicked, this, &TemplateDetailScreen::collectAction);
+    // Small pictures, full places to tap: from each bar's right edge inwards.
+    for (Button *b : {m_share.data(), m_scale.data(), m_back.data(), m_commentList.data(), m_commentEntry.data()})
+        TouchTarget::widen(b);
 }
 
 void TemplateDetailScreen::registerHandlers()
@@ -273,6 +279,11 @@ void TemplateDetailScreen::showNotice(const QString &text)
     HudOverlay::showText(view(), text, NoticeMs);
 }
 
+void TemplateDetailScreen::showLoadRefused(const QString &message)
+{
+    showNotice(message.isEmpty() ? NotLoadedText : message);
+}
+
 void TemplateDetailScreen::viewWillAppear(bool)
 {
     if (NavigationController *nav = navigationController())
@@ -288,17 +299,48 @@ void TemplateDetailScreen::backHome()
     nav->popViewControllerAnimated(true);
 }
 
-void TemplateDetailScreen::showZihao() { new ::ZihaoChooseView(this); }
+void TemplateDetailScreen::showZihao()
+{
+    new ::ZihaoChooseView(this);
+    takePlace();
+}
 
 void TemplateDetailScreen::ZihaoChooseView(double position)
 {
     const int step = int(position);
-    if (step >= 0 && step <= 2) {
+    const bool known = step >= 0 && step <= 2;
+    if (known)
         m_webScale = ZihaoChooseView::scaleForPosition(step);
-        showWebViewContent(m_webScale);
-    }
     if (m_webScale > 0)
         Preferences::instance().setString(ZihaoChooseView::ScaleKey, ZihaoChooseView::storedText(m_webScale));
+    if (!known)
+        return;
+    // The page is built anew at the new size; once it has loaded, the reader is put back at the
+    // place taken when the chooser opened (the chooser covers the page, so it cannot move).
+    m_restorePlace = true;
+    showWebViewContent(m_webScale);
+}
+
+void TemplateDetailScreen::didFinishLoad(WebView &view)
+{
+    if (!std::exchange(m_restorePlace, false) || !m_place)
+        return;
+    if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
+        view.evaluate(restore);
+}
+
+void TemplateDetailScreen::takePlace()
+{
+    const quint64 generation = ++m_placeGeneration;
+    m_place.reset();
+    m_restorePlace = false;
+    if (!m_web || !hasItem())
+        return;
+    QPointer<TemplateDetailScreen> self(this);
+    m_web->evaluate(PagePlace::captureScript(), [self, generation](const QVariant &place) {
+        if (self && generation == self->m_placeGeneration)
+            self->m_place = place;
+    });
 }
 
 void TemplateDetailScreen::showPicture(int pageNumber)

@@ -85,7 +85,9 @@ public:
     // link opens the in-app web page screen, one on a mailto link the desktop's mail program, and
     // nothing else leaves the page.
     bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type) override;
-    // ZihaoChooseViewDelegate
+    // Puts the reader back where they were once a page rebuilt at a new text size has loaded.
+    void didFinishLoad(WebView &view) override;
+    // ZihaoChooseViewDelegate: the page at the new size, the reader's place in it kept.
     void ZihaoChooseView(double position) override;
 
 
@@ -131,6 +133,8 @@ protected:
     quint64 nextGeneration() { return ++m_generation; }
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     void showNotice(const QString &text);
+    // A load refused or unanswered: the reply's `message`, else NotLoadedText.
+    void showLoadRefused(const QString &message);
     void pushOnNavigation(ViewController *screen);
 
     void loadView() override;
@@ -140,6 +144,8 @@ protected:
 
 private:
     void buildBars(QWidget *root);
+    // Asks the page where the reader is, for the rebuilds at a new text size.
+    void takePlace();
     void registerHandlers();
     void rebuildPictures();
     void liked(const std::optional<CommenReturnData> &reply, const QString &count);
@@ -155,6 +161,11 @@ private:
     bool m_liked = false;
     bool m_liking = false;
     quint64 m_generation = 0;
+    // The reader's place, taken when the text-size chooser opens, and whether the page being
+    // loaded is to be put back there.
+    std::optional<QVariant> m_place;
+    quint64 m_placeGeneration = 0;
+    bool m_restorePlace = false;
 
     QPointer<WebView> m_web;
     std::unique_ptr<BridgeCore> m_bridge;

@@ -12,9 +12,12 @@
 #include "home/RowLayoutRule.h"
 #include "home/TopicMoreListViewController.h"
 #include "home/TopicPictures.h"
+#include "net/NetRequestUtils.h"
 #include "net/TopicManager.h"
 #include "platform/core/Analytics.h"
+#include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Animator.h"
@@ -31,6 +34,7 @@
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
 #include "shell/PageShare.h"
+#include "ui/HudOverlay.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/FavouriteToast.h"
 #include "utils/UserMgrInfo.h"
@@ -189,12 +193,22 @@ void TopicListViewController::loadTopic()
     const QString topicId = tid;
     QPointer<TopicListViewController> self(this);
     Dispatch::global([self, topicId, generation] {
-        const std::optional<TopicDataModel> topic = TopicManager::loadTopicIndex(topicId);
-        Dispatch::main([self, topic, generation] {
+        // Asked here rather than through the topic client, so that a refusal's words reach the
+        // reader.
+        const std::optional<QJsonValue> reply = NetRequestUtils::requestServerByPost(
+            AppConfig::instance().contentScriptUrl(), TopicManager::topicIndexForm(topicId));
+        const JsonView r(reply);
+        std::optional<TopicDataModel> topic;
+        if (reply && reply->isObject() && r.succeeded())
+            topic = TopicDataModel::fromReply(reply->toObject());
+        const QString message = r.text(QStringLiteral("message"));
+        Dispatch::main([self, topic, message, generation] {
             if (!self || generation != self->m_generation)
                 return;
             self->applyTopic(topic);
             self->m_refreshHeader->endRefreshing();
+            if (!topic)
+                HudOverlay::showText(self->view(), message.isEmpty() ? NotLoadedText : message, NoticeMs);
         });
     });
 }
@@ -480,7 +494,8 @@ void TopicListViewController::openShareSheet()
         return; // nothing was ever loaded: there is nothing to share
     const QString link = topicText(m_topicData->url);
     ShareSheet::Content content;
-    content.text = PageShare::articleText(topicText(m_topicData->descriptions), link, PageShare::LineBreaks::Remove);
+    content.text = PageShare::articleText(topicText(m_topicData->descriptions), link, PageShare::LineBreaks::Remove,
+                                          PageShare::Cut::Utf16Units);
     content.title = topicText(m_topicData->title);
     content.url = link;
     content.defaultUrl = link;

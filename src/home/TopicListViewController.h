@@ -42,6 +42,9 @@ public:
     static constexpr int ButtonsPerRow = 4;
     static constexpr int MoreThreshold = 5;
     static constexpr int HideTipMs = 500;
+    static constexpr int NoticeMs = 1000;
+    // A topic refused or unanswered: the reply's `message`, else this.
+    static inline const QString NotLoadedText = QStringLiteral("数据加载未成功!");
     // The favourite's kind in the favourites store.
     static inline const QString TopicType = QStringLiteral("newstopic");
     static inline const QString SummaryIndent = QStringLiteral("         ");

@@ -85,7 +85,10 @@ bool PhotographListController::isShortCard(const PhotographListItem &item)
 double PhotographListController::deviceScale()
 {
     const double scale = AppConfig::instance().value(QStringLiteral("PHOTO_FEED_SCALE")).toDouble();
-    return scale > 0 ? scale : 2.0;
+    if (scale > 0)
+        return scale;
+    // The large phone draws three pixels to the point, the others two.
+    return Screen::width() == Screen::Large.width() ? 3.0 : 2.0;
 }
 
 QString PhotographListController::likeCountText(const PhotographListItem &item, bool liked)
@@ -224,7 +227,9 @@ void PhotographListController::loadMore()
         m_loadingMore = false;
         m_footer->endRefreshing();
         if (!items || items->isEmpty()) {
-            HudOverlay::showText(view(), NoMoreText, NoMoreMs);
+            // The notice takes the place of any before it, below the middle of the feed.
+            HudOverlay::hideAll(view());
+            HudOverlay::showText(view(), NoMoreText, NoMoreMs, NoMoreMargin, NoMoreOffset);
             return;
         }
         m_items.append(*items);

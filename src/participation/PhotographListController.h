@@ -36,6 +36,8 @@ public:
     static constexpr int StripHeight = 50;
     static constexpr int PageSize = 10;
     static constexpr int NoMoreMs = 1200;
+    static constexpr int NoMoreMargin = 10;
+    static constexpr int NoMoreOffset = 150;
     static inline const QString NoMoreText = QStringLiteral("没有更多数据");
     static inline const QString OfflineLikeText = QStringLiteral("当前网络异常，请检查网络设置");
 
@@ -55,7 +57,8 @@ public:
     static RowSize rowSize(double width, double height, QSizeF screen, double scale, bool shortCard);
     // Posts of kinds 1, 6 and 7 get the short card (one title line, no comment button).
     static bool isShortCard(const PhotographListItem &item);
-    // The device scale the sizing uses: the PHOTO_FEED_SCALE setting, 2 by default.
+    // The device scale the sizing uses: the PHOTO_FEED_SCALE setting, else 3 on the large phone
+    // and 2 on the others.
     static double deviceScale();
     // The count a like button shows: a liked post shows at least 1.
     static QString likeCountText(const PhotographListItem &item, bool liked);

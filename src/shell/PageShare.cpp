@@ -40,7 +40,7 @@ QString cleanBody(const QString &body)
     return out;
 }
 
-QString articleText(const QString &body, const QString &address, LineBreaks breaks)
+QString articleText(const QString &body, const QString &address, LineBreaks breaks, Cut cut)
 {
     QString cleaned = body;
     if (breaks == LineBreaks::Remove) {
@@ -49,6 +49,14 @@ QString articleText(const QString &body, const QString &address, LineBreaks brea
         cleaned.remove(QLatin1Char('\t'));
     }
     cleaned = cleanBody(cleaned);
+    if (cut == Cut::Utf16Units) {
+        if (cleaned.size() > ArticleTextLimit) {
+            // A pair split at the limit goes whole, so no half character is shared.
+            const bool splitsPair = cleaned.at(ArticleTextLimit - 1).isHighSurrogate();
+            cleaned.truncate(splitsPair ? ArticleTextLimit - 1 : ArticleTextLimit);
+        }
+        return text(cleaned, address);
+    }
     // Characters, not UTF-16 units: a picture character outside the basic plane stays whole.
     const QList<uint> characters = cleaned.toUcs4();
     if (characters.size() > ArticleTextLimit)

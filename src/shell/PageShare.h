@@ -28,11 +28,12 @@ QString text(const QString &body, const QString &address);
 // quotes, then every "<...>" stretch removed.
 QString cleanBody(const QString &body);
 // The share text of an article: its decoded body cleaned as cleanBody does (line breaks and tabs
-// removed first unless kept), cut to its first ArticleTextLimit characters, then the address and
-// the paper's signature.
+// removed first unless kept), cut to its first ArticleTextLimit characters (or UTF-16 units, never
+// half of a pair), then the address and the paper's signature.
 constexpr int ArticleTextLimit = 95;
 enum class LineBreaks { Keep, Remove };
-QString articleText(const QString &body, const QString &address, LineBreaks breaks);
+enum class Cut { Characters, Utf16Units };
+QString articleText(const QString &body, const QString &address, LineBreaks breaks, Cut cut = Cut::Characters);
 // The app's own picture, shared when the page names none.
 QImage appPicture();
 

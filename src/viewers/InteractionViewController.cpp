@@ -186,16 +186,18 @@ void InteractionViewController::loadDataSource()
         form.insert(QStringLiteral("id"), newsID());
     QPointer<InteractionViewController> self(this);
     Dispatch::global([self, form] {
-        const std::optional<VoteArticle> article =
-            VoteReading::article(NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form));
-        Dispatch::main([self, article] {
+        const std::optional<QJsonValue> reply =
+            NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form);
+        const std::optional<VoteArticle> article = VoteReading::article(reply);
+        const QString message = JsonView(reply).text(QStringLiteral("message"));
+        Dispatch::main([self, article, message] {
             if (self)
-                self->loaded(article);
+                self->loaded(article, message);
         });
     });
 }
 
-void InteractionViewController::loaded(const std::optional<VoteArticle> &article)
+void InteractionViewController::loaded(const std::optional<VoteArticle> &article, const QString &message)
 {
     if (article) {
         m_article = article;
@@ -204,6 +206,9 @@ void InteractionViewController::loaded(const std::optional<VoteArticle> &article
             m_actionArray = article->actionArray;
         // A page without a column id looks its favourite up under "", as the toggle stores it.
         setCollected(NewsDetailCollectDao::getNewsDetailByClassid(classID(), newsID(), FavouriteKind).has_value());
+    } else {
+        // The empty page says why it stays empty.
+        HudOverlay::showText(view(), message.isEmpty() ? NotLoadedText : message, NoticeMs);
     }
     buildHeader();
     m_table->reloadData();
@@ -491,22 +496,28 @@ void InteractionViewController::optionAction(const QString &optionId)
     form.insert(QStringLiteral("oid"), optionId);
     QPointer<InteractionViewController> self(this);
     Dispatch::global([self, form] {
-        const std::optional<VoteAccepted> accepted =
-            VoteReading::vote(NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form));
-        Dispatch::main([self, accepted] {
+        const std::optional<QJsonValue> reply =
+            NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form);
+        const std::optional<VoteAccepted> accepted = VoteReading::vote(reply);
+        const QString message = JsonView(reply).text(QStringLiteral("message"));
+        Dispatch::main([self, accepted, message] {
             if (self)
-                self->voteAnswered(accepted);
+                self->voteAnswered(accepted, message);
         });
     });
 }
 
-void InteractionViewController::voteAnswered(const std::optional<VoteAccepted> &accepted)
+void InteractionViewController::voteAnswered(const std::optional<VoteAccepted> &accepted, const QString &message)
 {
     m_voting = false;
-    // Only the vote just accepted is announced: a refused repeat vote never shows an earlier
-    // vote's message as if it had been taken.
-    if (!accepted)
+    // A vote not taken tells why, in its own words: never an earlier vote's message as if it had
+    // been taken.
+    if (!accepted) {
+        auto *alert = new AlertView(QStringLiteral("提示"), message.isEmpty() ? VoteFailedText : message,
+                                    QStringLiteral("确定"));
+        alert->show(view());
         return;
+    }
     m_isAction = true;
     m_actionArray = accepted->value;
     m_message = accepted->message;
@@ -547,7 +558,10 @@ void InteractionViewController::ExitEdit()
 void InteractionViewController::messageInputViewSendText(UIMessageInputView *, const QString &text)
 {
     ExitEdit();
-    const QVariantMap form = CommentPost::form(CommentPoster::VotePage, {newsID(), classID(), text, false});
+    // An id the page does not have is left out of the form.
+    auto whenSet = [](const QString &v) { return v.isEmpty() ? std::nullopt : std::optional<QString>(v); };
+    const QVariantMap form =
+        CommentPost::form(CommentPoster::VotePage, {whenSet(newsID()), whenSet(classID()), text, false});
     HudOverlay *progress = HudOverlay::showProgress(view());
     QPointer<HudOverlay> progressGuard(progress);
     QPointer<InteractionViewController> self(this);

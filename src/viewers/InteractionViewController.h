@@ -46,6 +46,10 @@ public:
     static constexpr int SectionHeaderHeight = 30;
     static constexpr int DebateBarWidth = 300;
     static constexpr int CommentOkMs = 1000;
+    static constexpr int NoticeMs = 1000;
+    // A load or a vote refused or unanswered, when the reply says nothing itself.
+    static inline const QString NotLoadedText = QStringLiteral("数据加载未成功!");
+    static inline const QString VoteFailedText = QStringLiteral("投票失败，请稍后再试");
 
     enum Section { ArticleText = 0, Question = 1, Related = 2, Replies = 3 };
 
@@ -115,9 +119,9 @@ protected:
     void teardown() override;
 
 private:
-    void loaded(const std::optional<VoteArticle> &article);
+    void loaded(const std::optional<VoteArticle> &article, const QString &message);
     void buildHeader();
-    void voteAnswered(const std::optional<VoteAccepted> &accepted);
+    void voteAnswered(const std::optional<VoteAccepted> &accepted, const QString &message);
     void commentAnswered(const QString &text, const std::optional<CommenReturnData> &reply);
     void setCollected(bool collected);
     TableViewCell *articleCell() const;

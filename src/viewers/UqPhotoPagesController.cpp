@@ -14,6 +14,7 @@
 #include "shell/ClassRegistry.h"
 #include "shell/PageShare.h"
 #include "shell/QHSliderViewController.h"
+#include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
 #include "viewers/UqCaptionView.h"
 #include "viewers/UqPhotoView.h"
@@ -174,7 +175,7 @@ UqPhotoPagesController::Answers UqPhotoPagesController::answersAt(int index) con
 QString UqPhotoPagesController::shareText(const QList<Picture> &tuji, const QString &link)
 {
     const QString first = tuji.isEmpty() ? QString() : tuji.first().Content.value_or(QString());
-    return PageShare::articleText(first, link, PageShare::LineBreaks::Remove);
+    return PageShare::articleText(first, link, PageShare::LineBreaks::Remove, PageShare::Cut::Utf16Units);
 }
 
 void UqPhotoPagesController::createViews()
@@ -475,8 +476,13 @@ void UqPhotoPagesController::fetchSetForPush()
                 return;
             self->m_loadingSet = false;
             const JsonView r(reply ? QJsonValue(*reply) : QJsonValue());
-            if (!r["data"].isObject())
-                return; // no reply or no set: the empty viewer stays
+            if (!r["data"].isObject()) {
+                // No reply or no set: the empty viewer stays, and says why.
+                const QString message = r.text(QStringLiteral("message"));
+                if (self->isViewLoaded())
+                    HudOverlay::showText(self->view(), message.isEmpty() ? LoadRefusedText : message, NoticeMs);
+                return;
+            }
             const QJsonObject data = r.object(QStringLiteral("data"));
             self->m_details = ModelMapper::fromJson<NewsDetailsModel>(data);
             if (!data.value(QStringLiteral("tuji")).isArray())

@@ -49,6 +49,9 @@ public:
     static inline const QString SavedText = QStringLiteral("保存至相册成功!");
     static inline const QString SaveFailedText = QStringLiteral("保存失败");
     static inline const QString NotLoadedText = QStringLiteral("图片尚未加载完成");
+    // The set's request refused or unanswered: the reply's `message`, else this.
+    static inline const QString LoadRefusedText = QStringLiteral("数据加载未成功!");
+    static constexpr int NoticeMs = 1000;
     static inline const QString CollectedText = QStringLiteral("收藏成功");
     static inline const QString UncollectedText = QStringLiteral("取消收藏成功");
     static inline const QString CollectFailedText = QStringLiteral("收藏失败");

@@ -4,6 +4,8 @@
 #include "platform/ui/ImageView.h"
 #include "viewers/UqPhotoPagesFactory.h"
 
+#include <QPointer>
+
 UqPhotoView::UqPhotoView(QWidget *parent)
     : ZoomingImagePage(QPixmap(), parent)
 {
@@ -22,7 +24,13 @@ void UqPhotoView::setNames(const QString &address)
     m_address = address;
     m_loaded = false;
     Animator::setOpacity(imageView(), 0.0);
-    Animator::animate(FadeInMs, imageView(), "opacity", 1.0, {}, Animator::Curve::EaseOut);
+    // Faded in, the picture drops its opacity effect: an effect left on it keeps drawing the
+    // picture where it stood while the viewer slid in, beside where it is laid out.
+    QPointer<ImageView> faded(imageView());
+    Animator::animate(FadeInMs, imageView(), "opacity", 1.0, [faded](bool finished) {
+        if (finished && faded)
+            faded->setGraphicsEffect(nullptr);
+    }, Animator::Curve::EaseOut);
     imageView()->setImageUrl(address, placeholder());
     refit();
 }

@@ -97,12 +97,14 @@ std::optional<ZorvzixunShoucang::Route> ZorvzixunShoucang::routeFor(const Collec
         route.properties = {{"newsid", newsId}, {"classid", classId},
                             {"newsItemType", qint64(kind == kFavTopicNews ? 1 : 0)}};
     } else if (kind == kFavPhotoSet) {
-        if (!favourite.itemModel)
-            return std::nullopt;
         route.className = QStringLiteral("UqPhotoPagesController");
-        route.photoSet = favourite.itemModel;
-        route.properties = {{"newsid", favText(favourite.itemModel->ID)},
-                            {"classid", favText(favourite.itemModel->ClassID)},
+        // Kept without its pictures, the set opens by its ids and the viewer fetches it, as for
+        // a push.
+        const std::optional<IndexNewsItemModel> &set = favourite.itemModel;
+        if (set && !set->tuji.isEmpty())
+            route.photoSet = set;
+        route.properties = {{"newsid", set && set->ID ? *set->ID : newsId},
+                            {"classid", set && set->ClassID ? *set->ClassID : classId},
                             {"newsItemType", QStringLiteral("0")},
                             {"clickFrom", QStringLiteral("collect")}};
     } else if (kind == kFavTopic) {

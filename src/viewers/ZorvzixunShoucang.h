@@ -26,7 +26,8 @@ public:
     static constexpr int ThumbnailLimit = 3;
 
     // Which screen a favourite opens, and what it is told. A photo set opens the viewer made from
-    // the favourite's rebuilt list item (`photoSet`); every other kind a screen by class name.
+    // the favourite's rebuilt list item (`photoSet`), or by class name from its ids when it was
+    // kept without one; every other kind a screen by class name.
     struct Route
     {
         QString className;

@@ -24,6 +24,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
 #include "ui/HudOverlay.h"
+#include "ui/TouchTarget.h"
 #include "ui/UIMessageInputView.h"
 #include "utils/DateHelpers.h"
 #include "viewers/ZorvPinglunCell.h"
@@ -119,6 +120,17 @@ void Zorvzixunpinglun::createViews()
     m_navigationBarBackImageView = new ImageView(root);
     m_navigationBarBackImageView->setGeometry(0, 0, w, 64);
     m_navigationBarBackImageView->setBackgroundColor(QColor(248, 248, 248));
+    // The band is the screen's bar: a back arrow (a whole 44-point target) and the title.
+    m_barBackButton = new Button(root);
+    m_barBackButton->setImage(Images::named(QStringLiteral("icon_a15")));
+    m_barBackButton->setGeometry(0, BarItemsTop, BarTarget, BarTarget);
+    m_barTitle = new Label(QStringLiteral("评论"), root);
+    m_barTitle->setGeometry(BarTarget, BarItemsTop, w - 2 * BarTarget, BarTarget);
+    m_barTitle->setAlignment(Qt::AlignCenter);
+    m_barTitle->setTextColor(Qt::black);
+    QFont barFont = m_barTitle->font();
+    barFont.setPixelSize(18);
+    m_barTitle->setFont(barFont);
 
     m_PinlunTitle = new Label(root);
     m_PinlunTitle->setGeometry(0, 64, w, ListTop - 64);
@@ -161,6 +173,9 @@ void Zorvzixunpinglun::createViews()
     m_backButton->setCornerRadius(5);
     m_backButton->setBorder(1, kAccent);
     m_backButton->setGeometry(w - 55, m_addButton->geometry().center().y() - backHeight / 2, 40, backHeight);
+    // The small "原文" box gets a full place to tap, as does the comment box.
+    TouchTarget::widen(m_backButton);
+    TouchTarget::widen(m_addButton);
 
     m_noneimage = new ImageView(Images::named(QStringLiteral("nocomment")), root);
     m_noneimage->sizeToFit();
@@ -188,6 +203,7 @@ void Zorvzixunpinglun::createEvents()
 {
     connect(m_addButton, &Button::clicked, this, &Zorvzixunpinglun::AddPinlun);
     connect(m_backButton, &Button::clicked, this, &Zorvzixunpinglun::Back);
+    connect(m_barBackButton, &Button::clicked, this, &Zorvzixunpinglun::Back);
     auto *swipe = new SwipeGestureRecognizer(view(), SwipeGestureRecognizer::Right | SwipeGestureRecognizer::Left);
     connect(swipe, &SwipeGestureRecognizer::swiped, this, &Zorvzixunpinglun::handleSwipeFrom);
     auto *blockTap = new TapGestureRecognizer(m_btnBlock);

@@ -50,6 +50,8 @@ public:
     static constexpr int PostResultMs = 1000;
     static constexpr int ListTop = 115;
     static constexpr int BottomBarHeight = 44;
+    static constexpr int BarItemsTop = 20; // under the status bar's band
+    static constexpr int BarTarget = 44;
     static inline const QString BoardMode = QStringLiteral("100");
 
     using Row = std::variant<CommentItem, PoliticsCommentModel>;
@@ -115,6 +117,9 @@ public:
     ImageView *noneimage() const { return m_noneimage; }
     Button *addButton() const { return m_addButton; }
     Button *backButton() const { return m_backButton; }
+    // The top bar's back arrow and title.
+    Button *barBackButton() const { return m_barBackButton; }
+    Label *barTitle() const { return m_barTitle; }
     QWidget *btnBlock() const { return m_btnBlock; }
 
     // TableView
@@ -166,6 +171,8 @@ private:
     QPointer<QWidget> m_btnBlock;
     QPointer<Button> m_addButton;
     QPointer<Button> m_backButton;
+    QPointer<Button> m_barBackButton;
+    QPointer<Label> m_barTitle;
     QPointer<UIMessageInputView> m_myMsgInputView;
     quint64 m_keyboardObserver = 0;
     bool m_exitingEdit = false;

@@ -11,6 +11,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "shell/ZaravevViewController.h"
+#include "support/TapPlaces.h"
+#include "ui/HudOverlay.h"
 
 namespace {
 
@@ -185,4 +187,65 @@ TEST_F(ArticleVariants, ColumnArticleDifferences)
     nav->pushViewController(new ViewController, false);
     nav->popViewControllerAnimated(false);
     EXPECT_TRUE(UserMgrInfo::instance()->newsDetailColumnReload);
+}
+
+// Every control of the bars has a place to tap at least 44 points square that takes no tap from
+// its neighbours, on the small and the large phone; a tap on the place beside a picture acts.
+TEST_F(ArticleVariants, BarControlsHaveFullPlacesToTap)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        Screen::setSize(size);
+        for (const Kind kind : {Kind::Ordinary, Kind::Column}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " kind " + std::to_string(int(kind)));
+            auto *screen = open(make(kind), News);
+            expectFullPlacesToTap({screen->backButton(), screen->scaleButton(), screen->shareButton(),
+                                   screen->commentEntryButton(), screen->commentListButton(), screen->collectBtn()});
+            // The place's far corner, off the picture, still goes back.
+            const QRect place = TouchTarget::of(screen->backButton());
+            QWidget *bar = screen->backButton()->parentWidget();
+            QWidget *hit = bar->childAt(place.bottomRight());
+            ASSERT_TRUE(hit);
+            ASSERT_NE(hit, screen->backButton());
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(bar, place.bottomRight()));
+            clock.advance(NavigationController::SlideMs);
+            EXPECT_EQ(nav->topViewController(), home);
+            flushDeletes();
+        }
+    }
+}
+
+// An article the server refuses, or does not answer, leaves an empty page that says why: the
+// reply's message, else a plain "not loaded"; the notice lets taps through, so back still works.
+TEST_F(ArticleVariants, RefusedOrUnansweredArticleSaysWhy)
+{
+    struct Reply { const char *name; Behaviour behaviour; QString told; };
+    const Reply replies[] = {
+        {"refused", Behaviour::fixed(StandInReply::refused(QStringLiteral("稿件不存在"))), QStringLiteral("稿件不存在")},
+        {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())),
+         GeneralNewsDetailsController::NotLoadedText},
+        {"accepted without the article", Behaviour::fixed(StandInReply::ok()), GeneralNewsDetailsController::NotLoadedText},
+        {"status 500", Behaviour::status500(), GeneralNewsDetailsController::NotLoadedText},
+        {"not JSON", Behaviour::notJson(), GeneralNewsDetailsController::NotLoadedText},
+    };
+    for (const Kind kind : {Kind::Ordinary, Kind::Column, Kind::RedStar}) {
+        for (const Reply &r : replies) {
+            SCOPED_TRACE(std::string(r.name) + " / kind " + std::to_string(int(kind)));
+            server().setBehaviour(StandInServer::kContentScript, r.behaviour);
+            auto *screen = open(make(kind), News);
+            EXPECT_FALSE(screen->details());
+            EXPECT_TRUE(page(screen).isEmpty());
+            const auto overlays = HudOverlay::overlaysOn(screen->view());
+            ASSERT_EQ(overlays.size(), 1);
+            EXPECT_EQ(overlays[0]->text(), r.told);
+            EXPECT_EQ(overlays[0]->durationMs(), GeneralNewsDetailsController::NoticeMs);
+            EXPECT_TRUE(overlays[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+            clock.advance(NavigationController::SlideMs);
+            EXPECT_EQ(nav->topViewController(), home);
+            server().clearBehaviours();
+            nav->popToRootViewControllerAnimated(false);
+            flushDeletes();
+        }
+    }
 }

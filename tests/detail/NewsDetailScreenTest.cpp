@@ -542,15 +542,16 @@ TEST_F(NewsDetailScreen, ReappearanceFlags)
     EXPECT_EQ(screen->details()->ClassStore, 1);
 }
 
-// The first article ever opened shows the guide, which leaves after 5 s or a tap and never
-// shows again.
+// The first article ever opened shows the guide over its own screen, which leaves after 5 s or a
+// tap and never shows again.
 TEST_F(NewsDetailScreen, FirstOpenGuide)
 {
     Preferences::instance().remove(GeneralNewsDetailsController::GuideKey);
     auto *first = open(News);
     QPointer<QWidget> guide = first->guideBackdrop();
     ASSERT_TRUE(guide);
-    EXPECT_EQ(guide->parentWidget(), AppWindow::instance());
+    EXPECT_EQ(guide->parentWidget(), first->view());
+    EXPECT_EQ(guide->geometry(), first->view()->rect());
     clock.advance(GeneralNewsDetailsController::GuideMs - 1);
     EXPECT_TRUE(guide && !guide->isHidden());
     clock.advance(1);
@@ -564,5 +565,34 @@ TEST_F(NewsDetailScreen, FirstOpenGuide)
     ASSERT_TRUE(guide);
     QTest::mouseClick(again->guideView(), Qt::LeftButton);
     flushDeletes();
+    EXPECT_FALSE(guide);
+}
+
+// The guide goes with its article: it slides in and out with it, never standing over the screen
+// below (where its ring would circle whatever lies there), and leaves when the article is left.
+TEST_F(NewsDetailScreen, TheGuideGoesWithItsArticle)
+{
+    Preferences::instance().remove(GeneralNewsDetailsController::GuideKey);
+    auto *screen = qobject_cast<GeneralNewsDetailsController *>(
+        ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
+    ASSERT_TRUE(screen);
+    screen->newsid = News;
+    screen->classid = QStringLiteral("2361");
+    nav->pushViewController(screen, true);
+    Dispatch::drain();
+    QPointer<QWidget> guide = screen->guideBackdrop();
+    ASSERT_TRUE(guide);
+    const auto onScreen = [](QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    clock.advance(NavigationController::SlideMs / 2);
+    ASSERT_GT(screen->view()->x(), 0); // half way in
+    EXPECT_EQ(onScreen(guide), onScreen(screen->view()));
+    clock.advance(NavigationController::SlideMs);
+
+    QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+    clock.advance(NavigationController::SlideMs / 2);
+    EXPECT_TRUE(!guide || guide->isHidden() || onScreen(guide) == onScreen(screen->view()));
+    clock.advance(NavigationController::SlideMs);
+    flushDeletes();
+    EXPECT_EQ(nav->topViewController(), home);
     EXPECT_FALSE(guide);
 }

@@ -33,6 +33,7 @@
 #include "ui/UIPlaceHolderTextView.h"
 #include "utils/ToastOverlay.h"
 #include "utils/UserMgrInfo.h"
+#include "support/TapPlaces.h"
 #include "support/ToastTexts.h"
 
 #include <QJsonArray>
@@ -250,6 +251,54 @@ TEST_F(TemplateDetail, RefusedAndLateReplies)
     gone->dispose();
     delete gone;
     Dispatch::drain();
+}
+
+// Every control of the bars has a place to tap at least 44 points square that takes no tap from
+// its neighbours.
+TEST_F(TemplateDetail, BarControlsHaveFullPlacesToTap)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        Screen::setSize(size);
+        for (TemplateDetailScreen *screen : {static_cast<TemplateDetailScreen *>(openPost(QStringLiteral("802"))),
+                                             static_cast<TemplateDetailScreen *>(openItem(QStringLiteral("1002")))}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + screen->metaObject()->className());
+            expectFullPlacesToTap({screen->backButton(), screen->scaleButton(), screen->shareButton(),
+                                   screen->commentEntryButton(), screen->entryCommentListBtn(), screen->collectBtn()});
+        }
+    }
+}
+
+// A load that brings no item says so: the reply's message, or a plain "not loaded" when the
+// refusal has no words or no reply came; back still works over the notice.
+TEST_F(TemplateDetail, WordlessOrUnansweredLoadSaysNotLoaded)
+{
+    struct Screen { const char *name; QString path; std::function<TemplateDetailScreen *()> open; };
+    const Screen screens[] = {
+        {"photo post", Content, [this] { return openPost(QStringLiteral("802")); }},
+        {"board item", Board, [this] { return openItem(QStringLiteral("1002")); }},
+    };
+    struct Reply { const char *name; Behaviour behaviour; QString told; };
+    const Reply replies[] = {
+        {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())), TemplateDetailScreen::NotLoadedText},
+        {"accepted without the item", Behaviour::fixed(StandInReply::ok()), TemplateDetailScreen::NotLoadedText},
+        {"status 500", Behaviour::status500(), TemplateDetailScreen::NotLoadedText},
+        {"not JSON", Behaviour::notJson(), TemplateDetailScreen::NotLoadedText},
+    };
+    for (const Screen &sc : screens) {
+        for (const Reply &r : replies) {
+            SCOPED_TRACE(std::string(sc.name) + " / " + r.name);
+            server().setBehaviour(sc.path, r.behaviour);
+            TemplateDetailScreen *screen = sc.open();
+            EXPECT_TRUE(page(screen).isEmpty());
+            EXPECT_EQ(notices(screen->view(), HudOverlay::Mode::Text), QStringList{r.told});
+            QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+            clock.advance(NavigationController::SlideMs);
+            EXPECT_EQ(nav->topViewController(), home);
+            server().clearBehaviours();
+            flushDeletes();
+        }
+    }
 }
 
 // One like per screen, shown on the page only once the server took it.

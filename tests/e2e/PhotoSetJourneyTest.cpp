@@ -60,7 +60,15 @@ TEST_F(PhotoSetJourneyTest, APhotoSetRowOfTheNewsHomeOpensTheViewer)
 
     ViewController *before = rootNav()->topViewController();
     list->didSelectRow(list->table_view(), IndexPath{0, row});
-    clock.advance(1000);
+    // Frame by frame, the window drawn at each, as the reader sees the viewer slide in while its
+    // first picture fades in.
+    QWidget *window = delegate->getWindow();
+    for (int t = 0; t < 1000; t += 16) {
+        clock.advance(16);
+        Dispatch::drain();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        window->grab();
+    }
     settleViewer();
     auto *viewer = qobject_cast<UqPhotoPagesController *>(rootNav()->topViewController());
     ASSERT_TRUE(viewer);
@@ -70,7 +78,17 @@ TEST_F(PhotoSetJourneyTest, APhotoSetRowOfTheNewsHomeOpensTheViewer)
     EXPECT_EQ(viewer->captionView()->textLabel()->text(), set->tuji[0].Content.value_or(QString()));
     EXPECT_TRUE(viewer->photoViewAt(0)->hasPicture());
     EXPECT_TRUE(viewer->lowerToolbar()->isVisible());
-    shoot(QStringLiteral("photo-set-from-home.png"));
+    // The first picture stands in the middle of the window from the start, its caption over it:
+    // drawn where it is laid out, its left edge at the window's.
+    const QImage shot = shoot(QStringLiteral("photo-set-from-home.png"));
+    const auto inWindow = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(inWindow(viewer->photoViewAt(0)), window->rect());
+    const QRect picture = inWindow(viewer->photoViewAt(0)->imageView());
+    EXPECT_NEAR(picture.center().x(), window->rect().center().x(), 1);
+    ASSERT_EQ(picture.left(), 0);
+    for (const int x : {2, 40, picture.right() - 2})
+        EXPECT_NE(shot.pixelColor(x, picture.center().y()), QColor(Qt::black)) << "nothing drawn at x " << x;
+    EXPECT_TRUE(window->rect().contains(inWindow(viewer->captionView()->titleLabel())));
 
     // The comment list goes onto the app's navigation, over the viewer.
     viewer->barItem(PhotoBarItem::Kind::CommentList)->click();

@@ -27,6 +27,7 @@
 #include "platform/ui/SocialApps.h"
 #include "shell/ClassRegistry.h"
 #include "shell/PageShare.h"
+#include "ui/HudOverlay.h"
 
 #include <QTextEdit>
 #include <QThread>
@@ -197,6 +198,37 @@ TEST_F(TopicPagesTest, SectionBandGrowsByRowsOfFourButtons)
         } else {
             EXPECT_EQ(page->iconTitle()->text(), QStringLiteral("海堤加固专题"));
         }
+    }
+}
+
+// A topic refused or not answered says why over its empty page: the reply's message, else a
+// plain "not loaded"; back still leaves.
+TEST_F(TopicPagesTest, ARefusedOrUnansweredTopicSaysWhy)
+{
+    const struct {
+        const char *name;
+        Behaviour behaviour;
+        QString told;
+    } cases[] = {
+        {"refused", Behaviour::fixed(StandInReply::refused(QStringLiteral("专题已下线"))), QStringLiteral("专题已下线")},
+        {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())),
+         TopicListViewController::NotLoadedText},
+        {"not JSON", Behaviour::notJson(), TopicListViewController::NotLoadedText},
+        {"status 500", Behaviour::status500(), TopicListViewController::NotLoadedText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().setBehaviour(StandInServer::kContentScript, c.behaviour);
+        TopicListViewController *page = openTopic();
+        server().clearBehaviours();
+        EXPECT_FALSE(page->topicData());
+        QStringList notices;
+        for (HudOverlay *o : HudOverlay::overlaysOn(page->view()))
+            notices << o->text();
+        EXPECT_EQ(notices, QStringList{c.told});
+        page->Back();
+        clock.advance(NavigationController::SlideMs);
+        EXPECT_NE(nav->topViewController(), page);
     }
 }
 
@@ -414,8 +446,8 @@ TEST_F(TopicPagesTest, RefusedFavouriteWriteIsNoSuccess)
 }
 
 // The share fetches the topic again off the main thread; its text is the summary cleaned and cut
-// at 95 characters (never inside a character outside the basic plane), the address and the
-// paper's signature; "拷贝链接" copies the address. A fetch that fails shares the topic shown.
+// at 95 UTF-16 units (before a pair the cut would split), the address and the paper's
+// signature; "拷贝链接" copies the address. A fetch that fails shares the topic shown.
 TEST_F(TopicPagesTest, ShareTextAndCopyLink)
 {
     const QString lead = QString(93, QChar(u'堤'));
@@ -426,7 +458,8 @@ TEST_F(TopicPagesTest, ShareTextAndCopyLink)
     serveTopic(reply);
     TopicListViewController *page = openTopic();
     const QString link = QStringLiteral("http://wz.example/topic/88.html");
-    const QString expected = lead.left(50) + QStringLiteral("\"") + lead.mid(50) + wave + QStringLiteral("  ") + link
+    // 94 units, then the wave's pair across the 95th: it goes.
+    const QString expected = lead.left(50) + QStringLiteral("\"") + lead.mid(50) + QStringLiteral("  ") + link
                              + QStringLiteral("  分享自@鹭洲晨刊");
 
     server().clearRequests();

@@ -4,6 +4,7 @@
 #include "home/HomeTestSupport.h"
 #include "participation/PhotographIndexController.h"
 #include "participation/PhotographListController.h"
+#include "platform/core/AppConfig.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -104,6 +105,45 @@ TEST_F(PhotographFeedTest, RowSizing)
         EXPECT_NEAR(r.pictureHeight, c.u, 0.01);
         EXPECT_NEAR(r.rowHeight, c.row, 0.01);
     }
+}
+
+// The picture scale is the large phone's 3 on the 414-point screen and 2 on the others, unless
+// the setting names one.
+TEST_F(PhotographFeedTest, DeviceScaleFollowsTheScreen)
+{
+    const struct {
+        QSize screen;
+        QString setting;
+        double scale;
+    } cases[] = {
+        {Screen::Default, QString(), 2}, {Screen::Medium, QString(), 2}, {Screen::Large, QString(), 3},
+        {Screen::Large, QStringLiteral("2"), 2}, {Screen::Default, QStringLiteral("3"), 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.width()) + " " + c.setting.toStdString());
+        Screen::setSize(c.screen);
+        AppConfig::instance().setValue(QStringLiteral("PHOTO_FEED_SCALE"), c.setting);
+        EXPECT_EQ(PhotographListController::deviceScale(), c.scale);
+    }
+    AppConfig::instance().setValue(QStringLiteral("PHOTO_FEED_SCALE"), QString());
+}
+
+// "没有更多数据" takes the place of any notice before it, with a margin of 10, 150 points below
+// the centre, for 1.2 s.
+TEST_F(PhotographFeedTest, NoMoreNoticeReplacesEarlierOnesBelowTheCentre)
+{
+    serveFeed({});
+    PhotographListController *f = openFeed();
+    HudOverlay::showText(f->view(), PhotographListController::OfflineLikeText, PhotographListController::NoMoreMs);
+    f->loadMore();
+    Dispatch::drain();
+    const auto overlays = HudOverlay::overlaysOn(f->view());
+    ASSERT_EQ(overlays.size(), 1);
+    EXPECT_EQ(overlays[0]->text(), PhotographListController::NoMoreText);
+    EXPECT_EQ(overlays[0]->margin(), 10);
+    EXPECT_EQ(overlays[0]->yOffset(), 150);
+    EXPECT_EQ(overlays[0]->durationMs(), PhotographListController::NoMoreMs);
+    EXPECT_NEAR(overlays[0]->geometry().center().y(), f->view()->rect().center().y() + 150, 1);
 }
 
 TEST_F(PhotographFeedTest, CardKindAndLikeCount)

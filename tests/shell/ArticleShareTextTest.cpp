@@ -31,3 +31,24 @@ TEST(ArticleShareText, CleaningCuttingAndSuffix)
     for (const Case &c : cases)
         EXPECT_EQ(PageShare::articleText(c.body, link, c.breaks), c.text + suffix) << c.name;
 }
+
+// Counted in UTF-16 units, a pair is two, and a pair the cut would split goes whole.
+TEST(ArticleShareText, CutInUtf16Units)
+{
+    using PageShare::Cut;
+    using PageShare::LineBreaks;
+    const QString link = QStringLiteral("http://news.example/a.html");
+    const QString suffix = QStringLiteral("  ") + link + QStringLiteral("  分享自@鹭洲晨刊");
+    const QString wave = QString::fromUcs4(U"\U0001F30A");
+    const QString tide = QString(100, QChar(0x6F6E));
+    struct Case { const char *name; QString body; QString text; };
+    const Case cases[] = {
+        {"exactly 95", tide.left(95), tide.left(95)},
+        {"96 loses one", tide.left(96), tide.left(95)},
+        {"a pair counts two", wave + tide, wave + tide.left(93)},
+        {"a pair ending at 95", tide.left(93) + wave + tide, tide.left(93) + wave},
+        {"a pair across 95 goes", tide.left(94) + wave + tide, tide.left(94)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PageShare::articleText(c.body, link, LineBreaks::Keep, Cut::Utf16Units), c.text + suffix) << c.name;
+}

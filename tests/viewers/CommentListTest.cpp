@@ -1,6 +1,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "net/RequestFields.h"
 #include "server/DemoSwitches.h"
+#include "support/TapPlaces.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 #include "ui/HudOverlay.h"
@@ -20,6 +22,7 @@
 #include "viewers/Zorvzixunpinglun.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <QJsonObject>
 
 namespace {
@@ -452,6 +455,69 @@ TEST_F(CommentListTest, TheListEndsAtTheCommentBarAndHidesItsPullWordsUntilPulle
             window->grab().save(testOutputPath(QStringLiteral("comment-list-end.png")));
         nav->popViewControllerAnimated(false);
         flushDeletes();
+    }
+}
+
+// The top band is a bar: a back arrow with its picture and the title "评论", on the small and the
+// large phone; the arrow is a full 44-point target and leaves as "原文" does.
+TEST_F(CommentListTest, TheTopBarHasABackArrowAndATitle)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        const std::string on = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        nav = new NavigationController(new ViewController);
+        AppWindow::instance()->setRootViewController(nav);
+        AppWindow *window = shownWindow();
+        Zorvzixunpinglun *screen = open(kNews);
+        Animator::finishAll();
+        const QRect band(0, 0, screen->view()->width(), 64);
+
+        Button *arrow = screen->barBackButton();
+        ASSERT_TRUE(arrow) << on;
+        EXPECT_FALSE(arrow->image().isNull()) << on;
+        EXPECT_GE(arrow->width(), 44) << on;
+        EXPECT_GE(arrow->height(), 44) << on;
+        EXPECT_TRUE(band.contains(QRect(arrow->mapTo(screen->view(), QPoint(0, 0)), arrow->size()))) << on;
+        Label *title = screen->barTitle();
+        ASSERT_TRUE(title) << on;
+        EXPECT_EQ(title->text(), QStringLiteral("评论")) << on;
+        const QRect titleRect(title->mapTo(screen->view(), QPoint(0, 0)), title->size());
+        EXPECT_TRUE(band.contains(titleRect)) << on;
+        EXPECT_NEAR(titleRect.center().x(), band.center().x(), 1) << on;
+        EXPECT_FALSE(titleRect.intersects(QRect(arrow->mapTo(screen->view(), QPoint(0, 0)), arrow->size()))) << on;
+
+        // Drawn: the band holds dark pixels of the arrow and the title, not one flat grey.
+        const QImage shot = window->grab().toImage();
+        shot.save(testOutputPath(QStringLiteral("comment-list-bar-%1.png").arg(size.width())));
+        const QPoint origin = screen->view()->mapTo(window, QPoint(0, 0));
+        const auto darkIn = [&](const QRect &r) {
+            int dark = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    dark += qGray(shot.pixel(origin + QPoint(x, y))) < 160 ? 1 : 0;
+            return dark;
+        };
+        EXPECT_GT(darkIn(titleRect), 20) << on;
+        EXPECT_GT(darkIn(QRect(arrow->mapTo(screen->view(), QPoint(0, 0)), arrow->size())), 10) << on;
+
+        // Every control has a full place to tap; a tap beside the small "原文" box leaves too.
+        expectFullPlacesToTap({arrow, screen->backButton(), screen->addButton()});
+        const QRect place = TouchTarget::of(screen->backButton());
+        QWidget *bottom = screen->backButton()->parentWidget();
+        QWidget *beside = bottom->childAt(place.topRight());
+        ASSERT_NE(beside, screen->backButton()) << on;
+        QTest::mouseClick(beside, Qt::LeftButton, {}, beside->mapFrom(bottom, place.topRight()));
+        clock.advance(NavigationController::SlideMs);
+        flushDeletes();
+        EXPECT_EQ(nav->viewControllers().size(), 1) << on;
+        screen = open(kNews);
+
+        QTest::mouseClick(screen->barBackButton(), Qt::LeftButton);
+        clock.advance(NavigationController::SlideMs);
+        flushDeletes();
+        EXPECT_EQ(nav->viewControllers().size(), 1) << on;
     }
 }
 

@@ -83,6 +83,24 @@ TEST(FavouritesListParts, EachKindOpensItsScreen)
         EXPECT_FALSE(ZorvzixunShoucang::routeFor(favourite(kind, "1", "2"))) << (kind ? kind : "no kind");
 }
 
+// A photo set kept without its pictures opens its viewer from the ids it has, as a push does:
+// the viewer fetches the set.
+TEST(FavouritesListParts, APhotoSetWithoutItsDetailOpensByItsIds)
+{
+    // With no list item, or the bare one the store makes of a row kept without its detail.
+    CollectItemModel bare = favourite("newspic", "22", "602");
+    bare.itemModel = photoSetOf("602", "22", 0);
+    for (const CollectItemModel &f : {favourite("newspic", "22", "602"), bare}) {
+        SCOPED_TRACE(f.itemModel ? "bare item" : "no item");
+        const std::optional<Route> route = ZorvzixunShoucang::routeFor(f);
+        ASSERT_TRUE(route);
+        EXPECT_EQ(route->className, QStringLiteral("UqPhotoPagesController"));
+        EXPECT_FALSE(route->photoSet);
+        EXPECT_EQ(route->properties, (QVariantMap{{"newsid", "602"}, {"classid", "22"}, {"newsItemType", "0"},
+                                                  {"clickFrom", "collect"}}));
+    }
+}
+
 TEST(FavouritesListParts, RowLayoutByKind)
 {
     const struct {
@@ -275,6 +293,39 @@ TEST_F(FavouritesListTest, ARowOpensItsScreenOnTheListsNavigation)
     list->beginAppearanceTransition(true, false);
     list->endAppearanceTransition();
     EXPECT_EQ(list->favInfoArray().size(), 8);
+}
+
+// Tapped, a photo set kept without its pictures opens the viewer, which asks for the set by its
+// ids and shows it.
+TEST_F(FavouritesListTest, APhotoSetWithoutItsDetailFetchesItsSet)
+{
+    seed();
+    QJsonArray tuji;
+    for (const char *p : {"hills.jpg", "tea.jpg"})
+        tuji.append(QJsonObject{{"ImageUrl", picture(p)}});
+    server->onAction(QStringLiteral("get_news_content"), [tuji](const RecordedRequest &) {
+        return StandInReply::json(QJsonObject{
+            {"statecode", 1},
+            {"data", QJsonObject{{"ID", "602"}, {"ClassID", "22"}, {"title", QStringLiteral("没有图片记录的图集")},
+                                 {"tuji", tuji}}}});
+    });
+    ZorvzixunShoucang *list = openList();
+    server->clearRequests();
+    list->openRow(0);
+    clock.advance(NavigationController::SlideMs);
+    settle();
+    auto *viewer = qobject_cast<UqPhotoPagesController *>(list->navigationController()->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->clickFrom, QStringLiteral("collect"));
+    const auto asked = server->requestsFor(QStringLiteral("get_news_content"));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front().form.value(QStringLiteral("id")), QStringLiteral("602"));
+    EXPECT_EQ(asked.front().form.value(QStringLiteral("classid")), QStringLiteral("22"));
+    EXPECT_EQ(viewer->pager()->count(), 2);
+    // Done goes back to the list, its bar shown again.
+    viewer->didSelectDoneButton();
+    clock.advance(NavigationController::SlideMs);
+    EXPECT_EQ(list->navigationController()->topViewController(), list);
 }
 
 TEST_F(FavouritesListTest, DeleteRemovesEveryFavouriteWithTheRowsIds)

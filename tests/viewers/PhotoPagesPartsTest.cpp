@@ -160,8 +160,11 @@ TEST(PhotoShare, TextFromTheFirstPicture)
     const QString sign = QStringLiteral("  分享自@鹭洲晨刊");
     const QString link = QStringLiteral("http://m.example/set/8");
     const QString long200 = QString(200, QChar(u'潮'));
-    // 94 ordinary characters, then one outside the basic plane: the cut keeps it whole.
+    // 94 ordinary characters, then one outside the basic plane, whose pair the 95-unit cut would
+    // split: the cut goes before it.
     const QString astral = QString(94, QChar(u'a')) + QString::fromUcs4(U"\U0001F30A") + QStringLiteral("bcd");
+    // The pair counts as two units.
+    const QString astralFirst = QString::fromUcs4(U"\U0001F30A") + QString(100, QChar(u'a'));
     const struct {
         const char *name;
         QList<Picture> tuji;
@@ -174,7 +177,8 @@ TEST(PhotoShare, TextFromTheFirstPicture)
         {"only the first picture", {Picture{"a", QStringLiteral("一")}, Picture{"b", QStringLiteral("二")}},
          QStringLiteral("一  ") + link + sign},
         {"long text cut", {Picture{"a", long200}}, long200.left(95) + QStringLiteral("  ") + link + sign},
-        {"no surrogate split", {Picture{"a", astral}}, astral.left(96) + QStringLiteral("  ") + link + sign},
+        {"no surrogate split", {Picture{"a", astral}}, astral.left(94) + QStringLiteral("  ") + link + sign},
+        {"cut in UTF-16 units", {Picture{"a", astralFirst}}, astralFirst.left(95) + QStringLiteral("  ") + link + sign},
         {"no text", {Picture{"a", std::nullopt}}, QStringLiteral("  ") + link + sign},
         {"no pictures", {}, QStringLiteral("  ") + link + sign},
     };

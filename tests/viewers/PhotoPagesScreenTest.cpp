@@ -360,13 +360,17 @@ TEST_F(PhotoPagesScreenTest, APushFetchesTheSetOrStaysEmpty)
         std::optional<QJsonObject> reply; // none: not JSON
         int pages;
         QList<Kind> upper, lower;
+        QStringList told; // a set refused or not answered says why over the empty viewer
     } cases[] = {
-        {"no reply", std::nullopt, 0, emptyUpper, {Kind::CommentList}},
-        {"no data", QJsonObject{{"statecode", 1}}, 0, emptyUpper, {Kind::CommentList}},
-        {"no tuji", QJsonObject{{"statecode", 1}, {"data", withoutTuji}}, 0, emptyUpper, {Kind::CommentList}},
+        {"no reply", std::nullopt, 0, emptyUpper, {Kind::CommentList}, {UqPhotoPagesController::LoadRefusedText}},
+        {"refused", QJsonObject{{"statecode", 0}, {"message", "稿件不存在"}}, 0, emptyUpper, {Kind::CommentList},
+         {QStringLiteral("稿件不存在")}},
+        {"no data", QJsonObject{{"statecode", 1}}, 0, emptyUpper, {Kind::CommentList},
+         {UqPhotoPagesController::LoadRefusedText}},
+        {"no tuji", QJsonObject{{"statecode", 1}, {"data", withoutTuji}}, 0, emptyUpper, {Kind::CommentList}, {}},
         {"empty tuji", QJsonObject{{"statecode", 1}, {"data", emptyTuji}}, 0,
-         {Kind::Done, Kind::FlexibleSpace, Kind::Share}, {Kind::CommentList}},
-        {"set", QJsonObject{{"statecode", 1}, {"data", set}}, 2, fullUpper, {Kind::CommentInput, Kind::CommentList}},
+         {Kind::Done, Kind::FlexibleSpace, Kind::Share}, {Kind::CommentList}, {}},
+        {"set", QJsonObject{{"statecode", 1}, {"data", set}}, 2, fullUpper, {Kind::CommentInput, Kind::CommentList}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,6 +390,7 @@ TEST_F(PhotoPagesScreenTest, APushFetchesTheSetOrStaysEmpty)
         EXPECT_EQ(viewer->pager()->count(), c.pages);
         EXPECT_EQ(viewer->upperToolbar()->kinds(), c.upper);
         EXPECT_EQ(viewer->lowerToolbar()->kinds(), c.lower);
+        EXPECT_EQ(notices(viewer->view()), c.told);
         const auto asked = server->requestsFor("get_news_content");
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.front().form.value("id"), "88");

@@ -154,13 +154,17 @@ TEST_F(VotePageTest, LoadsOnceAndShowsTheQuestionOfItsForm)
 
 TEST_F(VotePageTest, AFailedLoadLeavesAnEmptyPage)
 {
+    // The page says why, in the server's words when it has some.
     const struct {
         const char *name;
         Behaviour behaviour;
+        QString told;
     } cases[] = {
-        {"refused", Behaviour::fixed(StandInReply::refused(QStringLiteral("不存在")))},
-        {"not JSON", Behaviour::notJson()},
-        {"status 500", Behaviour::status500()},
+        {"refused", Behaviour::fixed(StandInReply::refused(QStringLiteral("不存在"))), QStringLiteral("不存在")},
+        {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())),
+         InteractionViewController::NotLoadedText},
+        {"not JSON", Behaviour::notJson(), InteractionViewController::NotLoadedText},
+        {"status 500", Behaviour::status500(), InteractionViewController::NotLoadedText},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +175,14 @@ TEST_F(VotePageTest, AFailedLoadLeavesAnEmptyPage)
         EXPECT_TRUE(questionRow(page)->findChildren<Button *>().isEmpty());
         EXPECT_EQ(page->heightForRow(page->tableView(), {InteractionViewController::Question, 0}), 53);
         EXPECT_TRUE(alertMessages().isEmpty());
+        QStringList notices;
+        for (HudOverlay *o : HudOverlay::overlaysOn(page->view()))
+            notices << o->text();
+        EXPECT_EQ(notices, QStringList{c.told});
+        // Back still works.
+        QTest::mouseClick(page->backButton(), Qt::LeftButton);
+        clock.advance(NavigationController::SlideMs);
+        EXPECT_NE(nav->topViewController(), page);
         server->clearBehaviours();
     }
 }
@@ -233,7 +245,7 @@ TEST_F(VotePageTest, SignedOutVoteAsksForSignInAndIsSentOnceAfterIt)
     EXPECT_EQ(votesSent().size(), 1);
 }
 
-TEST_F(VotePageTest, ARefusedRepeatVoteShowsNoEarlierMessage)
+TEST_F(VotePageTest, ARefusedRepeatVoteSaysWhyAndNoEarlierMessage)
 {
     signIn();
     InteractionViewController *page = open(kDebate);
@@ -247,18 +259,24 @@ TEST_F(VotePageTest, ARefusedRepeatVoteShowsNoEarlierMessage)
     shoot(QStringLiteral("vote-debate-results.png"));
     closeAlerts();
 
-    // The buttons stay; the server refuses a second vote, or fails.
+    // The buttons stay; the server refuses a second vote, or fails: the reader is told the
+    // server's reason, never the earlier vote's message.
     const struct {
         const char *name;
         std::optional<Behaviour> behaviour;
-    } cases[] = {{"refused", std::nullopt}, {"status 500", Behaviour::status500()}};
+        QString told;
+    } cases[] = {{"refused", std::nullopt, QStringLiteral("提示/您已经投过票了")},
+                 {"refused without a word", Behaviour::fixed(StandInReply::refused(QString())),
+                  QStringLiteral("提示/") + InteractionViewController::VoteFailedText},
+                 {"status 500", Behaviour::status500(), QStringLiteral("提示/") + InteractionViewController::VoteFailedText}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.behaviour)
             server->setBehaviour(StandInServer::kContentScript, *c.behaviour);
         questionRow(page)->findChild<Button *>(QStringLiteral("option-2"))->click();
         settle();
-        EXPECT_TRUE(alertMessages().isEmpty());
+        EXPECT_EQ(alertMessages(), QStringList{c.told});
+        closeAlerts();
         EXPECT_EQ(questionRow(page)->findChild<Label *>(QStringLiteral("debate-pro-count"))->text(),
                   QStringLiteral("313票"));
         server->clearBehaviours();
@@ -346,6 +364,24 @@ TEST_F(VotePageTest, CommentsArePostedWithoutSignIn)
     page->myMsgInputView()->sendTextStr();
     settle();
     EXPECT_EQ(alertMessages(), QStringList{"提示/评论太频繁"});
+}
+
+// A page without a column id sends none with a comment, rather than an empty one.
+TEST_F(VotePageTest, ACommentLeavesOutAColumnIdThePageHasNot)
+{
+    InteractionViewController *page = open(kDebate, QString());
+    page->AddPinlun();
+    page->myMsgInputView()->getInputTextView()->setText(QStringLiteral("支持反方"));
+    page->myMsgInputView()->sendTextStr();
+    settle();
+    std::vector<RecordedRequest> comments;
+    for (const auto &r : server->requests())
+        if (r.path.endsWith(QStringLiteral("zorv_commit.php")))
+            comments.push_back(r);
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(comments[0].form.value(QStringLiteral("tid")), kDebate);
+    EXPECT_FALSE(comments[0].form.contains(QStringLiteral("classid")));
+    EXPECT_EQ(comments[0].form.value(QStringLiteral("content")), QStringLiteral("支持反方"));
 }
 
 TEST_F(VotePageTest, FavouriteToggleKeepsOneRowWithoutColumnId)

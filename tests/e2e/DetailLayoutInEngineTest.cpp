@@ -1,0 +1,192 @@
+// The layout of the detail pages as the real page engine draws them on the small and the large
+// phone: the headline's room under the bar, the board item's tools and info line at the largest
+// text size, and the reader's place kept when the text size changes. Screenshots go to
+// build/test-output.
+#include "detail/ComplainsNewsDetailsController.h"
+#include "detail/GeneralNewsDetailsController.h"
+#include "detail/ZihaoChooseView.h"
+#include "platform/core/Preferences.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/BridgeCore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "ArticleInEngine.h"
+#include "support/PageScripts.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <ostream>
+
+// The phone a case runs on, in the test's messages.
+inline void PrintTo(const QSize &size, std::ostream *os) { *os << size.width() << "x" << size.height(); }
+
+namespace {
+
+class DetailLayoutInEngine : public ArticleInEngineTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(GetParam());
+        ArticleInEngineTest::SetUp();
+        AppConfig::instance().reset();
+        startServer();
+        WebView::setFactory({}); // the real page engine
+    }
+    void TearDown() override
+    {
+        ArticleInEngineTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    QString sized(const char *name) const
+    {
+        return QStringLiteral("%1-%2.png").arg(QLatin1StringView(name)).arg(GetParam().width());
+    }
+    void shoot(const QString &name)
+    {
+        QTest::qWait(300); // let the page engine draw
+        delegate->getWindow()->grab().toImage().save(testOutputPath(name));
+    }
+    // Window points per CSS pixel of the page (its zoom).
+    static double zoom(WebView &web)
+    {
+        return evaluateNow(web, QStringLiteral("window.devicePixelRatio")).toDouble();
+    }
+    // An article of numbered paragraphs, long enough to scroll through.
+    void serveLongArticle()
+    {
+        QString body;
+        for (int i = 1; i <= 60; ++i)
+            body += QStringLiteral("<p>第%1段 港区新泊位投入运营后，进出港船舶排队时间明显缩短，码头作业效率稳步提高。</p>").arg(i);
+        const QJsonObject data{{"ID", "7001"}, {"ClassID", "2361"}, {"title", "长文：港区一年间"}, {"Source", "鹭洲晨刊"},
+                               {"PublishTime", "1717000000"},
+                               {"Content", QString::fromLatin1(body.toUtf8().toBase64())}, {"IMG", QJsonArray()}};
+        server->onAction(QStringLiteral("get_news_content"), [data](const RecordedRequest &) {
+            return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", data}});
+        });
+    }
+    // Waits until the page shows its body text at `scale`.
+    static bool drawnAt(WebView &web, double scale)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            if (std::abs(zoom(web) - scale) < 0.01)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    // Where paragraph `n` starts, in window points below the top of the page view.
+    static double paragraphTop(WebView &web, int n)
+    {
+        return evaluateNow(web, QStringLiteral("(function () { var ps = document.querySelectorAll('p');"
+                                               " for (var i = 0; i < ps.length; ++i)"
+                                               "  if (ps[i].textContent.indexOf('第%1段') === 0)"
+                                               "   return ps[i].getBoundingClientRect().top * window.devicePixelRatio;"
+                                               " return -1e9; })()")
+                                    .arg(n))
+            .toDouble();
+    }
+};
+
+}
+
+// The headline stands clear of the top bar: its letters start well below the bar's edge.
+TEST_P(DetailLayoutInEngine, TheHeadlineStandsClearOfTheBar)
+{
+    auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    const double top = evaluateNow(*screen->web(), QStringLiteral(
+        "(function () { var r = document.createRange(); r.selectNodeContents(document.querySelector('.title'));"
+        " return r.getClientRects()[0].top * window.devicePixelRatio; })()")).toDouble();
+    EXPECT_GE(top, 10.0);
+    EXPECT_LE(top, 30.0);
+    shoot(sized("article-headline"));
+}
+
+// Changing the text size keeps the reader where they were: the paragraph at the top of the page
+// before is at the top after.
+TEST_P(DetailLayoutInEngine, ChangingTheTextSizeKeepsTheReadersPlace)
+{
+    serveLongArticle();
+    auto *screen = openArticle(QStringLiteral("7001"), QStringLiteral("2361"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    WebView &web = *screen->web();
+    evaluateNow(web, QStringLiteral("(function () { var ps = document.querySelectorAll('p');"
+                                    " for (var i = 0; i < ps.length; ++i) if (ps[i].textContent.indexOf('第30段') === 0)"
+                                    "  { ps[i].scrollIntoView(true); return true; } return false; })()"));
+    QTest::qWait(100);
+    ASSERT_NEAR(paragraphTop(web, 30), 0, 2);
+
+    for (const auto &[position, scale] : {std::pair{2, 1.6}, std::pair{1, 1.39}}) {
+        SCOPED_TRACE(scale);
+        QTest::mouseClick(screen->scaleButton(), Qt::LeftButton);
+        auto *chooser = delegate->getWindow()->findChild<ZihaoChooseView *>();
+        ASSERT_TRUE(chooser);
+        QTest::qWait(100); // the reader's hand moves to the slider
+        chooser->slideTo(position);
+        QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
+        flushDeletes();
+        ASSERT_TRUE(drawnAt(web, scale));
+        // The same paragraph is back at the top of the view (within a line of text).
+        QDeadlineTimer deadline(10000);
+        double top = paragraphTop(web, 30);
+        while (std::abs(top) > 30 && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            top = paragraphTop(web, 30);
+        }
+        EXPECT_NEAR(top, 0, 30);
+    }
+    shoot(sized("article-text-size-kept-place"));
+}
+
+// At the largest text size the board item's report and like count stay inside the page, whole,
+// and no piece of its info line ("浏览" and its count among them) is broken across two lines.
+TEST_P(DetailLayoutInEngine, BoardItemAtTheLargestTextSizeFitsItsWidth)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    Preferences::instance().setString(ZihaoChooseView::ScaleKey, QStringLiteral("1.6"));
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    auto *screen = new ComplainsNewsDetailsController;
+    screen->newsid = QStringLiteral("1002");
+    screen->isNews = QStringLiteral("0");
+    rootNav()->pushViewController(screen, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        << "the page engine did not start";
+    WebView &web = *screen->web();
+    ASSERT_TRUE(drawnAt(web, 1.6));
+
+    // Every control of the tools row inside the page's width, its words on one line.
+    const QVariantList outside = evaluateNow(web, QStringLiteral(
+        "(function () { var out = [], w = document.documentElement.clientWidth;"
+        " ['#share_weibo', '#share_friend', '#share_moments', '#report', '.share_praise', '#sub_word']"
+        "  .forEach(function (s) { var e = document.querySelector(s); if (!e) { out.push(s + ' missing'); return; }"
+        "   var r = e.getBoundingClientRect(); if (r.left < 0 || r.right > w + 0.5) out.push(s); });"
+        " var rep = document.querySelector('#report'), range = document.createRange();"
+        " range.selectNodeContents(rep); var lines = {};"
+        " Array.prototype.forEach.call(range.getClientRects(), function (r) { if (r.width > 0) lines[Math.round(r.top)] = 1; });"
+        " if (Object.keys(lines).length > 2) out.push('report words broken');"
+        " return out; })()")).toList();
+    EXPECT_TRUE(outside.isEmpty()) << QVariant(outside).toStringList().join(QStringLiteral(", ")).toStdString();
+
+    // Whatever the length of the source before it, no piece of the info line breaks.
+    const QVariantList broken = evaluateNow(web, QStringLiteral(
+        "(function () { var spans = document.querySelectorAll('.page_info span'), out = [];"
+        " var first = spans[0], kept = first.textContent;"
+        " for (var k = 0; k <= 24; ++k) { first.textContent = '来源：' + '汐'.repeat(k);"
+        "  for (var i = 1; i < spans.length; ++i) if (spans[i].getClientRects().length > 1) out.push(k + ':' + spans[i].textContent); }"
+        " first.textContent = kept; return out; })()")).toList();
+    EXPECT_TRUE(broken.isEmpty()) << QVariant(broken).toStringList().join(QStringLiteral(", ")).toStdString();
+
+    evaluateNow(web, QStringLiteral("document.querySelector('.tools').scrollIntoView(); 0"));
+    shoot(sized("board-item-largest-text"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, DetailLayoutInEngine, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return "w" + std::to_string(info.param.width());
+                         });
