@@ -45,5 +45,5 @@ void MyCollectCell::layoutSubviews()
     m_typeLable->setGeometry(40, 58, 50, 20);
     m_diliView->setGeometry(95, 63, mark.width(), mark.height());
     m_addressLable->setGeometry(95 + mark.width() + 4, 58, w - 180, 20);
-    m_deleteBtn->setGeometry(w - 50, 25, 40, 40);
+    m_deleteBtn->setGeometry(w - 54, 23, 44, 44); // a finger's width, the picture centred in it
 }

@@ -30,6 +30,8 @@ public:
     static constexpr int BarHeight = 64;
     static constexpr int PageSize = 10;
     static constexpr int RowHeight = 90;
+    // Between the two lines of a reply's excerpt: the face's own pitch leaves CJK lines touching.
+    static constexpr int ReplyLineSpacing = 5;
     static inline const QString ClickFrom = QStringLiteral("myTipoff");
     static inline const QString ReplyIdentifier = QStringLiteral("ReplyIdentifier");
 

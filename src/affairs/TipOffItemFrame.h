@@ -10,7 +10,8 @@
 
 // The layout of one board row, computed once when the item is set: picture at the left (rows
 // of items with pictures), title beside it or across the row, then category, place and view
-// count on the bottom line, above a separator. Every row is 88.5 points high.
+// count on the bottom line, above a separator. Every row is 88.5 points high. The place text is
+// at most 80 points wide and ends before the view count.
 class TipOffItemFrame : public BaseNewsItemFrame
 {
 public:
@@ -25,6 +26,9 @@ public:
         // The phone screen's width and the shipped icons (main thread: reads pictures).
         static Metrics current();
     };
+
+    // The room between the end of the place text and the view count's eye.
+    static constexpr double PlaceGap = 4;
 
     void setPoliticsItemModel(std::shared_ptr<PoliticsItem> item, const Metrics &metrics);
     const std::shared_ptr<PoliticsItem> &politicsItemModel() const { return m_item; }

@@ -46,6 +46,8 @@ TipOffRowCell::TipOffRowCell(const QString &reuseIdentifier, QWidget *parent)
     m_titleLabel->setNumberOfLines(2);
     m_titleLabel->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
     m_titleLabel->setLineSpacing(2);
+    // A long place shrinks a little, then ends in "…", rather than going too small to read.
+    m_locationLabel->setMinimumScaleFactor(0.8);
 }
 
 void TipOffRowCell::setNewsItemFrame(std::shared_ptr<TipOffItemFrame> frame)

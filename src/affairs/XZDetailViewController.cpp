@@ -1,5 +1,6 @@
 #include "affairs/XZDetailViewController.h"
 
+#include "affairs/LeaderSummary.h"
 #include "affairs/XZNewsVController.h"
 #include "detail/DetailPictures.h"
 #include "detail/XZIntroduceViewController.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/WebView.h"
 #include "shell/ClassRegistry.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QTextBrowser>
 
@@ -85,7 +85,8 @@ void XZDetailViewController::buildHeader(QWidget *root)
     m_photo->setImageUrl(leaderModel.PicUrl.value_or(QString()), Images::named(QStringLiteral("bigplaceholder")));
     m_name = plainLabel(header, leaderModel.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
     m_name->setGeometry(110, 20, w - 110, 20);
-    // The summary shows whole up to its cap; a longer one scrolls within it.
+    // The summary shows whole up to its cap; a longer one shows the whole lines under the cap
+    // and scrolls within it.
     m_summary = new QTextBrowser(header);
     m_summary->setFrameShape(QFrame::NoFrame);
     m_summary->setFont(Fonts::system(16));
@@ -97,12 +98,8 @@ void XZDetailViewController::buildHeader(QWidget *root)
     summaryColours.setColor(QPalette::Base, Qt::white);
     m_summary->setPalette(summaryColours);
     m_summary->setPlainText(leaderModel.absContent.value_or(QString()));
-    const int summaryWidth = w - 110;
-    const int fitted = QFontMetrics(m_summary->font())
-                           .boundingRect(QRect(0, 0, summaryWidth, 10000), Qt::TextWordWrap,
-                                         m_summary->toPlainText())
-                           .height();
-    m_summary->setGeometry(105, 40, summaryWidth, qMin(fitted, int(SummaryMaxHeight)));
+    m_summary->move(105, 40);
+    LeaderSummary::fit(m_summary, w - 110, SummaryMaxHeight);
 
     filled(root, QRectF(0, TabsY - 0.5, w, 0.5), kLine);
     auto tab = [&](const QString &title, int x) {

@@ -11,7 +11,6 @@
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -20,6 +19,7 @@
 #include "utils/ApplicationUtils.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
 
 #include <cmath>
@@ -28,6 +28,28 @@ static const ClassRegistry::Registration<XZNewsVController> registrationXZNewsVC
 
 namespace {
 const char *const kXZNewsCloseName = "advertClose";
+constexpr int kXZNewsCloseSide = 44; // a finger's width
+
+// The close mark: a white cross on a dark disc, readable on any advert picture.
+QPixmap xzNewsCloseMark()
+{
+    static const QPixmap mark = [] {
+        const qreal ratio = 2;
+        QPixmap p(QSize(22, 22) * ratio);
+        p.setDevicePixelRatio(ratio);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(0, 0, 0, 140));
+        g.drawEllipse(QRectF(0, 0, 22, 22));
+        g.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(7.5, 7.5), QPointF(14.5, 14.5));
+        g.drawLine(QPointF(14.5, 7.5), QPointF(7.5, 14.5));
+        return p;
+    }();
+    return mark;
+}
 }
 
 XZNewsVController::XZNewsVController(QObject *parent) : ViewController(parent) {}
@@ -180,12 +202,16 @@ TableViewCell *XZNewsVController::cellForRow(TableView *table, const IndexPath &
         if (!close) {
             close = new Button(advertCell);
             close->setObjectName(QLatin1String(kXZNewsCloseName));
-            close->setTitle(QStringLiteral("×"));
-            close->setTitleFont(Fonts::system(16));
-            close->setTitleColor(QColor(160, 160, 160));
+            close->setImage(xzNewsCloseMark());
+            close->setContentHorizontalAlignment(Button::HorizontalAlignment::Right);
+            close->setContentVerticalAlignment(Button::VerticalAlignment::Top);
+            close->setContentEdgeInsets(QMargins(0, 6, 6, 0));
         }
         close->disconnect(this);
-        close->setGeometry(advertCell->width() - 34, 4, 30, 24);
+        // The top right corner of the picture: the title and its "推广" tag above stay clear.
+        const QRectF picture = advertCell->advertItemFrame() ? advertCell->advertItemFrame()->newsBigPictureViewF() : QRectF();
+        const QPoint corner = advertCell->contentView()->mapTo(advertCell, picture.topRight().toPoint());
+        close->setGeometry(corner.x() - kXZNewsCloseSide, corner.y(), kXZNewsCloseSide, kXZNewsCloseSide);
         close->raise();
         close->show();
         // The row is found again on the tap: rows move when others close.

@@ -1,5 +1,6 @@
 #include "affairs/XZViewController.h"
 
+#include "affairs/LeaderSummary.h"
 #include "affairs/XZDetailViewController.h"
 #include "detail/HandleNewsClass.h"
 #include "net/LeaderNewsManager.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 static const ClassRegistry::Registration<XZViewController> registrationXZViewController;
 
@@ -127,7 +129,11 @@ ViewController *XZViewController::getSkipClass(const std::optional<IndexNewsItem
 
 int XZViewController::summaryHeight(const QString &text, int width)
 {
-    return qMin(xzWrappedHeight(Fonts::system(16), width, text), int(SummaryMaxHeight));
+    QTextDocument document;
+    document.setDefaultFont(Fonts::system(16));
+    document.setDocumentMargin(0);
+    document.setPlainText(text);
+    return LeaderSummary::fittedHeight(&document, width, SummaryMaxHeight);
 }
 
 int XZViewController::relatedRowHeight(const QString &title, int width)
@@ -338,14 +344,15 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
         summary->setPalette(p);
         const QString text = leader.absContent.value_or(QString());
         summary->setHtml(linkedSummary(text));
-        summary->setGeometry(105, 40, w - 110, summaryHeight(text, w - 110));
+        summary->move(105, 40);
+        LeaderSummary::fit(summary, w - 110, SummaryMaxHeight);
         connect(summary, &QTextBrowser::anchorClicked, this, &XZViewController::openLink);
         auto *more = new Button(content);
         more->setObjectName(QStringLiteral("moreNews"));
         more->setTitle(QStringLiteral("查看更多新闻 >>"));
         more->setTitleFont(Fonts::system(13));
         more->setTitleColor(QColor(139, 154, 179));
-        more->setGeometry(w - 100, 99, 100, 40);
+        more->setGeometry(w - 100, CardHeight - MoreButtonHeight, 100, MoreButtonHeight);
         const int section = index.section;
         connect(more, &Button::clicked, this, [this, section] { openLeader(section); });
         more->raise();

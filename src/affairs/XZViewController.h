@@ -30,6 +30,7 @@ public:
     static constexpr int TabStripHeight = 40;
     static constexpr int CardHeight = 140;
     static constexpr int SummaryMaxHeight = 80;
+    static constexpr int MoreButtonHeight = 44; // "查看更多新闻 >>", at the card's foot
     static constexpr int FooterHeight = 10;
     static inline const QColor Background{241, 241, 241};
 
@@ -61,7 +62,8 @@ public:
     // Opens the leader page of section `section`.
     void openLeader(int section);
 
-    // The summary's box height: the fitted text, at most SummaryMaxHeight (the rest scrolls).
+    // The summary's box height: the fitted text, at most SummaryMaxHeight and then whole lines
+    // only (the rest scrolls).
     static int summaryHeight(const QString &text, int width);
     // A related row's height: its wrapped title plus 15.
     static int relatedRowHeight(const QString &title, int width);

@@ -7,6 +7,7 @@
 #include "affairs/MyTipOffViewController.h"
 #include "affairs/TipOffListViewController.h"
 #include "affairs/TipOffSegmentedControl.h"
+#include "affairs/TipOffRowCell.h"
 #include "affairs/TipOffViewController.h"
 #include "detail/ComplainsNewsDetailsController.h"
 #include "home/HomeTestSupport.h"
@@ -15,6 +16,7 @@
 #include "net/RequestFields.h"
 #include "platform/core/DataFolders.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -629,6 +631,106 @@ TEST_F(BoardScreensTest, MyItemsReloadFavouritesWhenTheyComeBack)
         nav->popViewControllerAnimated(false);
         Dispatch::drain();
     }
+}
+
+
+// --- Layout at both phone sizes ---------------------------------------------------------------
+
+// The rows of ink of `image` (pixels darker than the white ground), as runs of rows.
+QList<std::pair<int, int>> inkBands(const QImage &image)
+{
+    QList<std::pair<int, int>> bands;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 230;
+        if (!ink)
+            continue;
+        if (!bands.isEmpty() && bands.last().second == y - 1)
+            bands.last().second = y;
+        else
+            bands.append({y, y});
+    }
+    return bands;
+}
+
+// Board rows with long place names keep them clear of the view count's eye; a reply's two lines
+// of excerpt have room between them; a favourite's delete button is big enough to tap. The
+// screens at both phone sizes go to the test output.
+TEST_F(BoardScreensTest, RowsRepliesAndFavouritesAtBothPhoneSizes)
+{
+    const QString longPlace = QStringLiteral("汐城市枫渡县雁岭关镇滨海路与港区大道交叉口东北角");
+    QJsonArray rows;
+    for (int i = 0; i < 4; ++i) {
+        QJsonObject row = boardRecord(QString::number(i + 1), i % 2);
+        row.insert("location", longPlace);
+        rows.append(row);
+    }
+    const QString reply = QStringLiteral("已经联系过社区，工作人员说本周内会派人来修理路灯，请大家晚上出行注意安全，"
+                                         "如果到周末还没有修好我会继续在这里反映情况。");
+    server().onBoardOp(QStringLiteral("index"), [rows](const RecordedRequest &) {
+        return StandInReply::json(QJsonObject{{"statecode", "1"}, {"data", QJsonObject{{"one", QJsonArray()}, {"two", rows}}}});
+    });
+    server().onBoardOp(QStringLiteral("myts"), [rows](const RecordedRequest &) { return listOf(rows); });
+    server().onBoardOp(QStringLiteral("mycmts"), [reply](const RecordedRequest &) {
+        QJsonObject row = boardRecord(QStringLiteral("c1"));
+        row.insert("content", reply);
+        return listOf(QJsonArray{row});
+    });
+    keepFavourite("f1", "汐城市滨海路路灯连续一周不亮");
+    struct RestoreScreen {
+        ~RestoreScreen() { Screen::setSize(Screen::Default); }
+    } restoreScreen;
+    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
+        SCOPED_TRACE(screen.width());
+        Screen::setSize(screen);
+        nav->view()->resize(screen);
+        nav->view()->show();
+
+        auto *board = push(new TipOffViewController);
+        board->view()->resize(screen.width(), screen.height() - 108);
+        Animator::finishAll();
+        ASSERT_EQ(board->table_view()->numberOfRows(0), 4);
+        for (int row = 0; row < 4; ++row) {
+            auto *cell = qobject_cast<TipOffRowCell *>(board->table_view()->cellForRow({0, row}));
+            ASSERT_TRUE(cell);
+            EXPECT_LT(cell->locationLabel()->geometry().right(), cell->viewIconView()->geometry().left()) << row;
+        }
+        EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("board-home-%1.png").arg(screen.width()))));
+        nav->popViewControllerAnimated(false);
+
+        auto *mine = push(new MyTipOffViewController);
+        mine->segmentSelected(1);
+        Dispatch::drain();
+        Animator::finishAll();
+        TableViewCell *replyRow = mine->table_view()->cellForRow({0, 0});
+        ASSERT_TRUE(replyRow);
+        FittedLabel *excerpt = nullptr;
+        for (FittedLabel *label : replyRow->findChildren<FittedLabel *>())
+            if (label->text() == reply)
+                excerpt = label;
+        ASSERT_TRUE(excerpt);
+        EXPECT_EQ(excerpt->displayedLines().size(), 2);
+        const auto bands = inkBands(excerpt->grab().toImage());
+        ASSERT_EQ(bands.size(), 2);
+        EXPECT_GE(bands[1].first - bands[0].second - 1, 6); // clear space between the two lines
+        EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("board-my-replies-%1.png").arg(screen.width()))));
+
+        mine->segmentSelected(2);
+        Dispatch::drain();
+        mine->table_view()->reloadData();
+        // The shot lays the rows out at their size.
+        EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("board-my-favourites-%1.png").arg(screen.width()))));
+        auto *favourite = qobject_cast<MyCollectCell *>(mine->table_view()->cellForRow({0, 0}));
+        ASSERT_TRUE(favourite);
+        EXPECT_GE(favourite->DeleteBtn()->width(), 44);
+        EXPECT_GE(favourite->DeleteBtn()->height(), 44);
+        EXPECT_LE(favourite->DeleteBtn()->geometry().bottom(), MyTipOffViewController::RowHeight - 1);
+        nav->popViewControllerAnimated(false);
+        Dispatch::drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    nav->view()->hide();
 }
 
 }

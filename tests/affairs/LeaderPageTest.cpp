@@ -238,8 +238,8 @@ TEST_F(LeaderPage, ScreenshotOfTheBiographyTab)
     page->llAction();
     clock.advance(ScrollView::SettleMs);
     XZIntroduceViewController *bio = page->introduceVC();
-    if (!QTest::qWaitFor([&] { return bio->javascriptBridge()->pageReady(); }, 20000))
-        GTEST_SKIP() << "the web engine did not start here";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bio->javascriptBridge()->pageReady(); }, 20000))
+        << "the web engine did not start";
     EXPECT_TRUE(waitForScript(*bio->web(), QStringLiteral("document.body.textContent.indexOf('农村信用社') >= 0"), true));
     QTest::qWait(300); // let the pictures arrive and the compositor draw
     EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("leader-page-biography.png"))));

@@ -9,21 +9,28 @@
 #include "home/AdvertNewsItemFrame.h"
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
+#include "home/AdvertNewsTableViewCell.h"
 #include "home/IndexNewsItemFrame.h"
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
 #include "shell/StackedScreenTest.h"
 #include "support/QtPrinters.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +134,36 @@ QJsonObject leader(const QString &id, const QString &name, const QString &summar
     return QJsonObject{{"ID", id}, {"KeyWords", name}, {"absContent", summary}, {"PicUrl", ""}, {"related", related}};
 }
 
+// The demo's first leader: the fourth line of the card's summary is the telephone number.
+const QString kPhoneSummary = QStringLiteral("栖屿省汐城市市长，主持市政府全面工作。分管审计、港口和口岸工作。"
+                                             "联系电话 0592-1234567，政务网站 https://example.org/xc 。");
+
+// The lines of a summary box that its lower edge cuts through (a pixel of slack for rounding).
+QStringList cutLines(QTextBrowser *summary)
+{
+    QStringList cut;
+    QTextDocument *doc = summary->document();
+    const qreal edge = summary->viewport()->height();
+    const qreal offset = summary->verticalScrollBar()->value();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const qreal top = doc->documentLayout()->blockBoundingRect(block).top() - offset;
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal lineTop = top + line.rect().top(), lineBottom = top + line.rect().bottom();
+            if (lineTop < edge - 1 && lineBottom > edge + 0.5)
+                cut << block.text().mid(line.textStart(), line.textLength());
+        }
+    }
+    return cut;
+}
+
+// `widget`'s frame in `ancestor`'s coordinates.
+QRect frameIn(const QWidget *widget, const QWidget *ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
 } // namespace
 
 // One card per leader and one row per related item; a long related title makes its row taller.
@@ -175,13 +212,15 @@ TEST_F(LeadersColumnTest, FailedLoadEmptiesTheTableAndTabsStillTurn)
     EXPECT_TRUE(column->lingdaoBtn()->isSelected());
 }
 
-// A summary box fits its text up to 80 points; user text is never read as markup.
+// A summary box fits its text up to 80 points, in whole lines; user text is never read as markup.
 TEST_F(LeadersColumnTest, SummaryFitsUpToItsCapAndLinksAddresses)
 {
     const int w = 210;
     EXPECT_LT(XZViewController::summaryHeight(QStringLiteral("市长。"), w), XZViewController::SummaryMaxHeight);
-    EXPECT_EQ(XZViewController::summaryHeight(QString(40, QChar(0x5e02)) + QString(100, QChar(0x957f)), w),
-              XZViewController::SummaryMaxHeight);
+    // A longer one stops at the last whole line under the cap.
+    const int capped = XZViewController::summaryHeight(QString(40, QChar(0x5e02)) + QString(100, QChar(0x957f)), w);
+    EXPECT_LE(capped, XZViewController::SummaryMaxHeight);
+    EXPECT_GT(capped, XZViewController::SummaryMaxHeight - QFontMetrics(Fonts::system(16)).lineSpacing());
     const struct {
         const char *text;
         const char *html;
@@ -302,7 +341,7 @@ TEST_F(LeadersColumnTest, ClosedAdvertLeavesTheListUntilTheNextPull)
     EXPECT_EQ(titles(page), (QStringList{"1", "2", "3"}));
 }
 
-// The leader page: the summary shrinks to a short text and stops at 80 points for a long one,
+// The leader page: the summary shrinks to a short text and stops under 80 points for a long one,
 // which then scrolls without turning the tabs; the tabs follow the pages both ways.
 TEST_F(LeadersColumnTest, LeaderPageSummaryAndTabs)
 {
@@ -328,7 +367,8 @@ TEST_F(LeadersColumnTest, LeaderPageSummaryAndTabs)
         QTextBrowser *summary = page->summaryView();
         ASSERT_TRUE(summary);
         if (c.capped) {
-            EXPECT_EQ(summary->height(), XZDetailViewController::SummaryMaxHeight);
+            EXPECT_LE(summary->height(), XZDetailViewController::SummaryMaxHeight);
+            EXPECT_EQ(cutLines(summary), QStringList());
             summary->verticalScrollBar()->setValue(summary->verticalScrollBar()->maximum());
             EXPECT_GT(summary->verticalScrollBar()->value(), 0);
         } else {
@@ -344,6 +384,124 @@ TEST_F(LeadersColumnTest, LeaderPageSummaryAndTabs)
         emit page->contentView()->scrollEnded();
         EXPECT_TRUE(page->lingdaoBtn()->isSelected());
         EXPECT_FALSE(page->szBtn()->isSelected());
+        nav->popViewControllerAnimated(false);
+        Animator::finishAll();
+        flushDeletes();
+    }
+}
+
+// A summary longer than its box shows whole lines only, never the top pixels of the next one;
+// the card's button beside it is tall enough to tap, and nothing lies over it.
+TEST_F(LeadersColumnTest, SummaryShowsWholeLinesOnly)
+{
+    const struct {
+        const char *name;
+        QString summary;
+    } cases[] = {
+        {"one line", QStringLiteral("县委书记。")},
+        {"telephone on the fourth line", kPhoneSummary},
+        {"very long", QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f))},
+    };
+    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
+        Screen::setSize(screen);
+        nav->view()->resize(screen);
+        nav->view()->show(); // text boxes lay out at their width once shown
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << screen.width());
+            serveLeaders({leader("801", "林望舒", c.summary, {})});
+            XZViewController *column = openColumn();
+            QCoreApplication::processEvents();
+            TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
+            ASSERT_TRUE(card);
+            auto *summary = card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"));
+            ASSERT_TRUE(summary);
+            EXPECT_LE(summary->height(), XZViewController::SummaryMaxHeight);
+            EXPECT_EQ(cutLines(summary), QStringList());
+            EXPECT_GT(summary->height(), 0);
+
+            auto *more = card->findChild<Button *>(QStringLiteral("moreNews"));
+            ASSERT_TRUE(more);
+            EXPECT_GE(more->height(), 44);
+            EXPECT_GE(more->width(), 44);
+            EXPECT_LE(frameIn(more, card).bottom(), XZViewController::CardHeight - 1);
+            const QPoint centre = frameIn(more, card).center();
+            QWidget *hit = card->childAt(centre);
+            EXPECT_TRUE(hit == more || more->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
+
+            auto *page = new XZDetailViewController;
+            page->leaderModel.ID = QStringLiteral("801");
+            page->leaderModel.KeyWords = QStringLiteral("林望舒");
+            page->leaderModel.absContent = c.summary;
+            nav->pushViewController(page, false);
+            Dispatch::drain();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(page->summaryView());
+            EXPECT_LE(page->summaryView()->height(), XZDetailViewController::SummaryMaxHeight);
+            EXPECT_EQ(cutLines(page->summaryView()), QStringList());
+            nav->popViewControllerAnimated(false);
+            nav->popViewControllerAnimated(false);
+            Animator::finishAll();
+            flushDeletes();
+        }
+        nav->view()->hide();
+    }
+}
+
+// The close button of an advert row in a leader's news: a hit area of at least 44 points that
+// covers neither the "推广" tag nor the title, takes the tap itself and closes the advert.
+TEST_F(LeadersColumnTest, AdvertCloseButtonStandsClearOfTheTag)
+{
+    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
+        SCOPED_TRACE(screen.width());
+        Screen::setSize(screen);
+        serveNews({{leaderNewsItem("1"), leaderNewsItem("2", {{"IsAtlas", "7"}}), leaderNewsItem("3")}});
+        XZNewsVController *page = openNews();
+        page->view()->resize(screen.width(), 420);
+        page->view()->show();
+        Animator::finishAll();
+        QCoreApplication::processEvents();
+        auto *cell = qobject_cast<AdvertNewsTableViewCell *>(page->table_view()->cellForRow({0, 1}));
+        ASSERT_TRUE(cell);
+        auto *close = cell->findChild<Button *>(QStringLiteral("advertClose"));
+        ASSERT_TRUE(close);
+        const QRect closeFrame = frameIn(close, cell);
+        EXPECT_GE(closeFrame.width(), 44);
+        EXPECT_GE(closeFrame.height(), 44);
+        EXPECT_TRUE(QRect(QPoint(0, 0), cell->size()).contains(closeFrame));
+        EXPECT_FALSE(closeFrame.intersects(frameIn(cell->tagLabel(), cell)));
+        EXPECT_FALSE(closeFrame.intersects(frameIn(cell->titleLabel(), cell)));
+        for (const QPoint at : {closeFrame.center(), closeFrame.topLeft() + QPoint(1, 1), closeFrame.bottomRight()}) {
+            QWidget *hit = cell->childAt(at);
+            EXPECT_TRUE(hit == close || close->isAncestorOf(hit)) << at.x() << "," << at.y();
+        }
+        EXPECT_TRUE(page->view()->grab().save(
+            testOutputPath(QStringLiteral("leader-news-advert-%1.png").arg(screen.width()))));
+
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+        EXPECT_EQ(titles(page), (QStringList{"1", "3"}));
+        page->view()->hide();
+    }
+}
+
+// The leaders' column and a leader page with an advert in its news, at both phone sizes.
+TEST_F(LeadersColumnTest, Screenshots)
+{
+    serveLeaders({leader("801", "林望舒", kPhoneSummary, {leaderNewsItem("1")}),
+                  leader("802", "陆听涛", "枫渡县委书记。", {})});
+    serveNews({{leaderNewsItem("11", {{"IsAtlas", "7"}}), leaderNewsItem("12"), leaderNewsItem("13")}});
+    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
+        Screen::setSize(screen);
+        nav->view()->resize(screen);
+        XZViewController *column = openColumn();
+        Animator::finishAll();
+        EXPECT_TRUE(column->view()->grab().save(
+            testOutputPath(QStringLiteral("leaders-column-%1.png").arg(screen.width()))));
+        column->openLeader(0);
+        Animator::finishAll();
+        Dispatch::drain();
+        Animator::finishAll();
+        EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("leader-page-%1.png").arg(screen.width()))));
+        nav->popViewControllerAnimated(false);
         nav->popViewControllerAnimated(false);
         Animator::finishAll();
         flushDeletes();

@@ -89,8 +89,9 @@ TEST(TipOffItemFrame, RectanglesWithAndWithoutPictures)
         QSizeF placeIcon, viewIcon;
         Rects expected;
     } cases[] = {
+        // The place stops 4 points short of the view count's eye.
         {"one picture, narrow screen", 1, 320, {9, 12}, {12, 8},
-         {{110, 12, 202, 36}, {110, 63, 60, 15}, {175, 65, 9, 12}, {187, 61, 80, 20}, {258, 66, 12, 8}, {272, 63, 80, 15}}},
+         {{110, 12, 202, 36}, {110, 63, 60, 15}, {175, 65, 9, 12}, {187, 61, 67, 20}, {258, 66, 12, 8}, {272, 63, 80, 15}}},
         {"no pictures, other icon sizes", 0, 320, {10, 14}, {14, 10},
          {{10, 10, 300, 36}, {10, 63, 60, 15}, {75, 65, 10, 14}, {88, 61, 80, 20}, {258, 66, 14, 10}, {274, 63, 80, 15}}},
         {"one picture, wide screen: only the count moves", 1, 375, {9, 12}, {12, 8},
@@ -217,4 +218,34 @@ TEST_F(TipOffRowTest, TitleIsPlainTextAtTheTopCutAfterTwoLines)
     // The cut keeps the start of the title.
     TipOffRowCell *cell = cellFor(boardItem(1, {{"title", longTitle}}));
     EXPECT_TRUE(longTitle.startsWith(cell->titleLabel()->displayedLines().join(QString())));
+}
+
+// A long place name stops before the view count's eye, on every phone width, with or without
+// a picture.
+TEST_F(TipOffRowTest, LongPlaceStopsBeforeTheViewCount)
+{
+    const QString longPlace = QStringLiteral("汐城市枫渡县雁岭关镇滨海路与港区大道交叉口东北角");
+    for (const int width : {320, 375, 414}) {
+        for (const int pictureCount : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << width << " points, " << pictureCount << " picture(s)");
+            TipOffItemFrame::Metrics metrics = TipOffItemFrame::Metrics::current();
+            metrics.screenWidth = width;
+            const auto frame = layoutOf(boardItem(pictureCount, {{"location", longPlace}}), metrics);
+            EXPECT_LE(frame->locationF().right(), frame->viewsIconF().left() - 4);
+            EXPECT_GT(frame->locationF().width(), 40);
+
+            TipOffRowCell *cell = cellFor(boardItem(pictureCount, {{"location", longPlace}}));
+            cell->setNewsItemFrame(frame);
+            cell->resize(width, 89);
+            const QRect place = cell->locationLabel()->geometry();
+            const QRect eye = cell->viewIconView()->geometry();
+            EXPECT_LT(place.right(), eye.left());
+            EXPECT_EQ(cell->locationLabel()->displayedLines().size(), 1);
+            // It shrinks a little, then ends in "…", rather than going too small to read.
+            const QFont font = cell->locationLabel()->font();
+            const qreal nominal = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+            EXPECT_GE(cell->locationLabel()->displayedFontSize(), 0.8 * nominal - 1e-6);
+            EXPECT_TRUE(cell->locationLabel()->displayedLines().first().endsWith(QChar(0x2026)));
+        }
+    }
 }

@@ -47,8 +47,8 @@ TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
         calls.clear();
         const int finishedBefore = screen.finished;
         view->loadHtml(page.html, HandleNewsDetail::pageBaseUrl());
-        if (!QTest::qWaitFor([&] { return screen.finished > finishedBefore && bridge.pageReady(); }, 20000))
-            GTEST_SKIP() << "the web engine did not start here";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.finished > finishedBefore && bridge.pageReady(); }, 20000))
+            << "the web engine did not start";
 
         QWidget *input = view->engineView()->focusProxy();
         // A script's click is no tap.

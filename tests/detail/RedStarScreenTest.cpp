@@ -270,8 +270,8 @@ TEST_F(RedStarScreen, ScreenshotOfALikedArticle)
     WebView::setFactory({});
     auto *screen = open();
     nav->view()->show();
-    if (!QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000))
-        GTEST_SKIP() << "the web engine did not start here";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000))
+        << "the web engine did not start";
     ASSERT_TRUE(tapInPage(*screen->web(), qobject_cast<EngineWebView *>(screen->web())->engineView()->focusProxy(),
                           QStringLiteral("[onclick=\"onClickZan();\"]")));
     ASSERT_TRUE(QTest::qWaitFor([&] {

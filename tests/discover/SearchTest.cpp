@@ -240,9 +240,10 @@ TEST_F(SearchTest, OfflinePullAndLoadMoreKeepResultsAndSayWhy)
     Reachability::setProbe([] { return false; });
     server->clearRequests();
     for (auto action : {&SearchTableViewController::refresh, &SearchTableViewController::loadMore}) {
+        qDeleteAll(screen->view()->findChildren<ToastOverlay *>()); // each action says it itself
         (screen->*action)();
         Dispatch::drain();
-        EXPECT_EQ(overlayText(screen->view()).isEmpty(), false);
+        EXPECT_EQ(overlayText(screen->view()), SearchTableViewController::OfflineText);
         EXPECT_EQ(resultIds(screen), (QStringList{"港-0-1", "港-0-2"}));
     }
     EXPECT_TRUE(server->requestsFor(QStringLiteral("get_news_search")).empty());

@@ -88,8 +88,8 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
     screen->setProperty("newsItemType", 0);
     rootNav()->pushViewController(screen, false);
     ASSERT_EQ(rootNav()->topViewController(), screen);
-    if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
-        GTEST_SKIP() << "the page engine did not start here";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        << "the page engine did not start";
     screen->web()->grab();
     const qint64 appMs = opened.elapsed();
     EXPECT_EQ(screen->details()->title, QStringLiteral("汐城港区新泊位投入运营"));
@@ -152,8 +152,7 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
 TEST_F(ArticleEndToEnd, CommentBarAndShareSheet)
 {
     auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
-    if (!screen)
-        GTEST_SKIP() << "the page engine did not start here";
+    ASSERT_TRUE(screen) << "the page engine did not start";
 
     // The comment bar over the dimmed article, with a comment typed.
     QTest::mouseClick(screen->commentEntryButton(), Qt::LeftButton);
@@ -227,8 +226,7 @@ protected:
 TEST_F(ArticleOnNarrowScreen, TheChosenTextSizeReachesThePageAndTheArticlesAfterIt)
 {
     auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
-    if (!screen)
-        GTEST_SKIP() << "the page engine did not start here";
+    ASSERT_TRUE(screen) << "the page engine did not start";
     constexpr double bodyPx = 14; // the article text's CSS size
     // Nothing chosen yet: the smallest size.
     EXPECT_NEAR(drawnTextSizeOnceAt(*screen->web(), bodyPx * 1.2), bodyPx * 1.2, 0.05);
@@ -281,8 +279,7 @@ TEST_F(ArticleOnNarrowScreen, TheTouchClosingTheFirstOpenHintStaysOffThePage)
     for (const Case &c : cases) {
         Preferences::instance().remove(GeneralNewsDetailsController::GuideKey); // as on a first open
         auto *screen = pushArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
-        if (!screen)
-            GTEST_SKIP() << "the page engine did not start here";
+        ASSERT_TRUE(screen) << "the page engine did not start";
         ASSERT_TRUE(screen->guideBackdrop() && screen->guideBackdrop()->isVisible()) << c.name;
         if (!shotTaken)
             shoot(QStringLiteral("article-first-open-hint.png"));

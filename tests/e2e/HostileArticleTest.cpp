@@ -97,8 +97,7 @@ protected:
 TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
 {
     auto *screen = openArticle(QStringLiteral("9901"), QStringLiteral("2361"));
-    if (!screen)
-        GTEST_SKIP() << "the page engine did not start here";
+    ASSERT_TRUE(screen) << "the page engine did not start";
     WebView &web = *screen->web();
     // The sanitiser takes the links' ids away: name them again by their text, to tap them.
     evaluateNow(web, QStringLiteral(

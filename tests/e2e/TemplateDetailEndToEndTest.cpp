@@ -41,8 +41,7 @@ protected:
         image.save(testOutputPath(name));
         return image;
     }
-    // Pushes the screen the router gave and waits for its page; false when the engine does not
-    // start here.
+    // Pushes the screen the router gave and waits for its page; false when no page came.
     bool open(TemplateDetailScreen *screen, const std::function<bool()> &loaded)
     {
         rootNav()->pushViewController(screen, false);
@@ -72,8 +71,7 @@ TEST_F(TemplateDetailEndToEnd, BoardItemFromANewsRowIsLikedThroughItsPage)
     row->setComplainsItemModel(item, RowMetrics());
     auto *screen = qobject_cast<ComplainsNewsDetailsController *>(HandleNewsClass::getSkipClass(row));
     ASSERT_TRUE(screen);
-    if (!open(screen, [screen] { return screen->details().has_value(); }))
-        GTEST_SKIP() << "the page engine did not start here";
+    ASSERT_TRUE(open(screen, [screen] { return screen->details().has_value(); })) << "the page engine did not start";
 
     EXPECT_EQ(screen->details()->title, item->title);
     EXPECT_EQ(screen->details()->offical.size(), 2);
@@ -110,8 +108,7 @@ TEST_F(TemplateDetailEndToEnd, PhotoPostAsTheFeedOpensIt)
     post.IsAtlas = QStringLiteral("0");
     auto *screen = qobject_cast<PhotographNewsDetailsController *>(HandleNewsClass::getPhotographSkipClass(post));
     ASSERT_TRUE(screen);
-    if (!open(screen, [screen] { return screen->details().has_value(); }))
-        GTEST_SKIP() << "the page engine did not start here";
+    ASSERT_TRUE(open(screen, [screen] { return screen->details().has_value(); })) << "the page engine did not start";
 
     EXPECT_EQ(screen->details()->title, QStringLiteral("雁岭关梯田新绿"));
     EXPECT_EQ(screen->photo().size(), 3);

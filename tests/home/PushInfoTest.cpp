@@ -14,6 +14,8 @@
 #include "platform/ui/RefreshHeader.h"
 #include "shell/ClassRegistry.h"
 
+#include <QPointer>
+
 namespace {
 
 QJsonObject pushItem(const QString &id, const QJsonObject &extra = {})
@@ -292,20 +294,27 @@ TEST_F(PushInfoTest, BackPopsOrDismissesByHowTheScreenCame)
     EXPECT_EQ(nav->viewControllers().size(), 1);
 }
 
-// A reply that comes after the screen has gone changes nothing.
+// A reply that comes after the screen has gone changes nothing: an empty history, which the
+// screen would have announced, shows no toast anywhere and asks for nothing more.
 TEST_F(PushInfoTest, LateReplyAfterTheScreenHasGone)
 {
-    servePages({{0, itemsFrom(0, 3)}}, 1);
+    servePages({}, 1);
     server().setBehaviour(StandInServer::kContentScript, Behaviour::delay(200));
     nav = new NavigationController(new ViewController);
     AppWindow::instance()->setRootViewController(nav);
     auto *screen = new PushInfoViewController;
     nav->pushViewController(screen, false);
     screen->view();
+    QPointer<PushInfoViewController> watched(screen);
     AppWindow::instance()->setRootViewController(new ViewController);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(watched); // gone before its reply
     Dispatch::drain();
-    SUCCEED();
+    EXPECT_EQ(server().requestsFor(QStringLiteral("get_push_list")).size(), 1u);
+    int toastsShown = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        toastsShown += qobject_cast<ToastOverlay *>(w) ? 1 : 0;
+    EXPECT_EQ(toastsShown, 0);
 }
 
 }

@@ -14,6 +14,8 @@
 #include "shell/ClassRegistry.h"
 #include "shell/ZaravevViewController.h"
 
+#include <QPointer>
+
 namespace {
 
 QJsonObject treeEntry(const char *classid, const char *title, const char *flag, const char *defult,
@@ -306,15 +308,31 @@ TEST_F(SubscribeCentreTest, AReloadWithFewerGroupsShowsTheFirstAndKeepsASignedOu
     EXPECT_EQ(storedDefults("103"), "0");
 }
 
+// A tree that arrives after the screen has gone is stored as any tree is, and nothing else
+// happens: no toast anywhere, nothing more asked.
 TEST_F(SubscribeCentreTest, ATreeThatArrivesAfterTheScreenHasGoneChangesNothingOnIt)
 {
+    serveTree(QJsonArray{treeEntry("30", "体育", "0", "0", {treeEntry("301", "足球", "0", "0")})});
     server().setBehaviour(StandInServer::kContentScript, Behaviour::delay(200));
+    nav->pushViewController(new ViewController, false); // the screen it was opened from
     centre = new SubscribeViewController;
     nav->pushViewController(centre, false);
+    QPointer<SubscribeViewController> watched(centre);
     nav->popViewControllerAnimated(false);
     flushDeletes();
+    ASSERT_FALSE(watched); // gone before its reply
+    centre = nullptr;
     Dispatch::drain(); // the reply lands with nobody to show it
-    EXPECT_EQ(DBUtils::sharedManager()->getAllColumnItemFromDB().size(), 3);
+    EXPECT_EQ(server().requestsFor(QStringLiteral("get_dingyue_class")).size(), 1u);
+    EXPECT_EQ(server().requests().size(), 1u);
+    QStringList stored;
+    for (const ColumnModel &group : DBUtils::sharedManager()->getAllColumnItemFromDB())
+        stored << group.columnItem.title.value_or(QString());
+    EXPECT_TRUE(stored.contains(QStringLiteral("体育")));
+    int toastsShown = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        toastsShown += qobject_cast<ToastOverlay *>(w) ? 1 : 0;
+    EXPECT_EQ(toastsShown, 0);
 }
 
 } // namespace

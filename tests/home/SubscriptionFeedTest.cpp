@@ -13,6 +13,8 @@
 #include "platform/ui/Screen.h"
 #include "shell/QHSliderViewController.h"
 
+#include <QUrlQuery>
+
 namespace {
 
 ColumnItem treeItem(const char *classid, const char *parent, const char *flag, const char *defults)
@@ -41,13 +43,13 @@ protected:
         HomeServerTest::SetUp();
         Analytics::setCurrent(&analytics);
         Screen::setSize(QSize(320, 568));
-        // Three pages of ten; the banner list has one item with a six-character tracker and one
-        // with five.
+        // Three pages of ten; the banner list has one item with a tracker address and one whose
+        // tracker is five characters long, too short to count.
         server().onAction(QStringLiteral("get_news_list"), [this](const RecordedRequest &r) {
             if (!r.form.contains(QStringLiteral("page"))) {
                 const QJsonArray banner{
-                    QJsonObject{{"ID", "b1"}, {"title", "焦点一"}, {"IsAtlas", "7"}, {"imptracker", trackerOf(6)}},
-                    QJsonObject{{"ID", "b2"}, {"title", "焦点二"}, {"IsAtlas", "0"}, {"imptracker", trackerOf(5)}},
+                    QJsonObject{{"ID", "b1"}, {"title", "焦点一"}, {"IsAtlas", "7"}, {"imptracker", server().baseUrl() + QStringLiteral("/t/imp?ad=b1")}},
+                    QJsonObject{{"ID", "b2"}, {"title", "焦点二"}, {"IsAtlas", "0"}, {"imptracker", QStringLiteral("http:")}},
                 };
                 return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"value", banner}}}});
             }
@@ -58,10 +60,7 @@ protected:
             return StandInReply::json(
                 QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"value", value}, {"totalpages", 3}}}});
         });
-        server().onPath(QStringLiteral("/t/imp"), [this](const RecordedRequest &) {
-            ++pings;
-            return StandInReply::ok();
-        });
+        server().onPath(QStringLiteral("/t/imp"), [](const RecordedRequest &) { return StandInReply::ok(); });
     }
     void TearDown() override
     {
@@ -70,12 +69,13 @@ protected:
         Analytics::setCurrent(nullptr);
         Screen::setSize(Screen::Default);
     }
-    // A tracker address whose length goes past the limit by `length - 5`: the feed reports
-    // those longer than five characters. Shorter ones cannot be addresses, so the five-character
-    // one is a plain text that would fail to post anyway; the count is what matters.
-    QString trackerOf(int length)
+    // The banner items whose impression reached the stand-in server, in order.
+    QStringList reported()
     {
-        return length > 5 ? server().baseUrl() + QStringLiteral("/t/imp") : QStringLiteral("/t/im");
+        QStringList out;
+        for (const RecordedRequest &r : server().requestsTo(QStringLiteral("/t/imp")))
+            out << QUrlQuery(r.query).queryItemValue(QStringLiteral("ad"));
+        return out;
     }
     DingyueNewsController *open()
     {
@@ -117,7 +117,6 @@ protected:
 
     Analytics analytics;
     ScreenPtr<DingyueNewsController> feed;
-    std::atomic<int> pings{0};
 };
 
 TEST_F(SubscriptionFeedTest, FollowedColumnsAreTheFixedOrSubscribedOnesOfTheTree)
@@ -203,7 +202,7 @@ TEST_F(SubscriptionFeedTest, APullFetchesTheBannerForItsReportsAndPageZero)
     EXPECT_EQ(pagesAsked(), QStringList{"0"});
     EXPECT_EQ(feed->table_view()->numberOfRows(0), 10);
     EXPECT_EQ(feed->foucusData().size(), 2);
-    EXPECT_EQ(pings.load(), 1); // the six-character tracker only
+    EXPECT_EQ(reported(), QStringList{"b1"}); // once, and not the five-character tracker
     EXPECT_FALSE(feed->refreshHeader()->isRefreshing());
     EXPECT_TRUE(toasts(feed->view()).isEmpty());
 

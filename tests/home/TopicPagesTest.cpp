@@ -29,6 +29,7 @@
 #include "shell/PageShare.h"
 #include "ui/HudOverlay.h"
 
+#include <QPointer>
 #include <QTextEdit>
 #include <QThread>
 
@@ -561,7 +562,8 @@ TEST_F(TopicPagesTest, AnOlderLoadsReplyIsDropped)
     EXPECT_EQ(page->iconTitle()->text(), QStringLiteral("新的专题"));
 }
 
-// A reply that comes after the page has gone changes nothing.
+// A reply that comes after the page has gone changes nothing: no toast anywhere, nothing more
+// asked.
 TEST_F(TopicPagesTest, LateReplyAfterThePageHasGone)
 {
     serveTopic(topicReply(2));
@@ -572,10 +574,17 @@ TEST_F(TopicPagesTest, LateReplyAfterThePageHasGone)
     page->tid = QStringLiteral("88");
     nav->pushViewController(page, false);
     page->view();
+    QPointer<TopicListViewController> watched(page);
     AppWindow::instance()->setRootViewController(new ViewController);
     flushDeletes();
+    ASSERT_FALSE(watched); // gone before its reply
     Dispatch::drain();
-    SUCCEED();
+    EXPECT_EQ(server().requestsFor(QStringLiteral("get_zhtindex")).size(), 1u);
+    EXPECT_EQ(server().requests().size(), 1u);
+    int toastsShown = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        toastsShown += qobject_cast<ToastOverlay *>(w) ? 1 : 0;
+    EXPECT_EQ(toastsShown, 0);
 }
 
 // The section list: pages 0, 1, 2 …; an empty page says so and the next pull-up asks the page

@@ -6,6 +6,8 @@
 #include "participation/PhotographListController.h"
 #include "platform/core/AppConfig.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
@@ -15,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -332,4 +336,72 @@ TEST_F(PhotographFeedTest, PublishStripOpensTheFormOnTouchDown)
     delete nav;
     if (!registered)
         ClassRegistry::remove(form);
+}
+
+namespace {
+
+// WCAG's relative luminance of an sRGB colour.
+double luminance(QColor c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The white captions over a channel's picture stay readable on the lightest pictures: the
+// ground behind the title and the summary is dark enough for white text, and the text stays
+// white.
+TEST_F(PhotographFeedTest, HomeCaptionsStayReadableOnLightPictures)
+{
+    PhotographDao::savePhotographIndex(QJsonArray{QJsonObject{
+        {"ID", "1"}, {"Title", "街拍"}, {"absContent", "城市街头"}, {"type", "0"}, {"channel", "51"}}});
+    server().onAction(QStringLiteral("get_cenying_index"),
+                      [](const RecordedRequest &) { return StandInReply::refused(QStringLiteral("忙")); });
+    const struct {
+        const char *name;
+        QColor picture;
+    } pictures[] = {{"white", Qt::white}, {"pale yellow", QColor(255, 248, 200)}, {"light grey", QColor(225, 225, 225)}};
+    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
+        Screen::setSize(screen);
+        home.reset(new PhotographIndexController);
+        home->view()->resize(screen.width(), screen.height() - 108);
+        Dispatch::drain();
+        TableViewCell *card = home->table_view()->cellForRow({0, 0});
+        ASSERT_TRUE(card);
+        auto *picture = card->findChild<ImageView *>(QStringLiteral("picture"));
+        auto *title = card->findChild<QLabel *>(QStringLiteral("title"));
+        auto *summary = card->findChild<QLabel *>(QStringLiteral("summary"));
+        ASSERT_TRUE(picture && title && summary);
+        for (const auto &p : pictures) {
+            SCOPED_TRACE(testing::Message() << p.name << " at " << screen.width());
+            picture->setImage(Images::filled(p.picture, QSize(screen.width(), PhotographIndexController::PictureHeight)));
+            const QImage shot = card->grab().toImage();
+            for (QLabel *caption : {title, summary}) {
+                SCOPED_TRACE(caption->objectName().toStdString());
+                const QRect box(caption->mapTo(card, QPoint(0, 0)), caption->size());
+                // The right end of the box holds no text of these short captions: the bare ground.
+                const QColor ground = shot.pixelColor(box.right() - 4, box.top() + box.height() / 2);
+                EXPECT_GE(contrast(Qt::white, ground), 4.5) << ground.name().toStdString();
+                EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+                int brightest = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x < box.left() + 60; ++x)
+                        brightest = std::max(brightest, qGray(shot.pixel(x, y)));
+                EXPECT_GE(brightest, 240); // the caption is drawn in white over the ground
+            }
+            if (p.picture == QColor(Qt::white)) {
+                home->view()->show();
+                EXPECT_TRUE(home->view()->grab().save(
+                    testOutputPath(QStringLiteral("photo-home-light-%1.png").arg(screen.width()))));
+                home->view()->hide();
+            }
+        }
+    }
 }

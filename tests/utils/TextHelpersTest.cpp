@@ -168,8 +168,7 @@ TEST(Des, EcbRoundTripWithPadding)
 {
     const QByteArray plain = QStringLiteral("鹭洲晨刊").toUtf8(); // 12 bytes: padded to 16
     const auto cipher = CommonFunc::DESEncrypt(plain, QStringLiteral("qiyu-key-extra"));
-    if (!cipher)
-        GTEST_SKIP() << "OpenSSL's legacy provider is not available";
+    ASSERT_TRUE(cipher) << "DES needs OpenSSL's legacy provider";
     // Known answer, checked against the openssl command line.
     EXPECT_EQ(cipher->toHex(), "9b8c101670c9c7f8d4ea74f30cf8195e");
     EXPECT_EQ(CommonFunc::DESDecrypt(*cipher, QStringLiteral("qiyu-key")), plain); // only 8 bytes count
