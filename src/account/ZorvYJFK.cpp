@@ -10,6 +10,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -64,7 +65,7 @@ void ZorvYJFK::viewDidLoad()
     m_back = new Button(bar);
     m_back->setImage(back);
     m_back->setTitleColor(Qt::white);
-    m_back->setGeometry(0, 30, 45, back.height());
+    m_back->setGeometry(0, 30, 45, Images::pointSize(back).height());
     connect(m_back, &Button::clicked, this, &ZorvYJFK::backHome);
     auto *title = new Button(bar);
     title->setGeometry(s / 2 - 50, 22, 100, 35);

@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
@@ -65,10 +66,10 @@ void ConsultViewController::viewDidLoad()
     const QPixmap back = TipOffPictures::named(QStringLiteral("icon_a15"));
     m_back = new Button(bar);
     m_back->setImage(back);
-    m_back->setGeometry(0, 30, 45, back.height());
+    m_back->setGeometry(0, 30, 45, Images::pointSize(back).height());
     connect(m_back, &Button::clicked, this, &ConsultViewController::backHome);
     m_publishBtn = new Button(bar);
-    m_publishBtn->setGeometry(w - 60, 30, 60, back.height());
+    m_publishBtn->setGeometry(w - 60, 30, 60, Images::pointSize(back).height());
     m_publishBtn->setTitle(QStringLiteral("提交"));
     m_publishBtn->setTitleColor(Qt::red);
     m_publishBtn->setTitleColor(QColor(200, 200, 200), Button::Disabled);

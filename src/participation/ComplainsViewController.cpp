@@ -69,7 +69,7 @@ Button *cvcChoiceButton(QWidget *parent, const QString &title)
 
 QPixmap cvcDeletePicture()
 {
-    QPixmap picture = Images::named(QStringLiteral("cuowu.png"));
+    QPixmap picture = Images::find(QStringLiteral("cuowu.png"));
     if (!picture.isNull())
         return picture;
     picture = QPixmap(46, 46);
@@ -87,7 +87,7 @@ QPixmap cvcDeletePicture()
 
 QPixmap cvcAddPicture()
 {
-    QPixmap picture = Images::named(QStringLiteral("addPictureBgImage"));
+    QPixmap picture = Images::find(QStringLiteral("addPictureBgImage"));
     if (!picture.isNull())
         return picture;
     picture = QPixmap(87, 77);
@@ -183,7 +183,7 @@ void ComplainsViewController::buildForm()
     m_backBtn = new Button(bar);
     const QPixmap back = Images::named(QStringLiteral("icon_a15"));
     m_backBtn->setImage(back);
-    m_backBtn->setGeometry(0, 30, 45, back.isNull() ? 24 : back.height());
+    m_backBtn->setGeometry(0, 30, 45, back.isNull() ? 24 : Images::pointSize(back).height());
     connect(m_backBtn, &Button::clicked, this, &ComplainsViewController::BackHome);
     m_heading = new Label(bar);
     m_heading->setTextFormat(Qt::PlainText);

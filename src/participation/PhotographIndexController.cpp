@@ -9,6 +9,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "participation/PhotographPictures.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -147,8 +148,8 @@ TableViewCell *PhotographIndexController::cellForRow(TableView *table, const Ind
     picture->setObjectName(QStringLiteral("picture"));
     picture->setContentMode(ImageView::ContentMode::AspectFill);
     picture->setGeometry(0, 0, w, PictureHeight);
-    picture->setImageUrl(item.PicUrl.value_or(QString()), Images::named(QStringLiteral("lunboplaceholder")));
-    auto *shade = new ImageView(Images::named(QStringLiteral("mengImg")), content);
+    picture->setImageUrl(item.PicUrl.value_or(QString()), PhotographPictures::named(QStringLiteral("lunboplaceholder")));
+    auto *shade = new ImageView(PhotographPictures::named(QStringLiteral("mengImg")), content);
     shade->setGeometry(0, 0, w, PictureHeight);
     QLabel *title = photoIndexLabel(content, item.Title.value_or(QString()), Fonts::system(16));
     title->setObjectName(QStringLiteral("title"));

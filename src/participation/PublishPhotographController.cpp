@@ -113,10 +113,10 @@ void PublishPhotographController::viewDidLoad()
     const QPixmap back = TipOffPictures::named(QStringLiteral("icon_a15"));
     m_back = new Button(bar);
     m_back->setImage(back);
-    m_back->setGeometry(0, 30, 45, back.height());
+    m_back->setGeometry(0, 30, 45, Images::pointSize(back).height());
     connect(m_back, &Button::clicked, this, &PublishPhotographController::backAction);
     auto *title = new Button(bar);
-    title->setGeometry(w / 3, 30, w / 3, back.height());
+    title->setGeometry(w / 3, 30, w / 3, Images::pointSize(back).height());
     title->setTitle(QStringLiteral("发表图片"));
     title->setTitleColor(kPhotoFormRed);
     m_publishBtn = new Button(bar);
