@@ -114,9 +114,12 @@ void SearchTableViewController::createViews()
         "QLineEdit { background: rgb(238, 238, 238); border: none; border-radius: 5px; padding: 0 8px; }"));
     // The field's own clear button fades in on a timer of its own; this one shows with the text,
     // also when a history keyword put it there.
-    m_clearText = new Button(m_bar);
+    // It lies on the bar over the field's right end, so that its touch area takes the bar around
+    // the field and leaves the field's own taps to the field.
+    m_clearText = new Button(navigationView());
     m_clearText->setImage(DiscoverPictures::named(QStringLiteral("searchclear")));
-    m_clearText->setGeometry(m_bar->width() - ClearTextSide, 0, ClearTextSide, m_bar->height());
+    m_clearText->setGeometry(m_bar->geometry().right() + 1 - ClearTextSide, m_bar->y(), ClearTextSide, m_bar->height());
+    m_clearText->raise();
     m_clearText->hide();
     m_bar->setTextMargins(0, 0, ClearTextSide - 8, 0);
     connect(m_clearText, &Button::clicked, this, [this] {

@@ -174,7 +174,7 @@ TEST_P(SearchFieldTest, LongKeywordsAreElidedAndAHistoryKeywordCanBeCleared)
     Button *clear = screen->clearTextButton();
     ASSERT_TRUE(clear->isVisibleTo(window));
     EXPECT_FALSE(clear->currentImage().isNull());
-    EXPECT_TRUE(screen->searchBar()->rect().contains(clear->geometry()));
+    EXPECT_TRUE(screen->searchBar()->geometry().contains(clear->geometry())); // over the field's end
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(testOutputPath(QStringLiteral("search-history-keyword-%1.png").arg(size.width()))));
 

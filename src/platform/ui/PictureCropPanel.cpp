@@ -133,6 +133,8 @@ void PictureCropPanel::paintEvent(QPaintEvent *event)
     p.setPen(QPen(QColor(255, 255, 255, 220), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+    // The buttons' bar stays readable over any picture.
+    p.fillRect(QRect(0, height() - BarHeight, width(), BarHeight), QColor(0, 0, 0, 200));
 }
 
 void PictureCropPanel::mousePressEvent(QMouseEvent *event)

@@ -3,8 +3,11 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/MissingPicture.h"
 
+#include "support/TestSupport.h"
+
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,11 @@ TEST(Images, ChevronAndLogoAreDrawnAtTheRatioTheyAreShownAtInOnePiece)
         QSize points;
     };
     const Case cases[] = {{"icon_a15", {12, 21}}, {"logo", {24, 12}}};
+    // A sheet of both at each ratio, pixel for pixel, for a look.
+    QImage sheet(200, 212, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter sheetPainter(&sheet);
+    int x = 4;
     for (const Case &c : cases) {
         const QString name = QString::fromLatin1(c.name);
         SCOPED_TRACE(c.name);
@@ -98,8 +106,14 @@ TEST(Images, ChevronAndLogoAreDrawnAtTheRatioTheyAreShownAtInOnePiece)
             EXPECT_EQ(drawn.devicePixelRatio(), ratio);
             EXPECT_EQ(drawn.deviceIndependentSize().toSize(), c.points);
             EXPECT_EQ(splitRows(drawn), QList<int>());
+            QImage pixels = drawn.toImage();
+            pixels.setDevicePixelRatio(1);
+            sheetPainter.drawImage(QPoint(x, int(ratio - 1) * 70 + 4), pixels);
         }
+        x += 90;
     }
+    sheetPainter.end();
+    EXPECT_TRUE(sheet.save(testOutputPath(QStringLiteral("drawn-pictures.png"))));
 }
 
 } // namespace
