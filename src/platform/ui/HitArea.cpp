@@ -18,6 +18,8 @@ public:
 
     void add(QAbstractButton *button)
     {
+        // Bars show one screen's buttons after another: the gone and the moved ones are dropped.
+        m_buttons.removeIf([this](const QPointer<QAbstractButton> &b) { return !b || b->parentWidget() != m_parent; });
         for (const auto &b : std::as_const(m_buttons))
             if (b == button)
                 return;

@@ -29,7 +29,7 @@ struct WarningsCaught
     QtMessageHandler previous;
 };
 
-// Rows of the picture's opaque pixels that are not one piece: a stroke that came apart.
+// Rows of the picture's opaque pixels that fall apart into several runs: a stroke that broke.
 QList<int> splitRows(const QPixmap &picture)
 {
     const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -80,7 +80,7 @@ TEST(Images, AMissingNameIsReportedOnceItsLookupHasNowhereElseToLook)
     }
 }
 
-TEST(Images, ChevronAndLogoAreDrawnAtTheRatioTheyAreShownAtInOnePiece)
+TEST(Images, ChevronAndLogoAreDrawnWholeAtTheRatioTheyAreShownAt)
 {
     struct Case {
         const char *name;
