@@ -96,7 +96,7 @@ void setUpBar(ViewController *screen, const QString &title, TitleStyle style, st
         const QPixmap picture = Images::named(QStringLiteral("icon_a15"));
         backButton->setBackgroundImage(picture);
         backButton->setTitleColor(Qt::white);
-        backButton->resize(picture.isNull() ? QSize(13, 20) : picture.size());
+        backButton->resize(picture.isNull() ? QSize(13, 20) : Images::pointSize(picture));
         QObject::connect(backButton, &Button::clicked, screen, [back] { back(); });
         item->setLeftWidget(backButton);
     }

@@ -27,12 +27,6 @@ QImage scaled(const QImage &picture, QSize view)
         picture, QSize(qMax(1, qRound(picture.width() * factor)), qMax(1, qRound(picture.height() * factor))));
 }
 
-QImage squareCrop(const QImage &picture)
-{
-    const int side = qMin(picture.width(), picture.height());
-    return picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
-}
-
 QString fileName(const QDate &day) { return day.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".png"); }
 
 QString store(const QImage &picture, const QDate &day)

@@ -14,8 +14,6 @@ namespace AvatarChange {
 // A quarter when the picture is wider or taller than half the view, else a half.
 double scaleFor(QSize picture, QSize view);
 QImage scaled(const QImage &picture, QSize view);
-// The largest centred square, as the picker's editing frame takes it.
-QImage squareCrop(const QImage &picture);
 // "dd-MM-yyyy.png": one file a day, a later change the same day replaces it.
 QString fileName(const QDate &day);
 // Writes the picture (PNG, JPEG at full quality when PNG fails) over the day's file; the path,

@@ -21,11 +21,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MediaPicker.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PictureCropPanel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewTag.h"
 #include "shell/AppDelegate.h"
@@ -70,12 +72,20 @@ bool versionRowWanted()
     return isNumber && state.toDouble() == 1.0;
 }
 
+// A camera badge on the avatar's rim, low on the right, whatever the width of the screen: its
+// left edge 25 points in from the avatar's right edge, its bottom on the avatar's bottom.
+QRect badgeFrame(const QRect &avatar, QSize picture)
+{
+    return QRect(QPoint(avatar.right() + 1 - 25, avatar.bottom() + 1 - picture.height()), picture);
+}
+
 Button *headerButton(QWidget *parent, const QRect &frame, const QPixmap &image)
 {
     auto *button = new Button(parent);
     button->setGeometry(frame);
     button->setImage(image);
     button->setContentHorizontalAlignment(Button::HorizontalAlignment::Left);
+    HitArea::extend(button);
     return button;
 }
 }
@@ -160,9 +170,11 @@ void RightViewController::createViews()
     const QPixmap cameraPicture = picture("camera");
     m_camera = new Button(header);
     m_camera->setImage(cameraPicture);
-    m_camera->setGeometry(QRect(QPoint(160 - cameraPicture.width(), 135 - cameraPicture.height()), cameraPicture.size()));
+    m_camera->setGeometry(badgeFrame(avatarFrame, cameraPicture.size()));
+    HitArea::extend(m_camera);
     m_name = new Button(header);
-    m_name->setGeometry(80, avatarFrame.bottom() + 1 + 12, w / 2, 20);
+    // Half the width, centred under the avatar (x 80 on the 320-point screen) at every width.
+    m_name->setGeometry(w / 4, avatarFrame.bottom() + 1 + 12, w / 2, 20);
     m_name->setTitleColor(Qt::black);
     m_name->setTitleFont(Fonts::system(20));
     m_back = headerButton(header, QRect(10, 30, 90, 30), Images::named(QStringLiteral("icon_a15")));
@@ -228,9 +240,8 @@ void RightViewController::addCameraBadge()
     auto *badge = new Button(m_header);
     ViewTag::set(badge, CameraBadgeTag);
     badge->setImage(badgePicture);
-    const QRect avatar = m_avatar->geometry();
-    badge->setGeometry(QRect(QPoint(avatar.right() + 1 - 25, avatar.bottom() + 1 - badgePicture.height()),
-                             badgePicture.size()));
+    badge->setGeometry(badgeFrame(m_avatar->geometry(), badgePicture.size()));
+    HitArea::extend(badge);
     connect(badge, &Button::clicked, this, &RightViewController::cameraAction);
     badge->show();
 }
@@ -325,7 +336,7 @@ void RightViewController::takePhoto()
     QPointer<RightViewController> self(this);
     picker.takePicture(view(), [self](const QImage &taken) {
         if (self && !taken.isNull())
-            self->imagePickerController(AvatarChange::squareCrop(taken));
+            self->editPicked(taken);
     });
 }
 
@@ -339,7 +350,18 @@ void RightViewController::LocalPhoto()
             return;
         const QImage full = PhotoLibrary::fullResolutionImage(photos.first());
         if (!full.isNull())
-            self->imagePickerController(AvatarChange::squareCrop(full));
+            self->editPicked(full);
+    });
+}
+
+void RightViewController::editPicked(const QImage &picked)
+{
+    // The picker allows editing: the reader moves and zooms the picture under the square, and
+    // the square they choose is the avatar.
+    QPointer<RightViewController> self(this);
+    m_cropper = PictureCropPanel::present(view(), picked, [self](const QImage &square) {
+        if (self && !square.isNull())
+            self->imagePickerController(square);
     });
 }
 

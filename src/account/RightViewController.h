@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/PictureCropPanel.h"
 #include "platform/ui/TableView.h"
 #include "ui/JovNavigationController.h"
 
@@ -47,6 +48,8 @@ public:
     QString versionRowText() const { return m_versionText; }
     // The picture chosen in this visit, shown until the screen goes.
     QImage avatarPreview() const { return m_preview; }
+    // The editing step of the last picked picture while it shows.
+    PictureCropPanel *cropper() const { return m_cropper; }
 
 public slots:
     void LoginAction();
@@ -56,6 +59,8 @@ public slots:
     void cameraAction();
     void takePhoto();
     void LocalPhoto();
+    // Shows a picked picture in the editing step; the chosen square goes on to the upload.
+    void editPicked(const QImage &picked);
     // The picker's edited picture.
     void imagePickerController(const QImage &picture);
     void requestFinished(const std::optional<QJsonObject> &reply);
@@ -87,6 +92,7 @@ private:
     QPointer<Button> m_back;
     QPointer<Button> m_password;
     QPointer<Button> m_signOut;
+    QPointer<PictureCropPanel> m_cropper;
     QString m_versionText;
     bool m_versionAsked = false;
     QImage m_preview;

@@ -13,6 +13,7 @@
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -91,7 +92,7 @@ void MyTipOffViewController::viewDidLoad()
     m_backButton = new Button(bar);
     m_backButton->setImage(back);
     m_backButton->setTitleColor(Qt::white);
-    m_backButton->setGeometry(0, 30, 45, back.height());
+    m_backButton->setGeometry(0, 30, 45, Images::pointSize(back).height());
     connect(m_backButton, &Button::clicked, this, &MyTipOffViewController::backHome);
 
     m_segmentedControl = new TipOffSegmentedControl(segmentTitles(), bar);

@@ -7,6 +7,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -69,7 +70,7 @@ void TipOffListViewController::viewDidLoad()
     const QPixmap back = TipOffPictures::named(QStringLiteral("icon_a15"));
     m_backButton = new Button(bar);
     m_backButton->setImage(back);
-    m_backButton->setGeometry(0, 30, 45, back.height());
+    m_backButton->setGeometry(0, 30, 45, Images::pointSize(back).height());
     connect(m_backButton, &Button::clicked, this, &TipOffListViewController::backHome);
 
     m_titleButton = new Button(bar);

@@ -140,8 +140,14 @@ QPixmap named(const QString &name)
         return found->second;
     if (auto draw = drawn.find(name); draw != drawn.end())
         return made.emplace(name, draw->second()).first->second;
-    const QPixmap home = HomePictures::named(name);
-    return home.isNull() ? Images::named(name) : home;
+    QPixmap found;
+    {
+        const Images::Fallbacks quiet;
+        found = HomePictures::named(name);
+        if (found.isNull())
+            found = Images::named(name);
+    }
+    return Images::missing(name, found);
 }
 
 }

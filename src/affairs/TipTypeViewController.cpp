@@ -6,6 +6,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -70,10 +71,10 @@ void TipTypeViewController::viewDidLoad()
     const QPixmap back = TipOffPictures::named(QStringLiteral("icon_a15"));
     m_back = new Button(bar);
     m_back->setImage(back);
-    m_back->setGeometry(0, 30, 45, back.height());
+    m_back->setGeometry(0, 30, 45, Images::pointSize(back).height());
     connect(m_back, &Button::clicked, this, &TipTypeViewController::backHome);
     auto *title = new Button(bar);
-    title->setGeometry(w / 3, 30, w / 3, back.height());
+    title->setGeometry(w / 3, 30, w / 3, Images::pointSize(back).height());
     title->setTitle(QStringLiteral("选择类型"));
     title->setTitleColor(Qt::black);
     filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(220, 220, 220));

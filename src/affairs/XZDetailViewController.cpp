@@ -58,7 +58,7 @@ void XZDetailViewController::viewDidLoad()
     m_back = new Button(top);
     const QPixmap arrow = DetailPictures::named(QStringLiteral("icon_a15"));
     m_back->setImage(arrow);
-    m_back->setGeometry(0, 30, 45, arrow.height());
+    m_back->setGeometry(0, 30, 45, Images::pointSize(arrow).height());
     connect(m_back, &Button::clicked, this, &XZDetailViewController::backHome);
     auto *line = new QLabel(top);
     line->setPixmap(DetailPictures::named(QStringLiteral("topline")));

@@ -323,7 +323,7 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
         cell->setObjectName(QStringLiteral("leaderCard"));
         auto *photo = new ImageView(content);
         photo->setGeometry(10, 15, 90, 109);
-        QPixmap placeholder = Images::named(QStringLiteral("xzplaceholder"));
+        QPixmap placeholder = Images::find(QStringLiteral("xzplaceholder"));
         if (placeholder.isNull())
             placeholder = Images::named(QStringLiteral("bigplaceholder"));
         photo->setImageUrl(leader.PicUrl.value_or(QString()), placeholder);

@@ -124,13 +124,13 @@ QPixmap guide(QSize size, std::optional<QPointF> textSizeButton)
 
 QPixmap named(const QString &name)
 {
-    const QPixmap shipped = Images::named(name);
+    const QPixmap shipped = Images::find(name);
     if (!shipped.isNull())
         return shipped;
     static QHash<QString, QPixmap> drawn;
     auto it = drawn.find(name);
     if (it == drawn.end())
         it = drawn.insert(name, draw(name));
-    return *it;
+    return Images::missing(name, *it);
 }
 }

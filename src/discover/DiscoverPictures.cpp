@@ -73,6 +73,18 @@ QPixmap discoverDraw(const QString &name)
         g.drawRect(QRectF(0.5, 0.5, 279, 99));
         return p;
     }
+    if (name == u"searchclear") { // a grey disc with a white cross, inside the search field
+        QPixmap p = discoverCanvas(16, 16);
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(178, 178, 178));
+        g.drawEllipse(QRectF(0, 0, 16, 16));
+        g.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        g.drawLine(QPointF(5, 5), QPointF(11, 11));
+        g.drawLine(QPointF(11, 5), QPointF(5, 11));
+        return p;
+    }
     if (name == u"commentok") {
         QPixmap p = discoverCanvas(37, 37);
         QPainter g(&p);
@@ -94,13 +106,17 @@ QPixmap named(const QString &name)
     auto it = drawn.find(name);
     if (it != drawn.end())
         return *it;
-    QPixmap p = Images::named(name);
-    if (p.isNull())
-        p = discoverDraw(name);
-    if (p.isNull())
-        p = ShellPictures::named(name);
-    if (p.isNull())
-        p = TopicPictures::named(name);
-    return *drawn.insert(name, p);
+    QPixmap p;
+    {
+        const Images::Fallbacks quiet;
+        p = Images::named(name);
+        if (p.isNull())
+            p = discoverDraw(name);
+        if (p.isNull())
+            p = ShellPictures::named(name);
+        if (p.isNull())
+            p = TopicPictures::named(name);
+    }
+    return *drawn.insert(name, Images::missing(name, p));
 }
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -109,9 +110,23 @@ void SearchTableViewController::createViews()
     m_bar = new QLineEdit(navigationView());
     m_bar->setGeometry(40, barHeight() - 38, w - 60, 30);
     m_bar->setPlaceholderText(boardMode() ? QStringLiteral("搜索岑问热门新闻") : QStringLiteral("搜索栖屿热门新闻"));
-    m_bar->setClearButtonEnabled(true);
     m_bar->setStyleSheet(QStringLiteral(
         "QLineEdit { background: rgb(238, 238, 238); border: none; border-radius: 5px; padding: 0 8px; }"));
+    // The field's own clear button fades in on a timer of its own; this one shows with the text,
+    // also when a history keyword put it there.
+    // It lies on the bar over the field's right end, so that its touch area takes the bar around
+    // the field and leaves the field's own taps to the field.
+    m_clearText = new Button(navigationView());
+    m_clearText->setImage(DiscoverPictures::named(QStringLiteral("searchclear")));
+    m_clearText->setGeometry(m_bar->geometry().right() + 1 - ClearTextSide, m_bar->y(), ClearTextSide, m_bar->height());
+    m_clearText->raise();
+    m_clearText->hide();
+    m_bar->setTextMargins(0, 0, ClearTextSide - 8, 0);
+    connect(m_clearText, &Button::clicked, this, [this] {
+        m_bar->clear();
+        m_bar->setFocus();
+    });
+    HitArea::extend(m_clearText);
     connect(m_bar, &QLineEdit::returnPressed, this, &SearchTableViewController::searchButtonClicked);
     connect(m_bar, &QLineEdit::textChanged, this, &SearchTableViewController::textChanged);
 
@@ -223,10 +238,8 @@ void SearchTableViewController::startSearch(const QString &keyword, bool fromHis
         m_searching = false;
         m_news = reply.news;
         m_board = reply.board;
-        if (fromHistory) {
-            const QSignalBlocker quiet(m_bar);
-            m_bar->setText(keyword);
-        }
+        if (fromHistory)
+            m_bar->setText(keyword); // not empty: the history stays hidden, the clear button shows
         tableView()->hide();
         m_results->show();
         m_results->reloadData();
@@ -314,6 +327,8 @@ void SearchTableViewController::clearAction()
 
 void SearchTableViewController::textChanged(const QString &text)
 {
+    if (m_clearText)
+        m_clearText->setVisible(!text.isEmpty());
     if (!text.isEmpty())
         return;
     showHistory();
@@ -368,6 +383,7 @@ TableViewCell *SearchTableViewController::cellForRow(TableView *table, const Ind
         Label *text = cell->textLabel();
         text->setText(m_history.value(index.row).keyword.value_or(QString()));
         text->setTextColor(QColor(228, 100, 100));
+        text->setElideMode(Qt::ElideRight);
         filledView(content, QRect(5, 59, w - 10, 1), QColor(239, 239, 239));
         return cell;
     }

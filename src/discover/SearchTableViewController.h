@@ -30,6 +30,7 @@ public:
     static inline const QString OfflineText = QStringLiteral("当前网络异常，请检查网络设置");
     static constexpr int EmptyKeywordMs = 2000;
     static constexpr qint64 PageSize = 10;
+    static constexpr int ClearTextSide = 30;
 
     explicit SearchTableViewController(QObject *parent = nullptr);
 
@@ -60,6 +61,8 @@ public:
     QLineEdit *searchBar() const { return m_bar; }
     TableView *resultsTable() const { return m_results; }
     Button *clearButton() const { return m_clear; }
+    // The search field's own clear button, shown while the field holds text.
+    Button *clearTextButton() const { return m_clearText; }
     RefreshHeader *refreshHeader() const { return m_header; }
     LoadMoreFooter *loadMoreFooter() const { return m_footer; }
 
@@ -105,6 +108,7 @@ private:
     QPointer<QLineEdit> m_bar;
     QPointer<TableView> m_results;
     QPointer<Button> m_clear;
+    QPointer<Button> m_clearText;
     QPointer<RefreshHeader> m_header;
     QPointer<LoadMoreFooter> m_footer;
 };

@@ -3,6 +3,7 @@
 #include "home/TopicPictures.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -15,7 +16,7 @@ Button *addBackArrow(QWidget *bar)
     const QPixmap back = TopicPictures::named(QStringLiteral("icon_a15"));
     auto *button = new Button(bar);
     button->setImage(back);
-    button->setGeometry(0, 30, 45, back.height());
+    button->setGeometry(0, 30, 45, Images::pointSize(back).height());
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "detail/DetailPictures.h"
 #include "home/HomePictures.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Images.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -58,7 +59,11 @@ QPixmap named(const QString &name)
         static const QPixmap banner = topicBannerPlaceholder();
         return banner;
     }
-    const QPixmap home = HomePictures::named(name);
+    QPixmap home;
+    {
+        const Images::Fallbacks quiet;
+        home = HomePictures::named(name);
+    }
     return home.isNull() ? DetailPictures::named(name) : home;
 }
 

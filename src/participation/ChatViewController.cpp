@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -93,7 +94,7 @@ void ChatViewController::createViews()
     const QPixmap back = LivePictures::named(QStringLiteral("icon_a15"));
     m_iconImageView = new Button(m_backSquare);
     m_iconImageView->setImage(back);
-    m_iconImageView->setGeometry(20, 10, back.width(), back.height());
+    m_iconImageView->setGeometry(QRect(QPoint(20, 10), Images::pointSize(back)));
     m_iconImageView->hide();
     connect(m_iconImageView.data(), &Button::clicked, this, &ChatViewController::backAction);
 

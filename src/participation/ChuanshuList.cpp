@@ -47,7 +47,7 @@ void ChuanshuList::viewDidLoad()
     auto *backButton = new Button(bar);
     const QPixmap picture = Images::named(QStringLiteral("icon_a15"));
     backButton->setImage(picture);
-    backButton->setGeometry(0, 30, 45, picture.isNull() ? 24 : picture.height());
+    backButton->setGeometry(0, 30, 45, picture.isNull() ? 24 : Images::pointSize(picture).height());
     connect(backButton, &Button::clicked, this, &ChuanshuList::back);
     auto *heading = new Label(bar);
     heading->setTextFormat(Qt::PlainText);

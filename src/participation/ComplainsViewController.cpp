@@ -72,7 +72,7 @@ Button *cvcChoiceButton(QWidget *parent, const QString &title)
 
 QPixmap cvcDeletePicture()
 {
-    QPixmap picture = Images::named(QStringLiteral("cuowu.png"));
+    QPixmap picture = Images::find(QStringLiteral("cuowu.png"));
     if (!picture.isNull())
         return picture;
     picture = QPixmap(46, 46);
@@ -90,7 +90,7 @@ QPixmap cvcDeletePicture()
 
 QPixmap cvcAddPicture()
 {
-    QPixmap picture = Images::named(QStringLiteral("addPictureBgImage"));
+    QPixmap picture = Images::find(QStringLiteral("addPictureBgImage"));
     if (!picture.isNull())
         return picture;
     picture = QPixmap(87, 77);

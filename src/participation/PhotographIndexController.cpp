@@ -9,6 +9,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "participation/PhotographPictures.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -17,8 +18,6 @@
 #include "shell/QHSliderViewController.h"
 
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPointer>
 
 static const ClassRegistry::Registration<PhotographIndexController> registrationPhotographIndexController;
@@ -35,25 +34,6 @@ QLabel *photoIndexLabel(QWidget *parent, const QString &text, const QFont &font)
     p.setColor(QPalette::WindowText, Qt::white);
     l->setPalette(p);
     return l;
-}
-
-// The shade over a card's picture: clear at the top, darkening under the white title and
-// summary so that they read on the lightest picture. A shipped "mengImg" picture wins.
-QPixmap photoIndexShade(QSize size)
-{
-    const QPixmap shipped = Images::named(QStringLiteral("mengImg"));
-    if (!shipped.isNull())
-        return shipped;
-    QPixmap shade(size);
-    shade.fill(Qt::transparent);
-    QPainter painter(&shade);
-    QLinearGradient fall(0, 0, 0, size.height());
-    fall.setColorAt(0.0, QColor(0, 0, 0, 0));
-    fall.setColorAt(0.25, QColor(0, 0, 0, 0));
-    fall.setColorAt(0.6, QColor(0, 0, 0, 158));
-    fall.setColorAt(1.0, QColor(0, 0, 0, 178));
-    painter.fillRect(shade.rect(), fall);
-    return shade;
 }
 
 // A page of the home's pager has no stack of its own: what it opens goes onto the root stack.
@@ -168,8 +148,8 @@ TableViewCell *PhotographIndexController::cellForRow(TableView *table, const Ind
     picture->setObjectName(QStringLiteral("picture"));
     picture->setContentMode(ImageView::ContentMode::AspectFill);
     picture->setGeometry(0, 0, w, PictureHeight);
-    picture->setImageUrl(item.PicUrl.value_or(QString()), Images::named(QStringLiteral("lunboplaceholder")));
-    auto *shade = new ImageView(photoIndexShade(QSize(w, PictureHeight)), content);
+    picture->setImageUrl(item.PicUrl.value_or(QString()), PhotographPictures::named(QStringLiteral("lunboplaceholder")));
+    auto *shade = new ImageView(PhotographPictures::named(QStringLiteral("mengImg")), content);
     shade->setObjectName(QStringLiteral("shade"));
     shade->setGeometry(0, 0, w, PictureHeight);
     QLabel *title = photoIndexLabel(content, item.Title.value_or(QString()), Fonts::system(16));

@@ -11,6 +11,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "participation/PhotographPictures.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -152,7 +153,7 @@ void PhotographListController::viewDidLoad()
     connect(m_footer, &LoadMoreFooter::loadMoreRequested, this, &PhotographListController::loadMore);
 
     QWidget *strip = filledView(root, QRect(0, h - StripHeight, w, StripHeight), QColor(245, 245, 245));
-    auto *icon = new ImageView(Images::named(QStringLiteral("pub")), strip);
+    auto *icon = new ImageView(PhotographPictures::named(QStringLiteral("pub")), strip);
     icon->setGeometry(w / 2 - 50, 13, 24, 24);
     QLabel *label = feedLabel(strip, QStringLiteral("我要发布"), Fonts::system(16), QColor(80, 80, 80));
     label->setGeometry(w / 2 - 20, 10, 80, 30);
@@ -386,19 +387,20 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
     auto *like = new Button(content);
     like->setObjectName(QStringLiteral("like"));
     like->setGeometry(sw - 100, int(std::lround(u + 50.5 + 10)), 70, 24);
-    like->setImage(Images::named(QStringLiteral("dianzan")));
-    like->setImage(Images::named(QStringLiteral("reddianzan")), Button::Selected);
+    like->setImage(PhotographPictures::named(QStringLiteral("dianzan")));
+    like->setImage(PhotographPictures::named(QStringLiteral("reddianzan")), Button::Selected);
     like->setTitle(likeCountText(item, liked));
     like->setTitleFont(QFont(QStringLiteral("Arial"), 10));
     like->setTitleColor(QColor(150, 150, 150));
     like->setTitleColor(kFeedRed, Button::Selected);
+    like->setTitleEdgeInsets(QMargins(10, 0, 0, 0)); // the count stands apart from its mark
     like->setSelected(liked);
     const int row = index.row;
     connect(like, &Button::clicked, this, [this, row] { likeRow(row); });
 
     auto *comment = new Button(content);
     comment->setObjectName(QStringLiteral("comment"));
-    comment->setImage(Images::named(QStringLiteral("xybianji")));
+    comment->setImage(PhotographPictures::named(QStringLiteral("xybianji")));
     comment->setGeometry(sw - 30, int(std::lround(u + 63.5)), 20, 20);
     connect(comment, &Button::clicked, this, [this, row] { commentRow(row); });
     Q_UNUSED(table);

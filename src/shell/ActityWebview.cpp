@@ -3,6 +3,7 @@
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageDownloader.h"
@@ -63,6 +64,8 @@ void ActityWebview::viewDidLoad()
     pageForward->setImage(Images::named(QStringLiteral("webview_1")));
     pageForward->setGeometry(59, 10, 25, 25);
     connect(pageForward, &Button::clicked, this, &ActityWebview::forward);
+    HitArea::extend(pageBack);
+    HitArea::extend(pageForward);
     m_loading = new Label(m_bottomBar);
     m_loading->setFont(Fonts::system(13));
     m_loading->setTextColor(QColor(120, 120, 120));

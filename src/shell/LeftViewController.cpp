@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -139,7 +140,9 @@ void LeftViewController::settabheader()
     connect(m_avatarButton, &Button::clicked, this, &LeftViewController::LoginAction);
 
     m_userName = new Button(header);
-    m_userName->setGeometry(0, avatar.bottom() + 1 + 8, m_tableWidth, 15);
+    // Tall enough for "登录/注册" in its 18-point font; the header has room down to its line.
+    m_userName->setGeometry(0, avatar.bottom() + 1 + 8, m_tableWidth, NameHeight);
+    HitArea::extend(m_userName);
     m_userName->setTitleColor(Qt::black);
     connect(m_userName, &Button::clicked, this, &LeftViewController::LoginAction);
 

@@ -18,6 +18,7 @@ class LeftViewController : public ViewController, public TableViewDataSource, pu
     Q_OBJECT
 public:
     static constexpr int HeaderHeight = 150;
+    static constexpr int NameHeight = 30;
     static constexpr int FooterHeight = 40;
     static constexpr qreal TableWidthRatio = 0.8125;
     // The part of the screen the open menu shows; the table runs on under the main screen.

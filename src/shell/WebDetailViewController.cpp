@@ -72,7 +72,7 @@ void WebDetailViewController::viewWillAppear(bool)
     const QPixmap backImage = Images::named(QStringLiteral("icon_a15"));
     back->setBackgroundImage(backImage);
     back->setTitleColor(Qt::white);
-    back->resize(backImage.size());
+    back->resize(Images::pointSize(backImage));
     connect(back, &Button::clicked, this, &WebDetailViewController::BackHome);
     navigationItem()->setLeftWidget(back);
     m_back = back;

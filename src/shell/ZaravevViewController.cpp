@@ -7,6 +7,7 @@
 #include "platform/core/WebAddress.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -87,6 +88,7 @@ void ZaravevViewController::viewDidLoad()
         const int tag = BackTag + i;
         ViewTag::set(button, tag);
         connect(button, &Button::clicked, this, [this, tag] { replyToToolBarAction(tag); });
+        HitArea::extend(button);
     }
     ViewCommon::addLineUp(m_bar, true, false, kBarLine);
     m_web->show();

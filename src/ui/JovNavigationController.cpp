@@ -2,6 +2,7 @@
 
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "ui/JovFoundationCommon.h"
@@ -62,6 +63,9 @@ void JovNavigationController::createViews()
 
     _rightBtn = new Button(_navigationView);
     _rightBtn->setGeometry(w - 49, _leftBtn->y() + 5, 44, 34);
+    // Both are 34 high until a picture is set: their areas make up the finger's 44.
+    HitArea::extend(_leftBtn);
+    HitArea::extend(_rightBtn);
 
     auto *line = new Hairline(_navigationView);
     line->setGeometry(0, barH - 1, w, 1);

@@ -105,7 +105,7 @@ void InteractionViewController::createViews()
     const QPixmap back = VotePictures::named(QStringLiteral("icon_a15"));
     m_backBtn = new Button(bar);
     m_backBtn->setImage(back);
-    m_backBtn->setGeometry(0, 30, 45, std::max(back.height(), 24));
+    m_backBtn->setGeometry(0, 30, 45, std::max(Images::pointSize(back).height(), 24));
     auto *title = voteLabel(Title, 17, QColor(231, 0, 18), bar);
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(60, 22, w - 120, 40);

@@ -298,8 +298,8 @@ void UqPhotoPagesFactory::placeCaptionView(UqCaptionView *caption, QSize pageAre
 
 QPixmap UqPhotoPagesFactory::picture(const QString &name)
 {
-    const QPixmap shipped = Images::named(name);
-    return shipped.isNull() ? drawn(name) : shipped;
+    const QPixmap shipped = Images::find(name);
+    return Images::missing(name, shipped.isNull() ? drawn(name) : shipped);
 }
 
 QPixmap UqPhotoPagesFactory::tinted(const QPixmap &picture, const QColor &colour)

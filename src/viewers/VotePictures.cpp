@@ -50,7 +50,7 @@ QPixmap named(const QString &name)
         static const QPixmap placeholder = votePictureNewsDefault();
         return placeholder;
     }
-    const QPixmap shipped = Images::named(name);
+    const QPixmap shipped = Images::find(name);
     return shipped.isNull() ? DetailPictures::named(name) : shipped;
 }
 

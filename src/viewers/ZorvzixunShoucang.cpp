@@ -4,6 +4,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -187,7 +188,7 @@ void ZorvzixunShoucang::createViews()
     m_backBtn = new Button;
     m_backBtn->setBackgroundImage(back);
     m_backBtn->setTitleColor(Qt::white);
-    m_backBtn->resize(back.size().isEmpty() ? QSize(24, 24) : back.size());
+    m_backBtn->resize(back.isNull() ? QSize(24, 24) : Images::pointSize(back));
     connect(m_backBtn, &Button::clicked, this, &ZorvzixunShoucang::Back);
     m_titleBtn = new Button;
     m_titleBtn->resize(80, 35);

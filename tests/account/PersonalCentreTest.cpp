@@ -14,10 +14,16 @@
 #include "platform/ui/FakeWebView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MediaPicker.h"
+#include "platform/ui/PictureCropPanel.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewTag.h"
 #include "ui/CameraHelper.h"
 
 #include <QDate>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -210,6 +216,58 @@ TEST_F(PersonalCentreTest, AvatarCarriesOneCameraBadgeBeforeDuringAndAfterASignI
     EXPECT_EQ(shownBadges(centre), QList<Button *>{centre->cameraButton()});
 }
 
+// Signed out and signed in, the camera badge sits on the avatar's rim, low on the right, at
+// every phone width.
+class PersonalCentreBadgeTest : public PersonalCentreTest, public testing::WithParamInterface<QSize>
+{
+protected:
+    void SetUp() override
+    {
+        PersonalCentreTest::SetUp();
+        // The news home's first-run hint would lie over the screenshots.
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    }
+    void TearDown() override
+    {
+        PersonalCentreTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+};
+
+TEST_P(PersonalCentreBadgeTest, BadgeCentreLiesOnTheAvatarsCircle)
+{
+    const QSize size = GetParam();
+    Screen::setSize(size);
+    RightViewController *centre = open();
+    ASSERT_EQ(centre->view()->width(), size.width());
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        if (signedIn) {
+            signInAs();
+            reappear(centre);
+        }
+        const QList<Button *> shown = shownBadges(centre);
+        ASSERT_EQ(shown.size(), 1);
+        const QRectF avatar = centre->avatarView()->geometry();
+        const QRectF badge = shown.first()->geometry();
+        const QPointF off = badge.center() - avatar.center();
+        const double radius = avatar.width() / 2;
+        EXPECT_NEAR(std::hypot(off.x(), off.y()), radius, 4.0)
+            << "badge centre " << badge.center().x() << "," << badge.center().y() << " avatar centre "
+            << avatar.center().x() << "," << avatar.center().y();
+        EXPECT_GT(off.x(), 0); // low on the right
+        EXPECT_GT(off.y(), 0);
+        // The name sits centred under the avatar.
+        EXPECT_NEAR(QRectF(centre->nameButton()->geometry()).center().x(), avatar.center().x(), 1.0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(centre->view()->window()->grab().save(testOutputPath(
+            QStringLiteral("personal-centre-%1-%2.png").arg(signedIn ? "signed-in" : "signed-out").arg(size.width()))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneWidths, PersonalCentreBadgeTest, testing::Values(Screen::Small, Screen::Medium, Screen::Large),
+                         [](const testing::TestParamInfo<QSize> &info) { return std::to_string(info.param.width()); });
+
 TEST_F(PersonalCentreTest, ConfirmedSignOutClearsTheUsersKeysAndSubscribesEveryColumn)
 {
     for (const char *id : {"1", "2", "3"}) {
@@ -319,6 +377,9 @@ TEST_F(PersonalCentreTest, PickedPictureIsUploadedAndBecomesThePhoto)
     QImage taken(400, 300, QImage::Format_RGB32);
     taken.fill(Qt::darkGreen);
     picker.pendingPicture(taken);
+    // The editing step shows the picture; taken as it stands, the centred square goes up.
+    ASSERT_TRUE(centre->cropper());
+    centre->cropper()->chooseButton()->click();
     settle();
 
     const auto sent = server->requestsTo(QString::fromLatin1(kAvatar));
@@ -360,6 +421,76 @@ TEST_F(PersonalCentreTest, RefusedUploadKeepsTheServerAddressAndThePreview)
     closeAlerts();
     reappear(centre);
     EXPECT_EQ(centre->avatarView()->image().size(), QSize(25, 25));
+}
+
+// The picker's editing step: the reader moves and zooms the picture, and the square under the
+// frame is what is stored and uploaded; cancelling it sends nothing.
+TEST_F(PersonalCentreTest, EditedSquareIsWhatIsUploaded)
+{
+    signInThroughServer(kNumber, kPassword);
+    RightViewController *centre = open();
+    // Four quarters of four colours, 600 x 400: the frame starts on the middle 400 x 400.
+    QImage taken(600, 400, QImage::Format_RGB32);
+    taken.fill(Qt::white);
+    {
+        QPainter g(&taken);
+        g.fillRect(0, 0, 300, 200, Qt::red);
+        g.fillRect(300, 0, 300, 200, Qt::green);
+        g.fillRect(0, 200, 300, 200, Qt::blue);
+        g.fillRect(300, 200, 300, 200, Qt::yellow);
+    }
+
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    centre->takePhoto();
+    ASSERT_EQ(picker.cameraShown, 1);
+    picker.pendingPicture(taken);
+    clock.advance(PictureCropPanel::SlideMs);
+    PictureCropPanel *cropper = centre->cropper();
+    ASSERT_TRUE(cropper);
+    ASSERT_EQ(cropper->geometry(), window->rect());
+    EXPECT_TRUE(server->requestsTo(QString::fromLatin1(kAvatar)).empty()); // nothing before the choice
+    const QRectF frame = cropper->frameRect();
+    const double pointsPerPixel = frame.width() / 400.0;
+    // Zoom in twice about the frame's top-left corner, then drag the picture 80 points left and
+    // 40 up: the frame ends across the point where the four quarters meet.
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent e(frame.topLeft(), cropper->mapToGlobal(frame.topLeft()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(cropper, &e);
+    }
+    Finger(window).drag(frame.center().toPoint(), QPoint(-80, -40), cropper);
+    const double scale = pointsPerPixel * 1.25 * 1.25;
+    const int side = qRound(frame.width() / scale);
+    const QRect expected(qRound(100 + 80 / scale), qRound(40 / scale), side, side);
+    EXPECT_EQ(cropper->cropRect(), expected);
+    window->grab().save(testOutputPath(QStringLiteral("avatar-editing-step.png")));
+    Finger(window).tap(cropper->chooseButton()->geometry().center(), cropper);
+    settle();
+
+    const auto sent = server->requestsTo(QString::fromLatin1(kAvatar));
+    ASSERT_EQ(sent.size(), 1u);
+    const QImage uploaded = QImage::fromData(sent[0].files.value("photodata"), "PNG");
+    const QImage square = taken.copy(expected);
+    EXPECT_EQ(uploaded.convertToFormat(QImage::Format_RGB32),
+              AvatarChange::scaled(square, centre->view()->size()).convertToFormat(QImage::Format_RGB32));
+    // Red at the top left, green to the right, blue below.
+    EXPECT_EQ(QColor(uploaded.pixel(1, 1)), QColor(Qt::red));
+    EXPECT_EQ(QColor(uploaded.pixel(uploaded.width() - 2, 1)), QColor(Qt::green));
+    EXPECT_EQ(QColor(uploaded.pixel(1, uploaded.height() - 2)), QColor(Qt::blue));
+    clock.advance(PictureCropPanel::SlideMs);
+    flushDeletes();
+    EXPECT_FALSE(centre->cropper());
+
+    // Cancelled: no upload, no new avatar.
+    const QImage before = centre->avatarPreview();
+    centre->takePhoto();
+    picker.pendingPicture(taken);
+    ASSERT_TRUE(centre->cropper());
+    centre->cropper()->cancelButton()->click();
+    settle();
+    EXPECT_EQ(server->requestsTo(QString::fromLatin1(kAvatar)).size(), 1u);
+    EXPECT_EQ(centre->avatarPreview(), before);
 }
 
 TEST_F(PersonalCentreTest, LibraryChoiceAndCancelledPickers)

@@ -10,6 +10,9 @@
 #include "home/HomeViewController.h"
 #include "platform/core/Reachability.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
 #include "shell/ClassRegistry.h"
 
 #include <QSemaphore>
@@ -125,6 +128,65 @@ TEST_F(SearchTest, HistoryKeepsFiveNewestFirstAndRepeatsKeepTheirPlace)
     search(screen, QStringLiteral("七"));
     EXPECT_FALSE(screen->clearButton()->isHidden());
 }
+
+// A long keyword in the history ends in "…"; a tapped history keyword fills the search field,
+// whose clear button then shows and empties it again. At the small and the large phone's width.
+class SearchFieldTest : public SearchTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    void TearDown() override
+    {
+        SearchTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+};
+
+TEST_P(SearchFieldTest, LongKeywordsAreElidedAndAHistoryKeywordCanBeCleared)
+{
+    const QSize size = GetParam();
+    Screen::setSize(size);
+    servePages();
+    SearchTableViewController *screen = open();
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    const QString longWord = QStringLiteral("汐城新区三条公交线路今日起调整运营时间和站点安排请市民留意");
+    search(screen, QStringLiteral("台风"));
+    search(screen, longWord);
+    screen->searchBar()->clear();
+    ASSERT_TRUE(screen->tableView()->isVisible());
+    EXPECT_TRUE(screen->clearTextButton()->isHidden()); // nothing to clear
+
+    TableViewCell *longRow = screen->tableView()->cellForRow({0, 0});
+    ASSERT_TRUE(longRow);
+    Label *shown = longRow->textLabel();
+    EXPECT_EQ(shown->text(), longWord);
+    EXPECT_TRUE(shown->shownText().endsWith(QChar(0x2026))) << shown->shownText().toStdString();
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->shownText()), shown->contentsRect().width());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(testOutputPath(QStringLiteral("search-history-%1.png").arg(size.width()))));
+
+    // The second row, "台风", tapped: the field shows it with its clear button.
+    TableViewCell *row = screen->tableView()->cellForRow({0, 1});
+    ASSERT_TRUE(row);
+    Finger(window).tap(row->rect().center(), row);
+    Dispatch::drain();
+    EXPECT_EQ(screen->searchBar()->text(), QStringLiteral("台风"));
+    Button *clear = screen->clearTextButton();
+    ASSERT_TRUE(clear->isVisibleTo(window));
+    EXPECT_FALSE(clear->currentImage().isNull());
+    EXPECT_TRUE(screen->searchBar()->geometry().contains(clear->geometry())); // over the field's end
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(testOutputPath(QStringLiteral("search-history-keyword-%1.png").arg(size.width()))));
+
+    Finger(window).tap(clear->rect().center(), clear);
+    EXPECT_TRUE(screen->searchBar()->text().isEmpty());
+    EXPECT_TRUE(clear->isHidden());
+    EXPECT_TRUE(screen->tableView()->isVisible());
+    EXPECT_FALSE(screen->resultsTable()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneWidths, SearchFieldTest, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) { return std::to_string(info.param.width()); });
 
 TEST_F(SearchTest, OfflineSearchIsRecordedAndEndsWithTheNoResultText)
 {

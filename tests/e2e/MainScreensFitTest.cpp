@@ -2,6 +2,7 @@
 // lays out runs past the right edge of what holds it (rows, tags, the tab bar, the buttons).
 // Screenshots go to build/test-output for a look.
 #include "account/AccountTest.h"
+#include "account/ZorvDL.h"
 #include "home/HomeViewController.h"
 #include "home/NewsVController.h"
 #include "platform/core/Preferences.h"
@@ -123,15 +124,33 @@ protected:
         tabs()->selectedIndex(0);
         flushDeletes();
     }
+    void everyMainScreenStaysInsideTheWindow(QSize size, const QString &suffix);
 };
 
-TEST_F(MainScreensFitTest, EveryMainScreenStaysInsideTheWindow)
+// The same at the large phone's size.
+class MainScreensFitLargeTest : public MainScreensFitTest
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(Screen::Large);
+        MainScreensFitTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainScreensFitTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+};
+
+void MainScreensFitTest::everyMainScreenStaysInsideTheWindow(QSize size, const QString &suffix)
 {
     AppWindow *window = delegate->getWindow();
-    ASSERT_EQ(window->size(), Screen::Default);
+    ASSERT_EQ(window->size(), size);
     struct Case {
         const char *name;
         std::function<void()> show;
+        const char *shownScreen = nullptr; // the screen the reader must see, where it matters
     };
     const Case cases[] = {
         {"news-home", [] {}},
@@ -143,13 +162,17 @@ TEST_F(MainScreensFitTest, EveryMainScreenStaysInsideTheWindow)
         {"personal-centre", [this] { push(QStringLiteral("RightViewController")); }},
         {"recommend", [this] { push(QStringLiteral("RecommendViewController")); }},
         {"settings", [this] { push(QStringLiteral("ZorvSZ")); }},
-        {"sign-in", [this] { present(QStringLiteral("ZorvDL")); }},
+        {"sign-in", [this] { present(QStringLiteral("ZorvDL")); }, "ZorvDL"},
         {"registration", [this] {
+             // The sign-in screen's own "注册" button pushes the registration screen.
              present(QStringLiteral("ZorvDL"));
              auto *nav = qobject_cast<NavigationController *>(topPresented());
              ASSERT_TRUE(nav);
-             nav->pushViewController(ClassRegistry::create(QStringLiteral("ZorvZC")), false);
-         }},
+             auto *signIn = qobject_cast<ZorvDL *>(nav->topViewController());
+             ASSERT_TRUE(signIn);
+             signIn->registerButton()->click();
+             clock.advance(NavigationController::SlideMs);
+         }, "ZorvZC"},
         {"about", [this] { present(QStringLiteral("ZorvSZAboutUs")); }},
         {"article", [this] {
              push(QStringLiteral("GeneralNewsDetailsController"),
@@ -167,11 +190,33 @@ TEST_F(MainScreensFitTest, EveryMainScreenStaysInsideTheWindow)
         c.show();
         clock.advance(1000);
         settleWithPictures();
-        shoot(QStringLiteral("main-screen-%1.png").arg(QLatin1String(c.name)));
+        shoot(QStringLiteral("main-screen-%1%2.png").arg(QLatin1String(c.name), suffix));
+        if (c.shownScreen) {
+            // What lies under the middle of the window belongs to that screen's view.
+            ViewController *presented = topPresented();
+            auto *nav = qobject_cast<NavigationController *>(presented ? presented : rootNav());
+            ASSERT_TRUE(nav);
+            ViewController *shown = nav->topViewController();
+            ASSERT_TRUE(shown);
+            EXPECT_STREQ(shown->metaObject()->className(), c.shownScreen);
+            QWidget *under = window->childAt(window->rect().center());
+            EXPECT_TRUE(under && (under == shown->view() || shown->view()->isAncestorOf(under)))
+                << (under ? under->metaObject()->className() : "nothing");
+        }
         const QStringList outside = overflowing(window);
         EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral("\n")).toStdString();
         backToHome();
     }
+}
+
+TEST_F(MainScreensFitTest, EveryMainScreenStaysInsideTheWindow)
+{
+    everyMainScreenStaysInsideTheWindow(Screen::Default, QString());
+}
+
+TEST_F(MainScreensFitLargeTest, EveryMainScreenStaysInsideTheWindow)
+{
+    everyMainScreenStaysInsideTheWindow(Screen::Large, QStringLiteral("-414"));
 }
 
 // The news home's rows: every shown row, its tag and its count lie inside the window.

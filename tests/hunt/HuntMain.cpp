@@ -1,7 +1,7 @@
 // The crash hunt: starts the whole app offscreen in this process against the in-process
 // stand-in server, over a fresh data folder, and walks it at random (see RandomWalk) for a
-// bounded time. It fails on a crash or a sanitizer report (both end the process) and on a hang:
-// the main thread silent for longer than 2 s.
+// bounded time. It fails on a crash or a sanitizer report (both end the process), on a hang
+// (the main thread silent for longer than 2 s) and on a picture the app names but does not have.
 //
 //   qiyu_hunt [--seed N] [--seconds S] [--steps N] [--step-ms MS] [--engine|--fake-web]
 //             [--block-at-step K]   (blocks the main thread at step K: the watchdog must fail it)
@@ -20,6 +20,7 @@
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/FakeWebView.h"
+#include "platform/ui/MissingPicture.h"
 #include "platform/ui/WebView.h"
 #include "server/StandInServer.h"
 #include "shell/AppDelegate.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -44,6 +46,19 @@
 #endif
 
 namespace {
+
+std::atomic<int> g_missingPictures{0};
+QtMessageHandler g_previousHandler = nullptr;
+
+void noteMissingPicture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String(kMissingPictureWarning))) {
+        ++g_missingPictures;
+        std::fprintf(stderr, "MISSING PICTURE: %s\n", qPrintable(message));
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 struct HuntArgs
 {
@@ -109,6 +124,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     HttpTransport::cancelAllOnQuit();
     QApplication::setApplicationName(QStringLiteral("qiyu-hunt"));
+    g_previousHandler = qInstallMessageHandler(noteMissingPicture);
 
     StandInServer server;
     if (server.start(0) <= 0) {
@@ -178,5 +194,9 @@ int main(int argc, char **argv)
     }
     heartbeat.stop();
     server.stop();
+    if (g_missingPictures > 0) {
+        std::fprintf(stderr, "hunt: %d lookups of pictures the app does not have\n", g_missingPictures.load());
+        return result ? result : 3;
+    }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
 #include "shell/ClassRegistry.h"
 #include "ui/HudOverlay.h"
 
@@ -203,6 +204,37 @@ TEST_F(PhotographFeedTest, PagingKeepsRowsAndNeverSkips)
     EXPECT_EQ(ids(f), (QStringList{"1:3", "2:3", "3:3"}));
     EXPECT_EQ(f->currentPage(), 2);
     EXPECT_TRUE(f->view()->grab().save(testOutputPath(QStringLiteral("photo-channel-feed.png"))));
+}
+
+// Every card's like and comment buttons show their pictures (the like's turns red once liked)
+// where they are drawn, inside the button, at the small and the large phone's width.
+TEST_F(PhotographFeedTest, LikeAndCommentButtonsShowTheirPictures)
+{
+    serveFeed({{photoPost("1", {{"support", "0"}}), photoPost("2")}});
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        PhotographListController *f = openFeed();
+        ASSERT_EQ(f->items().size(), 2);
+        for (int row = 0; row < 2; ++row) {
+            TableViewCell *cell = f->table_view()->cellForRow({0, row});
+            ASSERT_TRUE(cell);
+            auto *like = cell->findChild<Button *>(QStringLiteral("like"));
+            auto *comment = cell->findChild<Button *>(QStringLiteral("comment"));
+            ASSERT_TRUE(like && comment);
+            for (Button *b : {like, comment}) {
+                SCOPED_TRACE(b->objectName().toStdString());
+                EXPECT_FALSE(b->currentImage().isNull());
+                const QRect picture = b->imageRectForContentRect(b->contentRectForBounds(b->rect()));
+                EXPECT_FALSE(picture.isEmpty());
+                EXPECT_TRUE(b->rect().contains(picture));
+                EXPECT_TRUE(b->isVisibleTo(cell));
+            }
+            EXPECT_FALSE(like->image(Button::Selected).isNull());
+            EXPECT_NE(like->image(Button::Selected).toImage(), like->image().toImage());
+        }
+        EXPECT_TRUE(f->view()->grab().save(testOutputPath(QStringLiteral("photo-channel-feed-%1.png").arg(size.width()))));
+    }
 }
 
 // A like goes to the server once and only when it can be reached; a like that did not go

@@ -250,6 +250,58 @@ TEST_F(LeftMenuTest, TheHeaderFollowsTheSignInAtEachAppearance)
     EXPECT_EQ(left->userImageView()->geometry(), QRect(qRound(Screen::width() * 0.8125) / 2 - 35, 30, 70, 70));
 }
 
+// The header's "登录/注册" (18-point) and a signed-in name are drawn whole inside their button and
+// the header, at the small and the large phone's width.
+class LeftMenuHeaderSize : public LeftMenuTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    void TearDown() override
+    {
+        LeftMenuTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+};
+
+TEST_P(LeftMenuHeaderSize, TheNameIsNotClipped)
+{
+    Screen::setSize(GetParam());
+    refuse();
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    slider()->showLeftViewController();
+    clock.advance(1000);
+    LeftViewController *left = menu();
+    ASSERT_TRUE(left);
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        if (signedIn) {
+            ASSERT_TRUE(PropertyList::write(DataFolders::documentsFile(QStringLiteral("UserInfo.plist")),
+                                            {{QStringLiteral("UserName"), QStringLiteral("13812345678")}}));
+            Preferences::instance().setValue(QStringLiteral("UserName"), QStringLiteral("13812345678"));
+            left->beginAppearanceTransition(false, false);
+            left->endAppearanceTransition();
+            left->beginAppearanceTransition(true, false);
+            left->endAppearanceTransition();
+        }
+        Button *name = left->userName();
+        EXPECT_EQ(name->title(), signedIn ? QStringLiteral("138****5678") : QStringLiteral("登录/注册"));
+        const QFontMetrics metrics(name->titleFont());
+        const QRect text = name->titleRectForContentRect(name->contentRectForBounds(name->rect()));
+        EXPECT_TRUE(name->rect().contains(text)) << "title " << text.y() << ".." << text.bottom() << " in a button of height "
+                                                 << name->height();
+        EXPECT_GE(text.height(), metrics.height());
+        const QRect inHeader = name->geometry();
+        EXPECT_LE(inHeader.bottom(), LeftViewController::HeaderHeight - 2);
+        EXPECT_GE(inHeader.top(), left->userImageView()->geometry().bottom());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(delegate->getWindow()->grab().save(testOutputPath(
+            QStringLiteral("left-menu-%1-%2.png").arg(signedIn ? "signed-in" : "signed-out").arg(GetParam().width()))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneWidths, LeftMenuHeaderSize, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) { return std::to_string(info.param.width()); });
+
 class LeftMenuFooter : public LeftMenuTest, public ::testing::WithParamInterface<const char *>
 {
 };

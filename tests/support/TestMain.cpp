@@ -1,13 +1,29 @@
 // Test runner for every test executable: a QApplication on the offscreen platform, a private
-// data folder for this process, and libcurl initialised before any thread starts.
+// data folder for this process, and libcurl initialised before any thread starts. A picture
+// named in the code that the app does not have fails the test that asked for it.
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/MissingPicture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void failOnMissingPicture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String(kMissingPictureWarning)))
+        ADD_FAILURE() << message.toStdString();
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+}
 
 int main(int argc, char **argv)
 {
@@ -23,6 +39,7 @@ int main(int argc, char **argv)
     DataFolders::setRoot(dataDir.path());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qiyu-tests"));
+    g_previousHandler = qInstallMessageHandler(failOnMissingPicture);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

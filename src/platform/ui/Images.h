@@ -6,9 +6,31 @@
 
 // Pictures shipped with the app, by name as the screens call them ("blankpage_image_Hi",
 // "icon_a15.png"). Looked up in the compiled-in resources under :/pictures/; a missing picture
-// is a null pixmap.
+// is a null pixmap and a warning (kMissingPictureWarning), as a name without a picture is a
+// fault of the app.
 namespace Images {
 QPixmap named(const QString &name);
+// The same lookup without the warning, for callers that try other places next.
+QPixmap find(const QString &name);
+// Pictures drawn by the app rather than shipped: the back chevron ("icon_a15") and the
+// platform's "logo" mark, drawn at the screen's pixel ratio so they stay sharp.
+QPixmap drawn(const QString &name, qreal pixelRatio);
+// A picture's size in points: the drawn ones hold more pixels than points.
+inline QSize pointSize(const QPixmap &picture) { return picture.deviceIndependentSize().toSize(); }
 // A picture of `size` filled with `color`.
 QPixmap filled(const QColor &color, QSize size);
+
+// While one lives on this thread, a missing name is not warned about: an area's lookup that
+// tries several places holds one and warns once, with missing(), when all of them failed.
+class Fallbacks
+{
+public:
+    Fallbacks();
+    ~Fallbacks();
+    Fallbacks(const Fallbacks &) = delete;
+    Fallbacks &operator=(const Fallbacks &) = delete;
+};
+// Warns that `name` has no picture when `found` is null (and no Fallbacks is alive); answers
+// `found` unchanged.
+QPixmap missing(const QString &name, const QPixmap &found = QPixmap());
 }

@@ -2,6 +2,9 @@
 
 #include "platform/ui/Fonts.h"
 
+#include <QPainter>
+#include <QStyle>
+
 Label::Label(QWidget *parent)
     : QLabel(parent)
 {
@@ -38,4 +41,31 @@ void Label::setBackgroundColor(const QColor &color)
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);
+}
+
+void Label::setElideMode(Qt::TextElideMode mode)
+{
+    m_elide = mode;
+    update();
+}
+
+QString Label::shownText() const
+{
+    if (m_elide == Qt::ElideNone || m_lines != 1)
+        return text();
+    const int width = contentsRect().width() - 2 * margin();
+    return fontMetrics().elidedText(text(), m_elide, qMax(0, width));
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    if (m_elide == Qt::ElideNone || m_lines != 1 || text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&p, r, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shownText(),
+                          foregroundRole());
 }

@@ -17,7 +17,15 @@ public:
     void setTextColor(const QColor &color);
     QColor textColor() const;
     void setBackgroundColor(const QColor &color);
+    // A one-line text too long for the label ends in "…" instead of being cut (off by default).
+    void setElideMode(Qt::TextElideMode mode);
+    // The text as drawn: elided when the label elides and the text does not fit.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_lines = 1;
+    Qt::TextElideMode m_elide = Qt::ElideNone;
 };

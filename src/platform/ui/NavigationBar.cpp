@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -22,6 +23,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_back->setTitleFont(Fonts::system(16));
     m_back->hide();
     connect(m_back, &Button::clicked, this, &NavigationBar::backRequested);
+    HitArea::extend(m_back);
 }
 
 void NavigationBar::showItem(NavigationItem *item, const QString &fallbackTitle, bool canGoBack)
@@ -42,6 +44,10 @@ void NavigationBar::showItem(NavigationItem *item, const QString &fallbackTitle,
             w->setParent(this);
             w->show();
         }
+    // The screens size their bar buttons to their pictures; a finger still needs the full area.
+    for (QWidget *w : {m_left.data(), m_right.data()})
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            HitArea::extend(button);
     m_back->setVisible(!m_left && canGoBack && !(item && item->hidesBackButton()));
     layoutItems();
 }

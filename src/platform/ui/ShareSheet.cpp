@@ -57,7 +57,7 @@ ServiceLook lookOf(ShareSheet::Service s)
 QPixmap iconOf(ShareSheet::Service s)
 {
     if (s == ShareSheet::Service::CopyLink) {
-        const QPixmap copy = Images::named(QStringLiteral("copy"));
+        const QPixmap copy = Images::find(QStringLiteral("copy"));
         if (!copy.isNull())
             return copy;
     }

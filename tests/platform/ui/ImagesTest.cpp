@@ -1,0 +1,119 @@
+// The app's pictures by name: a name the app has no picture for is reported, the drawn pictures
+// (the back chevron, the "logo" mark) are sharp at the pixel ratio they are shown at and whole.
+#include "platform/ui/Images.h"
+#include "platform/ui/MissingPicture.h"
+
+#include "support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+// Collects the warnings given while it lives, instead of the runner's handler seeing them.
+struct WarningsCaught
+{
+    WarningsCaught() : previous(qInstallMessageHandler(keepWarning)) { g_warnings.clear(); }
+    ~WarningsCaught() { qInstallMessageHandler(previous); }
+    QtMessageHandler previous;
+};
+
+// Rows of the picture's opaque pixels that fall apart into several runs: a stroke that broke.
+QList<int> splitRows(const QPixmap &picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QList<int> split;
+    for (int y = 0; y < image.height(); ++y) {
+        int runs = 0;
+        bool inside = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool solid = qAlpha(image.pixel(x, y)) > 128;
+            if (solid && !inside)
+                ++runs;
+            inside = solid;
+        }
+        if (runs > 1)
+            split << y;
+    }
+    return split;
+}
+
+TEST(Images, AMissingNameIsReportedOnceItsLookupHasNowhereElseToLook)
+{
+    const QString unknown = QStringLiteral("no-such-picture-anywhere");
+    {
+        WarningsCaught caught;
+        EXPECT_TRUE(Images::named(unknown).isNull());
+        ASSERT_EQ(g_warnings.size(), 1);
+        EXPECT_TRUE(g_warnings.first().startsWith(QLatin1String(kMissingPictureWarning))) << g_warnings.first().toStdString();
+        EXPECT_TRUE(g_warnings.first().contains(unknown));
+    }
+    {
+        // An area that tries several places warns once, at the end.
+        WarningsCaught caught;
+        QPixmap found;
+        {
+            const Images::Fallbacks quiet;
+            found = Images::named(unknown);
+            EXPECT_TRUE(g_warnings.isEmpty());
+        }
+        Images::missing(unknown, found);
+        EXPECT_EQ(g_warnings.size(), 1);
+    }
+    {
+        WarningsCaught caught;
+        EXPECT_TRUE(Images::find(unknown).isNull());
+        EXPECT_FALSE(Images::named(QStringLiteral("bor_a1")).isNull());
+        EXPECT_TRUE(Images::named(QString()).isNull());
+        EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(u'\n').toStdString();
+    }
+}
+
+TEST(Images, ChevronAndLogoAreDrawnWholeAtTheRatioTheyAreShownAt)
+{
+    struct Case {
+        const char *name;
+        QSize points;
+    };
+    const Case cases[] = {{"icon_a15", {12, 21}}, {"logo", {24, 12}}};
+    // A sheet of both at each ratio, pixel for pixel, for a look.
+    QImage sheet(200, 212, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter sheetPainter(&sheet);
+    int x = 4;
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.name);
+        const QPixmap shown = Images::named(name);
+        EXPECT_EQ(shown.devicePixelRatio(), qGuiApp->devicePixelRatio());
+        EXPECT_EQ(shown.deviceIndependentSize().toSize(), c.points);
+        EXPECT_EQ(splitRows(shown), QList<int>());
+        for (qreal ratio : {1.0, 2.0, 3.0}) {
+            SCOPED_TRACE(ratio);
+            const QPixmap drawn = Images::drawn(name, ratio);
+            EXPECT_EQ(drawn.size(), c.points * ratio);
+            EXPECT_EQ(drawn.devicePixelRatio(), ratio);
+            EXPECT_EQ(drawn.deviceIndependentSize().toSize(), c.points);
+            EXPECT_EQ(splitRows(drawn), QList<int>());
+            QImage pixels = drawn.toImage();
+            pixels.setDevicePixelRatio(1);
+            sheetPainter.drawImage(QPoint(x, int(ratio - 1) * 70 + 4), pixels);
+        }
+        x += 90;
+    }
+    sheetPainter.end();
+    EXPECT_TRUE(sheet.save(testOutputPath(QStringLiteral("drawn-pictures.png"))));
+}
+
+} // namespace
