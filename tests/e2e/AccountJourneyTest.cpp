@@ -67,6 +67,7 @@ TEST_F(AccountJourneyTest, VersionRowFilledAsTheStandInSwitchesItOn)
 {
     // The demo points the store lookup at the stand-in server too.
     AppConfig::instance().setValue(QStringLiteral("STORE_LOOKUP_URL"), server->baseUrl() + QStringLiteral("/lookup"));
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no search hint
     launchToMainScreen();
     settle();
     ASSERT_EQ(server->requestsFor(QStringLiteral("get_index_lbo")).size(), 1u);
