@@ -16,6 +16,7 @@
 #include "home/AdvertNewsItemFrame.h"
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
+#include "home/DingyueNewsController.h"
 #include "home/HomeViewController.h"
 #include "home/IndexNewsItemFrame.h"
 #include "home/NewsVController.h"
@@ -280,6 +281,16 @@ TEST_F(DemoRowsTest, NewsHomeColumns)
              listingOf(news->table_view(), news, newsRows(news->newsItemFrames())));
     }
     EXPECT_GE(columns, 3);
+
+    // The subscription feed, pulled.
+    auto *feed = qobject_cast<DingyueNewsController *>(
+        home()->controllerArray().value(int(home()->segmentTable()->cellDataSource().indexOf(QStringLiteral("订阅")))));
+    ASSERT_TRUE(feed);
+    home()->barSelectedIndexChanged(int(home()->controllerArray().indexOf(feed)));
+    feed->refresh();
+    settle();
+    walk(QStringLiteral("subscription feed"), rootNav()->topViewController(),
+         listingOf(feed->table_view(), feed, newsRows(feed->newsItemFrames())));
 }
 
 TEST_F(DemoRowsTest, SearchResults)

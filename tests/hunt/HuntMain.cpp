@@ -60,7 +60,7 @@ struct HuntArgs
     qint64 steps = 0;
     int stepMs = 80;
     qint64 blockAtStep = 0; // checks the watchdog: the main thread sleeps 3 s at that step
-    int openEvery = 8;
+    int openEvery = 6;
     int shares = 4;
 #ifdef HUNT_SANITIZED
     bool engine = false;

@@ -396,11 +396,18 @@ void RandomWalk::openNextScreen(QWidget *window)
             return;
         }
     }
+    // A screen that did not come to the front (a transition under way, a screen that closed
+    // itself) is tried again at the next step, three times at most.
     const QString name = m_options.screens.at(m_nextScreen);
     log(QStringLiteral("open %1").arg(name));
-    ++m_nextScreen;
-    if (DeveloperEntry::openNow(name))
-        noteShownScreens();
+    const bool opened = DeveloperEntry::openNow(name);
+    noteShownScreens();
+    const QList<ViewController *> chain = huntShownChain();
+    const bool inFront = opened && !chain.isEmpty() && ClassRegistry::classNameOf(chain.last()) == name;
+    if (inFront || ++m_openTries >= 3) {
+        ++m_nextScreen;
+        m_openTries = 0;
+    }
 }
 
 void RandomWalk::step()

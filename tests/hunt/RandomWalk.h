@@ -89,6 +89,7 @@ private:
     bool m_pressed = false;
     qint64 m_pushes = 0;
     qsizetype m_nextScreen = 0;
+    int m_openTries = 0;
     QSet<QString> m_shown;
     QPointer<QWidget> m_covering; // a window in front that was sent Escape
 };
