@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -31,17 +32,27 @@ QString accountWithToken(const QJsonObject &all, const QString &token)
     return {};
 }
 
-void addAccount(DemoContent &content, const QString &name, const QString &password, const QString &mobile)
+// The name other readers see (the live rooms' chat): never a whole telephone number.
+QString nicknameFor(const QString &name)
+{
+    static const QRegularExpression mobile(QStringLiteral("^1\\d{10}$"));
+    return mobile.match(name).hasMatch() ? name.left(3) + QStringLiteral("****") + name.right(4) : name;
+}
+
+void addAccount(DemoContent &content, const QString &name, const QString &password, const QString &mobile,
+                const QString &nickname)
 {
     QJsonObject all = accounts(content);
     const QString uid = QString::number(10001 + all.size());
-    all.insert(name, QJsonObject{{"password", password}, {"uid", uid}, {"mobile", mobile}, {"photo", ""}});
+    all.insert(name, QJsonObject{{"password", password}, {"uid", uid}, {"mobile", mobile}, {"photo", ""},
+                                 {"nickname", nickname}});
     content.setState(kAccounts, all);
 }
 
 void installAccounts(StandInServer &server, DemoContent &content)
 {
-    addAccount(content, QStringLiteral("13812345678"), QStringLiteral("qiyu1234"), QStringLiteral("13812345678"));
+    addAccount(content, QStringLiteral("13812345678"), QStringLiteral("qiyu1234"), QStringLiteral("13812345678"),
+               QStringLiteral("海风读报人"));
 
     server.onPath(kBbs + "zorv_login.php", [&content](const RecordedRequest &r) {
         if (DemoSwitches::takeRefusal(content, QStringLiteral("zorv_login")))
@@ -72,7 +83,7 @@ void installAccounts(StandInServer &server, DemoContent &content)
             return StandInReply::refused(QStringLiteral("用户名或密码不符合要求"));
         if (accounts(content).contains(name))
             return StandInReply::refused(QStringLiteral("该用户名已被注册"));
-        addAccount(content, name, password, r.form.value("mobile"));
+        addAccount(content, name, password, r.form.value("mobile"), nicknameFor(name));
         return StandInReply::ok(QStringLiteral("注册成功"));
     });
 

@@ -24,11 +24,14 @@ QString base(const RecordedRequest &r)
     return QStringLiteral("http://") + r.headers.value(QStringLiteral("host"));
 }
 
-// Replaces {{base}} in every text of a JSON value.
+// Replaces {{base}} (and {base}, as the search and leaders' files write it) in every text of a
+// JSON value.
 QJsonValue withBase(const QJsonValue &value, const QString &baseUrl)
 {
     if (value.isString())
-        return QJsonValue(value.toString().replace(QStringLiteral("{{base}}"), baseUrl));
+        return QJsonValue(value.toString()
+                              .replace(QStringLiteral("{{base}}"), baseUrl)
+                              .replace(QStringLiteral("{base}"), baseUrl));
     if (value.isArray()) {
         QJsonArray out;
         for (const QJsonValue &v : value.toArray())
@@ -50,7 +53,25 @@ QString base64(const QString &text)
     return QString::fromLatin1(text.toUtf8().toBase64());
 }
 
-// The list entry with that id, looked for in the column's list or, without a column, in all lists.
+// Every item list the other operations serve that opens articles: the news lists, the search
+// results and the leaders' column (its leaders' latest news and each leader's news list).
+QJsonArray listedItems(DemoContent &content, const QString &file)
+{
+    const QJsonObject whole = content.file(file).toObject();
+    if (!file.startsWith(QStringLiteral("leaders/")))
+        return whole.value(QStringLiteral("items")).toArray();
+    QJsonArray items;
+    for (const QJsonValue &leader : whole.value(QStringLiteral("leaders")).toArray())
+        for (const QJsonValue &item : leader.toObject().value(QStringLiteral("related")).toArray())
+            items.append(item);
+    const QJsonObject lists = whole.value(QStringLiteral("lists")).toObject();
+    for (auto it = lists.begin(); it != lists.end(); ++it)
+        for (const QJsonValue &item : it.value().toArray())
+            items.append(item);
+    return items;
+}
+
+// The list entry with that id, looked for in the column's list first, then in every list.
 QJsonObject listItem(DemoContent &content, const QString &id, const QString &classid)
 {
     QStringList files;
@@ -59,9 +80,9 @@ QJsonObject listItem(DemoContent &content, const QString &id, const QString &cla
     const QDir dir(content.dir() + QStringLiteral("/news"));
     for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
         files << QStringLiteral("news/") + name;
+    files << QStringLiteral("search/news.json") << QStringLiteral("leaders/column.json");
     for (const QString &file : files) {
-        const QJsonArray items = content.file(file).toObject().value(QStringLiteral("items")).toArray();
-        for (const QJsonValue &item : items)
+        for (const QJsonValue &item : listedItems(content, file))
             if (item.toObject().value(QStringLiteral("ID")).toString() == id)
                 return item.toObject();
     }
@@ -72,8 +93,11 @@ QJsonObject madeUpArticle(const QJsonObject &item)
 {
     const QString title = item.value(QStringLiteral("title")).toString();
     const QString summary = item.value(QStringLiteral("absContent")).toString();
-    const QDateTime published = QDateTime::fromString(item.value(QStringLiteral("PublishTime")).toString(),
-                                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime published = QDateTime::fromString(item.value(QStringLiteral("PublishTime")).toString(),
+                                                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Search results are dated by their age, as the search answers them.
+    if (item.contains(QStringLiteral("hoursAgo")))
+        published = QDateTime::currentDateTime().addSecs(-3600 * item.value(QStringLiteral("hoursAgo")).toInt() - 600);
     QJsonArray pictures;
     QString body = QStringLiteral("<p>%1</p>").arg(summary.isEmpty() ? title : summary);
     int n = 0;

@@ -102,14 +102,14 @@ StandInReply liveTalk(DemoContent &content, const RecordedRequest &r)
     return StandInReply::json(QJsonObject{{"statecode", 1}, {"message", ""}, {"data", lines}});
 }
 
-// The signed-in reader's id and name from the accounts the forum scripts keep.
+// The signed-in reader's id and nickname from the accounts the forum scripts keep.
 std::pair<QString, QString> liveReaderOf(const DemoContent &content, const QString &token)
 {
     const QJsonObject all = content.state(QStringLiteral("accounts")).toObject();
     for (auto it = all.begin(); it != all.end(); ++it) {
         const QJsonObject account = it.value().toObject();
         if (!token.isEmpty() && account.value(QStringLiteral("token")).toString() == token)
-            return {account.value(QStringLiteral("uid")).toString(), it.key()};
+            return {account.value(QStringLiteral("uid")).toString(), account.value(QStringLiteral("nickname")).toString()};
     }
     return {QString(), QStringLiteral("栖屿网友")};
 }

@@ -1,5 +1,6 @@
 // The photo community on the content script: channels, feeds, columns, likes, photo posts and
 // their picture pieces; reports go to the board script.
+#include "server/DemoAssets.h"
 #include "server/DemoContent.h"
 #include "server/DemoSwitches.h"
 #include "server/StandInServer.h"
@@ -129,6 +130,15 @@ void install(StandInServer &server, DemoContent &content)
     });
 
     DemoSwitches::servePictures(server, content, QStringLiteral("photograph/pics"));
+
+    // The page the link channel of the photo home opens.
+    server.onPath(QStringLiteral("/demo/photograph/contest.html"), [](const RecordedRequest &) {
+        return StandInReply::raw(DemoAssets::simplePage(QStringLiteral("第三届岑影摄影大赛征稿启事"),
+                                                        {QStringLiteral("征稿主题：汐城的街巷、海港与山野。"),
+                                                         QStringLiteral("投稿方式：在光影频道点“我要发布”，选择栏目后上传作品。"),
+                                                         QStringLiteral("截稿日期：本月三十日。评选结果将在本频道公布。")}),
+                                 "text/html; charset=utf-8");
+    });
 }
 
 const DemoContent::Registrar photographRegistrar("photograph", install);

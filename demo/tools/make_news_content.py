@@ -205,14 +205,42 @@ def item(classid, n, kind, title):
     return it
 
 
+# Items that stand for another kind than their place in the page gives them.
+SPECIAL_ITEMS = {
+    # A live room without the live flag.
+    "2388004": {"IsAtlas": "10", "biaoqian": "直播", "title": "直播回看｜汐城渔港开渔节",
+                "absContent": "开渔节当天，上百艘渔船依次出港，岸边挤满了送行的家人。"},
+    # A board item, on the column's second page.
+    "2388014": {"IsAtlas": "11", "biaoqian": "问政", "title": "问政｜汐城老街路灯何时修好？",
+                "absContent": "居民反映老街一段路灯连续多日不亮，相关部门已到现场查看。"},
+}
+
+
+def written_titles():
+    """The titles of the hand-written articles (content/articles), by id: their rows carry
+    the same title, so a row opens the article it names."""
+    titles = {}
+    folder = os.path.join(CONTENT, "articles")
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".json"):
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                titles[name[:-5]] = json.load(f)["data"]["title"]
+    return titles
+
+
 def news_list(classid, count, kinds=PAGE_KINDS):
     phrases = PHRASES[classid]
+    titles = written_titles()
     items = []
     for n in range(count):
         phrase = phrases[n % len(phrases)]
         title = phrase.format(p=PLACES[(n // len(phrases) + n) % len(PLACES)])
         kind = kinds[n % len(kinds)]
-        items.append(item(classid, n, kind, title))
+        it = item(classid, n, kind, title)
+        it.update(SPECIAL_ITEMS.get(it["ID"], {}))
+        if it["ID"] in titles and it["IsAtlas"] == "0":
+            it["title"] = titles[it["ID"]]
+        items.append(it)
     return items
 
 

@@ -22,6 +22,13 @@ ViewController *ClassRegistry::create(const QString &className)
     return it == factories().constEnd() ? nullptr : (*it)();
 }
 
+QStringList ClassRegistry::classNames()
+{
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
 QString ClassRegistry::classNameOf(const QObject *object)
 {
     return object ? QString::fromLatin1(object->metaObject()->className()) : QString();

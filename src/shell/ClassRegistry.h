@@ -25,6 +25,8 @@ public:
     static bool contains(const QString &className);
     // A new instance, or nullptr for a name nobody added.
     static ViewController *create(const QString &className);
+    // Every name added, sorted.
+    static QStringList classNames();
     // The class name an object was made under, as create() takes it.
     static QString classNameOf(const QObject *object);
 

@@ -1,5 +1,6 @@
 // A reader signs in through the screens against the stand-in server, finds the name in the
-// personal centre and signs out again. Screenshots go to build/test-output for a look.
+// personal centre and signs out again; the centre's version row follows the server's start-up
+// switch. Screenshots go to build/test-output for a look.
 #include "account/AccountTest.h"
 #include "account/RightViewController.h"
 #include "account/ZorvDL.h"
@@ -60,6 +61,22 @@ TEST_F(AccountJourneyTest, SignInSeeTheNameSignOut)
     EXPECT_EQ(centre->nameButton()->title(), RightViewController::SignInInvitation);
     EXPECT_FALSE(centre->signOutButton()->isVisibleTo(centre->view()));
     shoot(QStringLiteral("account-6-signed-out-again.png"));
+}
+
+TEST_F(AccountJourneyTest, VersionRowFilledAsTheStandInSwitchesItOn)
+{
+    // The demo points the store lookup at the stand-in server too.
+    AppConfig::instance().setValue(QStringLiteral("STORE_LOOKUP_URL"), server->baseUrl() + QStringLiteral("/lookup"));
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1")); // no search hint
+    launchToMainScreen();
+    settle();
+    ASSERT_EQ(server->requestsFor(QStringLiteral("get_index_lbo")).size(), 1u);
+
+    auto *centre = new RightViewController;
+    rootNav()->pushViewController(centre, false);
+    settle();
+    EXPECT_EQ(centre->versionRowText(), RightViewController::Latest);
+    shoot(QStringLiteral("account-7-version-row.png"));
 }
 
 } // namespace

@@ -3,7 +3,14 @@
 // bounded time. It fails on a crash or a sanitizer report (both end the process), on a hang
 // (the main thread silent for longer than 2 s) and on a picture the app names but does not have.
 //
+// Random taps alone never find some screens, so the walk also opens registered screens by class
+// name every --open-every steps (as `qiyu --open` does), its own share of them first: the
+// registered screens are dealt round-robin into --shares shares (CI's four seeds), the share of
+// seed N being number (N - 1) mod shares; then the others. A walk that ends by time fails when
+// a screen of its share never came on screen, and names it; every run logs the screens it saw.
+//
 //   qiyu_hunt [--seed N] [--seconds S] [--steps N] [--step-ms MS] [--engine|--fake-web]
+//             [--open-every K] [--shares N]
 //             [--block-at-step K]   (blocks the main thread at step K: the watchdog must fail it)
 //
 // Environment: QIYU_HUNT_SEED and QIYU_HUNT_SECONDS for long local runs. Every step is logged
@@ -24,6 +31,7 @@
 #include "platform/ui/WebView.h"
 #include "server/StandInServer.h"
 #include "shell/AppDelegate.h"
+#include "shell/ClassRegistry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,6 +75,8 @@ struct HuntArgs
     qint64 steps = 0;
     int stepMs = 80;
     qint64 blockAtStep = 0; // checks the watchdog: the main thread sleeps 3 s at that step
+    int openEvery = 6;
+    int shares = 4;
 #ifdef HUNT_SANITIZED
     bool engine = false;
 #else
@@ -95,12 +105,26 @@ HuntArgs parseHuntArgs(int argc, char **argv)
             a.stepMs = value.toInt(), ++i;
         else if (arg == "--block-at-step")
             a.blockAtStep = value.toLongLong(), ++i;
+        else if (arg == "--open-every")
+            a.openEvery = value.toInt(), ++i;
+        else if (arg == "--shares")
+            a.shares = qMax(1, value.toInt()), ++i;
         else if (arg == "--engine")
             a.engine = true;
         else if (arg == "--fake-web")
             a.engine = false;
     }
     return a;
+}
+
+// The registered screens of this seed's share, then all the others.
+QStringList huntScreenOrder(const QStringList &registered, const HuntArgs &a, QStringList *share)
+{
+    QStringList rest;
+    const int mine = int((a.seed + quint64(a.shares) - 1) % quint64(a.shares));
+    for (int i = 0; i < registered.size(); ++i)
+        (i % a.shares == mine ? *share : rest) << registered.at(i);
+    return *share + rest;
 }
 
 }
@@ -160,6 +184,10 @@ int main(int argc, char **argv)
         options.maxSteps = args.steps;
         options.pushInbox = inbox;
         options.serverBase = server.baseUrl();
+        const QStringList registered = ClassRegistry::classNames();
+        QStringList share;
+        options.screens = huntScreenOrder(registered, args, &share);
+        options.openEvery = args.openEvery;
         RandomWalk walk(options, [&](const QString &line) {
             const QString stamped = QStringLiteral("seed %1 %2 (+%3 ms)").arg(args.seed).arg(line).arg(clock.elapsed());
             watchdog.noteStep(stamped);
@@ -184,6 +212,26 @@ int main(int argc, char **argv)
         result = app.exec();
         std::fprintf(stderr, "hunt: seed %llu walked %lld steps without a fault\n",
                      static_cast<unsigned long long>(args.seed), static_cast<long long>(walk.steps()));
+
+        QStringList shown, missed;
+        for (const QString &name : registered)
+            (walk.screensShown().contains(name) ? shown : missed) << name;
+        std::fprintf(stderr, "hunt: seed %llu screens shown (%lld of %lld registered): %s\n",
+                     static_cast<unsigned long long>(args.seed), static_cast<long long>(shown.size()),
+                     static_cast<long long>(registered.size()), qPrintable(shown.join(u' ')));
+        if (!missed.isEmpty())
+            std::fprintf(stderr, "hunt: seed %llu screens not shown: %s\n", static_cast<unsigned long long>(args.seed),
+                         qPrintable(missed.join(u' ')));
+        QStringList missedOfShare;
+        for (const QString &name : share)
+            if (!walk.screensShown().contains(name))
+                missedOfShare << name;
+        // A replay of a few steps is not expected to get round its share.
+        if (args.steps == 0 && args.openEvery > 0 && !missedOfShare.isEmpty()) {
+            std::fprintf(stderr, "hunt: seed %llu FAILED: screens of its share never shown: %s\n",
+                         static_cast<unsigned long long>(args.seed), qPrintable(missedOfShare.join(u' ')));
+            result = 1;
+        }
 
         // Closing goes the program's way, with the watchdog still on.
         AppWindow::destroy();

@@ -4,6 +4,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "shell/ClassRegistry.h"
+#include "shell/DeveloperEntry.h"
 #include "shell/QHSliderViewController.h"
 
 #include <QAbstractButton>
@@ -19,6 +21,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,12 +65,15 @@ void RandomWalk::start()
 
 void RandomWalk::stop() { m_running = false; }
 
-// The screen on top, for the log: the innermost presented screen, or the top of its stack.
-static QString huntTopScreen()
+// The screens from the window's root to the one in front: presented screens, the tops of
+// navigation stacks, the selected tabs and the side-menu container's content.
+static QList<ViewController *> huntShownChain()
 {
+    QList<ViewController *> chain;
     AppWindow *window = AppWindow::existing();
     ViewController *vc = window ? window->rootViewController() : nullptr;
     for (int depth = 0; vc && depth < 16; ++depth) {
+        chain << vc;
         if (ViewController *presented = vc->presentedViewController())
             vc = presented;
         else if (auto *nav = qobject_cast<NavigationController *>(vc); nav && nav->topViewController())
@@ -78,11 +85,25 @@ static QString huntTopScreen()
         else
             break;
     }
-    return vc ? QString::fromLatin1(vc->metaObject()->className()) : QStringLiteral("-");
+    return chain;
+}
+
+// The screen on top, for the log.
+static QString huntTopScreen()
+{
+    const QList<ViewController *> chain = huntShownChain();
+    return chain.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(chain.last()->metaObject()->className());
+}
+
+void RandomWalk::noteShownScreens()
+{
+    for (ViewController *vc : huntShownChain())
+        m_shown.insert(ClassRegistry::classNameOf(vc));
 }
 
 void RandomWalk::log(const QString &what)
 {
+    noteShownScreens();
     m_log(QStringLiteral("step %1 [%2]: %3").arg(m_step).arg(huntTopScreen(), what));
 }
 
@@ -351,6 +372,44 @@ void RandomWalk::dropPush()
     }
 }
 
+// Opens the next screen of the list over the main screen. A window, a dialog or a presented
+// screen in front is closed first, as a reader would close it, and the opening waits for the
+// next step: Escape to a window, then, if it is still there, closing it; a presentation is
+// dismissed.
+void RandomWalk::openNextScreen(QWidget *window)
+{
+    if (window != AppWindow::existing()) {
+        if (window == m_covering) {
+            log(QStringLiteral("close %1").arg(describe(window)));
+            window->close();
+        } else {
+            log(QStringLiteral("key Escape to %1").arg(describe(window)));
+            m_covering = window;
+            QTest::keyClick(window, Qt::Key_Escape);
+        }
+        return;
+    }
+    for (ViewController *vc : huntShownChain()) {
+        if (vc->presentedViewController()) {
+            log(QStringLiteral("dismiss %1").arg(ClassRegistry::classNameOf(vc->presentedViewController())));
+            vc->dismissViewController(false);
+            return;
+        }
+    }
+    // A screen that did not come to the front (a transition under way, a screen that closed
+    // itself) is tried again at the next step, three times at most.
+    const QString name = m_options.screens.at(m_nextScreen);
+    log(QStringLiteral("open %1").arg(name));
+    const bool opened = DeveloperEntry::openNow(name);
+    noteShownScreens();
+    const QList<ViewController *> chain = huntShownChain();
+    const bool inFront = opened && !chain.isEmpty() && ClassRegistry::classNameOf(chain.last()) == name;
+    if (inFront || ++m_openTries >= 3) {
+        ++m_nextScreen;
+        m_openTries = 0;
+    }
+}
+
 void RandomWalk::step()
 {
     if (!m_running)
@@ -358,8 +417,12 @@ void RandomWalk::step()
     ++m_step;
     QWidget *window = targetWindow();
     int pause = m_options.stepMs;
+    const bool openDue = m_options.openEvery > 0 && m_nextScreen < m_options.screens.size()
+                         && (m_step - 1) / m_options.openEvery >= m_nextScreen;
     if (!window) {
         log(QStringLiteral("no window yet"));
+    } else if (openDue) {
+        openNextScreen(window);
     } else {
         struct Weighted
         {

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,10 @@ class QWindow;
 // A seeded walk of a reader's input over whatever the app shows: taps on visible enabled widgets
 // and on random points, drags and swipes (lists, pagers, the column bar, pull to refresh), back
 // swipes and back buttons, typing into text fields, tab switches, the left menu, and pushes
-// dropped into the push inbox. One step per tick; every step is written to the log before it
-// runs, so a run can be replayed from its seed and step count.
+// dropped into the push inbox. Every `openEvery` steps it also opens the next screen of `screens`
+// by class name, as the developer entry does, so that screens no random tap finds are walked
+// too. One step per tick; every step is written to the log before it runs, so a run can be
+// replayed from its seed and step count.
 class RandomWalk : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,8 @@ public:
         qint64 maxSteps = 0; // 0: until stopped
         QString pushInbox;   // where pushes are dropped
         QString serverBase;  // the stand-in server, for the addresses pushes carry
+        QStringList screens; // registered class names to open, in order
+        int openEvery = 0;   // steps between two of those openings; 0: none
     };
     using StepLog = std::function<void(const QString &line)>;
 
@@ -35,6 +41,9 @@ public:
     void start();
     void stop();
     qint64 steps() const { return m_step; }
+    // Every screen class that has been on screen (the chain from the window's root to the
+    // screen in front) at the start of a step or right after being opened.
+    const QSet<QString> &screensShown() const { return m_shown; }
 
 signals:
     void finished(); // maxSteps reached
@@ -64,6 +73,8 @@ private:
     void leftMenu(QWidget *window);
     void dropPush();
     void pressKey(QWidget *window);
+    void openNextScreen(QWidget *window);
+    void noteShownScreens();
 
     int pick(int n) { return n <= 0 ? 0 : int(std::uniform_int_distribution<int>(0, n - 1)(m_random)); }
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_random); }
@@ -77,4 +88,8 @@ private:
     bool m_running = false;
     bool m_pressed = false;
     qint64 m_pushes = 0;
+    qsizetype m_nextScreen = 0;
+    int m_openTries = 0;
+    QSet<QString> m_shown;
+    QPointer<QWidget> m_covering; // a window in front that was sent Escape
 };

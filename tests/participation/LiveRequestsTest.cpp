@@ -1,5 +1,6 @@
 // The live room's three requests against the stand-in server (what each form carries) and the
 // mapping of their replies.
+#include "net/NetRequestUtils.h"
 #include "participation/PhotoLiveViewController.h"
 #include "platform/core/Preferences.h"
 #include "server/DemoSwitches.h"
@@ -108,6 +109,25 @@ TEST_F(LiveRequestsTest, APostAnswersEvenWithoutAReply)
     EXPECT_TRUE(PhotoLiveViewController::request_LiveTalkData(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("0"),
                                                               QStringLiteral("50"), QString(), QStringLiteral("0"))
                     .isEmpty());
+}
+
+TEST_F(LiveRequestsTest, ASignedInReadersLineCarriesTheirNicknameNotTheirNumber)
+{
+    const std::optional<QJsonValue> signedIn = NetRequestUtils::requestServerByPost(
+        server().baseUrl() + QStringLiteral("/app/mobile/bbsapi/zorv_login.php"),
+        {{QStringLiteral("username"), QStringLiteral("13812345678")}, {QStringLiteral("password"), QStringLiteral("qiyu1234")}});
+    ASSERT_TRUE(signedIn);
+    const QString token = signedIn->toObject().value(QStringLiteral("auth")).toString();
+    ASSERT_FALSE(token.isEmpty());
+
+    EXPECT_TRUE(PhotoLiveViewController::request_AddLiveComment(QStringLiteral("7"), QStringLiteral("1"),
+                                                                QStringLiteral("加油加油"), token)
+                    .succeeded());
+    const auto lines = PhotoLiveViewController::request_LiveTalkData(QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("0"),
+                                                                     QStringLiteral("50"), QString(), QStringLiteral("0"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first().content, "加油加油");
+    EXPECT_EQ(lines.first().username, "海风读报人");
 }
 
 TEST(LiveReplyMapping, RoomReplies)
