@@ -331,13 +331,20 @@ void NewsVController::loadFirstPage(const QString &columnId, const QString &bann
     Dispatch::global([=] {
         Loaded loaded;
         loaded.online = !testReachability || NetRequestUtils::isConnectionAvailable();
-        loaded.bannerId = bannerId;
         loaded.columnId = columnId;
-        if (loaded.online) {
-            if (!bannerId.isEmpty())
-                loaded.banner = loadFoucusImage(bannerId);
-            loaded.page = loadNewsItem(request);
+        if (loaded.online && !bannerId.isEmpty()) {
+            // A banner of its own: a slow one must not hold the rows back.
+            Dispatch::global([self, bannerId, generation] {
+                const PageReply banner = loadFoucusImage(bannerId);
+                Dispatch::main([self, banner, bannerId, generation] {
+                    // A newer refresh or city reload took over: its own banner is on the way.
+                    if (self && generation == self->m_generation)
+                        self->showBanner(banner, bannerId);
+                });
+            });
         }
+        if (loaded.online)
+            loaded.page = loadNewsItem(request);
         Dispatch::main([self, loaded, done, generation]() mutable {
             if (!self)
                 return;
@@ -375,8 +382,6 @@ void NewsVController::finishFirstPage(const Loaded &loaded, bool toastWhenEmpty)
     if (!loaded.current)
         return;
     if (loaded.online) {
-        if (loaded.banner)
-            applyBanner(*loaded.banner, loaded.bannerId);
         if (loaded.page) {
             if (loaded.page->accepted && FirstRowsProbe::enabled()) {
                 FirstRowsProbe::note(QStringLiteral("reply"));
@@ -384,8 +389,6 @@ void NewsVController::finishFirstPage(const Loaded &loaded, bool toastWhenEmpty)
             }
             applyPage(0, *loaded.page, loaded.columnId);
         }
-        if (!m_foucusData.isEmpty())
-            setupBanner();
         // A reply that failed says so once; it is no sign of an empty column.
         m_firstPageFailed = loaded.page && !loaded.page->accepted;
         if (m_firstPageFailed)
@@ -510,13 +513,22 @@ void NewsVController::writeCache(DeferredWrite &slot, const char *firstKey, int 
         slot.task = Scheduler::current().schedule(delayMs, this, [&slot, write] { write(slot.items, slot.id); });
 }
 
+void NewsVController::showBanner(const PageReply &reply, const QString &bannerId)
+{
+    applyBanner(reply, bannerId);
+    if (m_foucusData.isEmpty())
+        return;
+    setupBanner();
+    startBannerTimer();
+}
+
 void NewsVController::applyBanner(const PageReply &reply, const QString &bannerId)
 {
     if (!reply.accepted || reply.items.isEmpty())
         return;
     m_foucusData = foucusItemFramesWithFoucusItems(reply.items);
-    if (m_currentPage != 0)
-        return;
+    // Only a first page asks for the banner, so its reply always replaces the cache, whether
+    // the rows came before it or not.
     writeCache(m_bannerCache, "firstfoucusId", FirstBannerCacheDelayMs, reply.rawItems, bannerId,
                [this](const QJsonArray &items, const QString &id) { replaceBannerCache(items, id); });
 }

@@ -15,6 +15,7 @@
 #include "ui/CycleScrollView.h"
 #include "ui/QelTitleButton.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include <memory>
@@ -30,9 +31,33 @@ QJsonObject item(const QString &id, const QJsonObject &extra = {})
     return o;
 }
 
+// The id of the item a row shows.
+QString rowItemId(const std::shared_ptr<BaseNewsItemFrame> &frame)
+{
+    if (auto f = std::dynamic_pointer_cast<IndexNewsItemFrame>(frame))
+        return f->newsItemModel()->ID.value_or(QString());
+    if (auto f = std::dynamic_pointer_cast<BigPictureNewsItemFrame>(frame))
+        return f->newsItemModel()->ID.value_or(QString());
+    if (auto f = std::dynamic_pointer_cast<AtlasNewsItemFrame>(frame))
+        return f->newsItemModel()->ID.value_or(QString());
+    return {};
+}
+
+// Whether a cell shows `text` in one of its labels.
+bool shows(const TableViewCell *cell, const QString &text)
+{
+    if (!cell)
+        return false;
+    for (const QLabel *label : cell->findChildren<QLabel *>())
+        if (label->isVisibleTo(cell) && label->text().contains(text))
+            return true;
+    return false;
+}
+
 class NewsVControllerTest : public HomeServerTest
 {
-protected:
+public: // the cases' steps use the helpers
+    using HomeServerTest::server;
     void TearDown() override
     {
         page.reset();
@@ -83,11 +108,87 @@ TEST_F(NewsVControllerTest, CachedRowsShowBeforeTheReplyThenPageZeroReplacesThem
                                           {"limit", "10"}, {"rtime", ""}, {"version", "3.9"},
                                           {"udid", ""}, {"mt", "1"}, {"oauth_token", ""}};
     EXPECT_EQ(pages[0].form, expected);
-    const auto all = newsListRequests();
-    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(newsListRequests().size(), 2u);
+    const auto banners = bannerRequests();
+    ASSERT_EQ(banners.size(), 1u);
     const QMap<QString, QString> banner{{"action", "get_news_list"}, {"classid", "2691"}, {"version", "3.9"},
                                         {"udid", ""}, {"mt", "1"}};
-    EXPECT_EQ(all[0].form, banner);
+    EXPECT_EQ(banners[0].form, banner);
+}
+
+// A banner that never answers holds back neither the rows' request nor their rows: both are
+// asked for at once and each is shown as it comes.
+TEST_F(NewsVControllerTest, AStalledBannerDelaysNeitherTheRowsRequestNorTheirRows)
+{
+    const struct {
+        const char *name;
+        const char *column;     // the column whose rows come
+        const char *banner;     // its banner, which stalls
+        std::function<void(NewsVControllerTest &)> start;
+    } cases[] = {
+        // First: its page's own first load is waited for, which a stalled banner would hold up.
+        {"a city reload", "2391", "2721",
+         [](NewsVControllerTest &t) {
+             t.open("2388", "2718");
+             Dispatch::drain();
+             t.server().clearRequests();
+             t.page->reloadTableData(CzCity::initWithName("梧陂", "2391", "2721"));
+         }},
+        {"the first refresh", "2361", "2691", [](NewsVControllerTest &t) { t.open("2361", "2691"); }},
+    };
+    IndexNewsListDao::saveNewsList({item("c1"), item("c2")}, QStringLiteral("2361"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString column = QString::fromLatin1(c.column);
+        const QString banner = QString::fromLatin1(c.banner);
+        server().setBehaviourWhere(StandInServer::kContentScript, "classid", banner, Behaviour::stall());
+        server().clearRequests();
+        c.start(*this);
+
+        const QString firstId = server().content().file(QStringLiteral("news/%1.json").arg(column)).toObject()
+                                    ["items"].toArray().first()["ID"].toString();
+        // The banner has been asked for and the rows of the reply are in.
+        const auto rowsShown = [&] {
+            const auto &rows = page->newsItemFrames();
+            return !bannerRequests().empty() && !rows.isEmpty() && rowItemId(rows.first()) == firstId;
+        };
+        // Replies are delivered as they come; the stalled one is never waited for.
+        QElapsedTimer waited;
+        waited.start();
+        while (!rowsShown() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(rowsShown());
+        EXPECT_EQ(page->table_view()->numberOfRows(0), page->newsItemFrames().size());
+        const QString firstTitle = server().content().file(QStringLiteral("news/%1.json").arg(column)).toObject()
+                                       ["items"].toArray().first()["title"].toString();
+        EXPECT_TRUE(shows(page->table_view()->cellForRow({0, 0}), firstTitle.left(10)));
+        EXPECT_FALSE(page->refreshHeader()->isRefreshing());
+
+        const auto banners = bannerRequests();
+        const auto rows = pageRequests();
+        ASSERT_EQ(banners.size(), 1u);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(banners[0].form.value("classid"), banner);
+        EXPECT_EQ(rows[0].form.value("classid"), column);
+        EXPECT_LT(std::abs(rows[0].receivedAtMs - banners[0].receivedAtMs), 1000);
+    }
+    server().stop(); // the stalled banners end
+    Dispatch::drain();
+}
+
+// The banner travels on its own, and one that a newer load overtook is dropped when it comes.
+TEST_F(NewsVControllerTest, ABannerOfAnOlderLoadIsDropped)
+{
+    open(QStringLiteral("2388"), QStringLiteral("2718"));
+    Dispatch::drain();
+    server().setBehaviourWhere(StandInServer::kContentScript, "classid", "2721", Behaviour::delay(600));
+    page->reloadTableData(CzCity::initWithName("梧陂", "2391", "2721"));
+    page->refresh(); // the page's own ids again, while the city's banner is still on its way
+    Dispatch::drain();
+    ASSERT_EQ(bannerRequests().size(), 3u);
+    EXPECT_EQ(page->foucusData().size(), 5); // the capital's, not the city's two
+    EXPECT_EQ(rowItemId(page->newsItemFrames().first()),
+              server().content().file(QStringLiteral("news/2388.json")).toObject()["items"].toArray().first()["ID"].toString());
 }
 
 TEST_F(NewsVControllerTest, FirstShownColumnWritesItsCachesLater)
@@ -341,7 +442,8 @@ TEST_F(NewsVControllerTest, LocalNewsPageReadsAndWritesItsCachesUnderTheChosenCi
     Dispatch::drain();
     ASSERT_EQ(pageRequests().size(), 1u);
     EXPECT_EQ(pageRequests()[0].form.value("classid"), "2390");
-    EXPECT_EQ(newsListRequests()[0].form.value("classid"), "2720");
+    ASSERT_EQ(bannerRequests().size(), 1u);
+    EXPECT_EQ(bannerRequests()[0].form.value("classid"), "2720");
     EXPECT_EQ(page->newsItemFrames().size(), 10);
     for (const auto &frame : page->newsItemFrames()) {
         if (auto standard = std::dynamic_pointer_cast<IndexNewsItemFrame>(frame))
@@ -411,7 +513,8 @@ TEST_F(NewsVControllerTest, CityReloadActsOnTheCapitalsPageOnly)
     Dispatch::drain();
     ASSERT_EQ(pageRequests().size(), 1u);
     EXPECT_EQ(pageRequests()[0].form.value("classid"), "2391");
-    EXPECT_EQ(newsListRequests()[0].form.value("classid"), "2721");
+    ASSERT_EQ(bannerRequests().size(), 1u);
+    EXPECT_EQ(bannerRequests()[0].form.value("classid"), "2721");
     EXPECT_EQ(page->foucusData().size(), 2);
     EXPECT_EQ(page->classid, "2388");
     EXPECT_TRUE(page->mbanner()->isTimerRunning());
