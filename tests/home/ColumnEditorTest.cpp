@@ -303,6 +303,42 @@ TEST_F(ColumnEditorTest, TheHomeHearsOfChangesOnlyAfterTheEditorHasGone)
     }
 }
 
+// A change is stored when the reader makes it; the flight only shows it. Closing the editor
+// while a column flies keeps the change, and the home hears of it.
+TEST_F(ColumnEditorTest, ClosingDuringAFlightKeepsTheChange)
+{
+    const struct {
+        const char *name;
+        std::function<void(ColumnEditorTest &)> change;
+        QStringList shown;
+    } cases[] = {
+        {"removal by the badge", [](ColumnEditorTest &t) { t.editor->setSort(true); t.badge(2); },
+         {"栏目0", "栏目1", "栏目3", "栏目4", "栏目5"}},
+        {"removal by a tap in sort mode", [](ColumnEditorTest &t) { t.editor->setSort(true); t.tapSlot(0, 5); },
+         {"栏目0", "栏目1", "栏目2", "栏目3", "栏目4"}},
+        {"addition", [](ColumnEditorTest &t) { t.tapSlot(1, 1); },
+         {"栏目0", "栏目1", "栏目2", "栏目3", "栏目4", "栏目5", "备选1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeTable(6, 2);
+        open();
+        c.change(*this);
+        ASSERT_TRUE(editor->isFlying());
+        EXPECT_EQ(storedShown(), c.shown);
+
+        editor->closeButton()->click();
+        clock.advance(ColumnViewController::CloseMs);
+        flushDeletes();
+        EXPECT_FALSE(editor); // gone before its flight would have ended
+        clock.advance(ColumnViewController::FlightMs);
+        EXPECT_EQ(storedShown(), c.shown);
+        EXPECT_EQ(storedShown().size() + storedOptional().size(), 8);
+        EXPECT_EQ(posted, QStringList{"NotificationAddLanmu"});
+        posted.clear();
+    }
+}
+
 TEST_F(ColumnEditorTest, DraggingTheFifthColumnOntoTheThirdRewritesTheTableInTheNewOrderForGood)
 {
     storeTable(7, 2);
