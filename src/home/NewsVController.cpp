@@ -6,6 +6,7 @@
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
 #include "home/FirstRowsProbe.h"
+#include "home/HitPad.h"
 #include "home/HomePictures.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
@@ -637,7 +638,8 @@ void NewsVController::setupBanner()
 
     if (isLocalNewsColumn(classid)) {
         m_locationBtn = new QelTitleButton(m_banner);
-        m_locationBtn->setGeometry(view()->width() - 70, 30, 68, 24);
+        // At the banner's right: the page's view may not have its final width yet.
+        m_locationBtn->setGeometry(w - 70, 30, 68, 24);
         m_locationBtn->setBackgroundColor(QColor(0, 0, 0, 102));
         const QPixmap mark = HomePictures::named(QStringLiteral("location"));
         m_locationBtn->setImage(mark, Button::Normal);
@@ -649,6 +651,7 @@ void NewsVController::setupBanner()
         m_locationBtn->setTitleFont(bf);
         m_locationBtn->setCornerRadius(7);
         connect(m_locationBtn, &Button::clicked, this, &NewsVController::showAllCityView);
+        HitPad::around(m_locationBtn);
     }
 
     m_banner->fetchContentViewAtIndex = [this](int index) { return bannerItemView(index); };
