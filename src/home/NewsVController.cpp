@@ -22,6 +22,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -38,6 +39,9 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 static const ClassRegistry::Registration<NewsVController> registrationNewsVController;
 
@@ -632,7 +636,19 @@ void NewsVController::setupBanner()
         label->setFont(f);
         ViewTag::set(label, tag);
     };
-    captionLabel(QRect(5, 0, w - 30, CaptionHeight), Qt::white, 15, TitleTag);
+    // The title shrinks a little and is then cut at its tail, so that it ends before the page
+    // number whatever its length.
+    auto *title = new FittedLabel(band);
+    title->setGeometry(5, 0, w - 30, CaptionHeight);
+    title->setTextColor(Qt::white);
+    QFont tf = title->font();
+    tf.setPixelSize(15);
+    title->setFont(tf);
+    title->setNumberOfLines(1);
+    title->setLineBreakMode(FittedLabel::LineBreak::TruncateTail);
+    title->setAdjustsFontSizeToFitWidth(true);
+    title->setMinimumScaleFactor(0.8);
+    ViewTag::set(title, TitleTag);
     captionLabel(QRect(w - 30, 0, 10, CaptionHeight), Qt::red, 16, PositionTag);
     captionLabel(QRect(w - 19, 0, 20, CaptionHeight), Qt::white, 12, CountTag);
 
@@ -689,13 +705,16 @@ void NewsVController::showCaption(int index)
         return;
     auto *kind = static_cast<Label *>(ViewTag::find(band, KindTag));
     auto *tuji = ViewTag::find(band, TujiTag);
-    auto *title = static_cast<Label *>(ViewTag::find(band, TitleTag));
+    auto *title = static_cast<FittedLabel *>(ViewTag::find(band, TitleTag));
     static_cast<Label *>(ViewTag::find(band, PositionTag))->setText(QString::number(index + 1));
     static_cast<Label *>(ViewTag::find(band, CountTag))->setText(QStringLiteral("/ %1").arg(m_foucusData.size()));
     title->setText(QStringLiteral("  %1").arg(bannerCaptionTitle(item->title.value_or(QString()))));
 
     const int w = Screen::width();
-    const auto placeTitle = [&](int x, int width) { title->setGeometry(x, 0, width, CaptionHeight); };
+    const auto placeTitle = [&](int x, int width) {
+        title->setGeometry(x, 0, width, CaptionHeight);
+        fitCaptionTitle();
+    };
     if (item->isDirect()) {
         kind->setText(QStringLiteral("直播"));
         kind->show();
@@ -703,8 +722,10 @@ void NewsVController::showCaption(int index)
         placeTitle(25, w - 30);
         return;
     }
-    if (!item->IsAtlas)
-        return; // no kind: the caption keeps its layout
+    if (!item->IsAtlas) {
+        fitCaptionTitle(); // no kind: the caption keeps its layout
+        return;
+    }
     tuji->setVisible(item->kind() == IndexNewsItemModel::PhotoSet);
     switch (item->kind()) {
     case IndexNewsItemModel::PhotoSet:
@@ -726,6 +747,33 @@ void NewsVController::showCaption(int index)
         placeTitle(0, w - 30);
         break;
     }
+}
+
+void NewsVController::fitCaptionTitle()
+{
+    QWidget *band = captionBand();
+    if (!band)
+        return;
+    auto *title = static_cast<FittedLabel *>(ViewTag::find(band, TitleTag));
+    // The text starts clear of the mark shown before it (its leading blanks count) and ends
+    // clear of the page number.
+    constexpr int gap = 3;
+    int markRight = 0;
+    for (const int tag : {int(KindTag), int(TujiTag)})
+        if (QWidget *mark = ViewTag::find(band, tag); mark && mark->isVisibleTo(band))
+            markRight = qMax(markRight, mark->geometry().right() + 1);
+    const QString text = title->text();
+    int leading = 0;
+    while (leading < text.size() && text.at(leading) == u' ')
+        ++leading;
+    // The blanks are measured at the smallest size the title may shrink to.
+    QFont smallest = title->font();
+    smallest.setPixelSize(int(std::floor(smallest.pixelSize() * title->minimumScaleFactor())));
+    const int indent = int(std::floor(QFontMetricsF(smallest).horizontalAdvance(text.left(leading))));
+    const int left = markRight > 0 ? qMax(0, markRight + gap - title->x() - indent) : 0;
+    const int numberLeft = ViewTag::find(band, PositionTag)->x();
+    const int right = qMax(0, title->geometry().right() + 1 + gap - numberLeft);
+    title->setContentsMargins(left, 0, right, 0);
 }
 
 void NewsVController::didSelectBanner(int index)

@@ -171,6 +171,8 @@ private:
     void continueLoadMore(bool online);
     void finishFirstPage(const Loaded &loaded, bool toastWhenEmpty);
     void setupBanner();
+    // Keeps the caption title's text between the shown mark and the page number.
+    void fitCaptionTitle();
     void layoutHeader();
     QWidget *bannerItemView(int index);
     void hideSearchHeader();

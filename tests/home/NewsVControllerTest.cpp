@@ -3,6 +3,7 @@
 #include "DBHelper/FocusNewsListDao.h"
 #include "DBHelper/IndexNewsListDao.h"
 #include "HomeTestSupport.h"
+#include "PaintedText.h"
 #include "home/AdvertNewsItemFrame.h"
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
@@ -388,6 +389,49 @@ TEST_F(NewsVControllerTest, BannerCaptionByKind)
     }
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_TRUE(title->text().startsWith("  缓存稿件"));
+}
+
+// The caption's title, cut to the Part's length, shows whole between the item's mark and the page
+// number, in the narrow and in the wide window.
+TEST_F(NewsVControllerTest, BannerCaptionTitleKeepsClearOfItsMarkAndThePageNumber)
+{
+    const QString longTitle = QStringLiteral("汐城港区两个新泊位今日投入运营年通过能力");
+    FocusNewsListDao::saveFocusNewsList(
+        {item("d", {{"IsDirect", "1"}, {"IsAtlas", "0"}, {"title", longTitle}}),
+         item("p", {{"IsAtlas", "1"}, {"title", longTitle}}), item("t", {{"IsAtlas", "2"}, {"title", longTitle}}),
+         item("n", {{"IsAtlas", "0"}, {"title", longTitle}})},
+        QStringLiteral("2691"), QStringLiteral("2361"));
+    goOffline();
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        open(QStringLiteral("2361"), QStringLiteral("2691"));
+        Dispatch::drain();
+        QWidget *band = page->captionBand();
+        ASSERT_TRUE(band);
+        auto *title = qobject_cast<FittedLabel *>(ViewTag::find(band, NewsVController::TitleTag));
+        ASSERT_TRUE(title);
+        const QRect number = ViewTag::find(band, NewsVController::PositionTag)->geometry();
+        const QRect count = ViewTag::find(band, NewsVController::CountTag)->geometry();
+        for (int index = 0; index < 4; ++index) {
+            SCOPED_TRACE(index);
+            page->showCaption(index);
+            const QRect text = paintedTextRect(title);
+            EXPECT_TRUE(showsWholeText(title)) << title->displayedLines().join(u'|').toStdString();
+            EXPECT_LE(text.right() + 3, number.left()) << ::testing::PrintToString(text);
+            EXPECT_FALSE(text.intersects(count));
+            for (const int mark : {int(NewsVController::KindTag), int(NewsVController::TujiTag)}) {
+                QWidget *shown = ViewTag::find(band, mark);
+                if (shown->isVisibleTo(band))
+                    EXPECT_LE(shown->geometry().right() + 3, text.left()) << ::testing::PrintToString(text);
+            }
+            if (index == 1) {
+                EXPECT_TRUE(page->mbanner()->grab().save(
+                    testOutputPath(QStringLiteral("banner-caption-%1.png").arg(size.width()))));
+            }
+        }
+    }
+    Screen::setSize(Screen::Default);
 }
 
 TEST_F(NewsVControllerTest, LocationButtonOnlyOnTheCitiesColumns)
