@@ -114,6 +114,36 @@ TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
     shoot(shot("home-city-column-after-choice"));
 }
 
+// The first-run hint dims the home alone: a screen pushed over the home is not dimmed, and the
+// hint is still there when the home shows again before it is put away.
+TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
+{
+    startHome();
+    QWidget *hint = home()->hintOverlay();
+    ASSERT_TRUE(hint);
+    const QPoint middle(Screen::width() / 2, Screen::height() / 2);
+    EXPECT_TRUE(hint->isAncestorOf(window()->childAt(middle)) || window()->childAt(middle) == hint);
+    const QColor dimmed = shoot(shot("home-first-run-hint")).pixelColor(5, Screen::height() / 2);
+
+    auto *pushed = new ViewController;
+    pushed->view()->setAutoFillBackground(true);
+    pushed->view()->setPalette(QPalette(Qt::white));
+    rootNav()->pushViewController(pushed, false);
+    pause(300);
+    QWidget *under = window()->childAt(middle);
+    EXPECT_TRUE(under == pushed->view() || pushed->view()->isAncestorOf(under));
+    const QImage over = shoot(shot("home-hint-under-a-pushed-screen"));
+    EXPECT_EQ(over.pixelColor(5, Screen::height() / 2), QColor(Qt::white)) << "dimmed: " << dimmed.name().toStdString();
+
+    rootNav()->popViewControllerAnimated(false);
+    pause(300);
+    ASSERT_TRUE(home()->hintOverlay());
+    EXPECT_TRUE(home()->hintOverlay()->isVisible());
+    EXPECT_EQ(shoot(shot("home-first-run-hint-again")).pixelColor(5, Screen::height() / 2), dimmed);
+    clock.advance(HomeViewController::HintMs);
+    EXPECT_FALSE(home()->hintOverlay());
+}
+
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, HomeOnPhone, ::testing::Values(Screen::Small, Screen::Large),
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return QStringLiteral("W%1").arg(info.param.width()).toStdString();
