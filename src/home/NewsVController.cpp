@@ -419,6 +419,12 @@ void NewsVController::reloadTableData(const std::optional<CzCity> &city)
 
 void NewsVController::loadMore()
 {
+    // A page without rows has nothing to follow on from; its footer, which an empty list shows
+    // at once, ends quietly: the refresh has said what there is to say.
+    if (m_newsItemFrames.isEmpty()) {
+        m_footer->endRefreshing();
+        return;
+    }
     m_prepareLoading = false;
     QPointer<NewsVController> self(this);
     Dispatch::global([self] {

@@ -9,6 +9,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
 #include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
 #include "support/QtPrinters.h"
@@ -142,6 +143,44 @@ TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
     EXPECT_EQ(shoot(shot("home-first-run-hint-again")).pixelColor(5, Screen::height() / 2), dimmed);
     clock.advance(HomeViewController::HintMs);
     EXPECT_FALSE(home()->hintOverlay());
+}
+
+// Pulling a city column that has no news yet says so once, readably.
+TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    startHome();
+    showColumn(QStringLiteral("汐城"));
+    ASSERT_TRUE(shownList() && shownList()->locationBtn());
+    tapCentre(shownList()->locationBtn());
+    pause(1000);
+    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
+    ASSERT_TRUE(picker);
+    for (MapButton *b : picker->cityButtons())
+        if (b->currentTitle() == QStringLiteral("砚江")) // no news served for it
+            tapCentre(b);
+    pause(1000);
+    showColumn(QStringLiteral("砚江"));
+    NewsVController *empty = shownList();
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->newsItemFrames().isEmpty());
+    clock.advance(3000); // what the first load said has gone
+    pause(300);
+    ASSERT_TRUE(toastTexts(empty->view()).isEmpty());
+
+    TableView *list = empty->table_view();
+    Finger finger(window());
+    finger.press(QPoint(list->width() / 2, 80), list);
+    finger.moveBy(QPoint(0, 150), 10);
+    finger.release();
+    for (int at = 0; at < 400; at += 50) {
+        clock.advance(50);
+        Dispatch::drain();
+        QCoreApplication::processEvents();
+    }
+    const QStringList said = toastTexts(empty->view());
+    shoot(shot("home-empty-city-column-pulled"));
+    EXPECT_EQ(said, QStringList{NewsVController::EmptyColumnText});
 }
 
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, HomeOnPhone, ::testing::Values(Screen::Small, Screen::Large),

@@ -276,14 +276,27 @@ TEST_F(NewsVControllerTest, FailedOrEmptyRepliesKeepRowsCachesAndPage)
 
 TEST_F(NewsVControllerTest, OfflineAndEmptyColumnToasts)
 {
-    // Online, a column with no rows says it is being built, and there is no further page.
+    // Online, a column with no rows says it is being built; its footer asks for nothing more
+    // and says nothing over that.
     open(QStringLiteral("2999"));
     Dispatch::drain();
     EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::EmptyColumnText});
     EXPECT_EQ(page->totalpages(), 0);
+    server().clearRequests();
     page->loadMore();
     Dispatch::drain();
-    EXPECT_TRUE(toasts(page->view()).contains(NewsVController::NoMoreText));
+    EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::EmptyColumnText});
+    EXPECT_TRUE(pageRequests().empty());
+    EXPECT_FALSE(page->loadMoreFooter()->isRefreshing());
+
+    // With rows, the last page read says there is no more.
+    open(QStringLiteral("2390")); // one page
+    Dispatch::drain();
+    ASSERT_FALSE(page->newsItemFrames().isEmpty());
+    ASSERT_EQ(page->currentPage(), page->totalpages());
+    page->loadMore();
+    Dispatch::drain();
+    EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::NoMoreText});
 
     // Offline, refresh and load-more say so, ask nothing and keep the cached rows.
     IndexNewsListDao::saveNewsList({item("c1"), item("c2")}, QStringLiteral("2361"));
