@@ -3,6 +3,7 @@
 #include "DBHelper/DBUtils.h"
 #include "home/ColumnChipLabel.h"
 #include "home/ColumnReusableView.h"
+#include "home/HitPad.h"
 #include "home/HomePictures.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TextNumbers.h"
@@ -78,6 +79,7 @@ void ColumnViewController::viewDidLoad()
     m_closeButton->setImage(close);
     m_closeButton->setTitleColor(Qt::white);
     connect(m_closeButton, &Button::clicked, this, &ColumnViewController::Back);
+    HitPad::around(m_closeButton); // its picture is smaller than a finger
     auto *title = new Label(bar);
     title->setGeometry(60, 22, w - 120, 35);
     title->setFont(Fonts::system(16));

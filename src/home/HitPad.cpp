@@ -21,7 +21,21 @@ QRect HitPad::padFrame(const QRect &frame, const QSize &hostSize)
     const int widen = qMax(0, MinimumSide - frame.width());
     const int heighten = qMax(0, MinimumSide - frame.height());
     pad.adjust(-widen / 2, -heighten / 2, widen - widen / 2, heighten - heighten / 2);
-    return pad & QRect(QPoint(0, 0), hostSize);
+    // Near the host's edge the pad reaches further the other way rather than losing its size.
+    const QRect host(QPoint(0, 0), hostSize);
+    if (pad.width() <= host.width()) {
+        if (pad.left() < 0)
+            pad.moveLeft(0);
+        else if (pad.right() > host.right())
+            pad.moveRight(host.right());
+    }
+    if (pad.height() <= host.height()) {
+        if (pad.top() < 0)
+            pad.moveTop(0);
+        else if (pad.bottom() > host.bottom())
+            pad.moveBottom(host.bottom());
+    }
+    return pad & host;
 }
 
 HitPad::HitPad(QAbstractButton *control, QWidget *host)
