@@ -330,6 +330,8 @@ TEST_F(ColumnsJourneyTest, ChoicesOfTheFirstSessionLastOverTwoMoreStarts)
         clock.advance(ColumnViewController::CloseMs);
         flushDeletes();
     }
+    clock.advance(3000);
+    settleWithPictures();
     shoot(QStringLiteral("e2e-choices-after-two-more-starts.png"));
 }
 
