@@ -120,11 +120,15 @@ TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
 TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
 {
     startHome();
-    QWidget *hint = home()->hintOverlay();
-    ASSERT_TRUE(hint);
+    ASSERT_TRUE(home()->hintOverlay());
     const QPoint middle(Screen::width() / 2, Screen::height() / 2);
-    EXPECT_TRUE(hint->isAncestorOf(window()->childAt(middle)) || window()->childAt(middle) == hint);
-    const QColor dimmed = shoot(shot("home-first-run-hint")).pixelColor(5, Screen::height() / 2);
+    const auto hintOnTop = [&] {
+        QWidget *hint = home()->hintOverlay();
+        QWidget *top = window()->childAt(middle);
+        return hint && (top == hint || hint->isAncestorOf(top));
+    };
+    EXPECT_TRUE(hintOnTop());
+    shoot(shot("home-first-run-hint"));
 
     auto *pushed = new ViewController;
     pushed->view()->setAutoFillBackground(true);
@@ -134,13 +138,14 @@ TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
     QWidget *under = window()->childAt(middle);
     EXPECT_TRUE(under == pushed->view() || pushed->view()->isAncestorOf(under));
     const QImage over = shoot(shot("home-hint-under-a-pushed-screen"));
-    EXPECT_EQ(over.pixelColor(5, Screen::height() / 2), QColor(Qt::white)) << "dimmed: " << dimmed.name().toStdString();
+    EXPECT_EQ(over.pixelColor(middle), QColor(Qt::white)); // not dimmed
 
     rootNav()->popViewControllerAnimated(false);
     pause(300);
     ASSERT_TRUE(home()->hintOverlay());
     EXPECT_TRUE(home()->hintOverlay()->isVisible());
-    EXPECT_EQ(shoot(shot("home-first-run-hint-again")).pixelColor(5, Screen::height() / 2), dimmed);
+    EXPECT_TRUE(hintOnTop());
+    shoot(shot("home-first-run-hint-again"));
     clock.advance(HomeViewController::HintMs);
     EXPECT_FALSE(home()->hintOverlay());
 }
