@@ -394,6 +394,9 @@ void NewsVController::finishFirstPage(const Loaded &loaded, bool toastWhenEmpty)
             }
             applyPage(0, *loaded.page, loaded.columnId);
         }
+        // The city button names the chosen city also when no banner came with it.
+        if (m_locationBtn)
+            m_locationBtn->setTitle(listPref("cityName").isEmpty() ? QStringLiteral("汐城") : listPref("cityName"));
         // A reply that failed says so once; it is no sign of an empty column.
         m_firstPageFailed = loaded.page && !loaded.page->accepted;
         if (m_firstPageFailed)

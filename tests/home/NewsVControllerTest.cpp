@@ -289,15 +289,6 @@ TEST_F(NewsVControllerTest, OfflineAndEmptyColumnToasts)
     EXPECT_TRUE(pageRequests().empty());
     EXPECT_FALSE(page->loadMoreFooter()->isRefreshing());
 
-    // With rows, the last page read says there is no more.
-    open(QStringLiteral("2390")); // one page
-    Dispatch::drain();
-    ASSERT_FALSE(page->newsItemFrames().isEmpty());
-    ASSERT_EQ(page->currentPage(), page->totalpages());
-    page->loadMore();
-    Dispatch::drain();
-    EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::NoMoreText});
-
     // Offline, refresh and load-more say so, ask nothing and keep the cached rows.
     IndexNewsListDao::saveNewsList({item("c1"), item("c2")}, QStringLiteral("2361"));
     goOffline();
@@ -312,6 +303,16 @@ TEST_F(NewsVControllerTest, OfflineAndEmptyColumnToasts)
     EXPECT_EQ(page->newsItemFrames().size(), 2);
     EXPECT_FALSE(page->refreshHeader()->isRefreshing());
     EXPECT_FALSE(page->loadMoreFooter()->isRefreshing());
+    Reachability::setProbe({}); // online again
+
+    // With rows, the last page read says there is no more.
+    open(QStringLiteral("2390")); // one page
+    Dispatch::drain();
+    ASSERT_FALSE(page->newsItemFrames().isEmpty());
+    ASSERT_EQ(page->currentPage(), page->totalpages());
+    page->loadMore();
+    Dispatch::drain();
+    EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::NoMoreText});
 }
 
 TEST_F(NewsVControllerTest, RowLayoutsByKindAndPage)
