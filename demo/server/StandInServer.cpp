@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QUrlQuery>
 
@@ -106,10 +107,18 @@ void StandInServer::setBehaviour(const QString &path, const Behaviour &b)
     m_behaviours[path] = b;
 }
 
+void StandInServer::setBehaviourWhere(const QString &path, const QString &field, const QString &value,
+                                      const Behaviour &b)
+{
+    std::lock_guard lock(m_mutex);
+    m_fieldBehaviours.push_back({path, field, value, b});
+}
+
 void StandInServer::clearBehaviours()
 {
     std::lock_guard lock(m_mutex);
     m_behaviours.clear();
+    m_fieldBehaviours.clear();
 }
 
 std::vector<RecordedRequest> StandInServer::requests() const
@@ -185,6 +194,7 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
     for (const auto &[k, v] : req.headers)
         r.headers.insert(QString::fromStdString(k).toLower(), QString::fromStdString(v));
     r.body = QByteArray::fromStdString(req.body);
+    r.receivedAtMs = QDateTime::currentMSecsSinceEpoch();
     const std::string ct = req.get_header_value("Content-Type");
     if (ct.rfind("application/x-www-form-urlencoded", 0) == 0) {
         // Decode the body ourselves: '+' is a space, everything else percent-escaped UTF-8.
@@ -216,6 +226,9 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
         auto it = m_behaviours.find(r.path);
         if (it != m_behaviours.end())
             behaviour = it->second;
+        for (const FieldBehaviour &f : m_fieldBehaviours)
+            if (f.path == r.path && r.form.value(f.field, r.queryItems.value(f.field)) == f.value)
+                behaviour = f.behaviour;
     }
 
     switch (behaviour.kind) {

@@ -28,6 +28,7 @@ struct RecordedRequest
     QMap<QString, QString> fileNames; // ... and the file names they were sent under
     QMap<QString, QString> headers;   // names in lower case
     QByteArray body;
+    qint64 receivedAtMs = 0;          // when it arrived (milliseconds since the epoch)
 };
 
 // What a handler answers.
@@ -119,6 +120,9 @@ public:
     void onForum(const QString &script, Handler h);
 
     void setBehaviour(const QString &path, const Behaviour &b);
+    // A behaviour for the requests to `path` whose form (or query) field `field` reads `value`,
+    // e.g. one column of an operation; it goes before the path's own.
+    void setBehaviourWhere(const QString &path, const QString &field, const QString &value, const Behaviour &b);
     void clearBehaviours();
 
     std::vector<RecordedRequest> requests() const;
@@ -144,5 +148,10 @@ private:
     bool m_stopped = false;
     std::map<QString, Handler> m_paths, m_actions, m_ops, m_forum;
     std::map<QString, Behaviour> m_behaviours;
+    struct FieldBehaviour {
+        QString path, field, value;
+        Behaviour behaviour;
+    };
+    std::vector<FieldBehaviour> m_fieldBehaviours;
     std::vector<RecordedRequest> m_log;
 };

@@ -128,12 +128,16 @@ void DictionaryToModelParse::DictToModel_NewsColumnsData(const std::optional<QJs
     // reset waits for a reply that has some: resetting now would empty the column bar.
     if (server.isEmpty())
         return;
+    Preferences &prefs = Preferences::instance();
     if (local.isEmpty()) {
-        replaceAll(server);
+        // The mark says the table is this version's own, so the reset below never replaces
+        // the reader's first choices.
+        if (replaceAll(server))
+            prefs.setString(kIsAppupdate, QStringLiteral("1"));
         return;
     }
 
-    Preferences &prefs = Preferences::instance();
+    // A table filled by an older version, which never set the mark: the server's defaults once.
     if (!prefs.boolean(kIsAppupdate)) {
         if (!replaceAll(server))
             return;

@@ -4,7 +4,14 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 
+#include <cmath>
+
 using namespace RowCellParts;
+
+namespace {
+// Space between the title's text and the square beside it.
+constexpr int kAdvertTitleGap = 4;
+}
 
 AdvertNewsTableViewCell *AdvertNewsTableViewCell::cellWithTableView(TableView *table)
 {
@@ -20,7 +27,12 @@ AdvertNewsTableViewCell::AdvertNewsTableViewCell(const QString &reuseIdentifier,
     , m_lineImageView(pictureView(contentView()))
 {
     m_titleLabel->setNumberOfLines(2);
-    m_titleLabel->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
+    // The row has room for one line: a title that does not fit it shrinks a little, then is cut
+    // at its tail, never at the frame's edge.
+    m_titleLabel->setLineBreakMode(FittedLabel::LineBreak::TruncateTail);
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    m_titleLabel->setMinimumScaleFactor(0.8);
+    m_qunyiView->setContentMode(ImageView::ContentMode::AspectFill);
 }
 
 void AdvertNewsTableViewCell::setAdvertItemFrame(std::shared_ptr<AdvertNewsItemFrame> frame)
@@ -31,6 +43,9 @@ void AdvertNewsTableViewCell::setAdvertItemFrame(std::shared_ptr<AdvertNewsItemF
     const auto &item = m_frame->newsItemModel();
 
     placeText(m_titleLabel, m_frame->titleLabelF(), cutTitle(item ? item->title : std::nullopt, 17));
+    // The square and the tag lie at the right of the title's frame: its text ends before them.
+    const int covered = int(std::ceil(m_frame->titleLabelF().right() - m_frame->qunliImgViewF().left()));
+    m_titleLabel->setContentsMargins(0, 0, qMax(0, covered + kAdvertTitleGap), 0);
 
     placeText(m_tagLabel, m_frame->tagLabelF(), QStringLiteral("推广"));
 
@@ -39,6 +54,7 @@ void AdvertNewsTableViewCell::setAdvertItemFrame(std::shared_ptr<AdvertNewsItemF
 
     placeLine(m_lineImageView, m_frame->lineImageViewF());
 
+    // The square has no picture of its own to show: the placeholder of a missing picture.
     place(m_qunyiView, m_frame->qunliImgViewF());
-    m_qunyiView->setImage(Images::named(QStringLiteral("bor_a1")));
+    m_qunyiView->setImage(Images::named(QStringLiteral("liebiaoplaceholder")));
 }

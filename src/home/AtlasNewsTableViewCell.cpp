@@ -25,6 +25,8 @@ AtlasNewsTableViewCell::AtlasNewsTableViewCell(const QString &reuseIdentifier, Q
 {
     m_titleLabel->setNumberOfLines(1);
     m_titleLabel->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
+    // The photo-set mark follows the count at once: the count's text keeps clear of it.
+    m_atlasNumLabel->setContentsMargins(0, 0, 3, 0);
 }
 
 void AtlasNewsTableViewCell::setAtlasNewsItemFrame(std::shared_ptr<AtlasNewsItemFrame> frame)

@@ -1,8 +1,13 @@
 #include "home/ColumnReusableView.h"
 
+#include "home/HitPad.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+
+#include <QEvent>
+#include <QFontMetrics>
 
 ColumnReusableView::ColumnReusableView(const QString &reuseIdentifier, int width, int height, QWidget *parent)
     : QWidget(parent)
@@ -15,9 +20,9 @@ ColumnReusableView::ColumnReusableView(const QString &reuseIdentifier, int width
     m_titleLabel->setTextColor(QColor(51, 51, 51));
     m_clickButton = new Button(this);
     m_clickButton->setGeometry(width - 80, 10, 60, 20);
-    m_clickButton->setTitleFont(Fonts::system(11));
+    m_clickButton->setTitleFont(pillFont({QStringLiteral("排序|删除"), QStringLiteral("完成")}, 60));
     m_clickButton->setBackgroundColor(Qt::white);
-    m_clickButton->setCornerRadius(10);
+    m_clickButton->setCornerRadius(PillRadius);
     const QColor red(214, 39, 48);
     m_clickButton->setBorder(0.7, red);
     m_clickButton->setTitle(QStringLiteral("排序|删除"), Button::Normal);
@@ -26,6 +31,30 @@ ColumnReusableView::ColumnReusableView(const QString &reuseIdentifier, int width
     m_clickButton->setTitleColor(red, Button::Selected);
     // Queued: the closure reloads the collection, which replaces this header.
     connect(m_clickButton, &Button::clicked, this, &ColumnReusableView::clickAction, Qt::QueuedConnection);
+}
+
+QFont ColumnReusableView::pillFont(const QStringList &titles, int pillWidth)
+{
+    // The words stay in the straight part of the pill, out of its rounded ends.
+    const int room = pillWidth - 2 * (PillRadius - 2);
+    for (int size = 11; size > 8; --size) {
+        const QFontMetrics metrics(Fonts::system(size));
+        bool fits = true;
+        for (const QString &title : titles)
+            fits = fits && metrics.horizontalAdvance(title) <= room;
+        if (fits)
+            return Fonts::system(size);
+    }
+    return Fonts::system(8);
+}
+
+bool ColumnReusableView::event(QEvent *event)
+{
+    // Once in the collection, the small pill gets a finger-sized touch area there: the header
+    // itself is lower than a finger.
+    if (event->type() == QEvent::ParentChange && parentWidget() && !m_pad)
+        m_pad = HitPad::around(m_clickButton, parentWidget());
+    return QWidget::event(event);
 }
 
 void ColumnReusableView::setButtonHidden(bool hidden)

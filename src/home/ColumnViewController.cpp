@@ -3,6 +3,7 @@
 #include "DBHelper/DBUtils.h"
 #include "home/ColumnChipLabel.h"
 #include "home/ColumnReusableView.h"
+#include "home/HitPad.h"
 #include "home/HomePictures.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TextNumbers.h"
@@ -78,6 +79,7 @@ void ColumnViewController::viewDidLoad()
     m_closeButton->setImage(close);
     m_closeButton->setTitleColor(Qt::white);
     connect(m_closeButton, &Button::clicked, this, &ColumnViewController::Back);
+    HitPad::around(m_closeButton); // its picture is smaller than a finger
     auto *title = new Label(bar);
     title->setGeometry(60, 22, w - 120, 35);
     title->setFont(Fonts::system(16));
@@ -288,6 +290,8 @@ void ColumnViewController::removeColumn(int row)
         return;
     }
     m_isEdit = true;
+    // Stored now: the flight only shows the move, and the editor may be closed before it lands.
+    DBUtils::updateNewsColumnItemByClassid(m_selectedColArray[row]); // now optional
     CollectionViewLayout *layout = m_collectionView->layout();
     ColumnChipLabel *label = flyingLabel(layout->frameForItem({0, row}), m_selectedArray.at(row));
     if (m_optionalArray.isEmpty()) {
@@ -311,8 +315,7 @@ void ColumnViewController::finishRemoval(int row)
     delete m_animationLabel.data();
     if (row < 0 || row >= m_selectedColArray.size())
         return;
-    NewsColumn column = m_selectedColArray.at(row);
-    DBUtils::updateNewsColumnItemByClassid(column); // now optional
+    const NewsColumn column = m_selectedColArray.at(row);
     m_optionalArray.prepend(m_selectedArray.at(row));
     m_optionalColArray.prepend(column);
     m_selectedArray.removeAt(row);
@@ -328,7 +331,7 @@ void ColumnViewController::addColumn(int row)
     m_lastIsHidden = true;
     m_hiddenOptional = row;
     NewsColumn column = m_optionalColArray.takeAt(row); // the title stays until the flight ends
-    DBUtils::updateNewsColumnItemByClassid(column);    // now shown
+    DBUtils::updateNewsColumnItemByClassid(column);    // now shown, stored before it flies
     m_selectedArray << m_optionalArray.at(row);
     m_selectedColArray << column;
     m_collectionView->reloadData();

@@ -20,7 +20,8 @@
 // an optional column adds it at the end of the shown ones; in sort mode a tap or the badge
 // moves a shown column to the head of the optional ones (at least five stay), and a drag moves
 // it among the shown ones. Fixed columns (`flag` 1) neither move nor take a dragged column.
-// Every change is written at once; the home hears of it only after the editor has gone.
+// Every change is written when the reader makes it (a flight only shows it); the home hears of
+// it only after the editor has gone.
 //
 // The table is kept matched to the editor: adds and removals write their row by `classid`, and
 // a landing rewrites the whole table in one transaction in the new order with `orders` set to

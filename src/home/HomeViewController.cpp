@@ -13,7 +13,6 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/NavigationController.h"
@@ -26,6 +25,7 @@
 #include "ui/SegmentTableView.h"
 #include "utils/ApplicationUtils.h"
 
+#include <QEvent>
 #include <QJsonDocument>
 #include <QUrlQuery>
 
@@ -233,11 +233,11 @@ void HomeViewController::teardown()
 
 void HomeViewController::showFirstRunHint()
 {
-    AppWindow *window = AppWindow::existing();
-    if (!window)
-        return;
-    auto *overlay = new QWidget(window);
-    overlay->setGeometry(window->rect());
+    // Over the home's own view, not the window: a screen pushed over the home is not dimmed,
+    // and the hint is there again when the home shows again.
+    QWidget *root = view();
+    auto *overlay = new QWidget(root);
+    overlay->setGeometry(root->rect());
     fillBackground(overlay, QColor(0, 0, 0, 153));
     auto *hint = new Button(overlay);
     const QPixmap picture = HomePictures::named(QStringLiteral("tishisousuo"));
@@ -247,7 +247,15 @@ void HomeViewController::showFirstRunHint()
     overlay->show();
     overlay->raise();
     m_hintOverlay = overlay;
+    root->installEventFilter(this); // the overlay keeps the home's size
     Scheduler::current().schedule(HintMs, this, [this] { removeFromWindow(); });
+}
+
+bool HomeViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_hintOverlay && watched == m_hintOverlay->parentWidget())
+        m_hintOverlay->setGeometry(m_hintOverlay->parentWidget()->rect());
+    return ViewController::eventFilter(watched, event);
 }
 
 void HomeViewController::removeFromWindow()
@@ -328,6 +336,8 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
     m_contentTable->show();
     m_currentIndex = 0;
     answerScrollsToTop(0);
+    if (m_hintOverlay)
+        m_hintOverlay->raise(); // over the bar and the pager made just now
 }
 
 void HomeViewController::rebuildColumns()

@@ -85,6 +85,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void teardown() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildBarAndPages(const ColumnLists &lists);

@@ -6,6 +6,7 @@
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
 #include "home/FirstRowsProbe.h"
+#include "home/HitPad.h"
 #include "home/HomePictures.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -37,6 +39,9 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 static const ClassRegistry::Registration<NewsVController> registrationNewsVController;
 
@@ -331,13 +336,20 @@ void NewsVController::loadFirstPage(const QString &columnId, const QString &bann
     Dispatch::global([=] {
         Loaded loaded;
         loaded.online = !testReachability || NetRequestUtils::isConnectionAvailable();
-        loaded.bannerId = bannerId;
         loaded.columnId = columnId;
-        if (loaded.online) {
-            if (!bannerId.isEmpty())
-                loaded.banner = loadFoucusImage(bannerId);
-            loaded.page = loadNewsItem(request);
+        if (loaded.online && !bannerId.isEmpty()) {
+            // A banner of its own: a slow one must not hold the rows back.
+            Dispatch::global([self, bannerId, generation] {
+                const PageReply banner = loadFoucusImage(bannerId);
+                Dispatch::main([self, banner, bannerId, generation] {
+                    // A newer refresh or city reload took over: its own banner is on the way.
+                    if (self && generation == self->m_generation)
+                        self->showBanner(banner, bannerId);
+                });
+            });
         }
+        if (loaded.online)
+            loaded.page = loadNewsItem(request);
         Dispatch::main([self, loaded, done, generation]() mutable {
             if (!self)
                 return;
@@ -375,8 +387,6 @@ void NewsVController::finishFirstPage(const Loaded &loaded, bool toastWhenEmpty)
     if (!loaded.current)
         return;
     if (loaded.online) {
-        if (loaded.banner)
-            applyBanner(*loaded.banner, loaded.bannerId);
         if (loaded.page) {
             if (loaded.page->accepted && FirstRowsProbe::enabled()) {
                 FirstRowsProbe::note(QStringLiteral("reply"));
@@ -384,8 +394,9 @@ void NewsVController::finishFirstPage(const Loaded &loaded, bool toastWhenEmpty)
             }
             applyPage(0, *loaded.page, loaded.columnId);
         }
-        if (!m_foucusData.isEmpty())
-            setupBanner();
+        // The city button names the chosen city also when no banner came with it.
+        if (m_locationBtn)
+            m_locationBtn->setTitle(listPref("cityName").isEmpty() ? QStringLiteral("汐城") : listPref("cityName"));
         // A reply that failed says so once; it is no sign of an empty column.
         m_firstPageFailed = loaded.page && !loaded.page->accepted;
         if (m_firstPageFailed)
@@ -411,6 +422,12 @@ void NewsVController::reloadTableData(const std::optional<CzCity> &city)
 
 void NewsVController::loadMore()
 {
+    // A page without rows has nothing to follow on from; its footer, which an empty list shows
+    // at once, ends quietly: the refresh has said what there is to say.
+    if (m_newsItemFrames.isEmpty()) {
+        m_footer->endRefreshing();
+        return;
+    }
     m_prepareLoading = false;
     QPointer<NewsVController> self(this);
     Dispatch::global([self] {
@@ -510,13 +527,22 @@ void NewsVController::writeCache(DeferredWrite &slot, const char *firstKey, int 
         slot.task = Scheduler::current().schedule(delayMs, this, [&slot, write] { write(slot.items, slot.id); });
 }
 
+void NewsVController::showBanner(const PageReply &reply, const QString &bannerId)
+{
+    applyBanner(reply, bannerId);
+    if (m_foucusData.isEmpty())
+        return;
+    setupBanner();
+    startBannerTimer();
+}
+
 void NewsVController::applyBanner(const PageReply &reply, const QString &bannerId)
 {
     if (!reply.accepted || reply.items.isEmpty())
         return;
     m_foucusData = foucusItemFramesWithFoucusItems(reply.items);
-    if (m_currentPage != 0)
-        return;
+    // Only a first page asks for the banner, so its reply always replaces the cache, whether
+    // the rows came before it or not.
     writeCache(m_bannerCache, "firstfoucusId", FirstBannerCacheDelayMs, reply.rawItems, bannerId,
                [this](const QJsonArray &items, const QString &id) { replaceBannerCache(items, id); });
 }
@@ -619,13 +645,26 @@ void NewsVController::setupBanner()
         label->setFont(f);
         ViewTag::set(label, tag);
     };
-    captionLabel(QRect(5, 0, w - 30, CaptionHeight), Qt::white, 15, TitleTag);
+    // The title shrinks a little and is then cut at its tail, so that it ends before the page
+    // number whatever its length.
+    auto *title = new FittedLabel(band);
+    title->setGeometry(5, 0, w - 30, CaptionHeight);
+    title->setTextColor(Qt::white);
+    QFont tf = title->font();
+    tf.setPixelSize(15);
+    title->setFont(tf);
+    title->setNumberOfLines(1);
+    title->setLineBreakMode(FittedLabel::LineBreak::TruncateTail);
+    title->setAdjustsFontSizeToFitWidth(true);
+    title->setMinimumScaleFactor(0.8);
+    ViewTag::set(title, TitleTag);
     captionLabel(QRect(w - 30, 0, 10, CaptionHeight), Qt::red, 16, PositionTag);
     captionLabel(QRect(w - 19, 0, 20, CaptionHeight), Qt::white, 12, CountTag);
 
     if (isLocalNewsColumn(classid)) {
         m_locationBtn = new QelTitleButton(m_banner);
-        m_locationBtn->setGeometry(view()->width() - 70, 30, 68, 24);
+        // At the banner's right: the page's view may not have its final width yet.
+        m_locationBtn->setGeometry(w - 70, 30, 68, 24);
         m_locationBtn->setBackgroundColor(QColor(0, 0, 0, 102));
         const QPixmap mark = HomePictures::named(QStringLiteral("location"));
         m_locationBtn->setImage(mark, Button::Normal);
@@ -637,6 +676,7 @@ void NewsVController::setupBanner()
         m_locationBtn->setTitleFont(bf);
         m_locationBtn->setCornerRadius(7);
         connect(m_locationBtn, &Button::clicked, this, &NewsVController::showAllCityView);
+        HitPad::around(m_locationBtn);
     }
 
     m_banner->fetchContentViewAtIndex = [this](int index) { return bannerItemView(index); };
@@ -674,13 +714,16 @@ void NewsVController::showCaption(int index)
         return;
     auto *kind = static_cast<Label *>(ViewTag::find(band, KindTag));
     auto *tuji = ViewTag::find(band, TujiTag);
-    auto *title = static_cast<Label *>(ViewTag::find(band, TitleTag));
+    auto *title = static_cast<FittedLabel *>(ViewTag::find(band, TitleTag));
     static_cast<Label *>(ViewTag::find(band, PositionTag))->setText(QString::number(index + 1));
     static_cast<Label *>(ViewTag::find(band, CountTag))->setText(QStringLiteral("/ %1").arg(m_foucusData.size()));
     title->setText(QStringLiteral("  %1").arg(bannerCaptionTitle(item->title.value_or(QString()))));
 
     const int w = Screen::width();
-    const auto placeTitle = [&](int x, int width) { title->setGeometry(x, 0, width, CaptionHeight); };
+    const auto placeTitle = [&](int x, int width) {
+        title->setGeometry(x, 0, width, CaptionHeight);
+        fitCaptionTitle();
+    };
     if (item->isDirect()) {
         kind->setText(QStringLiteral("直播"));
         kind->show();
@@ -688,8 +731,10 @@ void NewsVController::showCaption(int index)
         placeTitle(25, w - 30);
         return;
     }
-    if (!item->IsAtlas)
-        return; // no kind: the caption keeps its layout
+    if (!item->IsAtlas) {
+        fitCaptionTitle(); // no kind: the caption keeps its layout
+        return;
+    }
     tuji->setVisible(item->kind() == IndexNewsItemModel::PhotoSet);
     switch (item->kind()) {
     case IndexNewsItemModel::PhotoSet:
@@ -711,6 +756,33 @@ void NewsVController::showCaption(int index)
         placeTitle(0, w - 30);
         break;
     }
+}
+
+void NewsVController::fitCaptionTitle()
+{
+    QWidget *band = captionBand();
+    if (!band)
+        return;
+    auto *title = static_cast<FittedLabel *>(ViewTag::find(band, TitleTag));
+    // The text starts clear of the mark shown before it (its leading blanks count) and ends
+    // clear of the page number.
+    constexpr int gap = 3;
+    int markRight = 0;
+    for (const int tag : {int(KindTag), int(TujiTag)})
+        if (QWidget *mark = ViewTag::find(band, tag); mark && mark->isVisibleTo(band))
+            markRight = qMax(markRight, mark->geometry().right() + 1);
+    const QString text = title->text();
+    int leading = 0;
+    while (leading < text.size() && text.at(leading) == u' ')
+        ++leading;
+    // The blanks are measured at the smallest size the title may shrink to.
+    QFont smallest = title->font();
+    smallest.setPixelSize(int(std::floor(smallest.pixelSize() * title->minimumScaleFactor())));
+    const int indent = int(std::floor(QFontMetricsF(smallest).horizontalAdvance(text.left(leading))));
+    const int left = markRight > 0 ? qMax(0, markRight + gap - title->x() - indent) : 0;
+    const int numberLeft = ViewTag::find(band, PositionTag)->x();
+    const int right = qMax(0, title->geometry().right() + 1 + gap - numberLeft);
+    title->setContentsMargins(left, 0, right, 0);
 }
 
 void NewsVController::didSelectBanner(int index)

@@ -31,8 +31,9 @@ class RefreshHeader;
 // pages come with the load-more footer, and page 0 and the banner replace the column's caches.
 //
 // Requests run on the global queue; their results are applied on the main thread, so the row
-// and banner lists are only ever touched there. A refresh or city reload starts a new
-// generation: a load-more reply of an older generation is dropped.
+// and banner lists are only ever touched there. The banner and page 0 are asked for at once and
+// each is shown as it comes. A refresh or city reload starts a new generation: a banner or
+// load-more reply of an older generation is dropped.
 class NewsVController : public ViewController, public ListPage, public TableViewDataSource, public TableViewDelegate
 {
     Q_OBJECT
@@ -155,20 +156,23 @@ private:
     struct Loaded {
         bool online = false;
         bool current = true;
-        std::optional<PageReply> banner;
-        QString bannerId;
         std::optional<PageReply> page;
         QString columnId;
     };
     void showCache();
-    // Loads banner and page 0 of the given ids on the global queue, then `done` on the main thread.
+    // Asks for the banner and page 0 of the given ids at once, on the global queue. The banner is
+    // shown when it comes; `done` runs on the main thread when the rows' reply is in, whatever
+    // the banner does.
     void loadFirstPage(const QString &columnId, const QString &bannerId, bool testReachability,
                        std::function<void(const Loaded &)> done);
+    void showBanner(const PageReply &reply, const QString &bannerId);
     void applyBanner(const PageReply &reply, const QString &bannerId);
     bool applyPage(qint64 page, const PageReply &reply, const QString &columnId);
     void continueLoadMore(bool online);
     void finishFirstPage(const Loaded &loaded, bool toastWhenEmpty);
     void setupBanner();
+    // Keeps the caption title's text between the shown mark and the page number.
+    void fitCaptionTitle();
     void layoutHeader();
     QWidget *bannerItemView(int index);
     void hideSearchHeader();

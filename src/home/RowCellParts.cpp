@@ -44,6 +44,8 @@ FittedLabel *tagLabel(QWidget *parent)
     l->setAlignment(Qt::AlignCenter);
     l->setAdjustsFontSizeToFitWidth(true);
     l->setBorder(0.5, tagBlue());
+    // Off the border: two characters fill the frame's width exactly and would touch it.
+    l->setContentsMargins(1, 0, 1, 0);
     return l;
 }
 

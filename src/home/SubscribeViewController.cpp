@@ -396,7 +396,8 @@ TableViewCell *SubscribeViewController::cellForRow(TableView *table, const Index
     fillBackground(line, QColor(221, 221, 221));
     auto *title = new Label(cell->contentView());
     title->setTextFormat(Qt::PlainText);
-    title->setGeometry(25, 0, w - 75, RightRowHeight);
+    // Up to the button, not over it: a title there would take the taps meant for the button.
+    title->setGeometry(25, 0, w - 80 - 25, RightRowHeight);
     title->setText(subText(child.title));
     return cell;
 }

@@ -379,8 +379,12 @@ void TopicListViewController::Back()
 
 void TopicListViewController::GoToTopicItemAction(int section)
 {
-    if (numberOfRows(m_table, section) > 0)
-        m_table->scrollToRow({section, 0}, TableView::ScrollPosition::Top, true);
+    if (numberOfRows(m_table, section) <= 0)
+        return;
+    // The section's header at the top, where it stays pinned, and its first row whole under it.
+    const int top = m_table->rectForHeader(section).top() - m_table->contentInset().top();
+    const int y = qBound(m_table->minimumContentOffset().y(), top, m_table->maximumContentOffset().y());
+    m_table->setContentOffset(QPoint(m_table->contentOffset().x(), y), true);
 }
 
 void TopicListViewController::GoToTopicListAction(int section)

@@ -70,7 +70,7 @@ protected:
     Preferences &prefs = Preferences::instance();
 };
 
-TEST_F(ColumnSyncTest, FirstFillThenOneTimeReset)
+TEST_F(ColumnSyncTest, FirstFillMarksTheTableAsThisVersionsOwn)
 {
     serve(abBoard);
     sync();
@@ -80,16 +80,76 @@ TEST_F(ColumnSyncTest, FirstFillThenOneTimeReset)
     EXPECT_EQ(table(), filled);
     EXPECT_EQ(DBUtils::getSubcenterNewsColumnLists().size(), 2);
     EXPECT_EQ(DBUtils::getNoSubcenterNewsColumnLists().value(0).classid, u"200"_s);
-    EXPECT_FALSE(prefs.contains("isAppupdate"));
+    EXPECT_EQ(prefs.string("isAppupdate"), "1");
+}
 
-    // The reader's choices made since are replaced by the server's defaults, once.
+// A table an older version filled never carried the mark: its rows are replaced by the server's
+// defaults once, the chosen city with them.
+TEST_F(ColumnSyncTest, ATableFilledByAnOlderVersionIsResetOnce)
+{
+    serve(abBoard);
+    sync();
+    prefs.remove("isAppupdate");
     NewsColumn b = DBUtils::getNewsColumnLists().value(1);
     DBUtils::updateNewsColumnItem(b);
     setCityKeys("2390", "2720", u"岚溪"_s);
+    const std::vector<Row> filled{{"100", "A", "1", "1", "900", 0},
+                                  {"200", "B", "0", "0", "", 0},
+                                  {"2408", u"岑问"_s, "1", "0", "(null)", 5}};
     sync();
     EXPECT_EQ(table(), filled);
     EXPECT_EQ(prefs.string("isAppupdate"), "1");
     EXPECT_FALSE(hasCityKeys());
+
+    // Only once: the next choice lasts.
+    b = DBUtils::getNewsColumnLists().value(1);
+    DBUtils::updateNewsColumnItem(b);
+    sync();
+    EXPECT_EQ(table()[1].subscribe, "1");
+}
+
+// The reader's choices of the first session, made as the column editor and the city picker make
+// them, are still there after two more starts.
+TEST_F(ColumnSyncTest, ChoicesOfTheFirstSessionLastOverTheNextStarts)
+{
+    serve({lanmu("2361", u"要闻"_s, "1"), lanmu("2388", u"汐城"_s, "1", "1", "2718"), lanmu("2365", u"财经"_s, "1"),
+           lanmu("2366", u"体育"_s, "0"), lanmu("2367", u"科教"_s, "1")});
+    sync();
+
+    // The editor: 体育 added, 财经 removed, then 科教 dragged to the front (the table rewritten).
+    QList<NewsColumn> columns = DBUtils::getNewsColumnLists();
+    DBUtils::updateNewsColumnItemByClassid(columns[3]);
+    DBUtils::updateNewsColumnItemByClassid(columns[2]);
+    const QList<NewsColumn> order{columns[4], columns[0], columns[1], columns[3], columns[2]};
+    QList<NewsColumn> rewritten;
+    for (NewsColumn c : order) {
+        c.orders = rewritten.size();
+        rewritten << c;
+    }
+    ASSERT_TRUE(DBUtils::sharedManager()->replaceNewsColumns(rewritten));
+    // The city picker: 岚溪 in place of 汐城.
+    NewsColumn city = DBUtils::getNewsColumnLists().value(2);
+    ASSERT_EQ(city.classid, u"2388"_s);
+    city.classid = "2390";
+    city.title = u"岚溪"_s;
+    city.foucusId = "2720";
+    DBUtils::updateNewsColumnItemAllContent(city);
+    setCityKeys("2390", "2720", u"岚溪"_s);
+    const std::vector<Row> chosen{{"2367", u"科教"_s, "1", "0", "", 0},
+                                  {"2361", u"要闻"_s, "1", "0", "", 1},
+                                  {"2390", u"岚溪"_s, "1", "1", "2720", 2},
+                                  {"2366", u"体育"_s, "1", "0", "", 3},
+                                  {"2365", u"财经"_s, "0", "0", "", 4}};
+    ASSERT_EQ(table(), chosen);
+
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        sync();
+        EXPECT_EQ(table(), chosen);
+        EXPECT_EQ(prefs.string("realClassid"), "2390");
+        EXPECT_EQ(prefs.string("realFocusid"), "2720");
+        EXPECT_EQ(prefs.string("cityName"), u"岚溪"_s);
+    }
 }
 
 TEST_F(ColumnSyncTest, MergeRenamesKeepsChoicesAndDropsWhatTheServerDropped)
@@ -152,6 +212,7 @@ TEST_F(ColumnSyncTest, MissingOrRefusedReplyLeavesEverythingAsItWas)
 {
     serve(abBoard);
     sync();
+    prefs.remove("isAppupdate"); // as an older version left it
     const auto before = table();
     setCityKeys("2390", "2720", u"岚溪"_s);
 

@@ -18,6 +18,7 @@
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
+#include "shell/ClassRegistry.h"
 #include "shell/StackedScreenTest.h"
 #include "support/QtPrinters.h"
 

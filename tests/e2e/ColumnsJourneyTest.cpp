@@ -7,10 +7,12 @@
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/HandleNewsClass.h"
 #include "home/ColumnViewController.h"
+#include "home/CzMapViewController.h"
 #include "home/DingyueNewsController.h"
 #include "home/DyNewsVController.h"
 #include "home/HomePictures.h"
 #include "home/HomeViewController.h"
+#include "home/MapButton.h"
 #include "home/NewsVController.h"
 #include "home/SubscribeViewController.h"
 #include "platform/core/Preferences.h"
@@ -21,6 +23,8 @@
 #include "support/AppTest.h"
 #include "ui/SegmentTableView.h"
 #include "utils/ToastOverlay.h"
+
+#include <QSet>
 
 namespace {
 
@@ -85,6 +89,16 @@ protected:
         clock.advance(1000);
         settleWithPictures();
         return rootNav()->topViewController();
+    }
+    // Closes the app and makes a new one over the same data folder.
+    void restartKeepingData()
+    {
+        Dispatch::drain();
+        UiTest::TearDown();
+        delegate.reset();
+        flushDeletes();
+        UiTest::SetUp();
+        delegate = std::make_unique<AppDelegate>();
     }
     static QStringList toastsOver(QWidget *view)
     {
@@ -234,6 +248,91 @@ TEST_F(ColumnsJourneyTest, TheSubscriptionFeedItsCentreAndAColumnPage)
     const auto asked = server->requestsFor(QStringLiteral("get_news_list"));
     ASSERT_FALSE(asked.empty());
     EXPECT_TRUE(asked.back().form.value(QStringLiteral("classstr")).contains(QStringLiteral("2813,")));
+}
+
+// The reader's choices of the very first session last: on a fresh installation the editor adds
+// 体育, removes 财经 and drags 文旅 forward, and the city picker moves the local column to 梧陂;
+// the bar, the editor and the city are the same after two more starts.
+TEST_F(ColumnsJourneyTest, ChoicesOfTheFirstSessionLastOverTwoMoreStarts)
+{
+    Preferences::instance().setString(QStringLiteral("ismapFirstLogin"), QStringLiteral("1"));
+    launchToMainScreen();
+    shownWindow();
+    settleWithPictures();
+    clock.advance(HomeViewController::HintMs);
+    ASSERT_TRUE(home());
+    ASSERT_EQ(home()->segmentTable()->cellDataSource(),
+              (QStringList{"要闻", "汐城", "订阅", "岑问", "光影", "政声", "财经", "文旅"}));
+
+    ColumnViewController *editor = openEditor();
+    ASSERT_TRUE(editor);
+    CollectionView *grid = editor->collectionView();
+    const auto slot = [grid](int section, int row) { return grid->layout()->frameForItem({section, row}); };
+    Finger(window()).tap(slot(1, 0).center(), grid->contentWidget()); // 体育
+    clock.advance(ColumnViewController::FlightMs);
+    editor->setSort(true);
+    QCoreApplication::processEvents();
+    Finger(window()).tap(slot(0, 6).center(), grid->contentWidget()); // 财经
+    clock.advance(ColumnViewController::FlightMs);
+    Finger drag(window());
+    const QPoint from = slot(0, 6).center(); // 文旅, now where 财经 was
+    drag.press(from, grid->contentWidget());
+    drag.moveTo(from + QPoint(0, 12), grid->contentWidget());
+    drag.moveTo(from + QPoint(0, 14), grid->contentWidget());
+    drag.moveTo(slot(0, 3).center(), grid->contentWidget());
+    drag.release();
+    QCoreApplication::processEvents();
+    editor->setSort(false); // 完成
+    tapWidget(editor->closeButton());
+    clock.advance(ColumnViewController::CloseMs);
+    flushDeletes();
+    settleWithPictures();
+    const QStringList edited{"要闻", "汐城", "订阅", "文旅", "岑问", "光影", "政声", "体育"};
+    ASSERT_EQ(home()->segmentTable()->cellDataSource(), edited);
+
+    // The city picker from the local column's banner.
+    const int local = int(edited.indexOf(QStringLiteral("汐城")));
+    home()->segmentTable()->selectIndex(local);
+    tapWidget(home()->segmentTable()->titleLabel(local));
+    settleWithPictures();
+    auto *page = qobject_cast<NewsVController *>(home()->controllerArray().value(local));
+    ASSERT_TRUE(page && page->locationBtn());
+    tapWidget(page->locationBtn());
+    clock.advance(1000);
+    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
+    ASSERT_TRUE(picker);
+    for (MapButton *b : picker->cityButtons())
+        if (b->currentTitle() == QStringLiteral("梧陂"))
+            tapWidget(b);
+    clock.advance(1000);
+    settleWithPictures();
+    QStringList chosen = edited;
+    chosen[local] = QStringLiteral("梧陂");
+    ASSERT_EQ(home()->segmentTable()->cellDataSource(), chosen);
+    const QStringList optional{"财经", "科教", "健康"};
+
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        restartKeepingData();
+        launchToMainScreen();
+        shownWindow();
+        settleWithPictures();
+        ASSERT_TRUE(home());
+        EXPECT_EQ(home()->segmentTable()->cellDataSource(), chosen);
+        EXPECT_EQ(Preferences::instance().string(QStringLiteral("realClassid")), "2391");
+        EXPECT_EQ(Preferences::instance().string(QStringLiteral("cityName")), QStringLiteral("梧陂"));
+        editor = openEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->selectedArray(), chosen);
+        EXPECT_EQ(QSet<QString>(editor->optionalArray().begin(), editor->optionalArray().end()),
+                  QSet<QString>(optional.begin(), optional.end()));
+        tapWidget(editor->closeButton());
+        clock.advance(ColumnViewController::CloseMs);
+        flushDeletes();
+    }
+    clock.advance(3000);
+    settleWithPictures();
+    shoot(QStringLiteral("e2e-choices-after-two-more-starts.png"));
 }
 
 } // namespace

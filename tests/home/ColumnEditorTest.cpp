@@ -172,6 +172,57 @@ TEST_F(ColumnEditorTest, ShowsTheTableInTwoSectionsWithSortModeFromTheHeaderButt
     EXPECT_FALSE(editor->isEdit());
 }
 
+// The sort button's words keep clear of its rounded ends in both of its states, and a finger a
+// little above or below the small pill still reaches it, as one beside the small close button
+// reaches that, in the narrow and the wide window.
+TEST_F(ColumnEditorTest, TheSortButtonShowsItsWordsWholeAndTakesAFinger)
+{
+    storeTable(6, 2);
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        host = new ViewController;
+        window = AppWindow::instance();
+        window->setRootViewController(host);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        open();
+        for (const bool sort : {false, true}) {
+            SCOPED_TRACE(sort);
+            auto *header = static_cast<ColumnReusableView *>(editor->headerView(0));
+            ASSERT_TRUE(header);
+            Button *pill = header->clickButton();
+            const QRect content = pill->titleRectForContentRect(pill->contentRectForBounds(pill->rect()));
+            const int words = QFontMetrics(pill->titleFont()).horizontalAdvance(pill->currentTitle());
+            const int left = content.left() + (content.width() - words) / 2;
+            // Within the straight part of the pill, not in its rounded ends (radius 10).
+            EXPECT_LE(words, content.width());
+            EXPECT_GE(left, 8) << pill->currentTitle().toStdString();
+            EXPECT_GE(pill->width() - (left + words), 8) << pill->currentTitle().toStdString();
+            window->grab().save(testOutputPath(
+                QStringLiteral("column-editor-%1-%2.png").arg(sort ? "sort" : "shown").arg(size.width())));
+
+            // Just above it, then just below it (as far as the header reaches and a little more).
+            const QPoint centre = pill->geometry().center();
+            const QPoint spot = sort ? QPoint(centre.x(), pill->y() - 9) : QPoint(centre.x(), pill->geometry().bottom() + 11);
+            Finger(window).tap(header->mapTo(grid()->contentWidget(), spot), grid()->contentWidget());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->isSort(), !sort);
+        }
+        // The small close button likewise, a little to its right.
+        const QRect close = editor->closeButton()->geometry();
+        Finger(window).tap(QPoint(close.right() + 8, close.center().y()), editor->closeButton()->parentWidget());
+        clock.advance(ColumnViewController::CloseMs);
+        flushDeletes();
+        EXPECT_FALSE(editor);
+        if (editor)
+            editor->dismissViewController(false);
+        flushDeletes();
+    }
+    Screen::setSize(QSize(320, 568));
+}
+
 TEST_F(ColumnEditorTest, AtLeastFiveShownColumnsStay)
 {
     const struct {
@@ -299,6 +350,42 @@ TEST_F(ColumnEditorTest, TheHomeHearsOfChangesOnlyAfterTheEditorHasGone)
         EXPECT_FALSE(editor);
         EXPECT_EQ(posted, c.posted);
         EXPECT_EQ(storedShown(), table);
+        posted.clear();
+    }
+}
+
+// A change is stored when the reader makes it; the flight only shows it. Closing the editor
+// while a column flies keeps the change, and the home hears of it.
+TEST_F(ColumnEditorTest, ClosingDuringAFlightKeepsTheChange)
+{
+    const struct {
+        const char *name;
+        std::function<void(ColumnEditorTest &)> change;
+        QStringList shown;
+    } cases[] = {
+        {"removal by the badge", [](ColumnEditorTest &t) { t.editor->setSort(true); t.badge(2); },
+         {"栏目0", "栏目1", "栏目3", "栏目4", "栏目5"}},
+        {"removal by a tap in sort mode", [](ColumnEditorTest &t) { t.editor->setSort(true); t.tapSlot(0, 5); },
+         {"栏目0", "栏目1", "栏目2", "栏目3", "栏目4"}},
+        {"addition", [](ColumnEditorTest &t) { t.tapSlot(1, 1); },
+         {"栏目0", "栏目1", "栏目2", "栏目3", "栏目4", "栏目5", "备选1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeTable(6, 2);
+        open();
+        c.change(*this);
+        ASSERT_TRUE(editor->isFlying());
+        EXPECT_EQ(storedShown(), c.shown);
+
+        editor->closeButton()->click();
+        clock.advance(ColumnViewController::CloseMs);
+        flushDeletes();
+        EXPECT_FALSE(editor); // gone before its flight would have ended
+        clock.advance(ColumnViewController::FlightMs);
+        EXPECT_EQ(storedShown(), c.shown);
+        EXPECT_EQ(storedShown().size() + storedOptional().size(), 8);
+        EXPECT_EQ(posted, QStringList{"NotificationAddLanmu"});
         posted.clear();
     }
 }

@@ -134,7 +134,8 @@ TEST_F(FaultyRepliesTest, AFailedFirstPageOfAnEmptyColumnIsNoEmptyColumn)
     Dispatch::drain();
     EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::FailureText});
 
-    // Once a reply came through, an empty column and the last page are said as before.
+    // Once a reply came through, an empty column is said as before; with no rows there is no
+    // page to follow on from, and nothing is said over it.
     server().clearBehaviours();
     server().setBehaviour(StandInServer::kContentScript, Behaviour::fixed(StandInReply::json(
         QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"value", QJsonArray{}}, {"totalpages", 0}}}})));
@@ -142,8 +143,7 @@ TEST_F(FaultyRepliesTest, AFailedFirstPageOfAnEmptyColumnIsNoEmptyColumn)
     Dispatch::drain();
     page->loadMore();
     Dispatch::drain();
-    EXPECT_EQ(toasts(page->view()), (QStringList{NewsVController::FailureText, NewsVController::EmptyColumnText,
-                                                 NewsVController::NoMoreText}));
+    EXPECT_EQ(toasts(page->view()), (QStringList{NewsVController::FailureText, NewsVController::EmptyColumnText}));
 }
 
 TEST_F(FaultyRepliesTest, ARunawayListIsCutAtTheCapAndOnlyUsableRowsAreKept)

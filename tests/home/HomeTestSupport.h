@@ -87,6 +87,15 @@ protected:
     // The texts of the toasts standing over `view`.
     static QStringList toasts(QWidget *view) { return toastTexts(view); }
     std::vector<RecordedRequest> newsListRequests() { return server().requestsFor(QStringLiteral("get_news_list")); }
+    // The banner requests: the list operation without a page.
+    std::vector<RecordedRequest> bannerRequests()
+    {
+        std::vector<RecordedRequest> banners;
+        for (const RecordedRequest &r : newsListRequests())
+            if (!r.form.contains(QStringLiteral("page")))
+                banners.push_back(r);
+        return banners;
+    }
     std::vector<RecordedRequest> pageRequests()
     {
         std::vector<RecordedRequest> pages;

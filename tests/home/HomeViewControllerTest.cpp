@@ -257,14 +257,18 @@ TEST_F(HomeViewControllerTest, StoreOffersOnlyAGenuinelyNewerVersion)
               AppConfig::instance().value(QStringLiteral("STORE_APP_ID")));
 }
 
-TEST_F(HomeViewControllerTest, FirstRunHintLiesOverTheWindowForFiveSecondsOrUntilTapped)
+TEST_F(HomeViewControllerTest, FirstRunHintLiesOverTheHomeForFiveSecondsOrUntilTapped)
 {
     Preferences::instance().remove(QStringLiteral("isNewsFirstLogin"));
     AppWindow::instance()->show();
     goOffline();
     openHome();
     ASSERT_TRUE(home->hintOverlay());
-    EXPECT_EQ(home->hintOverlay()->parentWidget(), AppWindow::instance());
+    // The home's own: it dims the home and nothing pushed over it.
+    EXPECT_EQ(home->hintOverlay()->parentWidget(), home->view());
+    home->view()->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(home->hintOverlay()->geometry(), home->view()->rect());
     clock.advance(HomeViewController::HintMs - 1);
     EXPECT_TRUE(home->hintOverlay());
     clock.advance(1);

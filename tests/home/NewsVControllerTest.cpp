@@ -3,6 +3,7 @@
 #include "DBHelper/FocusNewsListDao.h"
 #include "DBHelper/IndexNewsListDao.h"
 #include "HomeTestSupport.h"
+#include "PaintedText.h"
 #include "home/AdvertNewsItemFrame.h"
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
@@ -15,6 +16,7 @@
 #include "ui/CycleScrollView.h"
 #include "ui/QelTitleButton.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include <memory>
@@ -30,9 +32,33 @@ QJsonObject item(const QString &id, const QJsonObject &extra = {})
     return o;
 }
 
+// The id of the item a row shows.
+QString rowItemId(const std::shared_ptr<BaseNewsItemFrame> &frame)
+{
+    if (auto f = std::dynamic_pointer_cast<IndexNewsItemFrame>(frame))
+        return f->newsItemModel()->ID.value_or(QString());
+    if (auto f = std::dynamic_pointer_cast<BigPictureNewsItemFrame>(frame))
+        return f->newsItemModel()->ID.value_or(QString());
+    if (auto f = std::dynamic_pointer_cast<AtlasNewsItemFrame>(frame))
+        return f->newsItemModel()->ID.value_or(QString());
+    return {};
+}
+
+// Whether a cell shows `text` in one of its labels.
+bool shows(const TableViewCell *cell, const QString &text)
+{
+    if (!cell)
+        return false;
+    for (const QLabel *label : cell->findChildren<QLabel *>())
+        if (label->isVisibleTo(cell) && label->text().contains(text))
+            return true;
+    return false;
+}
+
 class NewsVControllerTest : public HomeServerTest
 {
-protected:
+public: // the cases' steps use the helpers
+    using HomeServerTest::server;
     void TearDown() override
     {
         page.reset();
@@ -83,11 +109,87 @@ TEST_F(NewsVControllerTest, CachedRowsShowBeforeTheReplyThenPageZeroReplacesThem
                                           {"limit", "10"}, {"rtime", ""}, {"version", "3.9"},
                                           {"udid", ""}, {"mt", "1"}, {"oauth_token", ""}};
     EXPECT_EQ(pages[0].form, expected);
-    const auto all = newsListRequests();
-    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(newsListRequests().size(), 2u);
+    const auto banners = bannerRequests();
+    ASSERT_EQ(banners.size(), 1u);
     const QMap<QString, QString> banner{{"action", "get_news_list"}, {"classid", "2691"}, {"version", "3.9"},
                                         {"udid", ""}, {"mt", "1"}};
-    EXPECT_EQ(all[0].form, banner);
+    EXPECT_EQ(banners[0].form, banner);
+}
+
+// A banner that never answers holds back neither the rows' request nor their rows: both are
+// asked for at once and each is shown as it comes.
+TEST_F(NewsVControllerTest, AStalledBannerDelaysNeitherTheRowsRequestNorTheirRows)
+{
+    const struct {
+        const char *name;
+        const char *column;     // the column whose rows come
+        const char *banner;     // its banner, which stalls
+        std::function<void(NewsVControllerTest &)> start;
+    } cases[] = {
+        // First: its page's own first load is waited for, which a stalled banner would hold up.
+        {"a city reload", "2391", "2721",
+         [](NewsVControllerTest &t) {
+             t.open("2388", "2718");
+             Dispatch::drain();
+             t.server().clearRequests();
+             t.page->reloadTableData(CzCity::initWithName("梧陂", "2391", "2721"));
+         }},
+        {"the first refresh", "2361", "2691", [](NewsVControllerTest &t) { t.open("2361", "2691"); }},
+    };
+    IndexNewsListDao::saveNewsList({item("c1"), item("c2")}, QStringLiteral("2361"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString column = QString::fromLatin1(c.column);
+        const QString banner = QString::fromLatin1(c.banner);
+        server().setBehaviourWhere(StandInServer::kContentScript, "classid", banner, Behaviour::stall());
+        server().clearRequests();
+        c.start(*this);
+
+        const QString firstId = server().content().file(QStringLiteral("news/%1.json").arg(column)).toObject()
+                                    ["items"].toArray().first()["ID"].toString();
+        // The banner has been asked for and the rows of the reply are in.
+        const auto rowsShown = [&] {
+            const auto &rows = page->newsItemFrames();
+            return !bannerRequests().empty() && !rows.isEmpty() && rowItemId(rows.first()) == firstId;
+        };
+        // Replies are delivered as they come; the stalled one is never waited for.
+        QElapsedTimer waited;
+        waited.start();
+        while (!rowsShown() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(rowsShown());
+        EXPECT_EQ(page->table_view()->numberOfRows(0), page->newsItemFrames().size());
+        const QString firstTitle = server().content().file(QStringLiteral("news/%1.json").arg(column)).toObject()
+                                       ["items"].toArray().first()["title"].toString();
+        EXPECT_TRUE(shows(page->table_view()->cellForRow({0, 0}), firstTitle.left(10)));
+        EXPECT_FALSE(page->refreshHeader()->isRefreshing());
+
+        const auto banners = bannerRequests();
+        const auto rows = pageRequests();
+        ASSERT_EQ(banners.size(), 1u);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(banners[0].form.value("classid"), banner);
+        EXPECT_EQ(rows[0].form.value("classid"), column);
+        EXPECT_LT(std::abs(rows[0].receivedAtMs - banners[0].receivedAtMs), 1000);
+    }
+    server().stop(); // the stalled banners end
+    Dispatch::drain();
+}
+
+// The banner travels on its own, and one that a newer load overtook is dropped when it comes.
+TEST_F(NewsVControllerTest, ABannerOfAnOlderLoadIsDropped)
+{
+    open(QStringLiteral("2388"), QStringLiteral("2718"));
+    Dispatch::drain();
+    server().setBehaviourWhere(StandInServer::kContentScript, "classid", "2721", Behaviour::delay(600));
+    page->reloadTableData(CzCity::initWithName("梧陂", "2391", "2721"));
+    page->refresh(); // the page's own ids again, while the city's banner is still on its way
+    Dispatch::drain();
+    ASSERT_EQ(bannerRequests().size(), 3u);
+    EXPECT_EQ(page->foucusData().size(), 5); // the capital's, not the city's two
+    EXPECT_EQ(rowItemId(page->newsItemFrames().first()),
+              server().content().file(QStringLiteral("news/2388.json")).toObject()["items"].toArray().first()["ID"].toString());
 }
 
 TEST_F(NewsVControllerTest, FirstShownColumnWritesItsCachesLater)
@@ -174,14 +276,18 @@ TEST_F(NewsVControllerTest, FailedOrEmptyRepliesKeepRowsCachesAndPage)
 
 TEST_F(NewsVControllerTest, OfflineAndEmptyColumnToasts)
 {
-    // Online, a column with no rows says it is being built, and there is no further page.
+    // Online, a column with no rows says it is being built; its footer asks for nothing more
+    // and says nothing over that.
     open(QStringLiteral("2999"));
     Dispatch::drain();
     EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::EmptyColumnText});
     EXPECT_EQ(page->totalpages(), 0);
+    server().clearRequests();
     page->loadMore();
     Dispatch::drain();
-    EXPECT_TRUE(toasts(page->view()).contains(NewsVController::NoMoreText));
+    EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::EmptyColumnText});
+    EXPECT_TRUE(pageRequests().empty());
+    EXPECT_FALSE(page->loadMoreFooter()->isRefreshing());
 
     // Offline, refresh and load-more say so, ask nothing and keep the cached rows.
     IndexNewsListDao::saveNewsList({item("c1"), item("c2")}, QStringLiteral("2361"));
@@ -197,6 +303,16 @@ TEST_F(NewsVControllerTest, OfflineAndEmptyColumnToasts)
     EXPECT_EQ(page->newsItemFrames().size(), 2);
     EXPECT_FALSE(page->refreshHeader()->isRefreshing());
     EXPECT_FALSE(page->loadMoreFooter()->isRefreshing());
+    Reachability::setProbe({}); // online again
+
+    // With rows, the last page read says there is no more.
+    open(QStringLiteral("2390")); // one page
+    Dispatch::drain();
+    ASSERT_FALSE(page->newsItemFrames().isEmpty());
+    ASSERT_EQ(page->currentPage(), page->totalpages());
+    page->loadMore();
+    Dispatch::drain();
+    EXPECT_EQ(toasts(page->view()), QStringList{NewsVController::NoMoreText});
 }
 
 TEST_F(NewsVControllerTest, RowLayoutsByKindAndPage)
@@ -289,6 +405,49 @@ TEST_F(NewsVControllerTest, BannerCaptionByKind)
     EXPECT_TRUE(title->text().startsWith("  缓存稿件"));
 }
 
+// The caption's title, cut to the Part's length, shows whole between the item's mark and the page
+// number, in the narrow and in the wide window.
+TEST_F(NewsVControllerTest, BannerCaptionTitleKeepsClearOfItsMarkAndThePageNumber)
+{
+    const QString longTitle = QStringLiteral("汐城港区两个新泊位今日投入运营年通过能力");
+    FocusNewsListDao::saveFocusNewsList(
+        {item("d", {{"IsDirect", "1"}, {"IsAtlas", "0"}, {"title", longTitle}}),
+         item("p", {{"IsAtlas", "1"}, {"title", longTitle}}), item("t", {{"IsAtlas", "2"}, {"title", longTitle}}),
+         item("n", {{"IsAtlas", "0"}, {"title", longTitle}})},
+        QStringLiteral("2691"), QStringLiteral("2361"));
+    goOffline();
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        open(QStringLiteral("2361"), QStringLiteral("2691"));
+        Dispatch::drain();
+        QWidget *band = page->captionBand();
+        ASSERT_TRUE(band);
+        auto *title = qobject_cast<FittedLabel *>(ViewTag::find(band, NewsVController::TitleTag));
+        ASSERT_TRUE(title);
+        const QRect number = ViewTag::find(band, NewsVController::PositionTag)->geometry();
+        const QRect count = ViewTag::find(band, NewsVController::CountTag)->geometry();
+        for (int index = 0; index < 4; ++index) {
+            SCOPED_TRACE(index);
+            page->showCaption(index);
+            const QRect text = paintedTextRect(title);
+            EXPECT_TRUE(showsWholeText(title)) << title->displayedLines().join(u'|').toStdString();
+            EXPECT_LE(text.right() + 3, number.left()) << ::testing::PrintToString(text);
+            EXPECT_FALSE(text.intersects(count));
+            for (const int mark : {int(NewsVController::KindTag), int(NewsVController::TujiTag)}) {
+                QWidget *shown = ViewTag::find(band, mark);
+                if (shown->isVisibleTo(band))
+                    EXPECT_LE(shown->geometry().right() + 3, text.left()) << ::testing::PrintToString(text);
+            }
+            if (index == 1) {
+                EXPECT_TRUE(page->mbanner()->grab().save(
+                    testOutputPath(QStringLiteral("banner-caption-%1.png").arg(size.width()))));
+            }
+        }
+    }
+    Screen::setSize(Screen::Default);
+}
+
 TEST_F(NewsVControllerTest, LocationButtonOnlyOnTheCitiesColumns)
 {
     goOffline();
@@ -341,7 +500,8 @@ TEST_F(NewsVControllerTest, LocalNewsPageReadsAndWritesItsCachesUnderTheChosenCi
     Dispatch::drain();
     ASSERT_EQ(pageRequests().size(), 1u);
     EXPECT_EQ(pageRequests()[0].form.value("classid"), "2390");
-    EXPECT_EQ(newsListRequests()[0].form.value("classid"), "2720");
+    ASSERT_EQ(bannerRequests().size(), 1u);
+    EXPECT_EQ(bannerRequests()[0].form.value("classid"), "2720");
     EXPECT_EQ(page->newsItemFrames().size(), 10);
     for (const auto &frame : page->newsItemFrames()) {
         if (auto standard = std::dynamic_pointer_cast<IndexNewsItemFrame>(frame))
@@ -411,7 +571,8 @@ TEST_F(NewsVControllerTest, CityReloadActsOnTheCapitalsPageOnly)
     Dispatch::drain();
     ASSERT_EQ(pageRequests().size(), 1u);
     EXPECT_EQ(pageRequests()[0].form.value("classid"), "2391");
-    EXPECT_EQ(newsListRequests()[0].form.value("classid"), "2721");
+    ASSERT_EQ(bannerRequests().size(), 1u);
+    EXPECT_EQ(bannerRequests()[0].form.value("classid"), "2721");
     EXPECT_EQ(page->foucusData().size(), 2);
     EXPECT_EQ(page->classid, "2388");
     EXPECT_TRUE(page->mbanner()->isTimerRunning());

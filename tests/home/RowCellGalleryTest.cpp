@@ -4,6 +4,7 @@
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
 #include "platform/ui/ImageDownloader.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "support/TestSupport.h"
 
@@ -31,6 +32,8 @@ class RowCellGallery : public ServerTest
 {
 protected:
     QString picture(const char *name) { return server().baseUrl() + QStringLiteral("/img/") + QLatin1StringView(name); }
+    // Every row kind in a table of the window's width; screenshots named with `suffix`.
+    void showEveryRowKind(const QString &suffix);
 
     IndexNewsItemModel item(const QString &title, const char *pic, const QString &show)
     {
@@ -48,7 +51,7 @@ protected:
 
 }
 
-TEST_F(RowCellGallery, EveryRowKindInATable)
+void RowCellGallery::showEveryRowKind(const QString &suffix)
 {
     ImageDownloader::instance().reset();
     QList<IndexNewsItemModel> items;
@@ -63,14 +66,15 @@ TEST_F(RowCellGallery, EveryRowKindInATable)
     items << big;
     IndexNewsItemModel atlas = item(QStringLiteral("组图：枫渡跨海大桥完成荷载试验"), "bridge.jpg", QStringLiteral("174"));
     atlas.IsAtlas = QStringLiteral("1");
-    atlas.tnum = 12;
+    atlas.tnum = 3;
     for (const char *name : {"bridge.jpg", "market.jpg", "hills.jpg"}) {
         IndexAtlasItemModel p;
         p.ImageUrl = picture(name);
         atlas.tuji.append(p);
     }
     items << atlas;
-    IndexNewsItemModel advert = item(QStringLiteral("鹭洲晨刊数字版：本月全部栏目免费阅读"), "festival.jpg", QString());
+    // As long as an advert title is shown whole: 17 characters.
+    IndexNewsItemModel advert = item(QStringLiteral("鹭洲晨刊数字版：本月全部栏目免费阅"), "festival.jpg", QString());
     advert.IsAtlas = QStringLiteral("7");
     items << advert;
     IndexNewsItemModel wpp = item(QStringLiteral("汐城社区医院开设慢病门诊"), "lab.jpg", QStringLiteral("88"));
@@ -95,22 +99,33 @@ TEST_F(RowCellGallery, EveryRowKindInATable)
     TableView table;
     table.setDataSource(&rows);
     table.setDelegate(&rows);
-    table.resize(375, 667);
+    table.resize(Screen::size());
     table.reloadData();
     table.show();
     ASSERT_TRUE(QTest::qWaitFor([] { return ImageDownloader::instance().downloadsInFlight() == 0; }, 10000));
     QTest::qWait(50);
-    EXPECT_TRUE(table.grab().toImage().save(testOutputPath(QStringLiteral("list-rows.png"))));
+    EXPECT_TRUE(table.grab().toImage().save(testOutputPath(QStringLiteral("list-rows%1.png").arg(suffix))));
 
     // The rest of the rows, scrolled into view.
     table.scrollToRow(IndexPath{0, int(rows.layouts.size()) - 1}, TableView::ScrollPosition::Bottom, false);
     ASSERT_TRUE(QTest::qWaitFor([] { return ImageDownloader::instance().downloadsInFlight() == 0; }, 10000));
     QTest::qWait(50);
-    EXPECT_TRUE(table.grab().toImage().save(testOutputPath(QStringLiteral("list-rows-end.png"))));
+    EXPECT_TRUE(table.grab().toImage().save(testOutputPath(QStringLiteral("list-rows-end%1.png").arg(suffix))));
 
     QStringList kinds;
     for (TableViewCell *cell : table.visibleCells())
         kinds << cell->reuseIdentifier();
     EXPECT_TRUE(kinds.contains(QStringLiteral("complainsCellImage")));
     EXPECT_TRUE(kinds.contains(QStringLiteral("complainsCellNotImage")));
+}
+
+TEST_F(RowCellGallery, EveryRowKindInATable)
+{
+    // In the narrow window the layouts are drawn for and in the widest.
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        showEveryRowKind(QStringLiteral("-%1").arg(size.width()));
+    }
+    Screen::setSize(Screen::Default);
 }

@@ -12,7 +12,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "utils/UserMgrInfo.h"
+#include "platform/ui/Screen.h"
 #include "support/TestSupport.h"
+#include "support/QtPrinters.h"
+#include "PaintedText.h"
 
 #include <QPointer>
 #include <QTest>
@@ -181,6 +184,51 @@ TEST_F(RowCellTest, PhotoSetThumbnailsAndCount)
     cell.setAtlasNewsItemFrame(frameFor<AtlasNewsItemFrame>(withPictures(5)));
     EXPECT_EQ(pictures.urlOf(cell.atlasIconViewThree()), QStringLiteral("http://pic.example/2.jpg"));
     EXPECT_EQ(cell.atlasIconViewThree()->geometry(), QRect(214, 35, 98, 70));
+}
+
+// Nothing of a row is drawn over its texts, in the narrow and the wide window: the photo-set mark
+// keeps clear of the picture count, and the advert title of the Part's length shows whole, clear
+// of the square and the tag beside it.
+TEST_F(RowCellTest, MarksAndSquaresKeepClearOfTheTexts)
+{
+    const QString seventeen = QStringLiteral("鹭洲晨刊数字版：本月全部栏目免费阅");
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        for (const int count : {3, 12, 128}) {
+            SCOPED_TRACE(count);
+            AtlasNewsTableViewCell atlas;
+            atlas.setAtlasNewsItemFrame(frameFor<AtlasNewsItemFrame>(newsItem([count](auto &i) { i.tnum = count; })));
+            const QRect text = paintedTextRect(atlas.atlasNumLabel());
+            EXPECT_LE(text.right() + 2, atlas.atlasTagIconView()->geometry().left() - 1) << ::testing::PrintToString(text);
+            EXPECT_TRUE(showsWholeText(atlas.atlasNumLabel()));
+        }
+        for (const QString &title : {seventeen, seventeen + QStringLiteral("读"), QStringLiteral("数字版免费")}) {
+            SCOPED_TRACE(title.toStdString());
+            AdvertNewsTableViewCell advert;
+            advert.setAdvertItemFrame(frameFor<AdvertNewsItemFrame>(newsItem([&](auto &i) {
+                i.title = title;
+                i.IsAtlas = QStringLiteral("7");
+            })));
+            const QRect text = paintedTextRect(advert.titleLabel());
+            EXPECT_FALSE(text.intersects(advert.qunyiView()->geometry())) << ::testing::PrintToString(text);
+            EXPECT_FALSE(text.intersects(advert.tagLabel()->geometry())) << ::testing::PrintToString(text);
+            EXPECT_TRUE(showsWholeText(advert.titleLabel())) << advert.titleLabel()->displayedLines().join(u'|').toStdString();
+            EXPECT_TRUE(showsWholeText(advert.tagLabel()));
+            EXPECT_TRUE(advert.tagLabel()->geometry().adjusted(1, 0, -1, 0).contains(paintedTextRect(advert.tagLabel())));
+            // Without a picture of its own the square shows the placeholder, not a grey block.
+            EXPECT_EQ(advert.qunyiView()->image().toImage(), Images::named(QStringLiteral("liebiaoplaceholder")).toImage());
+        }
+        // A tag's text keeps off its frame.
+        GeneralNewsTableViewCell tagged;
+        tagged.setNewsItemFrame(frameFor<IndexNewsItemFrame>(newsItem([](auto &i) {
+            i.IsAtlas = QStringLiteral("0");
+            i.biaoqian = QStringLiteral("独家");
+        })));
+        EXPECT_TRUE(showsWholeText(tagged.tagLabel()));
+        EXPECT_TRUE(tagged.tagLabel()->geometry().adjusted(1, 0, -1, 0).contains(paintedTextRect(tagged.tagLabel())));
+    }
+    Screen::setSize(Screen::Default);
 }
 
 TEST_F(RowCellTest, ViewCountHidesAndShowsAgainOnReuse)

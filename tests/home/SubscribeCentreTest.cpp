@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
 #include "shell/ZaravevViewController.h"
+#include "support/UiTest.h"
 
 #include <QPointer>
 
@@ -333,6 +334,54 @@ TEST_F(SubscribeCentreTest, ATreeThatArrivesAfterTheScreenHasGoneChangesNothingO
     for (QWidget *w : QApplication::allWidgets())
         toastsShown += qobject_cast<ToastOverlay *>(w) ? 1 : 0;
     EXPECT_EQ(toastsShown, 0);
+}
+
+// The whole visible subscribe button takes a finger, in the narrow and the wide window: no title
+// lies over it, and a tap on any part of it subscribes instead of opening the column.
+TEST_F(SubscribeCentreTest, EveryPartOfTheSubscribeButtonTakesTheTap)
+{
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        nav = new NavigationController;
+        AppWindow::instance()->setRootViewController(nav);
+        AppWindow::instance()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(AppWindow::instance()));
+        open();
+        QCoreApplication::processEvents();
+
+        Button *button = centre->buttonForRow(2); // 深读
+        ASSERT_TRUE(button);
+        QWidget *row = button->parentWidget();
+        const QRect shown = button->geometry() & row->rect(); // what the table does not cut off
+        EXPECT_GE(shown.width(), 44);
+        EXPECT_GE(shown.height(), 44);
+        for (const Label *label : row->findChildren<Label *>())
+            EXPECT_FALSE(label->geometry().intersects(button->geometry())) << label->text().toStdString();
+
+        // Its left edge, its picture and the rest of it, as a finger taps them.
+        const QList<QPoint> spots{QPoint(3, shown.height() / 2), QPoint(28, shown.height() / 2),
+                                  QPoint(shown.width() - 4, shown.height() / 2)};
+        QString expected = storedDefults("103") == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+        for (const QPoint spot : spots) {
+            SCOPED_TRACE(spot.x());
+            Button *current = centre->buttonForRow(2);
+            ASSERT_TRUE(current);
+            Finger(AppWindow::instance()).tap(spot, current);
+            QCoreApplication::processEvents();
+            Dispatch::drain();
+            EXPECT_EQ(storedDefults("103"), expected);
+            EXPECT_EQ(nav->topViewController(), centre); // no column page opened
+            expected = expected == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+        }
+        clock.advance(3000); // the toasts go
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(AppWindow::instance()->grab().save(
+            testOutputPath(QStringLiteral("subscription-centre-%1.png").arg(size.width()))));
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "platform/ui/SocialApps.h"
 #include "shell/ClassRegistry.h"
 #include "shell/PageShare.h"
+#include "support/UiTest.h"
 #include "ui/HudOverlay.h"
 
 #include <QPointer>
@@ -299,6 +300,41 @@ TEST_F(TopicPagesTest, SectionsFollowTagsAndRowsComeFromDataWhereItExists)
     page->GoToTopicItemAction(0); // no rows: stays
     clock.advance(1000);
     EXPECT_EQ(table->contentOffset(), before);
+}
+
+// A section button brings the section's first row right under the section's pinned header, not
+// under it, in the narrow and the wide window.
+TEST_F(TopicPagesTest, ASectionButtonShowsTheSectionsFirstRowWholeUnderItsHeader)
+{
+    serveTopic(topicReply(5, 4));
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        TopicListViewController *page = openTopic();
+        AppWindow::instance()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(AppWindow::instance()));
+        clock.advance(1000); // the refresh header folds away
+        TableView *table = page->table_view();
+        for (const int section : {2, 1}) {
+            SCOPED_TRACE(section);
+            Button *button = nullptr;
+            for (Button *b : page->view()->findChildren<Button *>())
+                if (b->currentTitle() == QStringLiteral("栏目%1").arg(section + 1))
+                    button = b;
+            ASSERT_TRUE(button);
+            table->setContentOffset(QPoint(0, 0)); // the header with its buttons in view
+            QCoreApplication::processEvents();
+            Finger(AppWindow::instance()).tap(button->rect().center(), button);
+            QCoreApplication::processEvents();
+            clock.advance(1000);
+            const int rowTop = table->rectForRow({section, 0}).top() - table->contentOffset().y();
+            EXPECT_EQ(rowTop, TopicListViewController::SectionHeaderHeight);
+            AppWindow::instance()->grab().save(
+                testOutputPath(QStringLiteral("topic-section-%1-%2.png").arg(section + 1).arg(size.width())));
+        }
+    }
+    Screen::setSize(Screen::Default);
 }
 
 TEST_F(TopicPagesTest, SummaryIsShownWholeUnderEightyPointsAndScrollsOverIt)

@@ -1,0 +1,196 @@
+// The news home as a reader touches it in the narrow and in the wide phone window, against the
+// stand-in server: what the first-run hint dims, the city button of the local-news banner after a
+// city is chosen, and what an empty city column says when pulled. Screenshots go to
+// build/test-output, one per window width.
+#include "home/CzMapViewController.h"
+#include "home/HomeViewController.h"
+#include "home/MapButton.h"
+#include "home/NewsVController.h"
+#include "platform/core/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "shell/ClassRegistry.h"
+#include "support/AppTest.h"
+#include "support/QtPrinters.h"
+#include "support/ToastTexts.h"
+#include "ui/CycleScrollView.h"
+#include "ui/LandscapeTableView.h"
+#include "ui/QelTitleButton.h"
+#include "ui/SegmentTableView.h"
+
+namespace {
+
+class HomeOnPhone : public AppTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(GetParam());
+        AppTest::SetUp();
+        startServer();
+        Preferences::instance().setString(QStringLiteral("ismapFirstLogin"), QStringLiteral("1"));
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    HomeViewController *home() const
+    {
+        auto *nav = qobject_cast<NavigationController *>(tabs()->viewControllers().value(0));
+        return nav ? qobject_cast<HomeViewController *>(nav->viewControllers().value(0)) : nullptr;
+    }
+    QWidget *window() const { return delegate->getWindow(); }
+    QString shot(const char *name) const
+    {
+        return QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(Screen::width());
+    }
+    // Time passes as it would between a reader's steps: frames, timers and replies.
+    void pause(int ms = 700)
+    {
+        for (int at = 0; at < ms; at += 50) {
+            clock.advance(50);
+            Dispatch::drain();
+            QCoreApplication::processEvents();
+        }
+        settleWithPictures();
+    }
+    void tapCentre(const QWidget *w)
+    {
+        ASSERT_TRUE(w);
+        Finger(window()).tap(w->rect().center(), w);
+        pause();
+    }
+    int columnIndex(const QString &title) const { return int(home()->segmentTable()->cellDataSource().indexOf(title)); }
+    void showColumn(const QString &title)
+    {
+        const int index = columnIndex(title);
+        ASSERT_GE(index, 0) << title.toStdString();
+        home()->segmentTable()->selectIndex(index); // brings the title into the bar
+        tapCentre(home()->segmentTable()->titleLabel(index));
+    }
+    NewsVController *shownList() const
+    {
+        return qobject_cast<NewsVController *>(home()->controllerArray().value(home()->segmentTable()->lastIndex()));
+    }
+    void startHome()
+    {
+        launchToMainScreen();
+        settleWithPictures();
+        shownWindow();
+        ASSERT_TRUE(home());
+        ASSERT_TRUE(home()->segmentTable());
+    }
+};
+
+// The city button stays at the banner's right whichever city the local-news column shows.
+TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    startHome();
+    showColumn(QStringLiteral("汐城"));
+    NewsVController *local = shownList();
+    ASSERT_TRUE(local && local->locationBtn());
+    const int x = Screen::width() - 70;
+    EXPECT_EQ(local->locationBtn()->geometry(), QRect(x, 30, 68, 24));
+
+    // A finger a little above the small button still reaches it.
+    const QRect button = local->locationBtn()->geometry();
+    Finger(window()).tap(QPoint(button.center().x(), button.top() - 8), local->mbanner());
+    pause(1000);
+    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
+    ASSERT_TRUE(picker);
+    for (MapButton *b : picker->cityButtons())
+        if (b->currentTitle() == QStringLiteral("梧陂"))
+            tapCentre(b);
+    pause(1000);
+    showColumn(QStringLiteral("梧陂"));
+    local = shownList();
+    ASSERT_TRUE(local && local->locationBtn());
+    EXPECT_EQ(local->locationBtn()->geometry(), QRect(x, 30, 68, 24));
+    EXPECT_EQ(local->locationBtn()->currentTitle(), QStringLiteral("梧陂"));
+    pause(5000);
+    EXPECT_EQ(local->locationBtn()->geometry(), QRect(x, 30, 68, 24));
+    shoot(shot("home-city-column-after-choice"));
+}
+
+// The first-run hint dims the home alone: a screen pushed over the home is not dimmed, and the
+// hint is still there when the home shows again before it is put away.
+TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
+{
+    startHome();
+    ASSERT_TRUE(home()->hintOverlay());
+    const QPoint middle(Screen::width() / 2, Screen::height() / 2);
+    const auto hintOnTop = [&] {
+        QWidget *hint = home()->hintOverlay();
+        QWidget *top = window()->childAt(middle);
+        return hint && (top == hint || hint->isAncestorOf(top));
+    };
+    EXPECT_TRUE(hintOnTop());
+    shoot(shot("home-first-run-hint"));
+
+    auto *pushed = new ViewController;
+    pushed->view()->setAutoFillBackground(true);
+    pushed->view()->setPalette(QPalette(Qt::white));
+    rootNav()->pushViewController(pushed, false);
+    pause(300);
+    QWidget *under = window()->childAt(middle);
+    EXPECT_TRUE(under == pushed->view() || pushed->view()->isAncestorOf(under));
+    const QImage over = shoot(shot("home-hint-under-a-pushed-screen"));
+    EXPECT_EQ(over.pixelColor(middle), QColor(Qt::white)); // not dimmed
+
+    rootNav()->popViewControllerAnimated(false);
+    pause(300);
+    ASSERT_TRUE(home()->hintOverlay());
+    EXPECT_TRUE(home()->hintOverlay()->isVisible());
+    EXPECT_TRUE(hintOnTop());
+    shoot(shot("home-first-run-hint-again"));
+    clock.advance(HomeViewController::HintMs);
+    EXPECT_FALSE(home()->hintOverlay());
+}
+
+// Pulling a city column that has no news yet says so once, readably.
+TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    startHome();
+    showColumn(QStringLiteral("汐城"));
+    ASSERT_TRUE(shownList() && shownList()->locationBtn());
+    tapCentre(shownList()->locationBtn());
+    pause(1000);
+    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
+    ASSERT_TRUE(picker);
+    for (MapButton *b : picker->cityButtons())
+        if (b->currentTitle() == QStringLiteral("砚江")) // no news served for it
+            tapCentre(b);
+    pause(1000);
+    showColumn(QStringLiteral("砚江"));
+    NewsVController *empty = shownList();
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->newsItemFrames().isEmpty());
+    clock.advance(3000); // what the first load said has gone
+    pause(300);
+    ASSERT_TRUE(toastTexts(empty->view()).isEmpty());
+
+    TableView *list = empty->table_view();
+    Finger finger(window());
+    finger.press(QPoint(list->width() / 2, 80), list);
+    finger.moveBy(QPoint(0, 150), 10);
+    finger.release();
+    for (int at = 0; at < 400; at += 50) {
+        clock.advance(50);
+        Dispatch::drain();
+        QCoreApplication::processEvents();
+    }
+    const QStringList said = toastTexts(empty->view());
+    shoot(shot("home-empty-city-column-pulled"));
+    EXPECT_EQ(said, QStringList{NewsVController::EmptyColumnText});
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, HomeOnPhone, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return QStringLiteral("W%1").arg(info.param.width()).toStdString();
+                         });
+
+} // namespace
