@@ -14,6 +14,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/RefreshHeader.h"

@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "ArticleInEngine.h"
 #include "support/PageScripts.h"
+#include "support/QtPrinters.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -19,9 +20,6 @@
 
 #include <cmath>
 #include <ostream>
-
-// The phone a case runs on, in the test's messages.
-inline void PrintTo(const QSize &size, std::ostream *os) { *os << size.width() << "x" << size.height(); }
 
 namespace {
 
