@@ -23,7 +23,13 @@ void UqPhotoView::setNames(const QString &address)
     m_loaded = false;
     Animator::setOpacity(imageView(), 0.0);
     Animator::animate(FadeInMs, imageView(), "opacity", 1.0, {}, Animator::Curve::EaseOut);
-    imageView()->setImageUrl(address, placeholder());
+    setPictureUrl(address, placeholder());
+}
+
+void UqPhotoView::unload()
+{
+    m_loaded = false;
+    imageView()->setImage(placeholder());
     refit();
 }
 

@@ -1,0 +1,180 @@
+// Pictures from the server are decoded for the size they are shown at, never past the pixel
+// limit, and kept in memory within a byte budget.
+#include "platform/core/DataFolders.h"
+#include "platform/ui/ImageDownloader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Screen.h"
+#include "support/LargePictures.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+class PictureDecodingTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        ImageDownloader::instance().reset();
+    }
+    void TearDown() override
+    {
+        ImageDownloader::instance().reset();
+        ServerTest::TearDown();
+    }
+    QString serve(const QString &path, const QByteArray &bytes, const QByteArray &type = "image/png")
+    {
+        server().onPath(path, [bytes, type](const RecordedRequest &) { return LargePictures::pictureReply(bytes, type); });
+        return m_server->baseUrl() + path;
+    }
+    static void waitForDownloads()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return ImageDownloader::instance().downloadsInFlight() == 0; }, 20000));
+    }
+    // The answer of a load for `target`, waited for (really, briefly).
+    static std::optional<QImage> load(const QString &url, ImageDownloader::Target target)
+    {
+        std::optional<QImage> answer;
+        ImageDownloader::instance().load(QUrl(url), target, nullptr, [&answer](const QImage &image) { answer = image; });
+        QElapsedTimer t;
+        t.start();
+        while (!answer && t.elapsed() < 20000)
+            QTest::qWait(5);
+        return answer;
+    }
+};
+
+TEST_F(PictureDecodingTest, AViewGetsThePictureDecodedForItsSizeAndMode)
+{
+    const QByteArray wide = LargePictures::encoded(LargePictures::squares(QSize(2000, 1000)));
+    const QByteArray small = LargePictures::encoded(LargePictures::squares(QSize(40, 30)));
+    const QSize screen = Screen::size();
+    const struct {
+        const char *name;
+        QSize view;
+        ImageView::ContentMode mode;
+        bool large;
+        QSize decoded;
+    } cases[] = {
+        {"stretched over the view", {100, 100}, ImageView::ContentMode::ScaleToFill, true, {200, 100}},
+        {"filling the view", {100, 100}, ImageView::ContentMode::AspectFill, true, {200, 100}},
+        {"fitted into the view", {100, 100}, ImageView::ContentMode::AspectFit, true, {100, 50}},
+        {"shown at its own size", {100, 100}, ImageView::ContentMode::Center, true, {2000, 1000}},
+        {"smaller than the view", {100, 100}, ImageView::ContentMode::ScaleToFill, false, {40, 30}},
+        // Not laid out yet: for the screen, which is as large as it will show.
+        {"no size yet", {0, 0}, ImageView::ContentMode::AspectFit, true, {screen.width(), screen.width() / 2}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = serve(QStringLiteral("/pic%1.png").arg(++n), c.large ? wide : small);
+        const QPixmap placeholder = Images::filled(Qt::gray, QSize(4, 4));
+        ImageView view;
+        view.resize(c.view);
+        view.setContentMode(c.mode);
+        QSignalSpy loaded(&view, &ImageView::imageLoaded);
+        view.setImageUrl(url, placeholder);
+        ASSERT_TRUE(loaded.wait(20000));
+        EXPECT_TRUE(loaded.first().first().toBool());
+        EXPECT_EQ(view.image().size(), c.decoded);
+    }
+}
+
+TEST_F(PictureDecodingTest, AViewThatGrowsGetsASharperCopyFromTheDiskCache)
+{
+    const QString url = serve(QStringLiteral("/wide.png"),
+                              LargePictures::encoded(LargePictures::squares(QSize(2000, 1000))));
+    ImageView view;
+    view.resize(50, 50);
+    view.show(); // a hidden view learns its size only when shown
+    QSignalSpy loaded(&view, &ImageView::imageLoaded);
+    view.setImageUrl(url);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(view.image().size(), QSize(100, 50));
+
+    view.resize(300, 300);
+    waitForDownloads();
+    EXPECT_EQ(view.image().size(), QSize(600, 300));
+    // Smaller again: the sharper copy serves.
+    view.resize(80, 80);
+    waitForDownloads();
+    EXPECT_EQ(view.image().size(), QSize(600, 300));
+    EXPECT_EQ(loaded.size(), 1); // the same picture, not a new load
+    EXPECT_EQ(server().requestsTo(QStringLiteral("/wide.png")).size(), 1u);
+
+    // Another view of that size or smaller is answered from memory at once.
+    ImageView other;
+    other.resize(150, 150);
+    other.setImageUrl(url);
+    EXPECT_EQ(other.image().size(), QSize(600, 300));
+}
+
+TEST_F(PictureDecodingTest, PicturesDeclaredPastFiftyMegapixelsAreNotDecoded)
+{
+    // JPEGs decode scaled down as they are read, so that nothing else would stop even the largest.
+    const struct {
+        const char *name;
+        QSize size;
+        bool decoded;
+    } cases[] = {
+        {"at the limit", {8000, 6250}, true},
+        {"one row past it", {8000, 6251}, false},
+        {"20,000 x 20,000", {20000, 20000}, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = serve(QStringLiteral("/declared%1.jpg").arg(++n), LargePictures::jpegDeclaring(c.size),
+                                  "image/jpeg");
+        const auto answer = load(url, ImageDownloader::Target::covering(QSize(100, 100)));
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(!answer->isNull(), c.decoded);
+    }
+
+    // In a view the placeholder stays.
+    const QString huge = serve(QStringLiteral("/huge.jpg"), LargePictures::jpegDeclaring(QSize(20000, 20000)),
+                               "image/jpeg");
+    const QPixmap placeholder = Images::filled(Qt::gray, QSize(4, 4));
+    ImageView view;
+    view.resize(100, 100);
+    QSignalSpy loaded(&view, &ImageView::imageLoaded);
+    view.setImageUrl(huge, placeholder);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(loaded.first().first().toBool());
+    EXPECT_EQ(view.image().toImage(), placeholder.toImage());
+}
+
+TEST_F(PictureDecodingTest, TheMemoryCacheKeepsWithinItsBudget)
+{
+    const qint64 budget = ImageDownloader::MemoryBudgetBytes;
+    // Each 16 MiB decoded: the fifth is past the budget.
+    QStringList urls;
+    for (int i = 0; i < 8; ++i)
+        urls << serve(QStringLiteral("/p%1.png").arg(i),
+                      LargePictures::encoded(LargePictures::squares(QSize(2048, 2048), QColor(20 * i, 90, 160))));
+    for (const QString &url : std::as_const(urls)) {
+        const auto answer = load(url, ImageDownloader::Target::whole());
+        ASSERT_TRUE(answer && !answer->isNull()) << url.toStdString();
+        EXPECT_LE(ImageDownloader::instance().memoryBytes(), budget) << url.toStdString();
+    }
+    // The latest are kept, the oldest went.
+    EXPECT_FALSE(ImageDownloader::instance().cached(QUrl(urls.last()), ImageDownloader::Target::whole()).isNull());
+    EXPECT_TRUE(ImageDownloader::instance().cached(QUrl(urls.first()), ImageDownloader::Target::whole()).isNull());
+
+    // A picture larger than the whole budget is answered but not kept.
+    const QString big = serve(QStringLiteral("/big.png"), LargePictures::encoded(LargePictures::squares(QSize(4200, 4200))));
+    const auto answer = load(big, ImageDownloader::Target::whole());
+    ASSERT_TRUE(answer && !answer->isNull());
+    EXPECT_LE(ImageDownloader::instance().memoryBytes(), budget);
+    EXPECT_TRUE(ImageDownloader::instance().cached(QUrl(big), ImageDownloader::Target::whole()).isNull());
+}
+
+}
