@@ -5,11 +5,11 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/PictureDiskCache.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 
 #include <algorithm>
@@ -58,7 +58,7 @@ QNetworkAccessManager *ImageDownloader::manager()
 {
     if (!m_manager) {
         m_manager = std::make_unique<QNetworkAccessManager>();
-        auto *cache = new QNetworkDiskCache(m_manager.get());
+        auto *cache = new PictureDiskCache(m_manager.get());
         cache->setCacheDirectory(DataFolders::cachesFile(QStringLiteral("pictures")));
         cache->setMaximumCacheSize(DiskCacheBytes);
         m_manager->setCache(cache);

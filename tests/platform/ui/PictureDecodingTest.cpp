@@ -1,5 +1,6 @@
 // Pictures from the server are decoded for the size they are shown at, never past the pixel
-// limit, and kept in memory within a byte budget.
+// limit, and kept in memory within a byte budget; the disk cache survives its folder being
+// emptied.
 #include "platform/core/DataFolders.h"
 #include "platform/ui/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
@@ -175,6 +176,41 @@ TEST_F(PictureDecodingTest, TheMemoryCacheKeepsWithinItsBudget)
     ASSERT_TRUE(answer && !answer->isNull());
     EXPECT_LE(ImageDownloader::instance().memoryBytes(), budget);
     EXPECT_TRUE(ImageDownloader::instance().cached(QUrl(big), ImageDownloader::Target::whole()).isNull());
+}
+
+TEST_F(PictureDecodingTest, PicturesAreKeptOnDiskAfterTheCachesFolderWasEmptied)
+{
+    const QByteArray bytes = LargePictures::encoded(LargePictures::squares(QSize(64, 48)));
+    const QString before = serve(QStringLiteral("/before.png"), bytes);
+    const QString during = serve(QStringLiteral("/during.png"), bytes);
+    const QString after = serve(QStringLiteral("/after.png"), bytes);
+    server().setBehaviour(QStringLiteral("/during.png"), Behaviour::delay(300));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        warnings << m;
+    });
+    const auto loads = [](const QString &url) {
+        return load(url, ImageDownloader::Target::whole()).value_or(QImage()).size() == QSize(64, 48);
+    };
+    ASSERT_TRUE(loads(before));
+    // What clearing the cache leaves, while a download is under way: the caches folder, empty.
+    std::optional<QImage> answer;
+    ImageDownloader::instance().load(QUrl(during), ImageDownloader::Target::whole(), nullptr,
+                                     [&answer](const QImage &image) { answer = image; });
+    for (const QFileInfo &entry : QDir(DataFolders::caches()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(entry.isDir() ? QDir(entry.filePath()).removeRecursively() : QFile::remove(entry.filePath()));
+    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(loads(after));
+
+    // The next start asks the disk cache, not the server.
+    ImageDownloader::instance().reset();
+    EXPECT_TRUE(loads(during));
+    EXPECT_TRUE(loads(after));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(server().requestsTo(QStringLiteral("/during.png")).size(), 1u);
+    EXPECT_EQ(server().requestsTo(QStringLiteral("/after.png")).size(), 1u);
+    EXPECT_EQ(warnings.filter(QStringLiteral("QNetworkDiskCache")), QStringList());
 }
 
 }
