@@ -3,9 +3,13 @@
 // emptied.
 #include "platform/core/DataFolders.h"
 #include "platform/ui/ImageDownloader.h"
+#include "platform/core/Scheduler.h"
+#include "platform/ui/AppWindow.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ZoomingImagePage.h"
 #include "support/LargePictures.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -51,6 +56,8 @@ protected:
             QTest::qWait(5);
         return answer;
     }
+
+    ManualScheduler clock;
 };
 
 TEST_F(PictureDecodingTest, AViewGetsThePictureDecodedForItsSizeAndMode)
@@ -118,6 +125,44 @@ TEST_F(PictureDecodingTest, AViewThatGrowsGetsASharperCopyFromTheDiskCache)
     EXPECT_EQ(other.image().size(), QSize(600, 300));
 }
 
+// The full-window browser: the pages near the one on show load their pictures for the window at
+// the largest zoom, the small copies handed over standing in; pages further away give them back.
+TEST_F(PictureDecodingTest, TheBrowserDecodesForTheWindowAtItsLargestZoom)
+{
+    Scheduler::setCurrent(&clock);
+    const QPixmap small = Images::filled(Qt::gray, QSize(30, 20));
+    QList<PhotoBrowser::Entry> entries;
+    for (int i = 0; i < 3; ++i)
+        entries << PhotoBrowser::Entry{small, nullptr,
+                                       serve(QStringLiteral("/page%1.png").arg(i),
+                                             LargePictures::encoded(LargePictures::squares(QSize(3000, 2000))))};
+    entries << PhotoBrowser::Entry{small, nullptr}; // a picture without an address
+    AppWindow::instance()->show();
+    auto *browser = new PhotoBrowser(entries, 0);
+    browser->show();
+    waitForDownloads();
+    const QList<ZoomingImagePage *> pages = browser->findChildren<ZoomingImagePage *>();
+    ASSERT_EQ(pages.size(), 4);
+    const auto shown = [&pages](int i) { return pages[i]->imageView()->image().size(); };
+    // The window fitted at the largest zoom: four times its width, the height in proportion.
+    const int wide = int(browser->width() * PhotoBrowser::MaxZoom);
+    const QSize large(wide, int(std::ceil(wide * 2000.0 / 3000.0)));
+    EXPECT_EQ(shown(0), large);
+    EXPECT_EQ(shown(1), large);
+    EXPECT_EQ(shown(2), small.size());
+
+    browser->setCurrentIndex(3);
+    waitForDownloads();
+    EXPECT_EQ(shown(0), small.size());
+    EXPECT_EQ(shown(1), small.size());
+    EXPECT_EQ(shown(2), large);
+    EXPECT_EQ(shown(3), small.size());
+    browser->dismiss();
+    clock.advance(PhotoBrowser::ZoomMs);
+    AppWindow::destroy();
+    Scheduler::setCurrent(nullptr);
+}
+
 TEST_F(PictureDecodingTest, PicturesDeclaredPastFiftyMegapixelsAreNotDecoded)
 {
     // JPEGs decode scaled down as they are read, so that nothing else would stop even the largest.
@@ -156,11 +201,11 @@ TEST_F(PictureDecodingTest, PicturesDeclaredPastFiftyMegapixelsAreNotDecoded)
 TEST_F(PictureDecodingTest, TheMemoryCacheKeepsWithinItsBudget)
 {
     const qint64 budget = ImageDownloader::MemoryBudgetBytes;
-    // Each 16 MiB decoded: the fifth is past the budget.
+    // Each 4 MiB decoded: the seventeenth is past the budget. Every address is a picture of its own.
+    const QByteArray bytes = LargePictures::encoded(LargePictures::squares(QSize(1024, 1024)));
     QStringList urls;
-    for (int i = 0; i < 8; ++i)
-        urls << serve(QStringLiteral("/p%1.png").arg(i),
-                      LargePictures::encoded(LargePictures::squares(QSize(2048, 2048), QColor(20 * i, 90, 160))));
+    for (int i = 0; i < 20; ++i)
+        urls << serve(QStringLiteral("/p%1.png").arg(i), bytes);
     for (const QString &url : std::as_const(urls)) {
         const auto answer = load(url, ImageDownloader::Target::whole());
         ASSERT_TRUE(answer && !answer->isNull()) << url.toStdString();
@@ -171,7 +216,7 @@ TEST_F(PictureDecodingTest, TheMemoryCacheKeepsWithinItsBudget)
     EXPECT_TRUE(ImageDownloader::instance().cached(QUrl(urls.first()), ImageDownloader::Target::whole()).isNull());
 
     // A picture larger than the whole budget is answered but not kept.
-    const QString big = serve(QStringLiteral("/big.png"), LargePictures::encoded(LargePictures::squares(QSize(4200, 4200))));
+    const QString big = serve(QStringLiteral("/big.jpg"), LargePictures::jpegDeclaring(QSize(4200, 4200)), "image/jpeg");
     const auto answer = load(big, ImageDownloader::Target::whole());
     ASSERT_TRUE(answer && !answer->isNull());
     EXPECT_LE(ImageDownloader::instance().memoryBytes(), budget);
