@@ -622,10 +622,11 @@ void GeneralNewsDetailsController::shareTo(int target)
         return;
     }
     // Off the main thread: a picture that does not come still lets the share start, without it.
-    ImageDownloader::instance().load(QUrl(picture), ImageDownloader::Target::whole(), this, [service, content](const QImage &image) mutable {
-        content.image = image;
-        ShareSheet::shareDirectly(service, content);
-    });
+    ImageDownloader::instance().load(QUrl(picture), ImageDownloader::Target::whole(), this,
+                                     [service, content](const QImage &image) mutable {
+                                         content.image = image;
+                                         ShareSheet::shareDirectly(service, content);
+                                     });
 }
 
 void GeneralNewsDetailsController::collectAction()

@@ -93,7 +93,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QHash<QUrl, std::vector<Waiter>> m_waiting;
     QCache<QUrl, Decoded> m_memory{MemoryBudgetBytes};
-    // Decoding a large picture takes its whole size for a moment: one at a time.
+    // Decoding a large picture may take its whole size for a moment: one at a time.
     std::deque<std::function<void()>> m_decodeQueue;
     bool m_decoding = false;
     int m_bytesInFlight = 0;

@@ -10,8 +10,8 @@
 // the address through the shared ImageDownloader, decoded for the size the view shows it at
 // (fitting or covering the view by the content mode; whole in the modes that show it unscaled);
 // a view that grows past that size later is given a sharper copy. A later address or picture
-// replaces a load still under way. The picture can be turned about the view's centre (rotation, in degrees, an
-// animatable property) and can cycle through frames (through the Scheduler).
+// replaces a load still under way. The picture can be turned about the view's centre (rotation,
+// in degrees, an animatable property) and can cycle through frames (through the Scheduler).
 class ImageView : public QWidget
 {
     Q_OBJECT
