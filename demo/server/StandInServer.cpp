@@ -245,6 +245,8 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
     }
     case Behaviour::Fixed:
         res.status = behaviour.reply.status;
+        for (const auto &[name, value] : behaviour.reply.headers)
+            res.set_header(name.toStdString(), value.toStdString());
         res.set_content(behaviour.reply.body.toStdString(), behaviour.reply.contentType.toStdString());
         return;
     case Behaviour::Trickle: {
@@ -284,5 +286,7 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
 
     const StandInReply reply = route(r);
     res.status = reply.status;
+    for (const auto &[name, value] : reply.headers)
+        res.set_header(name.toStdString(), value.toStdString());
     res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -37,6 +38,7 @@ struct StandInReply
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";
+    QList<std::pair<QByteArray, QByteArray>> headers; // further response headers, e.g. Cache-Control
 
     static StandInReply json(const QJsonValue &value, int status = 200);
     static StandInReply ok(const QString &message = QString());   // {"statecode":1,"message":...}

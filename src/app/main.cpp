@@ -1,6 +1,7 @@
 // 栖屿: the newspaper group's news client in a phone-sized window.
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
+#include "platform/core/OwnerOnly.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "shell/AppDelegate.h"
@@ -33,6 +34,9 @@ void scheduleScreenshot(QWidget *window)
 
 int main(int argc, char **argv)
 {
+    // Before anything is written: the data and caches folders hold the reader's token, history
+    // and pictures, whichever part of the program or of Qt writes them.
+    OwnerOnly::restrictNewFiles();
     HttpTransport::globalInit();
     QApplication app(argc, argv);
     // Quitting ends every request in flight, so no worker keeps the process waiting on a server.

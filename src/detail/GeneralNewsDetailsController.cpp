@@ -586,7 +586,7 @@ void GeneralNewsDetailsController::showPicture(int index)
         return;
     QList<PhotoBrowser::Entry> entries;
     for (const auto &v : std::as_const(m_imageViews))
-        entries << PhotoBrowser::Entry{v ? v->image() : QPixmap(), v.data()};
+        entries << PhotoBrowser::Entry{v ? v->image() : QPixmap(), v.data(), v ? v->imageUrl() : QString()};
     auto *browser = new PhotoBrowser(entries, position);
     browser->show(view());
 }
@@ -686,10 +686,11 @@ void GeneralNewsDetailsController::shareTo(int target)
         return;
     }
     // Off the main thread: a picture that does not come still lets the share start, without it.
-    ImageDownloader::instance().load(QUrl(picture), this, [service, content](const QImage &image) mutable {
-        content.image = image;
-        ShareSheet::shareDirectly(service, content);
-    });
+    ImageDownloader::instance().load(QUrl(picture), ImageDownloader::Target::whole(), this,
+                                     [service, content](const QImage &image) mutable {
+                                         content.image = image;
+                                         ShareSheet::shareDirectly(service, content);
+                                     });
 }
 
 void GeneralNewsDetailsController::collectAction()

@@ -352,7 +352,7 @@ void TemplateDetailScreen::showPicture(int pageNumber)
         return;
     QList<PhotoBrowser::Entry> entries;
     for (const auto &v : std::as_const(m_imageViews))
-        entries << PhotoBrowser::Entry{v ? v->image() : QPixmap(), v.data()};
+        entries << PhotoBrowser::Entry{v ? v->image() : QPixmap(), v.data(), v ? v->imageUrl() : QString()};
     auto *browser = new PhotoBrowser(entries, position);
     browser->show(view());
 }
@@ -520,10 +520,11 @@ void TemplateDetailScreen::shareTo(int target)
         return;
     }
     // Off the main thread: a picture that does not come still lets the share start, without it.
-    ImageDownloader::instance().load(QUrl(picture), this, [service, content](const QImage &image) mutable {
-        content.image = image;
-        ShareSheet::shareDirectly(service, content);
-    });
+    ImageDownloader::instance().load(QUrl(picture), ImageDownloader::Target::whole(), this,
+                                     [service, content](const QImage &image) mutable {
+                                         content.image = image;
+                                         ShareSheet::shareDirectly(service, content);
+                                     });
 }
 
 void TemplateDetailScreen::teardown()

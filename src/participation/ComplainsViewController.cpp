@@ -408,7 +408,7 @@ void ComplainsViewController::gesTap(int index)
         return;
     QList<PhotoBrowser::Entry> pages;
     for (ImageView *image : m_imageViews)
-        pages.append({image->image(), image});
+        pages.append({image->image(), image, image->imageUrl()});
     auto *browser = new PhotoBrowser(pages, 0);
     browser->show(view());
 }

@@ -150,7 +150,7 @@ void ActityWebview::showPicture(const QUrl &address)
         m_indicator->stopAnimating();
         return;
     }
-    ImageDownloader::instance().load(address, this, [this](const QImage &picture) {
+    ImageDownloader::instance().load(address, ImageDownloader::Target::whole(), this, [this](const QImage &picture) {
         m_indicator->stopAnimating();
         initImageShow(picture);
     });

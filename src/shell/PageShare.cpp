@@ -97,7 +97,7 @@ void present(QWidget *host, ShareSheet::Content content, const QString &pictureU
             pending->shown();
     };
     pending->timeout = Scheduler::current().schedule(PictureTimeoutMs, host, [open] { open(QImage()); });
-    ImageDownloader::instance().load(QUrl(pictureUrl), host, open);
+    ImageDownloader::instance().load(QUrl(pictureUrl), ImageDownloader::Target::whole(), host, open);
 }
 
 }

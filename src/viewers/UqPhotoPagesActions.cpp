@@ -10,6 +10,7 @@
 #include "platform/core/PhotoLibrary.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ImageDownloader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ShareSheet.h"
 #include "shell/ClassRegistry.h"
@@ -178,13 +179,16 @@ void UqPhotoPagesController::didSelectActivityButton()
         HudOverlay::showText(view(), NotLoadedText, SavedNoticeMs);
         return;
     }
-    const QImage picture = page->image().toImage();
+    // The page shows a copy decoded for the screen; the album gets the picture as it came, from
+    // the disk cache that the page's download filled.
     QPointer<UqPhotoPagesController> self(this);
-    Dispatch::global([self, picture] {
-        const bool saved = !PhotoLibrary::saveToAlbum(picture).isEmpty();
-        Dispatch::main([self, saved] {
-            if (self)
-                HudOverlay::showText(self->view(), saved ? SavedText : SaveFailedText, SavedNoticeMs);
+    ImageDownloader::instance().loadBytes(QUrl(page->address().trimmed()), this, [self](const QByteArray &bytes) {
+        Dispatch::global([self, bytes] {
+            const bool saved = !PhotoLibrary::saveToAlbum(QImage::fromData(bytes)).isEmpty();
+            Dispatch::main([self, saved] {
+                if (self)
+                    HudOverlay::showText(self->view(), saved ? SavedText : SaveFailedText, SavedNoticeMs);
+            });
         });
     });
 }

@@ -293,11 +293,13 @@ void UqPhotoPagesController::loadPage(int index)
     // The address is read off the main thread, as the viewer answers its pages; the page takes it
     // on the main thread.
     QPointer<UqPhotoView> page = m_pages[index];
+    QPointer<UqPhotoPagesController> self(this);
     const QList<DEMOPhoto> photos = m_photos;
-    Dispatch::global([page, photos, index] {
+    Dispatch::global([self, page, photos, index] {
         const QString address = photos.value(index).imagename;
-        Dispatch::main([page, address] {
-            if (page)
+        Dispatch::main([self, page, index, address] {
+            // A page given back meanwhile waits until it is near again.
+            if (self && page && self->m_pageAsked.value(index))
                 page->setNames(address);
         });
     });
@@ -343,10 +345,17 @@ void UqPhotoPagesController::pageChanged(int index)
         return;
     const bool moved = index != m_current;
     m_current = index;
-    // A page left behind goes back to its whole picture.
-    for (qsizetype i = 0; i < m_pages.size(); ++i)
+    // A page left behind goes back to its whole picture; one further than the next gives its
+    // picture back (a set may hold many large ones) and asks again when it comes near.
+    for (qsizetype i = 0; i < m_pages.size(); ++i) {
         if (i != index && m_pages[i])
             m_pages[i]->setZoomScale(1.0);
+        if (qAbs(i - index) > 1 && m_pageAsked[i]) {
+            m_pageAsked[i] = false;
+            if (m_pages[i])
+                m_pages[i]->unload();
+        }
+    }
     loadPage(index - 1);
     loadPage(index);
     loadPage(index + 1);

@@ -31,7 +31,13 @@ void UqPhotoView::setNames(const QString &address)
         if (finished && faded)
             faded->setGraphicsEffect(nullptr);
     }, Animator::Curve::EaseOut);
-    imageView()->setImageUrl(address, placeholder());
+    setPictureUrl(address, placeholder());
+}
+
+void UqPhotoView::unload()
+{
+    m_loaded = false;
+    imageView()->setImage(placeholder());
     refit();
 }
 

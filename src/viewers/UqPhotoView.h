@@ -15,8 +15,11 @@ public:
 
     explicit UqPhotoView(QWidget *parent = nullptr);
 
-    // Shows the placeholder, fades the picture in and loads the address.
+    // Shows the placeholder, fades the picture in and loads the address, decoded for the page at
+    // its largest zoom.
     void setNames(const QString &address);
+    // Gives the picture back, the placeholder standing in, until the address is set again.
+    void unload();
     // Pictures come by address only: a picture handed over is ignored.
     void setImage(const QPixmap &image) { Q_UNUSED(image); }
     // The picture on show: the downloaded one, or the placeholder.

@@ -111,7 +111,9 @@ TEST_F(SettingsTest, ClearingReportsTheSizeBeforeAndKeepsTheDocumentsAndLaterSav
     signInAs();
     ZorvSZ *screen = openFromMenu();
     ASSERT_TRUE(screen);
-    // What the start-up left in the folder goes first, so the sizes below are the test's own.
+    // What the start-up left in the folder goes first, so the sizes below are the test's own: its
+    // pictures are kept first, or they would land in the folder afterwards.
+    settleWithPictures();
     ASSERT_TRUE(ZorvSZ::deletefileInDocument(DataFolders::caches()));
     for (const char *name : {"one.bin", "pics/two.bin", "pics/a/three.bin", "four.bin", "up/five.bin"})
         writeBytes(DataFolders::cachesFile(QString::fromLatin1(name)), 1048576);

@@ -15,6 +15,7 @@
 #include "platform/ui/ShareSheet.h"
 #include "platform/ui/SocialApps.h"
 #include "server/StandInServer.h"
+#include "support/LargePictures.h"
 #include "support/TestSupport.h"
 #include "support/StandInScreenTest.h"
 #include "support/ToastTexts.h"
@@ -516,6 +517,29 @@ TEST_F(PhotoPagesScreenTest, SaveWritesThePictureIntoTheAlbum)
     viewer->barItem(Kind::Save)->click();
     settle();
     EXPECT_EQ(notices(viewer->view()), QStringList{UqPhotoPagesController::SaveFailedText});
+}
+
+// A page holds a copy decoded for the screen; the album gets the picture as it came.
+TEST_F(PhotoPagesScreenTest, SaveWritesTheWholePictureNotTheCopyOnShow)
+{
+    const QImage whole = LargePictures::squares(QSize(3000, 2000));
+    const QByteArray bytes = LargePictures::encoded(whole);
+    server->onPath(QStringLiteral("/img/large.png"),
+                   [bytes](const RecordedRequest &) { return StandInReply::raw(bytes, "image/png"); });
+    UqPhotoPagesController *viewer = open(new UqPhotoPagesController(item({{picture("large.png"), QStringLiteral("大图")}})));
+    UqPhotoView *page = viewer->photoViewAt(0);
+    ASSERT_TRUE(page->hasPicture());
+    EXPECT_EQ(page->image().width(), page->width() * UqPhotoView::MaxZoom);
+
+    viewer->barItem(Kind::Save)->click();
+    settle();
+    const QStringList files = QDir(album.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QImage saved(album.filePath(files[0]));
+    EXPECT_EQ(saved.size(), whole.size());
+    EXPECT_EQ(saved.pixelColor(whole.width() / 2, whole.height() / 2).rgb() & 0xf0f0f0,
+              whole.pixelColor(whole.width() / 2, whole.height() / 2).rgb() & 0xf0f0f0);
+    EXPECT_EQ(notices(viewer->view()), QStringList{UqPhotoPagesController::SavedText});
 }
 
 TEST_F(PhotoPagesScreenTest, ShareRecordsTheSetAndCopiesItsLink)

@@ -52,4 +52,9 @@ bool prepareFile(const QString &path)
     return plain;
 }
 
+void restrictNewFiles()
+{
+    ::umask(077);
+}
+
 }

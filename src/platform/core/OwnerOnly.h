@@ -12,4 +12,7 @@ bool makeFolder(const QString &path);
 // a new database); an existing plain file loses any group and other access. A link is left as it
 // is. True when a plain file is there afterwards.
 bool prepareFile(const QString &path);
+// From now on every file and folder the process makes is the owner's alone (file-creation mask
+// 077), whoever writes it: the program sets this first thing at start.
+void restrictNewFiles();
 }

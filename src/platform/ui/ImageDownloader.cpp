@@ -2,16 +2,47 @@
 
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/PictureDiskCache.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
-constexpr int MemoryPictures = 64;
 constexpr qint64 DiskCacheBytes = 100LL * 1024 * 1024;
+
+QSize scaledSize(QSize source, qreal scale)
+{
+    // Rounded up, so that a picture meant to cover its box does not fall a pixel short.
+    const auto side = [scale](int length) { return qMax(1, int(std::ceil(length * scale - 1e-6))); };
+    return QSize(side(source.width()), side(source.height()));
+}
+}
+
+qreal ImageDownloader::Target::scaleFor(QSize source) const
+{
+    if (isWhole() || source.isEmpty())
+        return 1;
+    const qreal across = qreal(box.width()) / source.width();
+    const qreal down = qreal(box.height()) / source.height();
+    return qMin<qreal>(1, cover ? qMax(across, down) : qMin(across, down));
+}
+
+bool ImageDownloader::Target::serves(const Target &other) const
+{
+    if (isWhole())
+        return true;
+    if (other.isWhole())
+        return false;
+    // Covering a box takes at least as much as fitting into it.
+    return box.width() >= other.box.width() && box.height() >= other.box.height() && (cover || !other.cover);
 }
 
 ImageDownloader &ImageDownloader::instance()
@@ -27,7 +58,7 @@ QNetworkAccessManager *ImageDownloader::manager()
 {
     if (!m_manager) {
         m_manager = std::make_unique<QNetworkAccessManager>();
-        auto *cache = new QNetworkDiskCache(m_manager.get());
+        auto *cache = new PictureDiskCache(m_manager.get());
         cache->setCacheDirectory(DataFolders::cachesFile(QStringLiteral("pictures")));
         cache->setMaximumCacheSize(DiskCacheBytes);
         m_manager->setCache(cache);
@@ -38,15 +69,25 @@ QNetworkAccessManager *ImageDownloader::manager()
 
 void ImageDownloader::reset()
 {
+    // A decode still under way answers an older generation, which is dropped.
+    ++m_generation;
     m_waiting.clear();
     m_memory.clear();
-    m_memoryOrder.clear();
+    m_decodeQueue.clear();
+    m_decoding = false;
+    m_bytesInFlight = 0;
     m_manager.reset();
 }
 
-QImage ImageDownloader::cached(const QUrl &url) const { return m_memory.value(url); }
+QImage ImageDownloader::cached(const QUrl &url, Target target) const
+{
+    const Decoded *entry = m_memory.object(url);
+    if (!entry || entry->scale < target.scaleFor(entry->source) - 1e-6)
+        return {};
+    return entry->image;
+}
 
-void ImageDownloader::load(const QUrl &url, QObject *context, Done done)
+void ImageDownloader::load(const QUrl &url, Target target, QObject *context, Done done)
 {
     if (!done)
         return;
@@ -54,14 +95,42 @@ void ImageDownloader::load(const QUrl &url, QObject *context, Done done)
         done(QImage());
         return;
     }
-    if (auto it = m_memory.constFind(url); it != m_memory.constEnd()) {
-        done(*it);
+    if (const QImage ready = cached(url, target); !ready.isNull()) {
+        done(ready);
         return;
     }
     auto &waiters = m_waiting[url];
-    waiters.push_back(Waiter{context, context != nullptr, std::move(done)});
+    waiters.push_back(Waiter{context, context != nullptr, target, std::move(done)});
     if (waiters.size() > 1)
         return;
+    fetch(url, [this, url, generation = m_generation](const QByteArray &body) {
+        if (generation == m_generation)
+            downloaded(url, body);
+    });
+}
+
+void ImageDownloader::loadBytes(const QUrl &url, QObject *context, BytesDone done)
+{
+    if (!done)
+        return;
+    if (!WebAddress::isOpenable(url)) {
+        done(QByteArray());
+        return;
+    }
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard(context);
+    ++m_bytesInFlight;
+    fetch(url, [this, hasContext, guard, done = std::move(done), generation = m_generation](const QByteArray &body) {
+        if (generation != m_generation)
+            return;
+        --m_bytesInFlight;
+        if (!hasContext || guard)
+            done(body);
+    });
+}
+
+void ImageDownloader::fetch(const QUrl &url, std::function<void(const QByteArray &body)> finished)
+{
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(30000);
@@ -91,28 +160,100 @@ void ImageDownloader::load(const QUrl &url, QObject *context, Done done)
         if (guard && guard->isRunning())
             guard->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url, body, tooLarge, take] {
-        if (reply->error() == QNetworkReply::NoError)
+    connect(reply, &QNetworkReply::finished, this, [reply, body, tooLarge, take, finished = std::move(finished)] {
+        reply->deleteLater();
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        if (ok)
             take();
-        finished(reply, url, *tooLarge ? QByteArray() : *body);
+        finished(ok && !*tooLarge ? *body : QByteArray());
     });
 }
 
-void ImageDownloader::finished(QNetworkReply *reply, const QUrl &url, const QByteArray &body)
+void ImageDownloader::downloaded(const QUrl &url, const QByteArray &body)
 {
-    reply->deleteLater();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && !body.isEmpty())
-        image.loadFromData(body);
-    if (!image.isNull()) {
-        m_memory.insert(url, image);
-        m_memoryOrder.removeAll(url);
-        m_memoryOrder.append(url);
-        while (m_memoryOrder.size() > MemoryPictures)
-            m_memory.remove(m_memoryOrder.takeFirst());
+    if (body.isEmpty()) {
+        decoded(url, Decoded{});
+        return;
     }
-    const std::vector<Waiter> waiters = m_waiting.take(url);
-    for (const Waiter &w : waiters)
-        if (!w.hasContext || w.context)
-            w.done(image);
+    // Decoded once for every view waiting now, at the largest size one of them needs.
+    std::vector<Target> targets;
+    for (const Waiter &w : m_waiting.value(url))
+        targets.push_back(w.target);
+    m_decodeQueue.push_back([this, url, body, targets, generation = m_generation] {
+        Dispatch::global([this, url, body, targets, generation] {
+            const Decoded result = decode(body, targets);
+            Dispatch::main([this, url, result, generation] {
+                if (generation != m_generation)
+                    return;
+                m_decoding = false;
+                decoded(url, result);
+                decodeNext();
+            });
+        });
+    });
+    decodeNext();
+}
+
+void ImageDownloader::decodeNext()
+{
+    if (m_decoding || m_decodeQueue.empty())
+        return;
+    m_decoding = true;
+    const auto job = std::move(m_decodeQueue.front());
+    m_decodeQueue.pop_front();
+    job();
+}
+
+ImageDownloader::Decoded ImageDownloader::decode(const QByteArray &body, const std::vector<Target> &targets)
+{
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const auto scaleFor = [&targets](QSize source) {
+        qreal scale = 0;
+        for (const Target &t : targets)
+            scale = std::max(scale, t.scaleFor(source));
+        return targets.empty() ? 1 : scale;
+    };
+    const auto tooLarge = [](QSize size) { return qint64(size.width()) * size.height() > MaxPixels; };
+    // The size the picture declares, before any of it is decoded.
+    const QSize declared = reader.size();
+    if (declared.isValid() && tooLarge(declared))
+        return {};
+    if (declared.isValid() && scaleFor(declared) < 1)
+        reader.setScaledSize(scaledSize(declared, scaleFor(declared)));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (declared.isValid())
+        return {image, declared, scaleFor(declared)};
+    // A format that tells its size only once decoded.
+    const QSize source = image.size();
+    if (tooLarge(source))
+        return {};
+    const qreal scale = scaleFor(source);
+    if (scale < 1)
+        image = image.scaled(scaledSize(source, scale), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return {image, source, scale};
+}
+
+void ImageDownloader::decoded(const QUrl &url, const Decoded &result)
+{
+    if (!result.image.isNull())
+        m_memory.insert(url, new Decoded(result), result.image.sizeInBytes());
+    std::vector<Waiter> waiters = m_waiting.take(url);
+    std::vector<Waiter> later;
+    for (Waiter &w : waiters) {
+        if (w.hasContext && !w.context)
+            continue;
+        // A view that asked for more while the picture was being decoded asks again (the disk
+        // cache answers).
+        if (!result.image.isNull() && result.scale < w.target.scaleFor(result.source) - 1e-6)
+            later.push_back(std::move(w));
+        else
+            w.done(result.image);
+    }
+    for (Waiter &w : later)
+        load(url, w.target, w.context, std::move(w.done));
 }

@@ -1,7 +1,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/ImageDownloader.h"
+#include "platform/ui/Screen.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -29,31 +29,88 @@ void ImageView::setImage(const QPixmap &image)
 
 void ImageView::setImageUrl(const QString &url, const QPixmap &placeholder)
 {
-    const quint64 generation = ++m_generation;
+    ++m_generation;
     m_url = url;
-    const QUrl address = QUrl(url.trimmed());
-    const QImage ready = ImageDownloader::instance().cached(address);
+    m_urlAnswered = false;
+    m_urlFailed = false;
+    m_urlShown = false;
+    const ImageDownloader::Target target = decodeTarget();
+    const QImage ready = ImageDownloader::instance().cached(QUrl(url.trimmed()), target);
     m_image = ready.isNull() ? placeholder : QPixmap::fromImage(ready);
     update();
     if (!ready.isNull()) {
+        m_asked = target;
+        m_urlAnswered = m_urlShown = true;
         emit imageLoaded(true);
         return;
     }
-    ImageDownloader::instance().load(address, this, [this, generation](const QImage &img) {
+    ask(target);
+}
+
+void ImageView::ask(ImageDownloader::Target target)
+{
+    m_asked = target;
+    const quint64 generation = m_generation;
+    ImageDownloader::instance().load(QUrl(m_url.trimmed()), target, this, [this, generation](const QImage &img) {
         if (generation != m_generation)
             return;
-        if (!img.isNull()) {
+        // Of several answers (a sharper copy asked for meanwhile) the largest picture stays, and
+        // only the first one tells whether the picture came.
+        const bool first = !m_urlAnswered;
+        m_urlAnswered = true;
+        const auto area = [](QSize s) { return qint64(s.width()) * s.height(); };
+        if (!img.isNull() && (!m_urlShown || area(img.size()) > area(m_image.size()))) {
             m_image = QPixmap::fromImage(img);
+            m_urlShown = true;
             update();
         }
-        emit imageLoaded(!img.isNull());
+        if (first) {
+            m_urlFailed = img.isNull();
+            emit imageLoaded(!img.isNull());
+        }
     });
+}
+
+void ImageView::setDecodeSize(QSize points)
+{
+    m_decodeSize = points;
+    keepSharp();
+}
+
+ImageDownloader::Target ImageView::decodeTarget() const
+{
+    QSize points = m_decodeSize.isEmpty() ? size() : m_decodeSize;
+    // Not laid out yet: the screen is as large as it will show.
+    if (points.isEmpty())
+        points = Screen::size();
+    const QSize pixels = (QSizeF(points) * devicePixelRatioF()).toSize();
+    switch (m_mode) {
+    case ContentMode::AspectFit: return ImageDownloader::Target::fitting(pixels);
+    case ContentMode::AspectFill:
+    case ContentMode::ScaleToFill: return ImageDownloader::Target::covering(pixels);
+    default: return ImageDownloader::Target::whole();
+    }
+}
+
+void ImageView::keepSharp()
+{
+    if (m_url.isEmpty() || m_urlFailed)
+        return;
+    const ImageDownloader::Target wanted = decodeTarget();
+    if (!m_asked.serves(wanted))
+        ask(wanted);
 }
 
 void ImageView::setContentMode(ContentMode mode)
 {
     m_mode = mode;
+    keepSharp();
     update();
+}
+
+void ImageView::resizeEvent(QResizeEvent *)
+{
+    keepSharp();
 }
 
 void ImageView::setBackgroundColor(const QColor &color)

@@ -35,8 +35,10 @@ PhotoBrowser::PhotoBrowser(QList<Entry> entries, int startIndex)
     setFocusPolicy(Qt::StrongFocus);
     m_pager->setBackgroundColor(Qt::transparent);
     m_pager->setAutoFillBackground(false);
-    for (const Entry &e : std::as_const(m_entries))
+    for (const Entry &e : std::as_const(m_entries)) {
         m_pager->addPage(new ZoomingImagePage(e.image));
+        m_loaded << false;
+    }
     m_counter->setAlignment(Qt::AlignCenter);
     m_counter->setTextColor(Qt::white);
     m_counter->setFont(Fonts::system(15));
@@ -65,6 +67,7 @@ PhotoBrowser::PhotoBrowser(QList<Entry> entries, int startIndex)
         for (int i = 0; i < m_pager->count(); ++i)
             if (i != page)
                 static_cast<ZoomingImagePage *>(m_pager->page(i))->setZoomScale(1.0);
+        loadNear(page);
         updateCounter();
         emit pageChanged(page);
     });
@@ -120,6 +123,24 @@ QRect PhotoBrowser::fittedRect(int index) const
     return page ? page->fittedRect() : rect();
 }
 
+void PhotoBrowser::loadNear(int index)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        const bool near = qAbs(i - index) <= 1;
+        if (e.url.isEmpty() || near == m_loaded[i])
+            continue;
+        m_loaded[i] = near;
+        auto *page = static_cast<ZoomingImagePage *>(m_pager->page(i));
+        if (near) {
+            page->setPictureUrl(e.url, e.image);
+        } else {
+            page->imageView()->setImage(e.image);
+            page->refit();
+        }
+    }
+}
+
 void PhotoBrowser::updateCounter()
 {
     m_counter->setText(m_entries.size() > 1 ? QStringLiteral("%1/%2").arg(currentIndex() + 1).arg(m_entries.size())
@@ -135,6 +156,7 @@ void PhotoBrowser::show(QWidget *host)
     QWidget::show();
     // Pages have their size only once shown.
     m_pager->setCurrentPage(m_start);
+    loadNear(m_start);
     updateCounter();
     setFocus();
     shown() << this;

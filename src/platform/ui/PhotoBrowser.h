@@ -26,6 +26,9 @@ public:
         QPixmap image;
         // The view the picture zooms out of and back into; may be gone by then.
         QPointer<QWidget> sourceView;
+        // Where the picture comes from, when it has an address: its page loads it for the screen
+        // at the largest zoom, `image` standing in meanwhile.
+        QString url = {};
     };
 
     PhotoBrowser(QList<Entry> entries, int startIndex);
@@ -58,9 +61,12 @@ private:
     QRect sourceRect(int index) const;
     QRect fittedRect(int index) const;
     void updateCounter();
+    // Pages near the one on show load their pictures; those further away give them back.
+    void loadNear(int index);
     ZoomingImagePage *currentPage() const;
 
     QList<Entry> m_entries;
+    QList<bool> m_loaded;
     int m_start;
     PagedScrollView *m_pager;
     Label *m_counter;

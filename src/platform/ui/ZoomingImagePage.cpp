@@ -2,6 +2,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/Screen.h"
 
 #include <QWheelEvent>
 
@@ -14,7 +15,30 @@ ZoomingImagePage::ZoomingImagePage(const QPixmap &image, QWidget *parent)
 {
     setBackgroundColor(Qt::transparent);
     setAutoFillBackground(false);
-    m_image->setContentMode(ImageView::ContentMode::ScaleToFill);
+    // The view always has the picture's proportions; fitting decodes no more than it shows.
+    m_image->setContentMode(ImageView::ContentMode::AspectFit);
+    updateDecodeSize();
+    connect(m_image, &ImageView::imageLoaded, this, [this] { refit(); });
+}
+
+void ZoomingImagePage::setPictureUrl(const QString &url, const QPixmap &placeholder)
+{
+    updateDecodeSize();
+    m_image->setImageUrl(url, placeholder);
+    refit();
+}
+
+void ZoomingImagePage::setMaximumZoomScale(qreal scale)
+{
+    m_maxScale = qMax(1.0, scale);
+    updateDecodeSize();
+}
+
+void ZoomingImagePage::updateDecodeSize()
+{
+    // Sharp at the largest zoom; the screen stands in for a page not laid out yet.
+    const QSize page = size().isEmpty() ? Screen::size() : size();
+    m_image->setDecodeSize((QSizeF(page) * m_maxScale).toSize());
 }
 
 QRect ZoomingImagePage::fittedRect() const
@@ -59,6 +83,7 @@ QSize ZoomingImagePage::zoomedSize() const
 
 void ZoomingImagePage::resizeEvent(QResizeEvent *event)
 {
+    updateDecodeSize();
     setContentSize(zoomedSize().expandedTo(size()));
     ScrollView::resizeEvent(event);
 }

@@ -14,6 +14,10 @@ class ZoomingImagePage : public ScrollView
 public:
     explicit ZoomingImagePage(const QPixmap &image, QWidget *parent = nullptr);
 
+    // Shows the picture at `url`, decoded for the page at its largest zoom, with `placeholder`
+    // until it comes (and when it does not); fitted again once it comes.
+    void setPictureUrl(const QString &url, const QPixmap &placeholder);
+
     qreal zoomScale() const { return m_scale; }
     // Zooms about `anchor` (a point of the page), keeping the picture point under it in place.
     void setZoomScale(qreal scale, QPointF anchor);
@@ -22,7 +26,7 @@ public:
     QRect fittedRect() const;
     // How far setZoomScale() may go (PhotoBrowser::MaxZoom unless set).
     qreal maximumZoomScale() const { return m_maxScale; }
-    void setMaximumZoomScale(qreal scale) { m_maxScale = qMax(1.0, scale); }
+    void setMaximumZoomScale(qreal scale);
     // Fits the picture again after the image view was given another one (a placeholder
     // replaced by the downloaded picture), keeping the zoom.
     void refit();
@@ -35,6 +39,7 @@ protected:
 
 private:
     QSize zoomedSize() const;
+    void updateDecodeSize();
     ImageView *m_image;
     qreal m_scale = 1;
     qreal m_maxScale;

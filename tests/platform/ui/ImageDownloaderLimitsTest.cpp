@@ -36,7 +36,8 @@ protected:
     std::optional<QImage> load(const char *path, int waitMs = 5000)
     {
         std::optional<QImage> answer;
-        ImageDownloader::instance().load(QUrl(m_server->baseUrl() + QLatin1String(path)), nullptr,
+        ImageDownloader::instance().load(QUrl(m_server->baseUrl() + QLatin1String(path)),
+                                         ImageDownloader::Target::whole(), nullptr,
                                          [&answer](const QImage &image) { answer = image; });
         QElapsedTimer t;
         t.start();
@@ -85,7 +86,8 @@ TEST_F(ImageDownloaderLimitsTest, ATricklingPictureEndsAtTheTotalLimit)
 {
     server().setBehaviour(QStringLiteral("/slow"), Behaviour::trickle(png(64), 20));
     std::optional<QImage> answer;
-    ImageDownloader::instance().load(QUrl(m_server->baseUrl() + QStringLiteral("/slow")), nullptr,
+    ImageDownloader::instance().load(QUrl(m_server->baseUrl() + QStringLiteral("/slow")),
+                                     ImageDownloader::Target::whole(), nullptr,
                                      [&answer](const QImage &image) { answer = image; });
     ASSERT_FALSE(clock.scheduledDelays().empty());
     EXPECT_EQ(clock.scheduledDelays().back(), 5000);

@@ -1,0 +1,10 @@
+#include "platform/ui/PictureDiskCache.h"
+
+#include <QFileInfo>
+
+QIODevice *PictureDiskCache::prepare(const QNetworkCacheMetaData &metaData)
+{
+    if (!QFileInfo(cacheDirectory()).isDir())
+        setCacheDirectory(cacheDirectory());
+    return QNetworkDiskCache::prepare(metaData);
+}
