@@ -55,12 +55,7 @@ void ImagesPickerCell::reloadWithFade(const TipOffPtr &tipOff, int durationMs)
 {
     setCurTipOff(tipOff);
     Animator::setOpacity(this, 0.0);
-    QPointer<ImagesPickerCell> self(this);
-    // A fade that a newer one took over leaves the effect to that one.
-    Animator::animate(durationMs, this, "opacity", 1.0, [self](bool finished) {
-        if (self && finished)
-            self->setGraphicsEffect(nullptr);
-    });
+    Animator::animate(durationMs, this, "opacity", 1.0);
 }
 
 int ImagesPickerCell::pictureCount() const { return m_tipOff ? int(m_tipOff->pickerImages.size()) : 0; }

@@ -4,7 +4,6 @@
 #include "platform/ui/ImageView.h"
 #include "viewers/UqPhotoPagesFactory.h"
 
-#include <QPointer>
 
 UqPhotoView::UqPhotoView(QWidget *parent)
     : ZoomingImagePage(QPixmap(), parent)
@@ -24,13 +23,7 @@ void UqPhotoView::setNames(const QString &address)
     m_address = address;
     m_loaded = false;
     Animator::setOpacity(imageView(), 0.0);
-    // Faded in, the picture drops its opacity effect: an effect left on it keeps drawing the
-    // picture where it stood while the viewer slid in, beside where it is laid out.
-    QPointer<ImageView> faded(imageView());
-    Animator::animate(FadeInMs, imageView(), "opacity", 1.0, [faded](bool finished) {
-        if (finished && faded)
-            faded->setGraphicsEffect(nullptr);
-    }, Animator::Curve::EaseOut);
+    Animator::animate(FadeInMs, imageView(), "opacity", 1.0, {}, Animator::Curve::EaseOut);
     setPictureUrl(address, placeholder());
 }
 

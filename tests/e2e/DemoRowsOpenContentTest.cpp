@@ -177,7 +177,7 @@ protected:
             ++pictures;
             if (view->imageUrl().isEmpty())
                 return QStringLiteral("a placeholder without an address");
-            if (ImageDownloader::instance().cached(QUrl(view->imageUrl())).isNull())
+            if (ImageDownloader::instance().cached(QUrl(view->imageUrl()), view->decodeTarget()).isNull())
                 return QStringLiteral("a placeholder for %1").arg(view->imageUrl());
         }
         return pictures > 0 ? QString() : QStringLiteral("no picture");

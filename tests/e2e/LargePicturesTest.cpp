@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Screen.h"
+#include "server/DemoContent.h"
 #include "support/AppTest.h"
 #include "support/LargePictures.h"
 #include "viewers/UqCaptionView.h"

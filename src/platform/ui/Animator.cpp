@@ -249,8 +249,13 @@ void Animator::setOpacity(QWidget *widget, qreal opacity)
     if (!widget)
         return;
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
-    if (qFuzzyCompare(opacity, 1.0) && !effect)
+    // An opaque widget goes without the effect: one left on it keeps painting the widget from
+    // where it stood, beside where it was moved or laid out since.
+    if (qFuzzyCompare(opacity, 1.0)) {
+        if (effect)
+            widget->setGraphicsEffect(nullptr);
         return;
+    }
     if (!effect) {
         effect = new QGraphicsOpacityEffect(widget);
         widget->setGraphicsEffect(effect);

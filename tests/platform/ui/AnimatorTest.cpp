@@ -32,6 +32,25 @@ TEST_F(AnimatorTest, MovesToTheEndValuesExactlyAtTheDuration)
     EXPECT_FALSE(Animator::isAnimating(&w));
 }
 
+// A widget faded in keeps no opacity effect: a left-over effect paints the widget where it stood
+// when it is moved afterwards (a picture that slid in with its page stayed beside it).
+TEST_F(AnimatorTest, AFadeInEndsWithoutAnOpacityEffect)
+{
+    QWidget w;
+    Animator::setOpacity(&w, 0.0);
+    ASSERT_TRUE(w.graphicsEffect());
+    Animator::animate(300, &w, "opacity", 1.0);
+    clock.advance(150);
+    EXPECT_TRUE(w.graphicsEffect());
+    clock.advance(150);
+    EXPECT_FALSE(w.graphicsEffect());
+    EXPECT_DOUBLE_EQ(Animator::opacity(&w), 1.0);
+    // Fading out again starts from the opaque widget.
+    Animator::animate(300, &w, "opacity", 0.0, {}, Animator::Curve::Linear);
+    clock.advance(150);
+    EXPECT_NEAR(Animator::opacity(&w), 0.5, 0.06);
+}
+
 TEST_F(AnimatorTest, ALaterAnimationTakesThePropertyOver)
 {
     QWidget w;
