@@ -180,6 +180,15 @@ TEST_P(DetailLayoutInEngine, BoardItemAtTheLargestTextSizeFitsItsWidth)
         " first.textContent = kept; return out; })()")).toList();
     EXPECT_TRUE(broken.isEmpty()) << QVariant(broken).toStringList().join(QStringLiteral(", ")).toStdString();
 
+    // The replies' heading holds its notice link, however it wraps: a link that stuck out below
+    // it would push the reply's first line aside.
+    const QVariantList heading = evaluateNow(web, QStringLiteral(
+        "(function () { var top = document.querySelector('.share_top'), link = document.querySelector('.share_top_link');"
+        " if (!top || !link) return ['heading missing'];"
+        " var t = top.getBoundingClientRect(), l = link.getBoundingClientRect();"
+        " return l.bottom <= t.bottom + 0.5 ? [] : ['link ' + l.bottom + ' below heading ' + t.bottom]; })()")).toList();
+    EXPECT_TRUE(heading.isEmpty()) << QVariant(heading).toStringList().join(QStringLiteral(", ")).toStdString();
+
     evaluateNow(web, QStringLiteral("document.querySelector('.tools').scrollIntoView(); 0"));
     shoot(sized("board-item-largest-text"));
 }
