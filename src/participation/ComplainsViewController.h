@@ -90,7 +90,7 @@ public:
     void ComplainsSubmit();
     void clickChuanshuListView();
     void backTap();
-    // The strip takes a batch of entries (step by step as the spec of the strip says).
+    // The strip takes a batch of entries, one step at a time.
     void selectComplete(const QList<Entry> &entries);
     void gesLongPress(int index);
     void btnDeleteTap(int index);
