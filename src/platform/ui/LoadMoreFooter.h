@@ -4,7 +4,7 @@
 
 // The automatic load-more footer of a list: when the reader scrolls to the end it emits
 // loadMoreRequested() and shows a spinner until endRefreshing(); a tap on it does the same.
-// With no more data it says so and stays quiet.
+// With no more data it says so and stays quiet; under a list without rows it does not show.
 class LoadMoreFooter : public RefreshControl
 {
     Q_OBJECT
@@ -29,6 +29,7 @@ protected:
 
 private:
     void setState(State state);
+    bool hasRows() const;
     void follow();
     void check();
 
