@@ -38,7 +38,7 @@ void LoadMoreFooter::follow()
 {
     const QSize cs = m_scroll->contentSize();
     place(cs.height() - m_scroll->contentOffset().y());
-    setVisible(cs.height() > 0 && hasRows());
+    setVisible(cs.height() > 0 && (m_shownWithoutRows || hasRows()));
 }
 
 // Only the reader's own scrolling asks for more, so an answer without new rows does not loop.
@@ -51,6 +51,12 @@ void LoadMoreFooter::check()
     const int footerBottom = m_scroll->contentSize().height() + Height;
     if (m_scroll->contentOffset().y() + m_scroll->height() >= footerBottom)
         beginRefreshing();
+}
+
+void LoadMoreFooter::setShownWithoutRows(bool shown)
+{
+    m_shownWithoutRows = shown;
+    follow();
 }
 
 void LoadMoreFooter::setState(State state)

@@ -327,6 +327,26 @@ TEST_F(TableViewTest, AnEmptyListShowsNoLoadMoreFooter)
     }
 }
 
+// A list whose pull-up brings its first rows keeps its footer while it has none: it shows and a
+// tap on it asks.
+TEST_F(TableViewTest, AListFilledByItsPullUpShowsItsFooterWithoutRows)
+{
+    rows.rows = 0;
+    auto *header = new QWidget;
+    header->resize(375, 40);
+    table->setTableHeaderView(header);
+    table->reloadData();
+    auto *footer = new LoadMoreFooter(table);
+    footer->setShownWithoutRows(true);
+    int requests = 0;
+    QObject::connect(footer, &LoadMoreFooter::loadMoreRequested, [&] { ++requests; });
+    shownWindow();
+    EXPECT_TRUE(footer->isVisibleTo(table));
+    EXPECT_EQ(footer->text(), QStringLiteral("点击或上拉加载更多"));
+    Finger(table).tap(QPoint(187, 40 + LoadMoreFooter::Height / 2), table);
+    EXPECT_EQ(requests, 1);
+}
+
 } // namespace
 
 // Laid on its side, the same table runs its rows from left to right.
