@@ -8,7 +8,6 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
-#include "platform/ui/AppWindow.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/ClassRegistry.h"
@@ -86,17 +85,17 @@ void CzMapViewController::createViews()
 
     if (!Preferences::instance().boolean(QStringLiteral("ismapFirstLogin"))) {
         Preferences::instance().setString(QStringLiteral("ismapFirstLogin"), QStringLiteral("1"));
-        if (AppWindow *window = AppWindow::existing()) {
-            const QPixmap guide = HomePictures::named(QStringLiteral("cenzhoumap"));
-            auto *button = new Button(window);
-            button->setImage(guide);
-            button->setGeometry(root->width() - guide.width() - 40, root->y() + 60, guide.width(), guide.height());
-            connect(button, &Button::clicked, this, &CzMapViewController::removeFromWindow);
-            button->show();
-            button->raise();
-            m_guideView = button;
-            Scheduler::current().schedule(GuideMs, this, [this] { removeFromWindow(); });
-        }
+        // The guide is part of this screen, over its map: it slides with it and goes with it.
+        const QPixmap guide = HomePictures::named(QStringLiteral("cenzhoumap"));
+        const QSize size = guide.deviceIndependentSize().toSize();
+        auto *button = new Button(root);
+        button->setImage(guide);
+        button->setGeometry(QRect(QPoint(root->width() - size.width() - 40, 60), size));
+        connect(button, &Button::clicked, this, &CzMapViewController::removeFromWindow);
+        button->show();
+        button->raise();
+        m_guideView = button;
+        Scheduler::current().schedule(GuideMs, button, [this] { removeFromWindow(); });
     }
 }
 

@@ -189,6 +189,16 @@ void ADViewController::ADOver()
         delegate->setupMainviewController();
         if (isViewLoaded())
             view()->hide();
+        // A return to the foreground laid the launch picture over the window again: the fade
+        // would run unseen under it and what is left of it would show once it goes, so the
+        // picture and the strip leave with this screen at once.
+        ADViewController *cover = delegate->adView();
+        const bool covered = cover && cover != this && cover->isViewLoaded() && cover->view()->isVisible();
+        if (covered) {
+            delete m_img.data();
+            delete m_imgView.data();
+            return;
+        }
         // This screen leaves the window with the old root; the picture and the strip stay on top
         // of the main screen for their fade, letting touches through to it.
         if (AppWindow *window = delegate->getWindow()) {

@@ -174,6 +174,12 @@ void MainScreensFitTest::everyMainScreenStaysInsideTheWindow(QSize size, const Q
              clock.advance(NavigationController::SlideMs);
          }, "ZorvZC"},
         {"about", [this] { present(QStringLiteral("ZorvSZAboutUs")); }},
+        {"push-history", [this] { push(QStringLiteral("PushInfoViewController")); }},
+        {"web-page", [this] {
+             push(QStringLiteral("ZaravevViewController"),
+                  {{"urllink", server->baseUrl() + QStringLiteral("/demo/advert/festival.html")},
+                   {"titleName", QStringLiteral("鹭洲海鲜节")}});
+         }},
         {"article", [this] {
              push(QStringLiteral("GeneralNewsDetailsController"),
                   {{"newsid", QStringLiteral("2361001")}, {"classid", QStringLiteral("2361")}});

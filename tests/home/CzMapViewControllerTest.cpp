@@ -1,12 +1,16 @@
 // The local-news city picker: highlight, choosing a city, the reset and the first-visit guide.
 #include "HomeTestSupport.h"
 #include "home/CzMapViewController.h"
+#include "home/HomePictures.h"
 #include "home/MapButton.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "utils/ApplicationUtils.h"
 
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -128,19 +132,72 @@ TEST_F(CzMapViewControllerTest, ResetForgetsTheChoiceButKeepsTheRowAndTheCity)
     EXPECT_EQ(nav->viewControllers().size(), 1);
 }
 
-TEST_F(CzMapViewControllerTest, GuideOnTheFirstVisitOnly)
+// The first-visit guide is part of the picker: it lies on the picker's view over the map and
+// goes wherever the picker goes (under a screen pushed over it, away with it); it leaves after
+// its time or at a tap, and later visits show none.
+TEST_F(CzMapViewControllerTest, GuideOnTheFirstVisitOnlyAndOnThePicker)
+{
+    const struct {
+        const char *name;
+        std::function<void(CzMapViewController *)> end;
+    } cases[] = {
+        {"its time", [this](CzMapViewController *) { clock.advance(CzMapViewController::GuideMs); }},
+        {"a tap", [](CzMapViewController *picker) { qobject_cast<Button *>(picker->guideView())->click(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences::instance().remove(QStringLiteral("ismapFirstLogin"));
+        AppWindow::instance()->show();
+        CzMapViewController *picker = openPicker();
+        QPointer<QWidget> guide = picker->guideView();
+        ASSERT_TRUE(guide);
+        EXPECT_EQ(guide->parentWidget(), picker->view());
+        const QSize picture = HomePictures::named(QStringLiteral("cenzhoumap")).deviceIndependentSize().toSize();
+        EXPECT_EQ(guide->geometry(),
+                  QRect(QPoint(picker->view()->width() - picture.width() - 40, 60), picture));
+        // Over the map, where the reader sees it.
+        const QPoint middle = guide->geometry().center();
+        QWidget *under = picker->view()->childAt(middle);
+        EXPECT_TRUE(under && (under == guide || guide->isAncestorOf(under)));
+        EXPECT_TRUE(guide->isVisibleTo(nav->view()));
+
+        // A screen pushed over the picker covers its guide too; back on the picker it shows again.
+        nav->pushViewController(new ViewController, false);
+        EXPECT_FALSE(guide->isVisibleTo(nav->view()));
+        nav->popViewControllerAnimated(false);
+        ASSERT_TRUE(guide);
+        EXPECT_TRUE(guide->isVisibleTo(nav->view()));
+
+        c.end(picker);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(picker->guideView());
+        EXPECT_FALSE(guide);
+        EXPECT_EQ(pref("ismapFirstLogin"), "1");
+
+        picker = openPicker();
+        EXPECT_FALSE(picker->guideView());
+    }
+}
+
+// Leaving, the picker slides away with its guide on it, and the guide goes with the picker.
+TEST_F(CzMapViewControllerTest, TheGuideSlidesAwayWithThePicker)
 {
     Preferences::instance().remove(QStringLiteral("ismapFirstLogin"));
     AppWindow::instance()->show();
     CzMapViewController *picker = openPicker();
-    ASSERT_TRUE(picker->guideView());
-    EXPECT_EQ(picker->guideView()->parentWidget(), AppWindow::instance());
-    clock.advance(CzMapViewController::GuideMs);
-    EXPECT_FALSE(picker->guideView());
-    EXPECT_EQ(pref("ismapFirstLogin"), "1");
-
-    picker = openPicker();
-    EXPECT_FALSE(picker->guideView());
+    QPointer<QWidget> guide = picker->guideView();
+    ASSERT_TRUE(guide);
+    const QPoint before = guide->mapToGlobal(QPoint(0, 0));
+    const int pickerX = picker->view()->x();
+    picker->leftAction();
+    clock.advance(NavigationController::SlideMs / 2);
+    const int slid = picker->view()->x() - pickerX;
+    EXPECT_GT(slid, 0);
+    EXPECT_EQ(guide->mapToGlobal(QPoint(0, 0)), before + QPoint(slid, 0));
+    clock.advance(NavigationController::SlideMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+    EXPECT_FALSE(guide);
 }
 
 } // namespace

@@ -268,6 +268,53 @@ TEST_F(AdvertTest, ALaunchAdvertLeftForTheBackgroundStillLeadsToTheMainScreen)
     EXPECT_TRUE(rootNav());
 }
 
+// A return while the launch screen still shows or fades lays it over the window again; once that
+// cover's time is over the reader sees the main screen alone, nothing of the launch picture or
+// its strip left half faded over it.
+struct ReturnCase
+{
+    const char *name;
+    QVariantMap advert; // empty: none stored
+    int returnAtMs;     // after the launch
+};
+
+class AdvertReturn : public AdvertTest, public ::testing::WithParamInterface<ReturnCase>
+{
+};
+
+TEST_P(AdvertReturn, TheCoverLeavesOnlyTheMainScreen)
+{
+    const ReturnCase &c = GetParam();
+    if (!c.advert.isEmpty())
+        store(c.advert);
+    launch();
+    AppWindow *window = delegate->getWindow();
+    clock.advance(c.returnAtMs);
+    Application::instance().enterBackground();
+    Application::instance().enterForeground();
+    clock.advance(AppDelegate::ForegroundAdvertMs);
+    flushDeletes();
+    ASSERT_TRUE(rootNav());
+    QStringList over;
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(window) && w != rootNav()->view())
+            over << QString::fromLatin1(w->metaObject()->className());
+    EXPECT_TRUE(over.isEmpty()) << over.join(u' ').toStdString();
+    // Where the strip stood, the window shows what the main screen shows.
+    const QImage shown = window->grab().toImage();
+    const QImage main = rootNav()->view()->grab().toImage();
+    for (const QPoint p : {QPoint(window->width() / 2, window->height() - 60), QPoint(20, 20)})
+        EXPECT_EQ(shown.pixelColor(p).name(), main.pixelColor(p).name()) << p.x() << "," << p.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AdvertReturn,
+    ::testing::Values(ReturnCase{"StartPictureEarly", {}, 1000},
+                      ReturnCase{"StartPictureJustBeforeItsEnd", {}, ADViewController::NoAdvertMs - 100},
+                      ReturnCase{"StartPictureFading", {}, ADViewController::NoAdvertMs + 500},
+                      ReturnCase{"PictureAdvert", kPictureWithLink, ADViewController::PictureAdvertMs - 1000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(AdItemTest, TheStoredFormEndsBeforeTheFirstMissingValue)
 {
     AdItem item;

@@ -252,6 +252,53 @@ TEST_F(FavouritesListTest, ShowsEveryReturnableFavouriteNewestFirst)
     EXPECT_EQ(shownTitles(openList()).value(0), QStringLiteral("滨海路路灯全部修复"));
 }
 
+// In the narrow and the wide window every row's title, tag, picture and thumbnails lie inside the
+// window and clear of each other.
+TEST_F(FavouritesListTest, RowsFitTheNarrowAndTheWideWindow)
+{
+    seed();
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        showNavigation();
+        ZorvzixunShoucang *list = openList();
+        TableView *table = list->tableView();
+        for (int row = 0; row < table->numberOfRows(0); ++row) {
+            table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+            TableViewCell *cell = table->cellForRow({0, row});
+            ASSERT_TRUE(cell);
+            // The title by where its lines are drawn, the rest by their frames.
+            QList<QRect> parts;
+            for (const char *name : {"title", "tag", "picture", "thumbnail"})
+                for (QWidget *w : cell->findChildren<QWidget *>(QLatin1String(name))) {
+                    if (!w->isVisibleTo(cell))
+                        continue;
+                    QRect at = w->rect();
+                    if (auto *title = qobject_cast<Label *>(w); title && qstrcmp(name, "title") == 0) {
+                        // Down to the last line's baseline and the little the Chinese glyphs reach below it.
+                        const QFontMetrics fm = title->fontMetrics();
+                        at = fm.boundingRect(title->contentsRect(), int(title->alignment()) | Qt::TextWordWrap,
+                                             title->text());
+                        at.setBottom(at.bottom() - fm.descent() + 2);
+                    }
+                    parts << at.translated(w->mapTo(cell, QPoint(0, 0)));
+                }
+            for (int i = 0; i < parts.size(); ++i) {
+                EXPECT_GE(parts[i].left(), 0) << row;
+                EXPECT_LE(parts[i].right(), size.width() - 1) << row;
+                for (int j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(parts[i].intersects(parts[j])) << row << ": " << ::testing::PrintToString(parts[i])
+                                                                 << " " << ::testing::PrintToString(parts[j]);
+            }
+        }
+        table->scrollToTop(false);
+        settle();
+        AppWindow::instance()->grab().toImage().save(
+            testOutputPath(QStringLiteral("favourites-list-%1.png").arg(size.width())));
+    }
+}
+
 TEST_F(FavouritesListTest, AnEmptyStoreGivesAnEmptyList)
 {
     EXPECT_EQ(openList()->tableView()->numberOfRows(0), 0);

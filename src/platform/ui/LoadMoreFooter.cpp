@@ -1,6 +1,6 @@
 #include "platform/ui/LoadMoreFooter.h"
 
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 
 #include <QMouseEvent>
 
@@ -16,14 +16,29 @@ LoadMoreFooter::LoadMoreFooter(ScrollView *scrollView)
         check();
     });
     connect(scrollView, &ScrollView::contentSizeChanged, this, &LoadMoreFooter::follow);
+    if (auto *table = qobject_cast<TableView *>(scrollView))
+        connect(table, &TableView::reloaded, this, &LoadMoreFooter::follow);
     follow();
+}
+
+// A list without rows has nothing to load more of (the pull-down is what fills it): its footer
+// would only invite a tap that does nothing.
+bool LoadMoreFooter::hasRows() const
+{
+    const auto *table = qobject_cast<const TableView *>(m_scroll);
+    if (!table)
+        return m_scroll->contentSize().height() > 0;
+    for (int section = 0; section < table->numberOfSections(); ++section)
+        if (table->numberOfRows(section) > 0)
+            return true;
+    return false;
 }
 
 void LoadMoreFooter::follow()
 {
     const QSize cs = m_scroll->contentSize();
     place(cs.height() - m_scroll->contentOffset().y());
-    setVisible(cs.height() > 0);
+    setVisible(cs.height() > 0 && (m_shownWithoutRows || hasRows()));
 }
 
 // Only the reader's own scrolling asks for more, so an answer without new rows does not loop.
@@ -36,6 +51,12 @@ void LoadMoreFooter::check()
     const int footerBottom = m_scroll->contentSize().height() + Height;
     if (m_scroll->contentOffset().y() + m_scroll->height() >= footerBottom)
         beginRefreshing();
+}
+
+void LoadMoreFooter::setShownWithoutRows(bool shown)
+{
+    m_shownWithoutRows = shown;
+    follow();
 }
 
 void LoadMoreFooter::setState(State state)

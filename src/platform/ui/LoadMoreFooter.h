@@ -4,7 +4,8 @@
 
 // The automatic load-more footer of a list: when the reader scrolls to the end it emits
 // loadMoreRequested() and shows a spinner until endRefreshing(); a tap on it does the same.
-// With no more data it says so and stays quiet.
+// With no more data it says so and stays quiet; under a list without rows it does not show,
+// unless the list's load-more is what first fills it.
 class LoadMoreFooter : public RefreshControl
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
     void beginRefreshing();
     void endRefreshing();
     void setNoMoreData(bool none);
+    // For a list whose pull-up brings its first rows: the footer shows also while it has none.
+    void setShownWithoutRows(bool shown);
 
 signals:
     void loadMoreRequested();
@@ -29,8 +32,10 @@ protected:
 
 private:
     void setState(State state);
+    bool hasRows() const;
     void follow();
     void check();
 
     State m_state = State::Idle;
+    bool m_shownWithoutRows = false;
 };

@@ -188,6 +188,7 @@ void TableView::reloadData()
     if (!isDragging() && along(contentOffset()) > along(max))
         setContentOffset(isHorizontal() ? QPoint(max.x(), contentOffset().y()) : QPoint(contentOffset().x(), max.y()));
     layoutContent();
+    emit reloaded();
 }
 
 QRect TableView::rectForRow(const IndexPath &index) const

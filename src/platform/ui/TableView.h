@@ -114,6 +114,8 @@ public:
 
 signals:
     void rowSelected(const IndexPath &index);
+    // The rows were asked for again (reloadData()).
+    void reloaded();
 
 protected:
     void layoutContent() override;

@@ -285,6 +285,68 @@ TEST_F(TableViewTest, ScrollingToTheEndLoadsMoreOnceAtATime)
     EXPECT_EQ(footer->text(), QStringLiteral("已经全部加载完毕"));
 }
 
+// A list without rows has nothing to load more of: its footer neither shows nor asks, header
+// view or not, until rows come; when they go again, so does the footer.
+TEST_F(TableViewTest, AnEmptyListShowsNoLoadMoreFooter)
+{
+    const struct {
+        const char *name;
+        int headerHeight; // of the table's header view; 0: none
+    } cases[] = {{"bare list", 0}, {"list under a header view", 40}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.rows = 0;
+        if (c.headerHeight) {
+            auto *header = new QWidget;
+            header->resize(375, c.headerHeight);
+            table->setTableHeaderView(header);
+        }
+        table->reloadData();
+        auto *footer = new LoadMoreFooter(table);
+        int requests = 0;
+        QObject::connect(footer, &LoadMoreFooter::loadMoreRequested, [&] { ++requests; });
+        shownWindow();
+        EXPECT_FALSE(footer->isVisibleTo(table)) << footer->text().toStdString();
+        Finger finger(table);
+        finger.tap(QPoint(187, c.headerHeight + LoadMoreFooter::Height / 2), table);
+        finger.drag(QPoint(100, 520), QPoint(0, -450), table);
+        clock.advance(1000);
+        EXPECT_EQ(requests, 0);
+
+        rows.rows = 3;
+        table->reloadData();
+        EXPECT_TRUE(footer->isVisibleTo(table));
+        EXPECT_EQ(footer->text(), QStringLiteral("点击或上拉加载更多"));
+        rows.rows = 0;
+        table->reloadData();
+        EXPECT_FALSE(footer->isVisibleTo(table));
+
+        delete footer;
+        table->setContentInset({});
+        table->setTableHeaderView(nullptr);
+    }
+}
+
+// A list whose pull-up brings its first rows keeps its footer while it has none: it shows and a
+// tap on it asks.
+TEST_F(TableViewTest, AListFilledByItsPullUpShowsItsFooterWithoutRows)
+{
+    rows.rows = 0;
+    auto *header = new QWidget;
+    header->resize(375, 40);
+    table->setTableHeaderView(header);
+    table->reloadData();
+    auto *footer = new LoadMoreFooter(table);
+    footer->setShownWithoutRows(true);
+    int requests = 0;
+    QObject::connect(footer, &LoadMoreFooter::loadMoreRequested, [&] { ++requests; });
+    shownWindow();
+    EXPECT_TRUE(footer->isVisibleTo(table));
+    EXPECT_EQ(footer->text(), QStringLiteral("点击或上拉加载更多"));
+    Finger(table).tap(QPoint(187, 40 + LoadMoreFooter::Height / 2), table);
+    EXPECT_EQ(requests, 1);
+}
+
 } // namespace
 
 // Laid on its side, the same table runs its rows from left to right.
