@@ -204,6 +204,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     connect(m_back, &Button::clicked, this, &GeneralNewsDetailsController::backHome);
     m_share = pictureButton(top, QStringLiteral("icon_a20"), true);
     m_share->move(Screen::width() - 40, 30);
+    m_share->setObjectName(QStringLiteral("share"));
     connect(m_share, &Button::clicked, this, &GeneralNewsDetailsController::shareAction);
     m_scale = pictureButton(top, QStringLiteral("AA"), true);
     connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
@@ -225,6 +226,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
 
     auto makeCollect = [this](QWidget *parent) {
         m_collectBtn = pictureButton(parent, QStringLiteral("live_collect"), false);
+        m_collectBtn->setObjectName(QStringLiteral("favourite"));
         m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
         connect(m_collectBtn, &Button::clicked, this, &GeneralNewsDetailsController::collectAction);
     };

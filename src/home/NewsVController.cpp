@@ -245,6 +245,7 @@ void NewsVController::viewDidLoad()
     HitArea::extend(m_searchButton, m_table);
     auto *line = new ImageView(HomePictures::named(QStringLiteral("topline")), root);
     line->setGeometry(0, 0, root->width(), 1);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents); // it lies over the search button's top
 
     m_refreshHeader = new RefreshHeader(m_table);
     connect(m_refreshHeader, &RefreshHeader::refreshRequested, this, &NewsVController::refresh);

@@ -166,6 +166,7 @@ std::pair<int, int> extent(const QRect &own, const QRect &band, bool vertical, c
 // edges and off the other controls where there is room.
 QRect placeIn(const QWidget *control, const QWidget *host)
 {
+    static int nested = 0; // a neighbour's place is sought one level deep
     const QRect own = frameIn(control, host);
     if (!markOf(control))
         return own;
@@ -178,9 +179,20 @@ QRect placeIn(const QWidget *control, const QWidget *host)
         Neighbour n{frameIn(w, host)};
         if (n.frame.intersects(own))
             continue;
-        if (takesPresses(w) && hostOf(w) == host) {
-            n.growsAcross = n.frame.width() < HitArea::MinimumSide;
-            n.growsUpDown = n.frame.height() < HitArea::MinimumSide;
+        // A neighbour whose place can reach this control shares the gap with it (it sees this
+        // control too); one whose place cannot keeps all of its place.
+        if (takesPresses(w)) {
+            const QWidget *theirs = hostOf(w);
+            if (theirs->isAncestorOf(control)) {
+                n.growsAcross = n.frame.width() < HitArea::MinimumSide;
+                n.growsUpDown = n.frame.height() < HitArea::MinimumSide;
+            } else if (nested == 0) {
+                ++nested;
+                const QRect place = placeIn(w, theirs).translated(theirs->mapTo(host, QPoint(0, 0)));
+                --nested;
+                if (!place.intersects(own))
+                    n.frame = place;
+            }
         }
         others << n;
     }
@@ -191,7 +203,8 @@ QRect placeIn(const QWidget *control, const QWidget *host)
         if (!outer)
             break;
         for (const QWidget *w : outer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w != holder && w->metaObject() == holder->metaObject() && w->isVisibleTo(host)
+            if (w != holder && w->metaObject() == holder->metaObject() && w->size() == holder->size()
+                && w->isVisibleTo(host)
                 && !w->geometry().intersects(holder->geometry()))
                 others << Neighbour{frameIn(w, host)};
     }
@@ -201,6 +214,29 @@ QRect placeIn(const QWidget *control, const QWidget *host)
     const auto [x0, x1] = extent(own, QRect(QPoint(own.left(), y0), QPoint(own.right(), y1)), false, others, room);
     // What lies outside the room is cut off from the presses anyway.
     return QRect(QPoint(x0, y0), QPoint(x1, y1)) & room;
+}
+
+// Whether `control` lies on the larger control `under` (is drawn over it).
+bool liesOn(const QWidget *control, const QWidget *under, const QWidget *host)
+{
+    if (!host->isAncestorOf(under) || under->isAncestorOf(control) || control->isAncestorOf(under))
+        return false;
+    const QRect a = frameIn(control, host), b = frameIn(under, host);
+    if (!a.intersects(b) || qint64(b.width()) * b.height() <= qint64(a.width()) * a.height())
+        return false;
+    // Drawn later among the children of the nearest widget that holds both.
+    const QWidget *common = control->parentWidget();
+    while (common && !common->isAncestorOf(under))
+        common = common->parentWidget();
+    if (!common)
+        return false;
+    auto branch = [common](const QWidget *w) {
+        while (w->parentWidget() != common)
+            w = w->parentWidget();
+        return w;
+    };
+    const QObjectList &children = common->children();
+    return children.indexOf(branch(control)) > children.indexOf(branch(under));
 }
 
 qint64 distanceSquared(const QRect &r, QPoint p)
@@ -328,9 +364,14 @@ QWidget *takerOf(const QWidget *receiver, QPoint global)
 {
     if (!receiver)
         return nullptr;
+    // A press on a control stays its own, unless the extended control lies on it and it is the
+    // larger (a background that closes the keyboard, a picture with a badge).
+    const QWidget *pressed = nullptr;
     for (const QWidget *w = receiver; w; w = w->parentWidget()) {
-        if (isControl(w))
-            return nullptr;
+        if (isControl(w)) {
+            pressed = w;
+            break;
+        }
         if (w->isWindow())
             break;
     }
@@ -341,6 +382,8 @@ QWidget *takerOf(const QWidget *receiver, QPoint global)
             continue;
         const QWidget *host = hostOf(c);
         if (!host || (host != receiver && !host->isAncestorOf(receiver)))
+            continue;
+        if (pressed && !liesOn(c, pressed, host))
             continue;
         const QPoint at = host->mapFromGlobal(global);
         // Cheap test first: no place reaches farther than a finger beyond its control.
@@ -364,13 +407,15 @@ QWidget *reached(QWidget *window, QPoint at)
     QWidget *under = window->childAt(at);
     if (!under)
         under = window;
+    if (QWidget *taker = takerOf(under, window->mapToGlobal(at)))
+        return taker;
     for (QWidget *w = under; w; w = w->parentWidget()) {
         if (isControl(w))
             return w->isEnabled() ? w : nullptr;
         if (w == window)
             break;
     }
-    return takerOf(under, window->mapToGlobal(at));
+    return nullptr;
 }
 
 }
