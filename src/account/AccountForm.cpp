@@ -6,6 +6,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -59,6 +60,7 @@ Button *outlinedButton(QWidget *parent, const QRect &frame, const QString &title
     button->setTitleColor(kRed);
     button->setBorder(1, kRed);
     button->setCornerRadius(5);
+    HitArea::extend(button);
     return button;
 }
 
@@ -70,6 +72,7 @@ Button *linkButton(QWidget *parent, const QRect &frame, const QString &title, co
     button->setTitleColor(colour);
     button->setTitleFont(Fonts::system(16));
     button->setContentHorizontalAlignment(Button::HorizontalAlignment::Right);
+    HitArea::extend(button); // a line of text is lower than a finger
     return button;
 }
 

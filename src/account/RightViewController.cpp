@@ -184,6 +184,7 @@ void RightViewController::createViews()
     connect(m_back, &Button::clicked, this, &RightViewController::backAction);
     connect(m_password, &Button::clicked, this, &RightViewController::modifyPasswordAction);
     m_table->setTableHeaderView(header);
+    HitArea::extend(m_name, m_table); // a line of text low in the header: the place reaches past it
 
     auto *footer = new QWidget;
     footer->resize(w, kFooterHeight);

@@ -10,6 +10,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -75,6 +76,9 @@ void ZorvYJFK::viewDidLoad()
     title->setAdjustsImageWhenHighlighted(false);
     auto *line = new ImageView(DiscoverPictures::named(QStringLiteral("topline")), bar);
     line->setGeometry(0, 63, w, 1);
+    // The line lies over the feet of the bar's buttons.
+    HitArea::extend(m_back);
+    HitArea::extend(title);
 
     auto *frame = new ImageView(DiscoverPictures::named(QStringLiteral("08")), root);
     frame->setGeometry(20, 84, 280, 100);

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -164,6 +165,7 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
             hideKeyboarder();
         });
         boardFormLine(cell, h - 0.5, w);
+        HitArea::extend(tap); // the row's line lies over its foot
         break;
     }
     case Row::Pictures:

@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -84,6 +85,9 @@ void ConsultViewController::viewDidLoad()
         m_dropDown->setSelect(m_type, 0);
     }
     filledView(bar, QRect(0, 63, w, 1), QColor(220, 220, 220));
+    // The line lies over the feet of the bar's buttons.
+    HitArea::extend(m_back);
+    HitArea::extend(m_publishBtn);
     bar->raise();
 }
 

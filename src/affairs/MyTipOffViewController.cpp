@@ -12,6 +12,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -93,10 +94,12 @@ void MyTipOffViewController::viewDidLoad()
     m_backButton->setImage(back);
     m_backButton->setTitleColor(Qt::white);
     m_backButton->setGeometry(0, 30, 45, Images::pointSize(back).height());
+    HitArea::extend(m_backButton);
     connect(m_backButton, &Button::clicked, this, &MyTipOffViewController::backHome);
 
     m_segmentedControl = new TipOffSegmentedControl(segmentTitles(), bar);
     m_segmentedControl->setGeometry(64, 25, w - 128, 25);
+    HitArea::extend(m_segmentedControl); // 25 high, in a bar of 64
     QFont selected = Fonts::named(QStringLiteral("AvenirNext-DemiBold"), 14);
     selected.setWeight(QFont::DemiBold);
     m_segmentedControl->setTitleFonts(Fonts::named(QStringLiteral("AvenirNext-Medium"), 14), selected);

@@ -7,6 +7,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -71,10 +72,12 @@ void TipOffListViewController::viewDidLoad()
     m_backButton = new Button(bar);
     m_backButton->setImage(back);
     m_backButton->setGeometry(0, 30, 45, Images::pointSize(back).height());
+    HitArea::extend(m_backButton);
     connect(m_backButton, &Button::clicked, this, &TipOffListViewController::backHome);
 
     m_titleButton = new Button(bar);
     m_titleButton->setGeometry(w / 3, 30, w / 3, back.height());
+    HitArea::extend(m_titleButton);
     m_titleButton->setTitle(Title);
     m_titleButton->setTitleColor(Qt::black);
     m_titleButton->setAdjustsImageWhenHighlighted(false);
@@ -83,6 +86,7 @@ void TipOffListViewController::viewDidLoad()
     m_myItemsButton = new Button(bar);
     m_myItemsButton->setImage(user);
     m_myItemsButton->setGeometry(w - 40, 30, user.width(), user.height());
+    HitArea::extend(m_myItemsButton);
     connect(m_myItemsButton, &Button::clicked, this, &TipOffListViewController::MyPublicAcion);
 
     // The white strip under the bar with its hairlines.
@@ -104,6 +108,8 @@ void TipOffListViewController::viewDidLoad()
     m_searchButton = new Button(searchStrip);
     m_searchButton->setImage(search);
     m_searchButton->setGeometry(10, 5, search.width(), search.height());
+    m_searchButton->setObjectName(QStringLiteral("search"));
+    HitArea::extend(m_searchButton, root); // the strip is lower than a finger
     connect(m_searchButton, &Button::clicked, this, &TipOffListViewController::rightAction);
 
     m_table = new TableView(TableView::Style::Plain, root);

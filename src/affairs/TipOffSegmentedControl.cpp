@@ -17,6 +17,7 @@ TipOffSegmentedControl::TipOffSegmentedControl(const QStringList &titles, QWidge
     , m_font(font())
     , m_selectedFont(font())
 {
+    setProperty("qiyu_control", true); // takes its own presses
 }
 
 void TipOffSegmentedControl::setSelectedSegmentIndex(int index)

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -72,9 +73,11 @@ void TipTypeViewController::viewDidLoad()
     m_back = new Button(bar);
     m_back->setImage(back);
     m_back->setGeometry(0, 30, 45, Images::pointSize(back).height());
+    HitArea::extend(m_back);
     connect(m_back, &Button::clicked, this, &TipTypeViewController::backHome);
     auto *title = new Button(bar);
     title->setGeometry(w / 3, 30, w / 3, Images::pointSize(back).height());
+    HitArea::extend(title);
     title->setTitle(QStringLiteral("选择类型"));
     title->setTitleColor(Qt::black);
     filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(220, 220, 220));

@@ -6,6 +6,7 @@
 #include "detail/XZIntroduceViewController.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -59,6 +60,7 @@ void XZDetailViewController::viewDidLoad()
     const QPixmap arrow = DetailPictures::named(QStringLiteral("icon_a15"));
     m_back->setImage(arrow);
     m_back->setGeometry(0, 30, 45, Images::pointSize(arrow).height());
+    HitArea::extend(m_back);
     connect(m_back, &Button::clicked, this, &XZDetailViewController::backHome);
     auto *line = new QLabel(top);
     line->setPixmap(DetailPictures::named(QStringLiteral("topline")));
@@ -118,6 +120,8 @@ void XZDetailViewController::buildHeader(QWidget *root)
     connect(m_newsTab, &Button::clicked, this, &XZDetailViewController::xgAction);
     connect(m_bioTab, &Button::clicked, this, &XZDetailViewController::llAction);
     m_newsTab->setSelected(true);
+    HitArea::extend(m_newsTab); // 40 high
+    HitArea::extend(m_bioTab);
     filled(root, QRectF(0, TabsY + TabHeight - 0.5, w, 0.5), kLine);
     filled(root, QRectF(w / 2, TabsY, 0.5, TabHeight), kLine);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -188,6 +189,8 @@ void XZViewController::viewDidLoad()
     m_newsTab = tab(QStringLiteral("时政要闻"), 60 + tabWidth);
     connect(m_leaderTab, &Button::clicked, this, &XZViewController::ldAction);
     connect(m_newsTab, &Button::clicked, this, &XZViewController::szAction);
+    HitArea::extend(m_leaderTab); // 28 high
+    HitArea::extend(m_newsTab);
 
     m_pages = new PagedScrollView(root);
     m_pages->setGeometry(0, TabStripHeight, w, h - 128);

@@ -26,6 +26,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -39,7 +40,6 @@
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
-#include "ui/TouchTarget.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/CommonFunc.h"
 #include "utils/UserMgrInfo.h"
@@ -204,6 +204,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     connect(m_back, &Button::clicked, this, &GeneralNewsDetailsController::backHome);
     m_share = pictureButton(top, QStringLiteral("icon_a20"), true);
     m_share->move(Screen::width() - 40, 30);
+    m_share->setObjectName(QStringLiteral("share"));
     connect(m_share, &Button::clicked, this, &GeneralNewsDetailsController::shareAction);
     m_scale = pictureButton(top, QStringLiteral("AA"), true);
     connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
@@ -225,6 +226,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
 
     auto makeCollect = [this](QWidget *parent) {
         m_collectBtn = pictureButton(parent, QStringLiteral("live_collect"), false);
+        m_collectBtn->setObjectName(QStringLiteral("favourite"));
         m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
         connect(m_collectBtn, &Button::clicked, this, &GeneralNewsDetailsController::collectAction);
     };
@@ -235,7 +237,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
         m_collectBtn->move(collectX, m_share->geometry().center().y() - m_collectBtn->height() / 2);
         m_scale->move(collectX - 10 - m_collectBtn->width(), 32);
         for (Button *b : {m_share.data(), m_collectBtn.data(), m_scale.data(), m_back.data()})
-            TouchTarget::widen(b);
+            HitArea::extend(b);
         return;
     }
     m_scale->move(w - 2 * m_share->width() - 30, 32);
@@ -253,10 +255,10 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     else
         m_collectBtn->move(m_commentList->geometry().right() + 1 + 10,
                            m_commentList->geometry().center().y() - m_collectBtn->height() / 2);
-    // Small pictures, full places to tap: from each bar's right edge inwards.
+    // Small pictures, full places to tap.
     for (Button *b : {m_share.data(), m_scale.data(), m_back.data(), m_collectBtn.data(), m_commentList.data(),
                       m_commentEntry.data()})
-        TouchTarget::widen(b);
+        HitArea::extend(b);
 }
 
 void GeneralNewsDetailsController::registerHandlers()

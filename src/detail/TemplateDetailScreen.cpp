@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -26,7 +27,6 @@
 #include "shell/PageShare.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
-#include "ui/TouchTarget.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/FavouriteToast.h"
 
@@ -167,9 +167,9 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
     m_collectBtn->setGeometry(w - 50, m_commentEntry->geometry().center().y() - 3 - 25, 50, 50);
     connect(m_collectBtn, &Button::clicked, this, &TemplateDetailScreen::collectAction);
-    // Small pictures, full places to tap: from each bar's right edge inwards.
+    // Small pictures, full places to tap.
     for (Button *b : {m_share.data(), m_scale.data(), m_back.data(), m_commentList.data(), m_commentEntry.data()})
-        TouchTarget::widen(b);
+        HitArea::extend(b);
 }
 
 void TemplateDetailScreen::registerHandlers()

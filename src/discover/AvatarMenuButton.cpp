@@ -3,6 +3,7 @@
 #include "discover/DiscoverPictures.h"
 #include "net/SignInState.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 
 #include <QPainter>
@@ -41,6 +42,7 @@ AvatarMenuButton::AvatarMenuButton(QWidget *parent) : Button(parent)
     m_avatar->hide();
     auto *ring = new AvatarRing(m_avatar);
     ring->setGeometry(m_avatar->rect());
+    HitArea::extend(this); // the picture is smaller than a finger
 }
 
 void AvatarMenuButton::refresh()

@@ -127,6 +127,8 @@ void SearchTableViewController::createViews()
         m_bar->setFocus();
     });
     HitArea::extend(m_clearText);
+    // The field lies over the bar's right button, which this screen leaves without picture or use.
+    rightBtn()->hide();
     connect(m_bar, &QLineEdit::returnPressed, this, &SearchTableViewController::searchButtonClicked);
     connect(m_bar, &QLineEdit::textChanged, this, &SearchTableViewController::textChanged);
 

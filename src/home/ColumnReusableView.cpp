@@ -1,9 +1,8 @@
 #include "home/ColumnReusableView.h"
 
-#include "home/HitPad.h"
-
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Label.h"
 
 #include <QEvent>
@@ -50,10 +49,10 @@ QFont ColumnReusableView::pillFont(const QStringList &titles, int pillWidth)
 
 bool ColumnReusableView::event(QEvent *event)
 {
-    // Once in the collection, the small pill gets a finger-sized touch area there: the header
-    // itself is lower than a finger.
-    if (event->type() == QEvent::ParentChange && parentWidget() && !m_pad)
-        m_pad = HitPad::around(m_clickButton, parentWidget());
+    // Once in the collection, the small pill gets a finger-sized place there: the header itself
+    // is lower than a finger.
+    if (event->type() == QEvent::ParentChange && parentWidget())
+        HitArea::extend(m_clickButton, parentWidget());
     return QWidget::event(event);
 }
 

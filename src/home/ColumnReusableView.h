@@ -8,7 +8,6 @@
 #include <functional>
 
 class Button;
-class HitPad;
 class Label;
 
 // A section header of the column editor: a title and, for the shown columns, the button that
@@ -43,5 +42,4 @@ private:
     Button *m_clickButton = nullptr;
     bool m_buttonHidden = false;
     std::function<void(bool)> m_clickBlock;
-    QPointer<HitPad> m_pad;
 };

@@ -3,7 +3,6 @@
 #include "DBHelper/DBUtils.h"
 #include "home/ColumnChipLabel.h"
 #include "home/ColumnReusableView.h"
-#include "home/HitPad.h"
 #include "home/HomePictures.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TextNumbers.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -79,7 +79,7 @@ void ColumnViewController::viewDidLoad()
     m_closeButton->setImage(close);
     m_closeButton->setTitleColor(Qt::white);
     connect(m_closeButton, &Button::clicked, this, &ColumnViewController::Back);
-    HitPad::around(m_closeButton); // its picture is smaller than a finger
+    HitArea::extend(m_closeButton); // its picture is smaller than a finger
     auto *title = new Label(bar);
     title->setGeometry(60, 22, w - 120, 35);
     title->setFont(Fonts::system(16));

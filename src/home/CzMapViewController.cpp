@@ -8,6 +8,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/ClassRegistry.h"
@@ -64,6 +65,8 @@ void CzMapViewController::createViews()
         button->setTitle(table.at(tag).city.cityName);
         button->setProperty("tag", int(tag));
         connect(button, &Button::clicked, this, [this, button] { btnClikc(button); });
+        // Close together: each takes the biggest place that leaves its neighbours theirs.
+        HitArea::extend(button);
     }
 
     setNavTitle(QStringLiteral("选择市州"));

@@ -18,6 +18,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -171,6 +172,7 @@ void DyNewsVController::viewDidLoad()
     const QPixmap backPicture = HomePictures::named(QStringLiteral("dingyueback"));
     m_back = new Button(root);
     m_back->setGeometry(5, 40, 50, backPicture.height());
+    HitArea::extend(m_back);
     m_back->setImage(backPicture);
     m_back->setTitleColor(Qt::white);
     connect(m_back, &Button::clicked, this, &DyNewsVController::Back);

@@ -320,12 +320,14 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
 
     connect(barButton(root, QStringLiteral("hx"), kBarColor, w - addWidth), &Button::clicked, this,
             &HomeViewController::clickAction);
-    connect(barButton(root, QStringLiteral("yinying"), Qt::transparent, w - addWidth - shadeWidth), &Button::clicked,
-            this, &HomeViewController::clickAction);
+    Button *rightShade = barButton(root, QStringLiteral("yinying"), Qt::transparent, w - addWidth - shadeWidth);
+    rightShade->setObjectName(QStringLiteral("rightShade"));
+    connect(rightShade, &Button::clicked, this, &HomeViewController::clickAction);
     connect(barButton(root, QStringLiteral("icon_a14"), kBarColor, 0), &Button::clicked, this,
             &HomeViewController::leftAction);
-    connect(barButton(root, QStringLiteral("leftyinying"), Qt::transparent, menuWidth), &Button::clicked, this,
-            &HomeViewController::leftAction);
+    Button *leftShade = barButton(root, QStringLiteral("leftyinying"), Qt::transparent, menuWidth);
+    leftShade->setObjectName(QStringLiteral("leftShade"));
+    connect(leftShade, &Button::clicked, this, &HomeViewController::leftAction);
     for (auto *button : root->findChildren<Button *>(Qt::FindDirectChildrenOnly))
         button->show();
 

@@ -2,6 +2,7 @@
 
 #include "home/TopicPictures.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -17,6 +18,7 @@ Button *addBackArrow(QWidget *bar)
     auto *button = new Button(bar);
     button->setImage(back);
     button->setGeometry(0, 30, 45, Images::pointSize(back).height());
+    HitArea::extend(button); // the arrow is lower than a finger
     return button;
 }
 

@@ -6,7 +6,6 @@
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
 #include "home/FirstRowsProbe.h"
-#include "home/HitPad.h"
 #include "home/HomePictures.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/FittedLabel.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -241,8 +241,11 @@ void NewsVController::viewDidLoad()
     m_searchButton->setGeometry(0, 1, search.width(), search.height());
     connect(m_searchButton, &Button::clicked, this, &NewsVController::rightAction);
     m_table->setTableHeaderView(m_headerView);
+    // The header is lower than a finger: the search place reaches into the list under it.
+    HitArea::extend(m_searchButton, m_table);
     auto *line = new ImageView(HomePictures::named(QStringLiteral("topline")), root);
     line->setGeometry(0, 0, root->width(), 1);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents); // it lies over the search button's top
 
     m_refreshHeader = new RefreshHeader(m_table);
     connect(m_refreshHeader, &RefreshHeader::refreshRequested, this, &NewsVController::refresh);
@@ -676,7 +679,7 @@ void NewsVController::setupBanner()
         m_locationBtn->setTitleFont(bf);
         m_locationBtn->setCornerRadius(7);
         connect(m_locationBtn, &Button::clicked, this, &NewsVController::showAllCityView);
-        HitPad::around(m_locationBtn);
+        HitArea::extend(m_locationBtn);
     }
 
     m_banner->fetchContentViewAtIndex = [this](int index) { return bannerItemView(index); };

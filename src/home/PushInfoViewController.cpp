@@ -13,6 +13,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationBar.h"
@@ -89,6 +90,7 @@ void PushInfoViewController::viewDidLoad()
 
     m_titleButton = new Button(bar);
     m_titleButton->setGeometry(w / 2 - 50, 22, 100, 35);
+    HitArea::extend(m_titleButton);
     m_titleButton->setTitle(Title);
     m_titleButton->setTitleColor(QColor(231, 0, 18));
     m_titleButton->setAdjustsImageWhenHighlighted(false);

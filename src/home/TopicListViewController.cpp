@@ -25,6 +25,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -142,6 +143,7 @@ void TopicListViewController::viewDidLoad()
     m_shareBtn = new Button(bar);
     m_shareBtn->setBackgroundImage(share);
     m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), share.size()));
+    HitArea::extend(m_shareBtn);
     connect(m_shareBtn, &Button::clicked, this, &TopicListViewController::shareNews);
 
     const QPixmap collect = TopicPictures::named(QStringLiteral("live_collect"));
@@ -149,6 +151,7 @@ void TopicListViewController::viewDidLoad()
     m_collectBtn->setImage(collect);
     m_collectBtn->setImage(TopicPictures::named(QStringLiteral("collect_over")), Button::Selected);
     m_collectBtn->setGeometry(QRect(QPoint(w - 2 * share.width() - 30, 30), collect.size()));
+    HitArea::extend(m_collectBtn);
     connect(m_collectBtn, &Button::clicked, this, &TopicListViewController::collectAction);
 
     NewsListScreenParts::addBarLine(bar, BarHeight);

@@ -6,6 +6,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -104,6 +105,8 @@ void ChatViewController::createViews()
     m_flodBtn->setImage(fold, Button::Normal);
     m_flodBtn->setImage(LivePictures::named(QStringLiteral("unflod")), Button::Selected);
     m_flodBtn->setGeometry(_segmentedControl->width() - 55, 20, 50, fold.height());
+    // The page bar is lower than a finger: the place reaches a little past it.
+    HitArea::extend(m_flodBtn, root);
     m_flodBtn->setSelected(true);
     connect(m_flodBtn.data(), &Button::clicked, this, &ChatViewController::foldAction);
 
@@ -136,8 +139,10 @@ void ChatViewController::createViews()
 
     const QPixmap share = LivePictures::named(QStringLiteral("icon_a20"));
     m_shareBtn = new Button(_toolBar);
+    m_shareBtn->setObjectName(QStringLiteral("share"));
     m_shareBtn->setImage(share);
     m_shareBtn->setGeometry(w - 5 - share.width(), ToolBarHeight - 15 - share.height(), share.width(), share.height());
+    HitArea::extend(m_shareBtn);
     connect(m_shareBtn.data(), &Button::clicked, this, &ChatViewController::shareAction);
 
     const QPixmap collected = LivePictures::named(QStringLiteral("collect_over"));
@@ -146,12 +151,14 @@ void ChatViewController::createViews()
     m_collectBtn->setImage(collected, Button::Selected);
     m_collectBtn->setGeometry(m_shareBtn->x() - 10 - collected.width(), m_shareBtn->y(), collected.width(),
                               collected.height());
+    HitArea::extend(m_collectBtn);
     connect(m_collectBtn.data(), &Button::clicked, this, &ChatViewController::collectAction);
 
     const QPixmap field = LivePictures::named(QStringLiteral("btn1"));
     m_commentBtn = new Button(_toolBar);
     m_commentBtn->setBackgroundImage(field);
     m_commentBtn->setGeometry(10, m_collectBtn->y() - 5, field.width(), field.height());
+    HitArea::extend(m_commentBtn);
     connect(m_commentBtn.data(), &Button::clicked, this, &ChatViewController::messageAction);
 
     // 11. The dimming layer, last and hidden.

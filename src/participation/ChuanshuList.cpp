@@ -12,6 +12,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
@@ -48,6 +49,7 @@ void ChuanshuList::viewDidLoad()
     const QPixmap picture = Images::named(QStringLiteral("icon_a15"));
     backButton->setImage(picture);
     backButton->setGeometry(0, 30, 45, picture.isNull() ? 24 : Images::pointSize(picture).height());
+    HitArea::extend(backButton);
     connect(backButton, &Button::clicked, this, &ChuanshuList::back);
     auto *heading = new Label(bar);
     heading->setTextFormat(Qt::PlainText);
@@ -61,6 +63,7 @@ void ChuanshuList::viewDidLoad()
     clearButton->setTitleColor(QColor(200, 30, 30));
     clearButton->setTitleFont(Fonts::system(15));
     clearButton->setGeometry(w - 60, 27, 55, 34);
+    HitArea::extend(clearButton);
     connect(clearButton, &Button::clicked, this, &ChuanshuList::clearAllComplainsList);
     // Part of the layout; the list leaves it empty.
     m_taskCount = new Label(bar);

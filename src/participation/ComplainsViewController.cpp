@@ -212,6 +212,7 @@ void ComplainsViewController::buildForm()
     m_scroll->setGeometry(0, kFormTopBar, w, v->height() - kFormTopBar);
     QWidget *content = m_scroll->contentWidget();
     auto *background = new Button(content);
+    background->setObjectName(QStringLiteral("keyboardBackground"));
     background->setGeometry(0, 0, w, kContentHeight);
     connect(background, &Button::clicked, this, &ComplainsViewController::backTap);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "participation/PhotographPictures.h"
 #include "platform/ui/Images.h"
@@ -132,6 +133,7 @@ void PhotographListController::viewDidLoad()
     back->setObjectName(QStringLiteral("back"));
     back->setImage(Images::named(QStringLiteral("icon_a15")));
     back->setGeometry(0, 30, 45, 24);
+    HitArea::extend(back);
     connect(back, &Button::clicked, this, &PhotographListController::backHome);
     auto *title = new Button(bar);
     title->setObjectName(QStringLiteral("title"));
@@ -139,6 +141,7 @@ void PhotographListController::viewDidLoad()
     title->setTitleFont(Fonts::system(17));
     title->setTitleColor(kFeedRed);
     title->setGeometry(50, 22, w - 100, 35);
+    HitArea::extend(title);
     filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(220, 220, 220));
 
     m_table = new TableView(TableView::Style::Plain, root);
@@ -403,6 +406,8 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
     comment->setImage(PhotographPictures::named(QStringLiteral("xybianji")));
     comment->setGeometry(sw - 30, int(std::lround(u + 63.5)), 20, 20);
     connect(comment, &Button::clicked, this, [this, row] { commentRow(row); });
+    HitArea::extend(like);
+    HitArea::extend(comment);
     Q_UNUSED(table);
     return cell;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "affairs/TipOffPictures.h"
 #include "platform/ui/Images.h"
@@ -128,6 +129,10 @@ void PublishPhotographController::viewDidLoad()
     m_publishBtn->setTitleFont(Fonts::system(16));
     connect(m_publishBtn, &Button::clicked, this, &PublishPhotographController::publishAction);
     filledView(bar, QRect(0, 63, w, 1), QColor(220, 220, 220));
+    // The line lies over the feet of the bar's buttons.
+    HitArea::extend(m_back);
+    HitArea::extend(title);
+    HitArea::extend(m_publishBtn);
 
     buildRows();
 
@@ -251,6 +256,7 @@ void PublishPhotographController::buildRows()
         tapPlace();
         hideKeyboarder();
     });
+    HitArea::extend(placeTap); // the row's line lies over its foot
     photoFormLine(placeRow, Finger - 0.5, w);
 
     QWidget *picturesRow = m_rows[int(Row::Pictures)];

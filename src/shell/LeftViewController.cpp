@@ -214,6 +214,9 @@ void LeftViewController::setTableFooter()
         m_settingButton->setGeometry(0, 1, width, FooterHeight - 1);
         m_recommendButton->hide();
     }
+    // The footer is lower than a finger: the places reach a little over the list above it.
+    HitArea::extend(m_settingButton, v);
+    HitArea::extend(m_recommendButton, v);
     m_settingButton->show();
     footer->show();
 }

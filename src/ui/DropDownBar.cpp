@@ -3,6 +3,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -44,6 +45,8 @@ bool DropDownBar::build()
         button->setTitle(titleFor(i, m_dataSource->defaultShowSection(i)));
         styleSectionButton(button, i);
         connect(button, &Button::clicked, this, [this, i] { sectionBtnTouch(i); });
+        // The strip is lower than a finger: the places reach a little past it.
+        HitArea::extend(button, parentWidget());
         decorateSection(i);
     }
     return true;

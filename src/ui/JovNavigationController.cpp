@@ -59,6 +59,7 @@ void JovNavigationController::createViews()
     _titleLabel->setAlignment(Qt::AlignCenter);
 
     _leftBtn = new Button(_navigationView);
+    _leftBtn->setObjectName(QStringLiteral("leftButton"));
     _leftBtn->setGeometry(5, barH - 44, 44, 34);
 
     _rightBtn = new Button(_navigationView);

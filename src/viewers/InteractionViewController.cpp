@@ -13,6 +13,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -106,6 +107,7 @@ void InteractionViewController::createViews()
     m_backBtn = new Button(bar);
     m_backBtn->setImage(back);
     m_backBtn->setGeometry(0, 30, 45, std::max(Images::pointSize(back).height(), 24));
+    HitArea::extend(m_backBtn);
     auto *title = voteLabel(Title, 17, QColor(231, 0, 18), bar);
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(60, 22, w - 120, 40);
@@ -114,11 +116,13 @@ void InteractionViewController::createViews()
     m_shareBtn = new Button(bar);
     m_shareBtn->setBackgroundImage(share);
     m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), share.size()));
+    HitArea::extend(m_shareBtn);
     const QPixmap collect = VotePictures::named(QStringLiteral("live_collect"));
     m_collectBtn = new Button(bar);
     m_collectBtn->setImage(collect);
     m_collectBtn->setImage(VotePictures::named(QStringLiteral("collect_over")), Button::Selected);
     m_collectBtn->setGeometry(QRect(QPoint(w - 2 * share.width() - 30, 30), collect.size()));
+    HitArea::extend(m_collectBtn);
     auto *line = filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(221, 221, 221));
     Q_UNUSED(line);
 
@@ -138,6 +142,7 @@ void InteractionViewController::createViews()
     m_addBtn = new Button(bottom);
     m_addBtn->setBackgroundImage(box);
     m_addBtn->setGeometry(QRect(QPoint(10, 8), box.size()));
+    HitArea::extend(m_addBtn);
     m_addBtn->setTitle(QStringLiteral("写评论..."));
     m_addBtn->setTitleFont(Fonts::system(14));
     m_addBtn->setTitleColor(QColor(102, 102, 102));
@@ -145,6 +150,7 @@ void InteractionViewController::createViews()
     m_moreBtn = new Button(bottom);
     m_moreBtn->setBackgroundImage(more);
     m_moreBtn->setGeometry(QRect(QPoint(w - more.width() - 5, 8), more.size()));
+    HitArea::extend(m_moreBtn);
     m_moreBtn->setTitle(QStringLiteral("评论"));
     m_moreBtn->setTitleFont(Fonts::system(14));
     m_moreBtn->setTitleColor(QColor(102, 102, 102));

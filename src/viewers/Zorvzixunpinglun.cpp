@@ -12,6 +12,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Keyboard.h"
@@ -24,7 +25,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
 #include "ui/HudOverlay.h"
-#include "ui/TouchTarget.h"
 #include "ui/UIMessageInputView.h"
 #include "utils/DateHelpers.h"
 #include "viewers/ZorvPinglunCell.h"
@@ -174,8 +174,8 @@ void Zorvzixunpinglun::createViews()
     m_backButton->setBorder(1, kAccent);
     m_backButton->setGeometry(w - 55, m_addButton->geometry().center().y() - backHeight / 2, 40, backHeight);
     // The small "原文" box gets a full place to tap, as does the comment box.
-    TouchTarget::widen(m_backButton);
-    TouchTarget::widen(m_addButton);
+    HitArea::extend(m_backButton);
+    HitArea::extend(m_addButton);
 
     m_noneimage = new ImageView(Images::named(QStringLiteral("nocomment")), root);
     m_noneimage->sizeToFit();

@@ -196,18 +196,17 @@ TEST_F(ArticleVariants, BarControlsHaveFullPlacesToTap)
     struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
     for (const QSize size : {Screen::Small, Screen::Large}) {
         Screen::setSize(size);
+        nav->view()->resize(size);
         for (const Kind kind : {Kind::Ordinary, Kind::Column}) {
             SCOPED_TRACE(std::to_string(size.width()) + " kind " + std::to_string(int(kind)));
             auto *screen = open(make(kind), News);
             expectFullPlacesToTap({screen->backButton(), screen->scaleButton(), screen->shareButton(),
                                    screen->commentEntryButton(), screen->commentListButton(), screen->collectBtn()});
             // The place's far corner, off the picture, still goes back.
-            const QRect place = TouchTarget::of(screen->backButton());
+            const QRect place = HitArea::of(screen->backButton());
             QWidget *bar = screen->backButton()->parentWidget();
-            QWidget *hit = bar->childAt(place.bottomRight());
-            ASSERT_TRUE(hit);
-            ASSERT_NE(hit, screen->backButton());
-            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(bar, place.bottomRight()));
+            ASSERT_NE(bar->childAt(place.bottomRight()), screen->backButton());
+            Finger(bar).tap(place.bottomRight(), bar);
             clock.advance(NavigationController::SlideMs);
             EXPECT_EQ(nav->topViewController(), home);
             flushDeletes();

@@ -260,8 +260,12 @@ TEST_F(TemplateDetail, BarControlsHaveFullPlacesToTap)
     struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
     for (const QSize size : {Screen::Small, Screen::Large}) {
         Screen::setSize(size);
-        for (TemplateDetailScreen *screen : {static_cast<TemplateDetailScreen *>(openPost(QStringLiteral("802"))),
-                                             static_cast<TemplateDetailScreen *>(openItem(QStringLiteral("1002")))}) {
+        nav->view()->resize(size);
+        // One at a time: a screen pushed over another covers its controls.
+        const std::function<TemplateDetailScreen *()> opens[] = {[this] { return openPost(QStringLiteral("802")); },
+                                                                 [this] { return openItem(QStringLiteral("1002")); }};
+        for (const auto &open : opens) {
+            TemplateDetailScreen *screen = open();
             SCOPED_TRACE(std::to_string(size.width()) + " " + screen->metaObject()->className());
             expectFullPlacesToTap({screen->backButton(), screen->scaleButton(), screen->shareButton(),
                                    screen->commentEntryButton(), screen->entryCommentListBtn(), screen->collectBtn()});

@@ -504,11 +504,10 @@ TEST_F(CommentListTest, TheTopBarHasABackArrowAndATitle)
 
         // Every control has a full place to tap; a tap beside the small "原文" box leaves too.
         expectFullPlacesToTap({arrow, screen->backButton(), screen->addButton()});
-        const QRect place = TouchTarget::of(screen->backButton());
+        const QRect place = HitArea::of(screen->backButton());
         QWidget *bottom = screen->backButton()->parentWidget();
-        QWidget *beside = bottom->childAt(place.topRight());
-        ASSERT_NE(beside, screen->backButton()) << on;
-        QTest::mouseClick(beside, Qt::LeftButton, {}, beside->mapFrom(bottom, place.topRight()));
+        ASSERT_NE(bottom->childAt(place.topRight()), screen->backButton()) << on;
+        Finger(bottom).tap(place.topRight(), bottom);
         clock.advance(NavigationController::SlideMs);
         flushDeletes();
         EXPECT_EQ(nav->viewControllers().size(), 1) << on;

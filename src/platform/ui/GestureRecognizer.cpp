@@ -1,5 +1,7 @@
 #include "platform/ui/GestureRecognizer.h"
 
+#include "platform/ui/HitArea.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -65,7 +67,11 @@ protected:
         case QEvent::MouseButtonPress:
             if (me->button() != Qt::LeftButton)
                 return false;
-            begin(static_cast<QWidget *>(obj), gp, ms);
+            // A press in a control's place is a press on that control, as a tap on it would be.
+            if (QWidget *control = HitArea::takerOf(static_cast<QWidget *>(obj), gp.toPoint()))
+                begin(control, gp, ms);
+            else
+                begin(static_cast<QWidget *>(obj), gp, ms);
             return false;
         case QEvent::MouseMove:
             if (!(me->buttons() & Qt::LeftButton) || m_active.empty())

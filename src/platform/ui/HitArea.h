@@ -1,20 +1,33 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 
-class QAbstractButton;
+class QWidget;
 
-// A finger needs about 44 x 44 points. A control whose picture is smaller still takes a press
-// anywhere in the area of at least that size centred on it (kept inside what holds it), and one
-// that lands on a label lying over it: such presses reach the control's parent, which hands them
-// on to the nearest control whose area holds them. Presses on other controls stay theirs.
+// A finger needs about 44 x 44 points. A control (a button, or a widget marked with the property
+// "qiyu_control" that takes its own presses) whose picture is smaller still takes a press
+// anywhere in its place: at least that size about the control, inside what holds it, giving way
+// to the controls beside it (they keep their own presses) and split half-way with a neighbour
+// whose place would overlap. Presses that land there on something that is no control (the
+// background, a label lying over the control, a picture tile) are the control's; the gesture
+// recognizers see such a press as one on the control. Hidden and disabled controls take nothing.
 namespace HitArea {
 
 constexpr int MinimumSide = 44;
 
-// Gives `button` its area; safe to call again, also after the button moved to another parent.
-void extend(QAbstractButton *button);
-// The area of `button` in its parent's coordinates.
-QRect of(const QAbstractButton *button);
+// Gives `control` its place; safe to call again, also after the control moved to another parent.
+// By default the place stays inside the control's parent; `host`, a widget further up, lets it
+// reach past the parent (a small header, a picture tile) into the host.
+void extend(QWidget *control, QWidget *host = nullptr);
+// The place of `control` in its parent's coordinates, less what is cut off from presses (its own
+// frame inside the parent when it was never extended).
+QRect of(const QWidget *control);
+// The control a press at `at` (in `window`'s coordinates) reaches: the enabled control under it,
+// else the control whose place holds it; nothing when no control takes it.
+QWidget *reached(QWidget *window, QPoint at);
+// The control whose place takes a press that Qt would deliver first to `receiver`, at the global
+// position `global`; nothing when the press is left to Qt.
+QWidget *takerOf(const QWidget *receiver, QPoint global);
 
 }

@@ -44,8 +44,9 @@ void NavigationBar::showItem(NavigationItem *item, const QString &fallbackTitle,
             w->setParent(this);
             w->show();
         }
-    // The screens size their bar buttons to their pictures; a finger still needs the full area.
-    for (QWidget *w : {m_left.data(), m_right.data()})
+    // The screens size their bar buttons (and a title that is a button) to their pictures and
+    // texts; a finger still needs the full area.
+    for (QWidget *w : {m_left.data(), m_right.data(), m_titleView.data()})
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             HitArea::extend(button);
     m_back->setVisible(!m_left && canGoBack && !(item && item->hidesBackButton()));

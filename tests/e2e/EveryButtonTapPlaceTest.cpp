@@ -1,0 +1,208 @@
+// Every screen, at the small and the large phone's size against the stand-in server: each shown,
+// enabled button has a place to tap of at least 44 x 44 points inside the window, and no label or
+// other widget lying over it takes its taps. The screens are those a developer opens by class name
+// (as the crash hunt does), those pushed rather than registered, the main tabs and the side menu.
+// Screenshots go to build/test-output for a look.
+#include "account/AccountTest.h"
+#include "account/ZorvDL.h"
+#include "platform/ui/Screen.h"
+#include "shell/ClassRegistry.h"
+#include "shell/LeftViewController.h"
+#include "shell/MainTabViewController.h"
+#include "support/TapPlaces.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <functional>
+
+namespace {
+
+using WindowSize = std::pair<int, int>;
+
+class EveryButtonTapPlace : public AccountTest, public ::testing::WithParamInterface<WindowSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(QSize(GetParam().first, GetParam().second));
+        AccountTest::SetUp();
+        // First-run hints would lie over every screen.
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        Preferences::instance().setString(QStringLiteral("isDetailFirstLogin"), QStringLiteral("1"));
+        Preferences::instance().setString(QStringLiteral("ismapFirstLogin"), QStringLiteral("1"));
+        launchToMainScreen();
+        shownWindow();
+        settleAll();
+    }
+    void TearDown() override
+    {
+        AccountTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    void settleAll()
+    {
+        settleWithPictures();
+        clock.advance(1000);
+        settleWithPictures();
+        clock.advance(3000);
+        settleWithPictures();
+    }
+    void push(ViewController *screen)
+    {
+        ASSERT_TRUE(screen);
+        rootNav()->pushViewController(screen, false);
+        settleAll();
+    }
+    void backToHome()
+    {
+        closeAlerts();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != delegate->getWindow())
+                w->close();
+        while (topPresented()) {
+            rootNav()->dismissViewController(false);
+            clock.advance(ViewController::PresentMs);
+            flushDeletes();
+        }
+        rootNav()->popToRootViewControllerAnimated(false);
+        slider()->closeSideBar();
+        clock.advance(1000);
+        tabs()->selectedIndex(0);
+        settleAll();
+        flushDeletes();
+    }
+
+    // Controls that cannot have a full place without taking a neighbour's taps, by screen ("" for
+    // any) and object name.
+    static bool isException(const QString &screen, const QWidget *control)
+    {
+        static const struct {
+            const char *screen;
+            const char *name;
+        } exceptions[] = {
+            // The shades over the ends of the column strip: a finger-sized place would take the
+            // taps of the strip's first and last titles; the menu and add buttons beside them,
+            // which act alike, have full places.
+            {"", "leftShade"},
+            {"", "rightShade"},
+            // A background under the whole form that closes the keyboard: the fields lie on it.
+            {"ComplainsViewController", "keyboardBackground"},
+            // The search field's left end lies over the back button's last 4 points, and the
+            // button is at the window's edge.
+            {"SearchTableViewController", "leftButton"},
+            // The red-star article's top bar: the share (30) and the favourite (26) with 10-point
+            // gaps between them and the edge leave 76 points, short of two fingers; each takes
+            // what it lacks as far as the other leaves it.
+            {"VadOvovNewsDetailsController", "share"},
+            {"VadOvovNewsDetailsController", "favourite"},
+            // The live room's share (24) lies 5 points from the edge and 10 from the favourite.
+            {"PhotoLiveViewController", "share"},
+            // A photo's comment mark (20) lies against its like button, 10 points from the edge.
+            {"PhotographListController", "comment"},
+            // The board list's search strip: between the places of the bar's controls and the
+            // type choosers' own frames there are 43 points.
+            {"TipOffListViewController", "search"},
+        };
+        for (const auto &e : exceptions)
+            if ((!*e.screen || screen == QLatin1String(e.screen)) && control->objectName() == QLatin1String(e.name))
+                return true;
+        return false;
+    }
+
+    // The shown, enabled buttons (and other controls) of the window whose place to tap is short
+    // or taken.
+    QStringList offenders(const QString &screen, QWidget *judged)
+    {
+        QWidget *window = delegate->getWindow();
+        QStringList found;
+        for (QWidget *b : judged->findChildren<QWidget *>()) {
+            if (!qobject_cast<QAbstractButton *>(b) && !b->property("qiyu_control").toBool())
+                continue;
+            if (!b->isVisibleTo(window) || !b->isEnabled() || b->testAttribute(Qt::WA_TransparentForMouseEvents)
+                || b->width() <= 0 || b->height() <= 0)
+                continue;
+            // Only buttons wholly in sight: one that a list has scrolled partly away is judged
+            // where the reader scrolls it to.
+            const QRect frame(b->mapTo(window, QPoint(0, 0)), b->size());
+            QRect seen = frame;
+            for (QWidget *p = b->parentWidget(); p; p = p->parentWidget())
+                seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+            if (seen != frame)
+                continue;
+            const QString fault = tapPlaceFault(b);
+            if (fault.isEmpty() || isException(screen, b))
+                continue;
+            found << QStringLiteral("%1: %2 %3x%4 at %5,%6 in %7: %8")
+                         .arg(screen, tapPlaceName(b))
+                         .arg(b->width())
+                         .arg(b->height())
+                         .arg(frame.x())
+                         .arg(frame.y())
+                         .arg(QString::fromLatin1(b->parentWidget()->metaObject()->className()), fault);
+        }
+        return found;
+    }
+    // `judged`: the part of the window the reader can reach (by default all of it).
+    void check(const QString &name, QWidget *judged = nullptr)
+    {
+        shoot(QStringLiteral("tap-places-%1-%2.png").arg(name).arg(GetParam().first));
+        const QStringList found = offenders(name, judged ? judged : delegate->getWindow());
+        EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n")).toStdString();
+    }
+};
+
+TEST_P(EveryButtonTapPlace, RegisteredScreens)
+{
+    for (const QString &name : ClassRegistry::classNames()) {
+        SCOPED_TRACE(name.toStdString());
+        push(ClassRegistry::create(name));
+        check(name);
+        backToHome();
+    }
+}
+
+TEST_P(EveryButtonTapPlace, MainTabsSideMenuAndPushedScreens)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> show;
+        std::function<QWidget *()> judged = [] { return nullptr; };
+    };
+    const Case cases[] = {
+        {"tab-news", [] {}},
+        {"tab-paper", [this] { tabs()->selectedIndex(1); }},
+        {"tab-services", [this] { tabs()->selectedIndex(2); }},
+        {"tab-discover", [this] { tabs()->selectedIndex(3); }},
+        // The main screen beside the open menu only closes it.
+        {"side-menu", [this] { slider()->showLeftViewController(); }, [this] { return slider()->LeftVC()->view(); }},
+        {"registration", [this] {
+             // The sign-in screen's own "注册" button pushes the registration screen.
+             slider()->presentViewController(new NavigationController(ClassRegistry::create(QStringLiteral("ZorvDL"))),
+                                             false);
+             settleAll();
+             auto *nav = qobject_cast<NavigationController *>(topPresented());
+             ASSERT_TRUE(nav);
+             auto *signIn = qobject_cast<ZorvDL *>(nav->topViewController());
+             ASSERT_TRUE(signIn);
+             signIn->registerButton()->click();
+             clock.advance(NavigationController::SlideMs);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        settleAll();
+        check(QString::fromLatin1(c.name), c.judged());
+        backToHome();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EveryButtonTapPlace,
+                         ::testing::Values(WindowSize{Screen::Small.width(), Screen::Small.height()},
+                                           WindowSize{Screen::Large.width(), Screen::Large.height()}),
+                         [](const ::testing::TestParamInfo<WindowSize> &info) {
+                             return "W" + std::to_string(info.param.first);
+                         });
+
+} // namespace
