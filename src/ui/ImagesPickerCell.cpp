@@ -2,7 +2,6 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
@@ -69,9 +68,6 @@ CollectionViewCell *ImagesPickerCell::cellForItem(CollectionView *view, const In
     if (!tile)
         tile = new ImagePickerCCell;
     tile->setCurPickerImg(index.row < pictureCount() ? m_tipOff->pickerImages[index.row] : PickerImagePtr());
-    // The disc on the tile's corner: its place reaches out over the grid's gaps and margin.
-    if (tile->deleteBtn())
-        HitArea::extend(tile->deleteBtn(), contentView());
     QPointer<ImagesPickerCell> self(this);
     tile->deletePickerImageBlock = [self](const PickerImagePtr &picture) {
         if (!self || !self->m_tipOff)

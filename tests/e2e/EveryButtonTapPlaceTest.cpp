@@ -12,6 +12,7 @@
 #include "home/TopicListViewController.h"
 #include "participation/PublishPhotographController.h"
 #include "net/models/PickerImage.h"
+#include "ui/ImagePickerCCell.h"
 #include "ui/ImagesPickerCell.h"
 #include "viewers/UqPhotoPagesController.h"
 #include "platform/ui/Screen.h"
@@ -116,6 +117,10 @@ protected:
             // The column editor's delete badge on the first row's last chip lies diagonally
             // below the "排序|删除" pill: each place is full alone, but their corners meet and the
             // nearer control takes the presses there.
+            // A picture tile's delete disc (20) on the tile's corner: at 320 the tile is 65 with
+            // 10-point gaps and the place row's button just above, so no 44 x 44 about the disc
+            // spares the tile's middle, which opens the picture.
+            {"form-with-picture", "deletePicture"},
             {"column-editor-sorting", "deleteBadge", true},
             {"column-editor-sorting", "排序|删除", true},
         };
@@ -244,6 +249,7 @@ TEST_P(EveryButtonTapPlace, ScreensInLaterStates)
         const char *name;
         std::function<void()> show;
         std::function<QWidget *()> judged = [] { return nullptr; };
+        std::function<void()> alsoCheck = [] {};
     };
     const Case cases[] = {
         {"text-size-chooser", [this] {
@@ -269,6 +275,15 @@ TEST_P(EveryButtonTapPlace, ScreensInLaterStates)
              form->curTipOff()->pickerImages << PickerImage::pickerImageWithImage(picture)
                                               << PickerImage::pickerImageWithImage(picture);
              form->picturesCell()->setCurTipOff(form->curTipOff());
+         }, [] { return nullptr; }, [this] {
+             // The disc's place reaches out of the tile, but the tile's middle still opens the picture.
+             QWidget *window = delegate->getWindow();
+             for (ImagePickerCCell *tile : window->findChildren<ImagePickerCCell *>()) {
+                 if (!tile->isVisible() || !tile->deleteBtn() || !tile->deleteBtn()->isVisible())
+                     continue;
+                 const QPoint middle = tile->mapTo(window, tile->rect().center());
+                 EXPECT_NE(HitArea::reached(window, middle), tile->deleteBtn()) << middle.x() << "," << middle.y();
+             }
          }},
         {"topic-with-sections", [this] {
              auto *topic = qobject_cast<TopicListViewController *>(
@@ -306,6 +321,7 @@ TEST_P(EveryButtonTapPlace, ScreensInLaterStates)
         c.show();
         settleAll();
         check(QString::fromLatin1(c.name), c.judged());
+        c.alsoCheck();
         for (ZihaoChooseView *chooser : delegate->getWindow()->findChildren<ZihaoChooseView *>())
             delete chooser;
         backToHome();
