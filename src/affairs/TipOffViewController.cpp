@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
@@ -80,6 +81,7 @@ void TipOffViewController::viewDidLoad()
     QWidget *line = filledView(footer, QRect(0, 0, Screen::width(), 1), QColor(204, 204, 204));
     line->setGeometry(QRectF(0, 39.5, Screen::width(), 0.5).toAlignedRect());
     m_table->setTableFooterView(footer);
+    HitArea::extend(m_moreButton, m_table->contentWidget()); // 40 high: it takes the rest below the list
 
     addHeader();
 

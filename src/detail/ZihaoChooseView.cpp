@@ -4,6 +4,7 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Label.h"
 
 #include <QSlider>
@@ -56,6 +57,7 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     m_ok->setTitle(QStringLiteral("确定"));
     m_ok->setTitleColor(Qt::red);
     connect(m_ok, &Button::clicked, this, &ZihaoChooseView::close);
+    HitArea::extend(m_ok); // 30 high, with room below it in the panel
 
     show();
     raise();

@@ -9,6 +9,7 @@ CoclumnCollectionViewCell::CoclumnCollectionViewCell(QWidget *parent)
 {
     m_contentLabel = new ColumnChipLabel(this);
     m_deleteButton = new Button(this);
+    m_deleteButton->setObjectName(QStringLiteral("deleteBadge"));
     m_deleteButton->setGeometry(0, 0, 10, 10);
     m_deleteButton->setBackgroundImage(HomePictures::named(QStringLiteral("delete")));
     m_deleteButton->hide();

@@ -168,6 +168,8 @@ void ColumnViewController::configure(CoclumnCollectionViewCell *cell, const Inde
     }
     cell->deleteDelegate = this;
     cell->deleteButton()->setVisible(m_isSort);
+    // The badge sits on the chip's corner: its place reaches into the gaps around the chip.
+    HitArea::extend(cell->deleteButton(), m_collectionView->contentWidget());
     const bool last = index.row == m_selectedArray.size() - 1;
     const bool dragged = m_dragClassid && column.classid == m_dragClassid;
     cell->contentLabel()->setVisible(!(last && m_lastIsHidden) && !dragged);

@@ -287,6 +287,8 @@ void TopicListViewController::buildHeader()
         button->setCornerRadius(2);
         const int section = int(i);
         connect(button, &Button::clicked, this, [this, section] { GoToTopicItemAction(section); });
+        // 25 high, 10 apart: the last row's places reach down under the band.
+        HitArea::extend(button, m_table->contentWidget());
     }
 
     header->resize(w, bandTop + m_band->height());
@@ -358,6 +360,7 @@ QWidget *TopicListViewController::viewForHeader(TableView *, int section)
         more->setTitleFont(arial);
         more->setObjectName(QStringLiteral("more"));
         connect(more, &Button::clicked, this, [this, section] { GoToTopicListAction(section); });
+        HitArea::extend(more, m_table->contentWidget()); // as high as the 25-point header
     }
     return header;
 }

@@ -46,6 +46,7 @@ void ImagePickerCCell::setCurPickerImg(const PickerImagePtr &picture)
     if (!m_deleteBtn) {
         const int side = ccellSize().width();
         m_deleteBtn = new Button(this);
+        m_deleteBtn->setObjectName(QStringLiteral("deletePicture"));
         m_deleteBtn->setGeometry(side - DeleteButtonSide, 0, DeleteButtonSide, DeleteButtonSide);
         m_deleteBtn->setImage(UiPictures::named(QStringLiteral("btn_delete_pickerimage")));
         m_deleteBtn->setBackgroundColor(Qt::black);

@@ -5,6 +5,16 @@
 // Screenshots go to build/test-output for a look.
 #include "account/AccountTest.h"
 #include "account/ZorvDL.h"
+#include "affairs/TipOffViewController.h"
+#include "detail/GeneralNewsDetailsController.h"
+#include "detail/ZihaoChooseView.h"
+#include "home/ColumnViewController.h"
+#include "home/TopicListViewController.h"
+#include "participation/PublishPhotographController.h"
+#include "net/models/PickerImage.h"
+#include "ui/ImagePickerCCell.h"
+#include "ui/ImagesPickerCell.h"
+#include "viewers/UqPhotoPagesController.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
 #include "shell/LeftViewController.h"
@@ -80,6 +90,7 @@ protected:
         static const struct {
             const char *screen;
             const char *name;
+            bool onlyBesideThePill = false;
         } exceptions[] = {
             // The shades over the ends of the column strip: a finger-sized place would take the
             // taps of the strip's first and last titles; the menu and add buttons beside them,
@@ -103,9 +114,41 @@ protected:
             // The board list's search strip: between the places of the bar's controls and the
             // type choosers' own frames there are 43 points.
             {"TipOffListViewController", "search"},
+            // The column editor's delete badge on the first row's last chip lies diagonally
+            // below the "排序|删除" pill: each place is full alone, but their corners meet and the
+            // nearer control takes the presses there.
+            // A picture tile's delete disc (20) on the tile's corner: at 320 the tile is 65 with
+            // 10-point gaps and the place row's button just above, so no 44 x 44 about the disc
+            // spares the tile's middle, which opens the picture.
+            {"form-with-picture", "deletePicture"},
+            {"column-editor-sorting", "deleteBadge", true},
+            {"column-editor-sorting", "排序|删除", true},
         };
         for (const auto &e : exceptions)
-            if ((!*e.screen || screen == QLatin1String(e.screen)) && control->objectName() == QLatin1String(e.name))
+            if ((!*e.screen || screen == QLatin1String(e.screen)) && namedAs(control, QString::fromUtf8(e.name))
+                && (!e.onlyBesideThePill || besidePill(control)))
+                return true;
+        return false;
+    }
+
+    static bool namedAs(const QWidget *control, const QString &name)
+    {
+        const auto *button = qobject_cast<const Button *>(control);
+        return control->objectName() == name || (button && button->title() == name);
+    }
+    // Whether the column editor's "排序|删除" pill and a delete badge lie within a finger of each
+    // other, `control` being one of them.
+    static bool besidePill(const QWidget *control)
+    {
+        QWidget *window = control->window();
+        const QRect near = QRect(control->mapTo(window, QPoint(0, 0)), control->size())
+                               .adjusted(-HitArea::MinimumSide, -HitArea::MinimumSide, HitArea::MinimumSide,
+                                         HitArea::MinimumSide);
+        // The badge looks for the pill, the pill for a badge.
+        const QString other = namedAs(control, QStringLiteral("deleteBadge")) ? QStringLiteral("排序|删除")
+                                                                              : QStringLiteral("deleteBadge");
+        for (const QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (namedAs(b, other) && b->isVisible() && near.intersects(QRect(b->mapTo(window, QPoint(0, 0)), b->size())))
                 return true;
         return false;
     }
@@ -194,6 +237,93 @@ TEST_P(EveryButtonTapPlace, MainTabsSideMenuAndPushedScreens)
         c.show();
         settleAll();
         check(QString::fromLatin1(c.name), c.judged());
+        backToHome();
+    }
+}
+
+// States a screen reaches only once the reader acts or its content has come: the sweep of the
+// screens as they open does not see their controls.
+TEST_P(EveryButtonTapPlace, ScreensInLaterStates)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> show;
+        std::function<QWidget *()> judged = [] { return nullptr; };
+        std::function<void()> alsoCheck = [] {};
+    };
+    const Case cases[] = {
+        {"text-size-chooser", [this] {
+             auto *article = qobject_cast<GeneralNewsDetailsController *>(
+                 ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
+             push(article);
+             ASSERT_TRUE(article);
+             article->showZihao();
+         }, [this] { return delegate->getWindow()->findChild<ZihaoChooseView *>(); }},
+        {"column-editor-sorting", [this] {
+             auto *editor = qobject_cast<ColumnViewController *>(ClassRegistry::create(QStringLiteral("ColumnViewController")));
+             push(editor);
+             ASSERT_TRUE(editor);
+             editor->setSort(true);
+         }},
+        {"form-with-picture", [this] {
+             auto *form = qobject_cast<PublishPhotographController *>(
+                 ClassRegistry::create(QStringLiteral("PublishPhotographController")));
+             push(form);
+             ASSERT_TRUE(form);
+             QImage picture(400, 300, QImage::Format_RGB32);
+             picture.fill(Qt::darkGreen);
+             form->curTipOff()->pickerImages << PickerImage::pickerImageWithImage(picture)
+                                              << PickerImage::pickerImageWithImage(picture);
+             form->picturesCell()->setCurTipOff(form->curTipOff());
+         }, [] { return nullptr; }, [this] {
+             // The disc's place reaches out of the tile, but the tile's middle still opens the picture.
+             QWidget *window = delegate->getWindow();
+             for (ImagePickerCCell *tile : window->findChildren<ImagePickerCCell *>()) {
+                 if (!tile->isVisible() || !tile->deleteBtn() || !tile->deleteBtn()->isVisible())
+                     continue;
+                 const QPoint middle = tile->mapTo(window, tile->rect().center());
+                 EXPECT_NE(HitArea::reached(window, middle), tile->deleteBtn()) << middle.x() << "," << middle.y();
+             }
+         }},
+        {"topic-with-sections", [this] {
+             auto *topic = qobject_cast<TopicListViewController *>(
+                 ClassRegistry::create(QStringLiteral("TopicListViewController")));
+             ASSERT_TRUE(topic);
+             topic->tid = QStringLiteral("88");
+             topic->titlename = QStringLiteral("专题");
+             push(topic);
+         }},
+        {"board-at-its-footer", [this] {
+             auto *board = qobject_cast<TipOffViewController *>(ClassRegistry::create(QStringLiteral("TipOffViewController")));
+             push(board);
+             ASSERT_TRUE(board);
+             board->table_view()->setContentOffset(board->table_view()->maximumContentOffset());
+         }},
+        {"photo-set-with-bars", [this] {
+             IndexNewsItemModel set;
+             set.ID = QStringLiteral("2003");
+             set.ClassID = QStringLiteral("2");
+             set.ParentID = QStringLiteral("0");
+             set.IsAtlas = QStringLiteral("1");
+             set.title = QStringLiteral("组图");
+             for (qint64 id = 1; id <= 2; ++id) {
+                 IndexAtlasItemModel p;
+                 p.ID = id;
+                 p.ImageUrl = QStringLiteral("http://127.0.0.1:1/%1.jpg").arg(id);
+                 p.Content = QStringLiteral("图片说明");
+                 set.tuji << p;
+             }
+             push(new UqPhotoPagesController(set));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        settleAll();
+        check(QString::fromLatin1(c.name), c.judged());
+        c.alsoCheck();
+        for (ZihaoChooseView *chooser : delegate->getWindow()->findChildren<ZihaoChooseView *>())
+            delete chooser;
         backToHome();
     }
 }

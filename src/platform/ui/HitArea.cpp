@@ -372,7 +372,8 @@ QWidget *takerOf(const QWidget *receiver, QPoint global)
             pressed = w;
             break;
         }
-        if (w->isWindow())
+        // Qt hands an ignored press no further up than this.
+        if (w->isWindow() || w->testAttribute(Qt::WA_NoMousePropagation))
             break;
     }
     QWidget *best = nullptr;
@@ -412,7 +413,7 @@ QWidget *reached(QWidget *window, QPoint at)
     for (QWidget *w = under; w; w = w->parentWidget()) {
         if (isControl(w))
             return w->isEnabled() ? w : nullptr;
-        if (w == window)
+        if (w == window || w->testAttribute(Qt::WA_NoMousePropagation))
             break;
     }
     return nullptr;
