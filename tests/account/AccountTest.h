@@ -15,6 +15,7 @@
 #include "server/StandInServer.h"
 #include "support/AppTest.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +62,26 @@ protected:
     {
         for (AlertView *alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0);
+        flushDeletes();
+    }
+
+    // Back to the news home from wherever a test went: alerts and other windows closed,
+    // presentations dismissed, the stack popped, the side menu closed, the news tab chosen.
+    void backToNewsHome()
+    {
+        closeAlerts();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != delegate->getWindow())
+                w->close();
+        while (topPresented()) {
+            rootNav()->dismissViewController(false);
+            clock.advance(ViewController::PresentMs);
+            flushDeletes();
+        }
+        rootNav()->popToRootViewControllerAnimated(false);
+        slider()->closeSideBar();
+        clock.advance(1000);
+        tabs()->selectedIndex(0);
         flushDeletes();
     }
 

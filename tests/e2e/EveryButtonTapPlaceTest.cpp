@@ -66,19 +66,7 @@ protected:
     }
     void backToHome()
     {
-        closeAlerts();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != delegate->getWindow())
-                w->close();
-        while (topPresented()) {
-            rootNav()->dismissViewController(false);
-            clock.advance(ViewController::PresentMs);
-            flushDeletes();
-        }
-        rootNav()->popToRootViewControllerAnimated(false);
-        slider()->closeSideBar();
-        clock.advance(1000);
-        tabs()->selectedIndex(0);
+        backToNewsHome();
         settleAll();
         flushDeletes();
     }

@@ -174,18 +174,6 @@ TEST_P(LargePicturesTest, ShowSharpAtTheirSizeAndThePictureTooLargeKeepsItsPlace
 INSTANTIATE_TEST_SUITE_P(Screens, LargePicturesTest, ::testing::Values(Screen::Small, Screen::Large),
                          [](const auto &info) { return QStringLiteral("w%1").arg(info.param.width()).toStdString(); });
 
-// The process's peak resident memory so far, in kB (0 once it is gone).
-qint64 peakResidentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // The real program, launched by the push of the photo set over the news home, every picture
 // 5600 x 5600: it stays well below what decoding them whole would take.
 TEST(LargePicturesProcessTest, TheProgramStaysSmallWithPicturesFarLargerThanTheScreen)
@@ -215,7 +203,7 @@ TEST(LargePicturesProcessTest, TheProgramStaysSmallWithPicturesFarLargerThanTheS
     QElapsedTimer sinceStart;
     sinceStart.start();
     while (app.state() != QProcess::NotRunning && sinceStart.elapsed() < 90000) {
-        peakKb = std::max(peakKb, peakResidentKb(app.processId()));
+        peakKb = std::max(peakKb, processMemoryKb(app.processId(), "VmHWM"));
         app.waitForFinished(50);
     }
     const bool ended = app.state() == QProcess::NotRunning;

@@ -111,19 +111,6 @@ protected:
         slider()->presentViewController(new NavigationController(screen), false);
         settleWithPictures();
     }
-    void backToHome()
-    {
-        while (topPresented()) {
-            rootNav()->dismissViewController(false);
-            clock.advance(ViewController::PresentMs);
-            flushDeletes();
-        }
-        rootNav()->popToRootViewControllerAnimated(false);
-        slider()->closeSideBar();
-        clock.advance(1000);
-        tabs()->selectedIndex(0);
-        flushDeletes();
-    }
     void everyMainScreenStaysInsideTheWindow(QSize size, const QString &suffix);
 };
 
@@ -211,7 +198,7 @@ void MainScreensFitTest::everyMainScreenStaysInsideTheWindow(QSize size, const Q
         }
         const QStringList outside = overflowing(window);
         EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral("\n")).toStdString();
-        backToHome();
+        backToNewsHome();
     }
 }
 

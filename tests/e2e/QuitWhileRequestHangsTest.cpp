@@ -27,18 +27,6 @@ void startApp(QProcess &app, const StandInServer &server, const QTemporaryDir &d
     app.start(QStringLiteral(QIYU_APP_BINARY), {});
 }
 
-// The process's resident memory in kB (0 once it is gone).
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 TEST(AppQuitTest, QuitsWithinASecondWhileRequestsHang)
 {
     StandInServer server;
@@ -92,7 +80,7 @@ TEST(AppQuitTest, StaysSmallWhenEveryReplyIsACompressedBomb)
     QElapsedTimer sinceStart;
     sinceStart.start();
     while (app.state() != QProcess::NotRunning && sinceStart.elapsed() < 60000) {
-        peakKb = std::max(peakKb, residentKb(app.processId()));
+        peakKb = std::max(peakKb, processMemoryKb(app.processId(), "VmRSS"));
         app.waitForFinished(20);
     }
     const bool ended = app.state() == QProcess::NotRunning;

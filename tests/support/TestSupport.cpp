@@ -7,6 +7,7 @@
 #include "platform/core/Reachability.h"
 
 #include <QDir>
+#include <QFile>
 
 FreshDataFolder::FreshDataFolder()
 {
@@ -55,4 +56,16 @@ QString testOutputPath(const QString &name)
     const QString dir = QStringLiteral(QIYU_TEST_OUTPUT_DIR);
     QDir().mkpath(dir);
     return dir + u'/' + name;
+}
+
+qint64 processMemoryKb(qint64 pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }

@@ -42,3 +42,7 @@ protected:
 
 // Where tests leave screenshots and other files for a person to look at.
 QString testOutputPath(const QString &name);
+
+// A memory figure of a running process from /proc/<pid>/status, in kB: `field` "VmRSS" for what
+// it holds now, "VmHWM" for its peak so far (0 once the process is gone).
+qint64 processMemoryKb(qint64 pid, const char *field);
