@@ -8,8 +8,8 @@ class QWidget;
 // A finger needs about 44 x 44 points. A control (a button, or a widget marked with the property
 // "qiyu_control" that takes its own presses) whose picture is smaller still takes a press
 // anywhere in its place: at least that size about the control, inside what holds it, giving way
-// to the controls beside it (they keep their own presses) and split half-way with a neighbour
-// whose place would overlap. Presses that land there on something that is no control (the
+// to the controls beside it (they keep their own presses) and sharing the gap with a small
+// neighbour whose place would overlap (each first takes what it lacks, the rest is split). Presses that land there on something that is no control (the
 // background, a label lying over the control, a picture tile) are the control's; the gesture
 // recognizers see such a press as one on the control. Hidden and disabled controls take nothing.
 namespace HitArea {
