@@ -12,16 +12,9 @@ namespace {
 const QColor Grey(102, 102, 102);
 const QColor Red(231, 0, 18);
 
-QPixmap canvas(int w, int h)
-{
-    QPixmap p(w, h);
-    p.fill(Qt::transparent);
-    return p;
-}
-
 QPixmap star(bool filled)
 {
-    QPixmap p = canvas(26, 26);
+    QPixmap p = Images::filled(Qt::transparent, QSize(26, 26));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -41,7 +34,7 @@ QPixmap star(bool filled)
 QPixmap draw(const QString &name)
 {
     if (name == u"icon_a20") { // share: three joined dots
-        QPixmap p = canvas(30, 30);
+        QPixmap p = Images::filled(Qt::transparent, QSize(30, 30));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(Grey, 2));
@@ -53,7 +46,7 @@ QPixmap draw(const QString &name)
         return p;
     }
     if (name == u"AA") {
-        QPixmap p = canvas(30, 24);
+        QPixmap p = Images::filled(Qt::transparent, QSize(30, 24));
         QPainter g(&p);
         g.setPen(Grey);
         QFont f = Fonts::system(11);
@@ -70,7 +63,7 @@ QPixmap draw(const QString &name)
         return p;
     }
     if (name == u"addComment") { // the entry box of the bottom bar
-        QPixmap p = canvas(220, 30);
+        QPixmap p = Images::filled(Qt::transparent, QSize(220, 30));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QColor(200, 200, 200));
@@ -85,7 +78,7 @@ QPixmap draw(const QString &name)
         return p;
     }
     if (name == u"comment_list") { // a speech bubble
-        QPixmap p = canvas(30, 28);
+        QPixmap p = Images::filled(Qt::transparent, QSize(30, 28));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(Grey, 1.8));
@@ -108,7 +101,7 @@ QPixmap draw(const QString &name)
 namespace DetailPictures {
 QPixmap guide(QSize size, std::optional<QPointF> textSizeButton)
 {
-    QPixmap p = canvas(size.width(), size.height());
+    QPixmap p = Images::filled(Qt::transparent, size);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(Qt::white, 2, Qt::DashLine));

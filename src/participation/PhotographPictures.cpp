@@ -13,17 +13,10 @@ namespace {
 const QColor kMarkGrey(150, 150, 150);
 const QColor kMarkRed(231, 0, 18);
 
-QPixmap photoCanvas(int w, int h)
-{
-    QPixmap p(w, h);
-    p.fill(Qt::transparent);
-    return p;
-}
-
 // A raised thumb: the cuff on the left, the hand with its thumb up; outlined, or filled red.
 QPixmap photoLikeMark(bool liked)
 {
-    QPixmap p = photoCanvas(16, 16);
+    QPixmap p = Images::filled(Qt::transparent, QSize(16, 16));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     const QColor colour = liked ? kMarkRed : kMarkGrey;
@@ -48,7 +41,7 @@ QPixmap photoLikeMark(bool liked)
 // A speech bubble with a pencil's line in it: write a comment.
 QPixmap photoCommentMark()
 {
-    QPixmap p = photoCanvas(20, 20);
+    QPixmap p = Images::filled(Qt::transparent, QSize(20, 20));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(kMarkGrey, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -70,7 +63,7 @@ QPixmap photoCommentMark()
 // A red camera with a plus: publish a photo.
 QPixmap photoPublishMark()
 {
-    QPixmap p = photoCanvas(24, 24);
+    QPixmap p = Images::filled(Qt::transparent, QSize(24, 24));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
@@ -89,7 +82,7 @@ QPixmap photoPublishMark()
 // bottom. It is stretched over the picture's width.
 QPixmap photoShade()
 {
-    QPixmap p = photoCanvas(2, 165);
+    QPixmap p = Images::filled(Qt::transparent, QSize(2, 165));
     QPainter g(&p);
     QLinearGradient fade(0, 0, 0, 165);
     fade.setColorAt(0.0, QColor(0, 0, 0, 0));
