@@ -199,18 +199,9 @@ TEST(LargePicturesProcessTest, TheProgramStaysSmallWithPicturesFarLargerThanTheS
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(QIYU_APP_BINARY), {QStringLiteral("--push"), payload.fileName()});
     ASSERT_TRUE(app.waitForStarted(10000));
-    qint64 peakKb = 0;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    while (app.state() != QProcess::NotRunning && sinceStart.elapsed() < 90000) {
-        peakKb = std::max(peakKb, processMemoryKb(app.processId(), "VmHWM"));
-        app.waitForFinished(50);
-    }
-    const bool ended = app.state() == QProcess::NotRunning;
-    if (!ended) {
-        app.kill();
-        app.waitForFinished();
-    }
+    const ProcessRun run = followProcess(app, 90000, "VmHWM", 50);
+    const qint64 peakKb = run.peakKb;
+    const bool ended = run.ended;
     server.stop();
     ASSERT_TRUE(ended);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();

@@ -76,18 +76,9 @@ TEST(AppQuitTest, StaysSmallWhenEveryReplyIsACompressedBomb)
     QProcess app;
     startApp(app, server, data, shot, 4000);
     ASSERT_TRUE(app.waitForStarted(10000));
-    qint64 peakKb = 0;
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    while (app.state() != QProcess::NotRunning && sinceStart.elapsed() < 60000) {
-        peakKb = std::max(peakKb, processMemoryKb(app.processId(), "VmRSS"));
-        app.waitForFinished(20);
-    }
-    const bool ended = app.state() == QProcess::NotRunning;
-    if (!ended) {
-        app.kill();
-        app.waitForFinished();
-    }
+    const ProcessRun run = followProcess(app, 60000, "VmRSS", 20);
+    const qint64 peakKb = run.peakKb;
+    const bool ended = run.ended;
     server.stop();
 
     ASSERT_TRUE(ended);

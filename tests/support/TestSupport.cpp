@@ -7,7 +7,11 @@
 #include "platform/core/Reachability.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+
+#include <algorithm>
 
 FreshDataFolder::FreshDataFolder()
 {
@@ -68,4 +72,21 @@ qint64 processMemoryKb(qint64 pid, const char *field)
         if (line.startsWith(key))
             return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+ProcessRun followProcess(QProcess &app, int limitMs, const char *field, int pollMs)
+{
+    ProcessRun run;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    while (app.state() != QProcess::NotRunning && sinceStart.elapsed() < limitMs) {
+        run.peakKb = std::max(run.peakKb, processMemoryKb(app.processId(), field));
+        app.waitForFinished(pollMs);
+    }
+    run.ended = app.state() == QProcess::NotRunning;
+    if (!run.ended) {
+        app.kill();
+        app.waitForFinished();
+    }
+    return run;
 }

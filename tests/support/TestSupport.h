@@ -41,8 +41,18 @@ protected:
 };
 
 // Where tests leave screenshots and other files for a person to look at.
+class QProcess;
+
 QString testOutputPath(const QString &name);
 
 // A memory figure of a running process from /proc/<pid>/status, in kB: `field` "VmRSS" for what
 // it holds now, "VmHWM" for its peak so far (0 once the process is gone).
 qint64 processMemoryKb(qint64 pid, const char *field);
+
+// Follows a started program until it ends or `limitMs` pass (then it is killed), reading `field`
+// every `pollMs`: whether it ended by itself, and the largest figure read.
+struct ProcessRun {
+    bool ended = false;
+    qint64 peakKb = 0;
+};
+ProcessRun followProcess(QProcess &app, int limitMs, const char *field, int pollMs);
