@@ -53,6 +53,8 @@ StandInServer::StandInServer(const QString &contentDir)
     DemoContent::installAll(*this, *m_content);
     // One request per connection: a stopping server then never waits for idle keep-alives.
     m_server->set_keep_alive_max_count(1);
+    // Enough workers that many hanging replies (a stall, a trickle) never keep the others waiting.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
     m_server->Get(R"(/.*)", handler);
     m_server->Post(R"(/.*)", handler);

@@ -101,6 +101,8 @@ public:
     static constexpr const char *kContentScript = "/app/mobile/zorvpush.php";
     static constexpr const char *kBoardScript = "/api.php";
     static constexpr const char *kForumPrefix = "/api/mobile/";
+    // Requests answered at once; more wait for a free worker.
+    static constexpr int kWorkers = 32;
 
     explicit StandInServer(const QString &contentDir = QString());
     ~StandInServer();

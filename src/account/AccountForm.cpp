@@ -174,7 +174,7 @@ void runOffMain(QObject *context, std::function<std::optional<QJsonObject>()> re
                 std::function<void(const std::optional<QJsonObject> &)> done)
 {
     QPointer<QObject> guard(context);
-    Dispatch::global([guard, request = std::move(request), done = std::move(done)] {
+    Dispatch::network([guard, request = std::move(request), done = std::move(done)] {
         const std::optional<QJsonObject> reply = request();
         Dispatch::main([guard, reply, done] {
             if (guard)

@@ -379,7 +379,7 @@ void RightViewController::imagePickerController(const QImage &chosen)
     if (path.isEmpty())
         return;
     QPointer<RightViewController> self(this);
-    Dispatch::global([self, path] {
+    Dispatch::network([self, path] {
         const std::optional<QJsonObject> reply = AvatarChange::upload(path);
         Dispatch::main([self, reply] {
             if (self)
@@ -411,7 +411,7 @@ void RightViewController::lookUpVersion()
     m_versionAsked = true;
     const QString own = AppConfig::instance().value(QStringLiteral("APP_VERSION"));
     QPointer<RightViewController> self(this);
-    Dispatch::global([self, own] {
+    Dispatch::network([self, own] {
         const std::optional<QString> text = onCheckVersion(own);
         Dispatch::main([self, text] {
             if (!self || !text)

@@ -170,7 +170,7 @@ void MyTipOffViewController::fetch(int segment, qint64 page, std::function<void(
     const quint64 token = ++m_loadToken;
     m_isLoading = true;
     QPointer<MyTipOffViewController> self(this);
-    Dispatch::global([self, segment, page, generation, token, done] {
+    Dispatch::network([self, segment, page, generation, token, done] {
         Rows rows;
         if (segment == OwnItems)
             rows = PoliticsManager().loadMyPoliticsData(page, PageSize);

@@ -171,7 +171,7 @@ void TipOffListViewController::teardown()
 void TipOffListViewController::loadAreas()
 {
     QPointer<TipOffListViewController> self(this);
-    Dispatch::global([self] {
+    Dispatch::network([self] {
         const std::optional<QList<PoliticsArea>> areas = PoliticsManager().loadAreaData();
         Dispatch::main([self, areas] {
             if (self && areas)
@@ -236,7 +236,7 @@ void TipOffListViewController::request(qint64 page, std::function<void(const Pag
     const QString aid = m_aid;
     const quint64 generation = m_generation;
     QPointer<TipOffListViewController> self(this);
-    Dispatch::global([self, cid, aid, page, generation, done] {
+    Dispatch::network([self, cid, aid, page, generation, done] {
         const Page items = PoliticsManager().loadPoliticsList(cid, aid, page, PageSize);
         Dispatch::main([self, items, generation, done] {
             if (self)

@@ -139,7 +139,7 @@ void TipOffViewController::refresh()
     view();
     const quint64 generation = ++m_generation;
     QPointer<TipOffViewController> self(this);
-    Dispatch::global([self, generation] {
+    Dispatch::network([self, generation] {
         const std::optional<QJsonValue> data = loadPoliticsIndex();
         Dispatch::main([self, generation, data] {
             if (!self)

@@ -115,7 +115,7 @@ void XZNewsVController::loadPage(qint64 page, std::function<void(const Page &)> 
     const std::optional<QString> leader = leaderModel.ID;
     const quint64 generation = m_generation;
     QPointer<XZNewsVController> self(this);
-    Dispatch::global([self, leader, page, generation, done] {
+    Dispatch::network([self, leader, page, generation, done] {
         Page result;
         if (const auto items = LeaderNewsManager::loadLeaderNewsList(leader, page, PageLimit)) {
             result.accepted = true;

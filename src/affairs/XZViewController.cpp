@@ -262,7 +262,7 @@ void XZViewController::refresh()
     view();
     const quint64 generation = ++m_generation;
     QPointer<XZViewController> self(this);
-    Dispatch::global([self, generation] {
+    Dispatch::network([self, generation] {
         const std::optional<QList<LeaderModel>> leaders = LeaderNewsManager::loadLeaderIndex();
         Dispatch::main([self, generation, leaders] {
             if (!self || generation != self->m_generation)

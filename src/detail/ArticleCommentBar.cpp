@@ -75,7 +75,7 @@ void ArticleCommentBar::messageInputViewSendText(UIMessageInputView *, const QSt
     const Posting::Post post = m_posting.prepare(text);
     QPointer<HudOverlay> progress = HudOverlay::showProgress(m_host);
     QPointer<ArticleCommentBar> self(this);
-    Dispatch::global([self, post, text, progress] {
+    Dispatch::network([self, post, text, progress] {
         const std::optional<CommenReturnData> reply = post();
         Dispatch::main([self, text, reply, progress] {
             delete progress.data();

@@ -57,7 +57,7 @@ void tellServer(const NewsDetailsModel &details)
     if (details.ClassID)
         form.insert(QStringLiteral("classid"), *details.ClassID);
     const QString url = AppConfig::instance().contentScriptUrl();
-    Dispatch::global([url, form] {
+    Dispatch::network([url, form] {
         // The answer changes nothing here: the subscription stays as the reader made it.
         DictionaryToModelParse::dictToModel_CommenReturnData(NetRequestUtils::requestServerByPost(url, form));
     });

@@ -62,7 +62,7 @@ void ComplainsNewsDetailsController::showNewsDetail()
     const QVariantMap form = viewForm();
     const QString url = AppConfig::instance().boardScriptUrl();
     QPointer<ComplainsNewsDetailsController> self(this);
-    Dispatch::global([self, generation, newsKey, form, url] {
+    Dispatch::network([self, generation, newsKey, form, url] {
         if (!NetRequestUtils::isConnectionAvailable()) {
             // Offline: the copy of the first accepted load, or an empty page without a word.
             const auto copy = ComplainDetailDao::getComplainDetailByNewsid(QString(), newsKey);

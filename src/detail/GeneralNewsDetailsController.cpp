@@ -345,7 +345,7 @@ void GeneralNewsDetailsController::loadNewsDetail(const QString &id, const QStri
     const QString url = AppConfig::instance().contentScriptUrl();
     m_loading = true;
     QPointer<GeneralNewsDetailsController> self(this);
-    Dispatch::global([self, generation, form, url, id, classId] {
+    Dispatch::network([self, generation, form, url, id, classId] {
         const std::optional<QJsonValue> reply = NetRequestUtils::requestServerByPost(url, form);
         const NewsContentReply article = NewsContentReply::fromReply(reply);
         // Only an accepted article is kept for offline reading, once, under the ids it was asked by.

@@ -56,7 +56,7 @@ void PhotographNewsDetailsController::showNewsDetail()
     const QVariantMap form = postForm();
     const QString url = AppConfig::instance().contentScriptUrl();
     QPointer<PhotographNewsDetailsController> self(this);
-    Dispatch::global([self, generation, classKey, newsKey, form, url] {
+    Dispatch::network([self, generation, classKey, newsKey, form, url] {
         if (!NetRequestUtils::isConnectionAvailable()) {
             // Offline: the copy kept from the first load, or an empty page without a word.
             const auto copy = NewsDetailDao::getNewsDetailByClassid(classKey, newsKey);

@@ -371,7 +371,7 @@ void TemplateDetailScreen::likeAction()
     m_liking = true;
     const Post post = likePost();
     QPointer<TemplateDetailScreen> self(this);
-    Dispatch::global([self, post, count] {
+    Dispatch::network([self, post, count] {
         const std::optional<CommenReturnData> reply = post();
         Dispatch::main([self, reply, count] {
             if (self)
@@ -401,7 +401,7 @@ void TemplateDetailScreen::reportAction()
         return;
     const Post post = reportPost();
     QPointer<TemplateDetailScreen> self(this);
-    Dispatch::global([self, post] {
+    Dispatch::network([self, post] {
         const std::optional<CommenReturnData> reply = post();
         Dispatch::main([self, reply] {
             if (self)

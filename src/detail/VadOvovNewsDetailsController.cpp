@@ -46,7 +46,7 @@ void VadOvovNewsDetailsController::zanAction()
     // The like belongs to the article on screen, which a related report may have replaced.
     LikeOutcome outcome{details->ID, details->ClassID};
     QPointer<VadOvovNewsDetailsController> self(this);
-    Dispatch::global([self, outcome]() mutable {
+    Dispatch::network([self, outcome]() mutable {
         if (!NetRequestUtils::isConnectionAvailable()) {
             outcome.failure = kOffline;
         } else {

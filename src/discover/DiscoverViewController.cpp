@@ -156,7 +156,7 @@ void DiscoverViewController::refresh()
     const quint64 generation = ++m_generation;
     m_refreshing = true;
     QPointer<DiscoverViewController> self(this);
-    Dispatch::global([self, generation] {
+    Dispatch::network([self, generation] {
         const std::optional<DiscoverData> page = loadDiscoverData();
         const std::optional<QList<DiscoverItem>> cards = loadMoreDiscoverData(0);
         Dispatch::main([self, generation, page, cards] {
@@ -189,7 +189,7 @@ void DiscoverViewController::loadMore()
     const quint64 generation = m_generation;
     const qint64 page = m_currentPage;
     QPointer<DiscoverViewController> self(this);
-    Dispatch::global([self, generation, page] {
+    Dispatch::network([self, generation, page] {
         const std::optional<QList<DiscoverItem>> cards = loadMoreDiscoverData(page);
         Dispatch::main([self, generation, page, cards] {
             if (!self)

@@ -195,7 +195,7 @@ void SearchTableViewController::request(qint64 page, std::function<void(const Re
     const QString keyword = m_searchKey;
     QPointer<SearchTableViewController> self(this);
     const bool board = boardMode();
-    Dispatch::global([self, page, keyword, generation, board, done] {
+    Dispatch::network([self, page, keyword, generation, board, done] {
         const ResultPage reply = requestPage(board, keyword, page);
         Dispatch::main([self, reply, generation, done] {
             if (self)

@@ -31,7 +31,7 @@ bool send(const QString &classid, bool subscribe, const QString &version, QObjec
     };
     const QString url = AppConfig::instance().contentScriptUrl();
     QPointer<QObject> guard(context);
-    Dispatch::global([url, form, guard, done] {
+    Dispatch::network([url, form, guard, done] {
         const std::optional<QJsonValue> reply = NetRequestUtils::requestServerByPost(url, form);
         Answer answer;
         if (reply) {

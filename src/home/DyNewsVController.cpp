@@ -246,7 +246,7 @@ void DyNewsVController::refresh()
     const QString id = classid;
     const RowMetrics metrics = RowMetrics::current();
     QPointer<DyNewsVController> self(this);
-    Dispatch::global([self, id, metrics, generation] {
+    Dispatch::network([self, id, metrics, generation] {
         const PageReply reply = loadNewsListData(id, 0, metrics);
         Dispatch::main([self, reply, generation] {
             if (!self)
@@ -279,7 +279,7 @@ void DyNewsVController::loadMore()
     const QString id = classid;
     const RowMetrics metrics = RowMetrics::current();
     QPointer<DyNewsVController> self(this);
-    Dispatch::global([self, id, page, metrics, generation] {
+    Dispatch::network([self, id, page, metrics, generation] {
         const PageReply reply = loadNewsListData(id, page, metrics);
         Dispatch::main([self, reply, page, generation] {
             if (!self)

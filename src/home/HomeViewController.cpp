@@ -201,7 +201,7 @@ void HomeViewController::viewDidLoad()
     });
 
     QPointer<HomeViewController> self(this);
-    Dispatch::global([self] {
+    Dispatch::network([self] {
         ColumnLists lists;
         if (ApplicationUtils::ChekFirstUse()) {
             if (NetRequestUtils::isConnectionAvailable())
@@ -504,7 +504,7 @@ void HomeViewController::checkStoreVersion()
     query.addQueryItem(QStringLiteral("id"), AppConfig::instance().value(QStringLiteral("STORE_APP_ID")));
     url.setQuery(query);
     QPointer<HomeViewController> self(this);
-    Dispatch::global([self, url] {
+    Dispatch::network([self, url] {
         HttpRequest request;
         request.url = url.toString(QUrl::FullyEncoded);
         request.method = "GET";

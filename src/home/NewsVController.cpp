@@ -336,13 +336,13 @@ void NewsVController::loadFirstPage(const QString &columnId, const QString &bann
     const PageRequest request{columnId, 0, m_rtime, classid, metrics()};
     const quint64 generation = m_generation;
     QPointer<NewsVController> self(this);
-    Dispatch::global([=] {
+    Dispatch::network([=] {
         Loaded loaded;
         loaded.online = !testReachability || NetRequestUtils::isConnectionAvailable();
         loaded.columnId = columnId;
         if (loaded.online && !bannerId.isEmpty()) {
             // A banner of its own: a slow one must not hold the rows back.
-            Dispatch::global([self, bannerId, generation] {
+            Dispatch::network([self, bannerId, generation] {
                 const PageReply banner = loadFoucusImage(bannerId);
                 Dispatch::main([self, banner, bannerId, generation] {
                     // A newer refresh or city reload took over: its own banner is on the way.
@@ -433,7 +433,7 @@ void NewsVController::loadMore()
     }
     m_prepareLoading = false;
     QPointer<NewsVController> self(this);
-    Dispatch::global([self] {
+    Dispatch::network([self] {
         const bool online = NetRequestUtils::isConnectionAvailable();
         Dispatch::main([self, online] {
             if (self)
@@ -472,7 +472,7 @@ void NewsVController::continueLoadMore(bool online)
     const qint64 page = m_currentPage;
     const PageRequest request{requestColumnId(), page, m_rtime, classid, metrics()};
     QPointer<NewsVController> self(this);
-    Dispatch::global([self, request, generation, page] {
+    Dispatch::network([self, request, generation, page] {
         const PageReply reply = loadNewsItem(request);
         Dispatch::main([self, reply, generation, page, request] {
             if (!self)

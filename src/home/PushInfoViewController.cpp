@@ -134,7 +134,7 @@ void PushInfoViewController::request(qint64 page, std::function<void(const PushP
     const QString userid = Preferences::instance().string(QStringLiteral("registrationID"));
     const quint64 generation = m_generation;
     QPointer<PushInfoViewController> self(this);
-    Dispatch::global([self, page, userid, generation, done] {
+    Dispatch::network([self, page, userid, generation, done] {
         const PushPage reply = getPushInfoListWithPage(page, userid);
         Dispatch::main([self, reply, generation, done] {
             if (self)

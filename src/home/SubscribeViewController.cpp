@@ -159,7 +159,7 @@ void SubscribeViewController::loadAllColumnData()
     const QString url = AppConfig::instance().contentScriptUrl();
     const quint64 generation = ++m_generation;
     QPointer<SubscribeViewController> self(this);
-    Dispatch::global([self, url, form, token, generation] {
+    Dispatch::network([self, url, form, token, generation] {
         // A reader who is not signed in never told the server of a change: the server's flags
         // would silently undo them, so the stored ones stay.
         const QHash<QString, QString> kept = token.isEmpty() ? storedSubscriptions() : QHash<QString, QString>();

@@ -195,7 +195,7 @@ void TopicListViewController::loadTopic()
     const quint64 generation = ++m_generation;
     const QString topicId = tid;
     QPointer<TopicListViewController> self(this);
-    Dispatch::global([self, topicId, generation] {
+    Dispatch::network([self, topicId, generation] {
         // Asked here rather than through the topic client, so that a refusal's words reach the
         // reader.
         const std::optional<QJsonValue> reply = NetRequestUtils::requestServerByPost(
@@ -481,7 +481,7 @@ void TopicListViewController::shareNews()
     m_shareBtn->setEnabled(false);
     const QString topicId = tid;
     QPointer<TopicListViewController> self(this);
-    Dispatch::global([self, topicId] {
+    Dispatch::network([self, topicId] {
         const std::optional<TopicDataModel> fresh = TopicManager::loadTopicIndex(topicId);
         Dispatch::main([self, fresh] {
             if (!self)

@@ -99,7 +99,7 @@ void TopicMoreListViewController::loadZtNewsListData(qint64 page, std::function<
     const std::optional<QString> column = classid.isEmpty() ? std::nullopt : std::optional<QString>(classid);
     const RowMetrics metrics = RowMetrics::current();
     QPointer<TopicMoreListViewController> self(this);
-    Dispatch::global([self, section, page, generation, column, metrics, done] {
+    Dispatch::network([self, section, page, generation, column, metrics, done] {
         Page result;
         if (const auto items = TopicManager::loadTopicList(section, page, PageLimit)) {
             result.accepted = true;

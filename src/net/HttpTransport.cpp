@@ -1,6 +1,7 @@
 #include "net/HttpTransport.h"
 
 #include "platform/core/AppConfig.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/WebAddress.h"
 
 #include <QCoreApplication>
@@ -322,6 +323,8 @@ void resumeAfterCancel() { g_cancelled.store(false); }
 
 HttpResponse perform(const HttpRequest &request)
 {
+    // A blocking exchange on Qt's global pool holds a thread that painting waits for.
+    Dispatch::requireOffGlobalPool("a server exchange");
     globalInit();
     if (g_cancelled.load())
         return failed(HttpResponse::Failure::Cancelled, QStringLiteral("cancelled"));

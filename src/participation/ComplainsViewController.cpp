@@ -482,7 +482,7 @@ void ComplainsViewController::requestNames(bool categories)
     button->setEnabled(false);
     const int generation = ++m_lookupGeneration;
     QPointer<ComplainsViewController> self(this);
-    Dispatch::global([self, categories, generation] {
+    Dispatch::network([self, categories, generation] {
         const QStringList names = ComplainsSender::fetchNames(categories);
         Dispatch::main([self, categories, generation, names] {
             if (!self)
@@ -655,7 +655,7 @@ void ComplainsViewController::submitWithPictures(const ComplainsSender::Snapshot
     m_submitBtn->setEnabled(false);
     // The worker has its own copy of the form; the outcome is told over the window, since the
     // form has gone by then.
-    Dispatch::global([s] {
+    Dispatch::network([s] {
         const ComplainsSender::Outcome outcome = ComplainsSender::uploadAction(s);
         Dispatch::main([outcome] {
             QWidget *window = KeyWindow::keyWindow();
@@ -673,7 +673,7 @@ void ComplainsViewController::submitText(const ComplainsSender::Snapshot &s)
     m_sending = true;
     m_submitBtn->setEnabled(false);
     QPointer<ComplainsViewController> self(this);
-    Dispatch::global([self, s] {
+    Dispatch::network([self, s] {
         const ComplainsSender::Outcome outcome = ComplainsSender::submit(s, {});
         Dispatch::main([self, outcome] {
             if (!self)

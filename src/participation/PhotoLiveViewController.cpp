@@ -191,7 +191,7 @@ void PhotoLiveViewController::startFirstLoad()
 {
     const QString newsid = _newsid, classid = _classid, token = storedToken();
     QPointer<PhotoLiveViewController> self(this);
-    Dispatch::global([self, newsid, classid, token] {
+    Dispatch::network([self, newsid, classid, token] {
         const std::optional<LiveModel> room =
             request_LiveData(newsid, classid, PageText, SizeText, QString(), QStringLiteral("0"), token);
         const QList<LiveTalkItem> chat =
@@ -251,7 +251,7 @@ void PhotoLiveViewController::timerFired()
         lastid = liveText(m_liveModel->dataList->first().dataId);
     const QString newsid = _newsid, classid = _classid, token = storedToken();
     QPointer<PhotoLiveViewController> self(this);
-    Dispatch::global([self, newsid, classid, token, lastid, wholeRoom] {
+    Dispatch::network([self, newsid, classid, token, lastid, wholeRoom] {
         const std::optional<LiveModel> room =
             request_LiveData(newsid, classid, PageText, SizeText, QString(), lastid, token);
         Dispatch::main([self, room, wholeRoom] {
@@ -297,7 +297,7 @@ void PhotoLiveViewController::fetchChat(ChatMode mode)
     m_chatInFlight = true;
     const QString newsid = _newsid, classid = _classid, lastid = m_chatid;
     QPointer<PhotoLiveViewController> self(this);
-    Dispatch::global([self, newsid, classid, lastid, mode] {
+    Dispatch::network([self, newsid, classid, lastid, mode] {
         const QList<LiveTalkItem> lines = request_LiveTalkData(newsid, classid, PageText, SizeText, QString(), lastid);
         Dispatch::main([self, lines, mode] {
             if (!self)
@@ -493,7 +493,7 @@ void PhotoLiveViewController::messageInputViewSendText(UIMessageInputView *, con
     QPointer<HudOverlay> progress(HudOverlay::showProgress(view()));
     const QString newsid = _newsid, classid = _classid, token = storedToken();
     QPointer<PhotoLiveViewController> self(this);
-    Dispatch::global([self, progress, newsid, classid, text, token] {
+    Dispatch::network([self, progress, newsid, classid, text, token] {
         const CommenReturnData reply = request_AddLiveComment(newsid, classid, text, token);
         Dispatch::main([self, progress, text, reply] {
             delete progress.data();

@@ -119,7 +119,7 @@ void PhotographIndexController::refresh()
     view();
     const quint64 generation = ++m_generation;
     QPointer<PhotographIndexController> self(this);
-    Dispatch::global([self, generation] {
+    Dispatch::network([self, generation] {
         const auto items = PhotographManager().loadPhotographIndex();
         Dispatch::main([self, generation, items] {
             if (!self || generation != self->m_generation)

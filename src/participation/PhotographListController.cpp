@@ -189,7 +189,7 @@ void PhotographListController::loadPage(qint64 page,
     const QString channel = classid;
     const quint64 generation = m_generation;
     QPointer<PhotographListController> self(this);
-    Dispatch::global([self, channel, page, generation, done] {
+    Dispatch::network([self, channel, page, generation, done] {
         const auto items = PhotographManager().loadPhotographList(channel, page, PageSize, QString());
         Dispatch::main([self, items, generation, done] {
             if (self && generation == self->m_generation)
@@ -256,7 +256,7 @@ void PhotographListController::likeRow(int row)
     }
     m_likesInFlight.insert(id);
     QPointer<PhotographListController> self(this);
-    Dispatch::global([self, item, id] {
+    Dispatch::network([self, item, id] {
         const auto result = PhotographManager().likePhotographDetail(item.ID, std::nullopt);
         const bool done = result && result->statecode == QLatin1String("1");
         if (done)

@@ -143,7 +143,7 @@ void PublishPhotographController::viewDidLoad()
     } else {
         m_publishBtn->setEnabled(false);
         QPointer<PublishPhotographController> self(this);
-        Dispatch::global([self] {
+        Dispatch::network([self] {
             const auto columns = PhotographManager().loadPhotographColumns();
             Dispatch::main([self, columns] {
                 if (self)

@@ -37,7 +37,7 @@ QPixmap ADViewController::storedPicture() const { return QPixmap(AdWebRequest::s
 void ADViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    Dispatch::global([] { AdWebRequest::sharedManager().getAdInfoAndImageToLocal(); });
+    Dispatch::network([] { AdWebRequest::sharedManager().getAdInfoAndImageToLocal(); });
 
     QWidget *v = view();
     fillBackground(v, QColor(237, 237, 237));

@@ -103,7 +103,7 @@ void LeftViewController::viewDidLoad()
         m_table->reloadData();
 
     QPointer<LeftViewController> self(this);
-    Dispatch::global([self] {
+    Dispatch::network([self] {
         std::optional<LeftModel> fetched = LeftViewManager().loadLeftItems();
         Dispatch::main([self, fetched = std::move(fetched)] {
             if (!self || !fetched)

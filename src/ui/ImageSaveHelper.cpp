@@ -118,7 +118,7 @@ QString ImageSaveHelper::download(const QUrl &url, const QString &fileName, QWid
         imageView->startAnimating();
     }
     QPointer<QWidget> guard(view);
-    Dispatch::global([url, fileName, guard, animate] {
+    Dispatch::network([url, fileName, guard, animate] {
         QByteArray body;
         bool stored = fetch(url, &body) && FileExistUtil::writeFileAtomically(fileName, body);
         QString result = fileName;

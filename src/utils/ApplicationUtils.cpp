@@ -85,7 +85,7 @@ QString ApplicationUtils::md5(const QString &text)
 
 void ApplicationUtils::requestAdServer(const QString &impressionUrl, const QString &clickUrl)
 {
-    Dispatch::global([impressionUrl, clickUrl] {
+    Dispatch::network([impressionUrl, clickUrl] {
         const QString address = !impressionUrl.isEmpty() ? impressionUrl : clickUrl;
         if (address.isEmpty() || !WebAddress::isOpenable(address))
             return;

@@ -120,13 +120,13 @@ void NetRequestUtils::request_SendTipOff_WithObj(const TipOffPtr &tipOff, Callba
     if (!withPictures) {
         // Paths of pictures the reader has since removed do not belong to this send.
         tipOff->serverImages.clear();
-        Dispatch::global(post);
+        Dispatch::network(post);
         return;
     }
     // The send works on its own copy of the counters, so the caller may drop this object at once.
     auto job = std::make_shared<NetRequestUtils>(*this);
-    Dispatch::global([=] {
+    Dispatch::network([=] {
         job->uploadPictures(*tipOff, pictures);
-        Dispatch::main([=] { Dispatch::global(post); });
+        Dispatch::main([=] { Dispatch::network(post); });
     });
 }

@@ -191,7 +191,7 @@ void InteractionViewController::loadDataSource()
     if (!newsID().isEmpty())
         form.insert(QStringLiteral("id"), newsID());
     QPointer<InteractionViewController> self(this);
-    Dispatch::global([self, form] {
+    Dispatch::network([self, form] {
         const std::optional<QJsonValue> reply =
             NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form);
         const std::optional<VoteArticle> article = VoteReading::article(reply);
@@ -501,7 +501,7 @@ void InteractionViewController::optionAction(const QString &optionId)
     form.insert(QStringLiteral("newsid"), newsID());
     form.insert(QStringLiteral("oid"), optionId);
     QPointer<InteractionViewController> self(this);
-    Dispatch::global([self, form] {
+    Dispatch::network([self, form] {
         const std::optional<QJsonValue> reply =
             NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form);
         const std::optional<VoteAccepted> accepted = VoteReading::vote(reply);
@@ -571,7 +571,7 @@ void InteractionViewController::messageInputViewSendText(UIMessageInputView *, c
     HudOverlay *progress = HudOverlay::showProgress(view());
     QPointer<HudOverlay> progressGuard(progress);
     QPointer<InteractionViewController> self(this);
-    Dispatch::global([self, form, text, progressGuard] {
+    Dispatch::network([self, form, text, progressGuard] {
         const std::optional<CommenReturnData> reply = CommentPost::send(form);
         Dispatch::main([self, text, reply, progressGuard] {
             delete progressGuard.data();

@@ -76,7 +76,7 @@ void UqPhotoPagesController::fetchContentForFavourite()
     if (!token.isEmpty())
         form.insert(QStringLiteral("oauth_token"), token);
     QPointer<UqPhotoPagesController> self(this);
-    Dispatch::global([self, form] {
+    Dispatch::network([self, form] {
         const std::optional<QJsonValue> reply =
             NetRequestUtils::requestServerByPost(AppConfig::instance().contentScriptUrl(), form);
         const std::optional<QJsonObject> object =
@@ -271,7 +271,7 @@ void UqPhotoPagesController::postComment(const QString &text)
     draft.content = text;
     const QVariantMap form = CommentPost::form(CommentPoster::PhotoSetViewer, draft);
     QPointer<UqPhotoPagesController> self(this);
-    Dispatch::global([self, form, text] {
+    Dispatch::network([self, form, text] {
         const std::optional<CommenReturnData> reply = CommentPost::send(form);
         const bool accepted = reply && reply->succeeded();
         const QString message = reply ? reply->message : QString();

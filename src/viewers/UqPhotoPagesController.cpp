@@ -478,7 +478,7 @@ void UqPhotoPagesController::fetchSetForPush()
     m_loadingSet = true;
     const QVariantMap form = contentForm(newsid, classid, newsItemType);
     QPointer<UqPhotoPagesController> self(this);
-    Dispatch::global([self, form] {
+    Dispatch::network([self, form] {
         const std::optional<QJsonObject> reply = fetchContent(form);
         Dispatch::main([self, reply] {
             if (!self)

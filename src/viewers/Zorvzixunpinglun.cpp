@@ -321,7 +321,7 @@ void Zorvzixunpinglun::reloadFirstPage(bool fromHeader)
     const quint64 generation = ++m_generation;
     const PageRequest request = pageRequest(startPage());
     QPointer<Zorvzixunpinglun> self(this);
-    Dispatch::global([self, request, generation, fromHeader] {
+    Dispatch::network([self, request, generation, fromHeader] {
         const std::optional<Rows> rows = loadPage(request);
         Dispatch::main([self, rows, generation, fromHeader] {
             if (self)
@@ -366,7 +366,7 @@ void Zorvzixunpinglun::footerLoadMore()
     const quint64 generation = m_generation;
     const PageRequest request = pageRequest(m_currentPage);
     QPointer<Zorvzixunpinglun> self(this);
-    Dispatch::global([self, request, generation] {
+    Dispatch::network([self, request, generation] {
         const std::optional<Rows> rows = loadPage(request);
         Dispatch::main([self, rows, generation] {
             if (self)
@@ -495,7 +495,7 @@ void Zorvzixunpinglun::addCommentsToWeb(const std::optional<QString> &itemId, co
     HudOverlay *progress = HudOverlay::showProgress(view());
     QPointer<HudOverlay> progressGuard(progress);
     QPointer<Zorvzixunpinglun> self(this);
-    Dispatch::global([self, post, progressGuard] {
+    Dispatch::network([self, post, progressGuard] {
         const std::optional<CommenReturnData> reply =
             post.board ? PoliticsManager().addPoliticsComment(post.itemId, post.isNews, post.content)
                        : CommentPost::send(post.form);

@@ -1,6 +1,7 @@
 // The real program against a misbehaving server: it quits within a second while its requests
 // hang on a server that trickles one byte at a time (a reply that, left alone, would hold a
-// worker until the total limit), and it stays small when every reply is a compressed bomb.
+// worker until the total limit), it keeps painting on two processors while they hang, and it
+// stays small when every reply is a compressed bomb.
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sched.h>
 
 #include <thread>
 
@@ -63,6 +66,63 @@ TEST(AppQuitTest, QuitsWithinASecondWhileRequestsHang)
     EXPECT_LT(quitMs, 1000);
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// On two processors Qt's global pool has two threads, and Qt paints with them. While every reply
+// trickles, the launch screen moves on, the home stands and the window is drawn on time.
+TEST(AppQuitTest, ShowsItsHomeOnTwoProcessorsWhileEveryReplyTrickles)
+{
+    StandInServer server;
+    ASSERT_GT(server.start(0), 0);
+    for (const char *script : {StandInServer::kContentScript, StandInServer::kBoardScript})
+        server.setBehaviour(QString::fromLatin1(script), Behaviour::trickle(QByteArray(100000, ' '), 100));
+
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        server.clearRequests();
+        QTemporaryDir data;
+        const QString shot = testOutputPath(QStringLiteral("qiyu-two-processors-trickle.png"));
+        QProcess app;
+        // The first two processors this test may use, as on a small laptop.
+        app.setChildProcessModifier([] {
+            cpu_set_t allowed, two;
+            CPU_ZERO(&two);
+            if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+                return;
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &two);
+                    ++taken;
+                }
+            sched_setaffinity(0, sizeof two, &two);
+        });
+        // The launch screen leaves after 3.1 s and fades for 2 s: the home stands at about 5 s.
+        startApp(app, server, data, shot, 8000);
+        ASSERT_TRUE(app.waitForStarted(10000));
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        while (!QFileInfo::exists(shot) && app.state() != QProcess::NotRunning && sinceStart.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const qint64 shotMs = sinceStart.elapsed();
+        const bool written = QFileInfo::exists(shot);
+        const bool hanging = server.requests().size() >= 3; // advert, menu and columns at least
+        if (!app.waitForFinished(5000)) {
+            app.kill();
+            app.waitForFinished();
+        }
+        ASSERT_TRUE(written) << app.readAllStandardError().toStdString();
+        EXPECT_TRUE(hanging);
+        EXPECT_LT(shotMs, 10000);
+        // The home with its tab bar, not the launch screen: the bar's four pictures are drawn on
+        // white across the bottom.
+        const QImage image(shot);
+        ASSERT_FALSE(image.isNull());
+        const int barY = image.height() - image.height() / 568 * 25;
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, barY)) < 160 ? 1 : 0;
+        EXPECT_GT(dark, 4) << "no tab bar in " << shot.toStdString();
+    }
 }
 
 TEST(AppQuitTest, StaysSmallWhenEveryReplyIsACompressedBomb)

@@ -2,6 +2,7 @@
 #include "net/HttpTransport.h"
 #include "net/NetRequestUtils.h"
 #include "net/ReplyDecoder.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/Reachability.h"
 #include "support/TestSupport.h"
@@ -206,4 +207,23 @@ TEST(ReplyDecoder, SurrogateEscapes)
         EXPECT_EQ(JsonView(v).text("title"), c.title);
     }
 }
+}
+
+namespace {
+
+// A blocking form post queued on Qt's global pool would hold a thread that painting waits for:
+// a debug or test build stops at once and names the place that queued it.
+TEST(NetThreadCheckDeathTest, ExchangeOnTheGlobalPoolStopsNamingItsCaller)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Dispatch::global([] {
+                NetRequestUtils::requestServerByPost(QStringLiteral("http://127.0.0.1:9/zorvpush.php"), QVariantMap());
+            });
+            Dispatch::drain();
+        },
+        "a server exchange on Qt's global pool, queued by .*NetRequestUtilsTest.cpp:[0-9]+");
+}
+
 }

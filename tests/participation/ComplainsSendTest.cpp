@@ -249,7 +249,7 @@ TEST_F(ComplainsSendTest, WorkerAndMainThreadStoreCallsLoseNothing)
         files << bytesOf(2000 + i, char('a' + i));
     const QString cId = storePictures(QStringLiteral("CID-STRESS"), files);
     std::atomic<int> outcome{-1};
-    Dispatch::global([&] { outcome = int(ComplainsSender::uploadAction(snapshotFor(cId))); });
+    Dispatch::network([&] { outcome = int(ComplainsSender::uploadAction(snapshotFor(cId))); });
     for (int i = 0; i < 40; ++i) {
         store(QStringLiteral("CID-MAIN-%1").arg(i), QStringLiteral("第%1条").arg(i), {QStringLiteral("m%1.jpeg").arg(i)});
         ComplainsStore::allContributions();

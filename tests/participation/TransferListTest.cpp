@@ -194,7 +194,7 @@ TEST_F(TransferListTest, ATipOffOnItsWayShowsAsSending)
         open.wait();
         return StandInReply::json(QJsonObject{{"status", "1"}, {"imgPath", "/baoliao/81.jpeg"}});
     });
-    Dispatch::global([] { ComplainsSender::uploadAction(snapshotFor(QStringLiteral("S-1"))); });
+    Dispatch::network([] { ComplainsSender::uploadAction(snapshotFor(QStringLiteral("S-1"))); });
     QElapsedTimer waited;
     waited.start();
     while (!ComplainsSender::isSending(QStringLiteral("S-1")) && waited.elapsed() < 2000)

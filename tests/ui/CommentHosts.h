@@ -69,7 +69,7 @@ protected:
     {
         QPointer<QObject> self(this);
         FakeCommentServer *server = &m_server;
-        Dispatch::global([self, server, text, done] {
+        Dispatch::network([self, server, text, done] {
             const CommenReturnData reply = server->post(text);
             Dispatch::main([self, reply, done] {
                 if (self)

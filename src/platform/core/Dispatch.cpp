@@ -8,18 +8,61 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#if defined(__GLIBC__)
+#include <execinfo.h>
+#include <unistd.h>
+#endif
 
 namespace Dispatch {
 
 namespace {
-// Counts the blocks handed to the pool, so that a drain can tell whether a round started more.
+// Counts the blocks handed to either pool, so that a drain can tell whether a round started more.
 std::atomic<quint64> g_started{0};
-}
 
-void global(std::function<void()> work)
+// Where the work now running on this pool thread was queued, for the thread check's message.
+thread_local std::optional<std::source_location> t_queuedAt;
+
+// The network layer's pool, made on first use from any thread. Its threads are joined when the
+// application object goes (their exchanges are cancelled at quit), before the process tears down
+// what they use.
+void waitForNetwork();
+QThreadPool *networkPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setObjectName(QStringLiteral("network"));
+        p->setMaxThreadCount(kNetworkThreads);
+        p->setExpiryTimeout(30000);
+        qAddPostRoutine(waitForNetwork);
+        return p;
+    }();
+    return pool;
+}
+void waitForNetwork() { networkPool()->waitForDone(); }
+
+void run(QThreadPool *pool, std::function<void()> work, std::source_location queuedAt)
 {
     ++g_started;
-    QThreadPool::globalInstance()->start(std::move(work));
+    pool->start([work = std::move(work), queuedAt] {
+        t_queuedAt = queuedAt;
+        work();
+        t_queuedAt.reset();
+    });
+}
+}
+
+void global(std::function<void()> work, std::source_location queuedAt)
+{
+    run(QThreadPool::globalInstance(), std::move(work), queuedAt);
+}
+
+void network(std::function<void()> work, std::source_location queuedAt)
+{
+    run(networkPool(), std::move(work), queuedAt);
 }
 
 void main(std::function<void()> block, QObject *context)
@@ -57,6 +100,35 @@ bool isMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+bool onGlobalPool()
+{
+    return QThreadPool::globalInstance()->contains(QThread::currentThread());
+}
+
+void requireOffGlobalPool(const char *what)
+{
+#ifdef QIYU_THREAD_CHECKS
+    if (!onGlobalPool())
+        return;
+    if (t_queuedAt)
+        std::fprintf(stderr, "FATAL: %s on Qt's global pool, queued by %s:%u in %s. Server exchanges belong on "
+                             "Dispatch::network.\n",
+                     what, t_queuedAt->file_name(), unsigned(t_queuedAt->line()), t_queuedAt->function_name());
+    else
+        std::fprintf(stderr, "FATAL: %s on Qt's global pool (queued there directly). Server exchanges belong on "
+                             "Dispatch::network.\n", what);
+#if defined(__GLIBC__)
+    void *frames[64];
+    const int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+#endif
+    std::fflush(stderr);
+    std::abort();
+#else
+    Q_UNUSED(what);
+#endif
+}
+
 void drain()
 {
     // A round ends the drain only when it started no background block: a block started by the
@@ -64,9 +136,11 @@ void drain()
     for (int i = 0; i < 200; ++i) {
         const quint64 before = g_started.load();
         QThreadPool::globalInstance()->waitForDone();
+        networkPool()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0 && g_started.load() == before)
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0 && networkPool()->activeThreadCount() == 0
+            && g_started.load() == before)
             break;
     }
 }

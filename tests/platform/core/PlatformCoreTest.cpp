@@ -10,7 +10,11 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
 
 namespace {
 
@@ -109,6 +113,70 @@ TEST(Dispatch, GlobalWorkComesBackOnTheMainThread)
     clock.advance(500);
     EXPECT_TRUE(delayed);
     Scheduler::setCurrent(nullptr);
+}
+
+// Server exchanges wait; the network pool takes many waiters at once on threads of its own, even
+// when Qt's global pool is as small as on a two-processor machine, and hands results back to the
+// main thread as the global queue does.
+TEST(Dispatch, NetworkPoolHoldsManyWaitersAwayFromTheGlobalPool)
+{
+    QThreadPool *globalPool = QThreadPool::globalInstance();
+    const int before = globalPool->maxThreadCount();
+    globalPool->setMaxThreadCount(2);
+
+    constexpr int Waiters = 12;
+    std::atomic<int> started{0}, onGlobal{0};
+    std::atomic<bool> release{false};
+    std::atomic<int> answered{0};
+    for (int i = 0; i < Waiters; ++i)
+        Dispatch::network([&] {
+            onGlobal += Dispatch::onGlobalPool() ? 1 : 0;
+            ++started;
+            // Every waiter holds its thread until all of them run at once.
+            while (!release.load() && started.load() < Waiters)
+                QThread::msleep(1);
+            Dispatch::main([&] { answered += Dispatch::isMainThread() ? 1 : 0; });
+        });
+    bool globalRan = false, globalWasGlobal = false;
+    Dispatch::global([&] {
+        globalRan = true;
+        globalWasGlobal = Dispatch::onGlobalPool();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (started.load() < Waiters && waited.elapsed() < 5000)
+        QThread::msleep(1);
+    const int together = started.load();
+    release = true;
+    Dispatch::drain();
+    globalPool->setMaxThreadCount(before);
+
+    EXPECT_EQ(together, Waiters);
+    EXPECT_EQ(onGlobal.load(), 0);
+    EXPECT_EQ(answered.load(), Waiters);
+    EXPECT_TRUE(globalRan);
+    EXPECT_TRUE(globalWasGlobal);
+    EXPECT_FALSE(Dispatch::onGlobalPool()); // the main thread
+}
+
+// A waiter that slips onto the global pool stops a debug or test build at once, naming the place
+// that queued it; off that pool the same call goes on.
+TEST(DispatchDeathTest, WaitingOnTheGlobalPoolStopsTheProgramNamingItsCaller)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Dispatch::global([] { Dispatch::requireOffGlobalPool("a server exchange"); });
+            Dispatch::drain();
+        },
+        "a server exchange on Qt's global pool, queued by .*PlatformCoreTest.cpp:[0-9]+");
+    bool wentOn = false;
+    Dispatch::network([&] {
+        Dispatch::requireOffGlobalPool("a server exchange");
+        wentOn = true;
+    });
+    Dispatch::drain();
+    EXPECT_TRUE(wentOn);
 }
 
 TEST(Dispatch, BlockForAClosedScreenDoesNothing)
