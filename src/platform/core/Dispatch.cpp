@@ -24,7 +24,7 @@ namespace {
 std::atomic<quint64> g_started{0};
 
 // Where the work now running on this pool thread was queued, for the thread check's message.
-thread_local std::optional<std::source_location> t_queuedAt;
+thread_local std::optional<QueuedAt> t_queuedAt;
 
 // The network layer's pool, made on first use from any thread. Its threads are joined when the
 // application object goes (their exchanges are cancelled at quit), before the process tears down
@@ -44,7 +44,7 @@ QThreadPool *networkPool()
 }
 void waitForNetwork() { networkPool()->waitForDone(); }
 
-void run(QThreadPool *pool, std::function<void()> work, std::source_location queuedAt)
+void run(QThreadPool *pool, std::function<void()> work, QueuedAt queuedAt)
 {
     ++g_started;
     pool->start([work = std::move(work), queuedAt] {
@@ -55,12 +55,12 @@ void run(QThreadPool *pool, std::function<void()> work, std::source_location que
 }
 }
 
-void global(std::function<void()> work, std::source_location queuedAt)
+void global(std::function<void()> work, QueuedAt queuedAt)
 {
     run(QThreadPool::globalInstance(), std::move(work), queuedAt);
 }
 
-void network(std::function<void()> work, std::source_location queuedAt)
+void network(std::function<void()> work, QueuedAt queuedAt)
 {
     run(networkPool(), std::move(work), queuedAt);
 }
@@ -113,7 +113,7 @@ void requireOffGlobalPool(const char *what)
     if (t_queuedAt)
         std::fprintf(stderr, "FATAL: %s on Qt's global pool, queued by %s:%u in %s. Server exchanges belong on "
                              "Dispatch::network.\n",
-                     what, t_queuedAt->file_name(), unsigned(t_queuedAt->line()), t_queuedAt->function_name());
+                     what, t_queuedAt->file, t_queuedAt->line, t_queuedAt->function);
     else
         std::fprintf(stderr, "FATAL: %s on Qt's global pool (queued there directly). Server exchanges belong on "
                              "Dispatch::network.\n", what);

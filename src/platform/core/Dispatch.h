@@ -3,7 +3,6 @@
 #include <QObject>
 
 #include <functional>
-#include <source_location>
 
 // The app's queues.
 // - `global` runs short work that only computes (mapping a reply, decoding a picture, building a
@@ -19,8 +18,21 @@
 // only on the main thread: from a worker the object may be deleted meanwhile, so a block posted
 // from there checks its own QPointer instead.
 namespace Dispatch {
-void global(std::function<void()> work, std::source_location queuedAt = std::source_location::current());
-void network(std::function<void()> work, std::source_location queuedAt = std::source_location::current());
+// Where a block was queued: as a defaulted argument it names the caller's file, line and function.
+struct QueuedAt
+{
+    constexpr QueuedAt(const char *file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                       const char *function = __builtin_FUNCTION())
+        : file(file), line(line), function(function)
+    {
+    }
+    const char *file;
+    unsigned line;
+    const char *function;
+};
+
+void global(std::function<void()> work, QueuedAt queuedAt = {});
+void network(std::function<void()> work, QueuedAt queuedAt = {});
 void main(std::function<void()> block, QObject *context = nullptr);
 void mainAfter(int delayMs, std::function<void()> block, QObject *context = nullptr);
 bool isMainThread();
