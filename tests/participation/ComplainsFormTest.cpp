@@ -12,7 +12,6 @@
 
 #include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
 #include <QRegularExpression>
 
 namespace {
@@ -279,8 +278,12 @@ TEST_F(ComplainsFormTest, PickersShowTheServersNamesAndSetTheButtons)
     EXPECT_EQ(picker->title(), QStringLiteral("类别选择"));
     EXPECT_EQ(picker->tag(), 1);
     EXPECT_EQ(picker->names().value(1), QStringLiteral("交通出行"));
-    picker->confirm(); // nothing chosen: nothing picked
-    EXPECT_TRUE(form->categoryName().isNull());
+    // The wheel opens on the first name; confirming unmoved picks the name in its band.
+    const QString first = picker->names().value(0);
+    ASSERT_FALSE(first.isEmpty());
+    picker->confirm();
+    EXPECT_EQ(form->categoryName(), first);
+    EXPECT_EQ(form->categoryBtn()->title(), first);
 
     form->SelectArea();
     Dispatch::drain();
