@@ -1,5 +1,5 @@
 // The older tip-off form as the reader sees it on the small and the large phone: its category and
-// area pickers. Screenshots go to build/test-output.
+// area pickers and its content field. Screenshots go to build/test-output.
 #include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsTest.h"
 #include "platform/ui/Animator.h"
@@ -147,6 +147,33 @@ TEST_P(ComplainsLookTest, AnEmptyPickerPicksNothing)
     shoot(shotName("empty-picker"));
     picker->confirm();
     EXPECT_TRUE(form->categoryName().isNull());
+}
+
+// A line break typed in the content closes its keyboard and keeps the break; no caret stays
+// drawn in the field it left.
+TEST_P(ComplainsLookTest, ALineBreakInTheContentLeavesNoCaret)
+{
+    ComplainsViewController *form = openForm();
+    AppWindow *window = activeWindow();
+    QPlainTextEdit *content = form->contentTextView();
+    content->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(content->hasFocus());
+    for (const QChar c : QStringLiteral("路灯坏了"))
+        QTest::sendKeyEvent(QTest::Click, content, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(content, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(content->hasFocus());
+    EXPECT_EQ(content->toPlainText(), QStringLiteral("路灯坏了\n"));
+    Animator::finishAll();
+
+    // Drawn with the caret made invisible, the field looks the same: no caret was drawn.
+    const QImage drawn = content->grab().toImage();
+    window->grab().save(testOutputPath(shotName("content-after-line-break")));
+    const int width = content->cursorWidth();
+    content->setCursorWidth(0);
+    const QImage withoutCaret = content->grab().toImage();
+    content->setCursorWidth(width);
+    EXPECT_EQ(drawn, withoutCaret);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ComplainsLookTest, testing::Values(Screen::Small, Screen::Large),
