@@ -152,9 +152,7 @@ struct FocusLog : QObject
 // scrolls to it.) The fake page takes the focus as the engine's view does.
 TEST_F(ZihaoChoose, ClosingLeavesThePageFocusAlone)
 {
-    AppWindow *window = shownWindow();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    AppWindow *window = activeWindow();
     struct Case { const char *label; bool slide; bool pageFocused; };
     for (const Case &c : {Case{"size changed", true, true}, Case{"no change", false, true},
                           Case{"size changed, page without focus", true, false}}) {

@@ -31,22 +31,13 @@ protected:
         Reachability::setProbe({});
         Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
         launchToMainScreen();
-        window = shownWindow();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window = activeWindow();
     }
     void TearDown() override
     {
         AppTest::TearDown();
         Screen::setSize(Screen::Default);
     }
-    void settle()
-    {
-        settleWithPictures();
-        clock.advance(1000);
-        settleWithPictures();
-    }
-
     AppWindow *window = nullptr;
 };
 
@@ -93,10 +84,10 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
     const auto boardForm = [this](int kind) {
         auto *screen = ConsultViewController::initWithType(kind);
         TipOffBoard::push(screen, nullptr);
-        settle();
+        settleForASecond();
         BoardFormView *form = screen->visibleForm();
         form->table()->setContentOffset(form->table()->maximumContentOffset());
-        settle();
+        settleForASecond();
         return form;
     };
     PublishPhotographController *photo = nullptr;
@@ -109,7 +100,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
              ViewController *made = ClassRegistry::create(QStringLiteral("PublishPhotographController"));
              made->setProperty("columnName", QStringLiteral("城市光影"));
              TipOffBoard::push(made, nullptr);
-             settle();
+             settleForASecond();
              photo = qobject_cast<PublishPhotographController *>(made);
              return lineEdit(photo->nameField());
          }},
@@ -118,7 +109,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
              UIMessageInputView *bar = UIMessageInputView::messageInputViewWithType(0, QString());
              bar->setIsAlwaysShow(true);
              bar->prepareToShow();
-             settle();
+             settleForASecond();
              UIPlaceHolderTextView *field = bar->getInputTextView();
              return std::make_pair<QWidget *, std::function<void(const QString &)>>(
                  field, [field](const QString &text) { field->setText(text); });
@@ -135,7 +126,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
 
         field->setFocus(Qt::MouseFocusReason);
         type(QStringLiteral("林晓"));
-        settle();
+        settleForASecond();
         QCoreApplication::processEvents();
         const int typed = leftmostInk(field);
         std::cerr << "DBG " << c.name << " hint " << hint << " typed " << typed << " emptyCaret " << emptyCaret << " caret " << caretAtStart(field) << " w " << field->width() << "\n";
@@ -145,7 +136,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
         shoot(QStringLiteral("field-inset-%1-%2.png").arg(QLatin1StringView(c.name)).arg(GetParam().width()));
         field->clearFocus();
         rootNav()->popToRootViewControllerAnimated(false);
-        settle();
+        settleForASecond();
     }
 }
 

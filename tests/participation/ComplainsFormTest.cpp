@@ -439,9 +439,7 @@ TEST_F(ComplainsFormTest, ClosingThePhotoBrowserGivesTheFocusBack)
     auto *form = new ComplainsViewController;
     form->setContribution(store(QStringLiteral("C-9"), QStringLiteral("路灯不亮"), {a}));
     openForm(form);
-    AppWindow *window = shownWindow();
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    activeWindow();
     Keyboard::instance();
 
     for (QLineEdit *typing : {static_cast<QLineEdit *>(nullptr), form->phoneTextView()}) {

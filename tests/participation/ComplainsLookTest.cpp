@@ -30,13 +30,6 @@ protected:
     {
         return QStringLiteral("complains-%1-%2.png").arg(QLatin1StringView(what)).arg(GetParam().width());
     }
-    AppWindow *activeWindow()
-    {
-        AppWindow *window = shownWindow();
-        QApplication::setActiveWindow(window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        return window;
-    }
     ComplainsNamePicker *openPicker(ComplainsViewController *form, bool categories)
     {
         categories ? form->SelectCategory() : form->SelectArea();

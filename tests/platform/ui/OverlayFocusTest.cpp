@@ -31,9 +31,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
-        window = shownWindow();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window = activeWindow();
         // In Tab order: first, then second, then whatever an overlay adds.
         first = new QLineEdit(window);
         first->setGeometry(10, 100, 200, 30);
