@@ -3,9 +3,9 @@
 #include "account/AccountPictures.h"
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Fonts.h"
+#include "utils/ToastOverlay.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 
 namespace {
@@ -78,10 +78,7 @@ AccountHud *AccountHud::on(QWidget *view)
 void AccountHud::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), 9, 9);
-    p.fillPath(box, QColor(0, 0, 0, 200));
+    ToastOverlay::paintBox(this, p);
     if (!m_picture.isNull()) {
         const QSize s = m_picture.size() / m_picture.devicePixelRatio();
         p.drawPixmap(QRect(QPoint((width() - s.width()) / 2, 18), s), m_picture);

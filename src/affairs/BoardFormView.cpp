@@ -5,6 +5,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FieldHint.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -102,8 +103,8 @@ QLineEdit *BoardFormView::contactField(QWidget *row, int x, int width, const QSt
 {
     auto *field = new QLineEdit(row);
     field->setGeometry(x, (row->height() - Finger) / 2, width, Finger);
-    field->setPlaceholderText(placeholder);
     boardFormBorder(field, m_layout.contactFont);
+    FieldHint::set(field, placeholder);
     field->installEventFilter(this);
     connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
     return field;

@@ -6,6 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OverlayFocus.h"
 
 #include <QSlider>
 
@@ -22,6 +23,7 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     : QWidget(host ? host : AppWindow::instance()), m_delegate(delegate)
 {
     setGeometry(parentWidget()->rect());
+    OverlayFocus::keep(this);
 
     m_dim = new Button(this);
     m_dim->setGeometry(rect());
@@ -46,6 +48,8 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     m_slider = new QSlider(Qt::Horizontal, m_panel);
     m_slider->setGeometry(10, 50, 300, 50);
     m_slider->setRange(0, SliderSteps);
+    // A chooser takes no focus: the page under it keeps its own.
+    m_slider->setFocusPolicy(Qt::NoFocus);
     const int start = positionForStoredText(Preferences::instance().string(ScaleKey));
     m_slider->setValue(start * SliderSteps / 2);
     m_zihaoIndex = start;

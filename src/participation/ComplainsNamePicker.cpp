@@ -1,10 +1,12 @@
 #include "participation/ComplainsNamePicker.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OverlayFocus.h"
+#include "platform/ui/PickerView.h"
 
-#include <QListWidget>
 #include <QPainter>
 
 namespace {
@@ -14,9 +16,10 @@ constexpr int kPickerPanelHeight = 260;
 ComplainsNamePicker::ComplainsNamePicker(const QString &title, const QStringList &names, int tag)
     : m_tag(tag), m_names(names)
 {
+    OverlayFocus::keep(this);
     m_panel = new QWidget(this);
-    m_panel->setAutoFillBackground(true);
-    m_panel->setStyleSheet(QStringLiteral("background: white;"));
+    fillBackground(m_panel, QColor(249, 249, 249));
+    m_line = filledView(m_panel, QRect(), QColor(220, 220, 220));
     m_title = new Label(m_panel);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
@@ -28,25 +31,20 @@ ComplainsNamePicker::ComplainsNamePicker(const QString &title, const QStringList
     m_confirm = new Button(m_panel);
     m_confirm->setTitle(QStringLiteral("确定"));
     m_confirm->setTitleColor(QColor(0, 122, 255));
-    m_list = new QListWidget(m_panel);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFont(Fonts::system(16));
-    // Server names are shown as plain text by the list items.
-    for (const QString &name : names) {
-        auto *item = new QListWidgetItem(name, m_list);
-        item->setTextAlignment(Qt::AlignCenter);
-    }
+    m_wheel = new PickerView(m_panel);
+    m_wheel->setMarkColor(QColor(200, 30, 30));
+    m_wheel->setRows(names);
     connect(m_cancel, &Button::clicked, this, &ComplainsNamePicker::cancel);
     connect(m_confirm, &Button::clicked, this, &ComplainsNamePicker::confirm);
 }
 
 QString ComplainsNamePicker::title() const { return m_title->text(); }
 
-void ComplainsNamePicker::choose(int row) { m_list->setCurrentRow(row); }
+void ComplainsNamePicker::choose(int row) { m_wheel->selectRow(row, false); }
 
 void ComplainsNamePicker::confirm()
 {
-    const int row = m_list->currentRow();
+    const int row = m_wheel->selectedRow();
     const QString name = row >= 0 && row < m_names.size() ? m_names.at(row) : QString();
     hide();
     if (!name.isNull())
@@ -83,5 +81,6 @@ void ComplainsNamePicker::resizeEvent(QResizeEvent *)
     m_cancel->setGeometry(0, 0, 60, 44);
     m_confirm->setGeometry(w - 60, 0, 60, 44);
     m_title->setGeometry(60, 0, w - 120, 44);
-    m_list->setGeometry(0, 44, w, kPickerPanelHeight - 44);
+    m_line->setGeometry(0, 43, w, 1);
+    m_wheel->setGeometry(0, 44, w, kPickerPanelHeight - 44);
 }

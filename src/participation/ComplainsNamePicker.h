@@ -5,11 +5,12 @@
 
 class Button;
 class Label;
-class QListWidget;
+class PickerView;
 
-// A one-column list of names over the window, with a title, "取消" and "确定". Confirming with a
-// name chosen emits picked(name); confirming with none, or cancelling, picks nothing. Either
-// way the picker closes and deletes itself.
+// The phone's action-sheet picker over the window: a bar with "取消", a title and "确定" over a
+// one-column wheel of names, the name in its band marked in the form's red. Confirming emits
+// picked(name) with the name in the band; confirming an empty column, or cancelling, picks
+// nothing. Either way the picker closes and deletes itself.
 class ComplainsNamePicker : public QWidget
 {
     Q_OBJECT
@@ -18,7 +19,7 @@ public:
     int tag() const { return m_tag; }
     QString title() const;
     QStringList names() const { return m_names; }
-    QListWidget *list() const { return m_list; }
+    PickerView *wheel() const { return m_wheel; }
     void choose(int row);
     void confirm();
     void cancel();
@@ -36,8 +37,9 @@ private:
     int m_tag;
     QStringList m_names;
     QWidget *m_panel;
+    QWidget *m_line;
     Label *m_title;
-    QListWidget *m_list;
+    PickerView *m_wheel;
     Button *m_cancel;
     Button *m_confirm;
 };

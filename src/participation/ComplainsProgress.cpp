@@ -77,9 +77,5 @@ void ComplainsProgress::place()
 void ComplainsProgress::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.translate(m_box->pos());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 190));
-    painter.drawRoundedRect(QRect(QPoint(0, 0), m_box->size()), 8, 8);
+    ToastOverlay::paintBox(painter, QRectF(m_box->geometry()));
 }

@@ -240,10 +240,12 @@ void ComplainsViewController::buildForm()
         field->installEventFilter(this);
     for (QLineEdit *field : {m_subject, m_username, m_phone})
         connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);
-    // A line break typed in the content closes the keyboard; the break stays.
+    // A line break typed in the content closes the keyboard; the break stays. The focus goes once
+    // the key press that typed it is over: the text view turns its caret back on as the press
+    // ends, and would leave it drawn in a view without focus.
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
         if (m_content->hasFocus() && m_content->toPlainText().endsWith(u'\n'))
-            m_content->clearFocus();
+            QMetaObject::invokeMethod(m_content, &QWidget::clearFocus, Qt::QueuedConnection);
     });
 
     m_strip = new ScrollView(content);

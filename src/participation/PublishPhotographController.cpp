@@ -8,6 +8,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FieldHint.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -273,8 +274,8 @@ void PublishPhotographController::buildRows()
     const auto contact = [&](int x, const QString &placeholder) {
         auto *field = new QLineEdit(contactRow);
         field->setGeometry(x, (50 - Finger) / 2, fieldW, Finger);
-        field->setPlaceholderText(placeholder);
         field->setFont(Fonts::system(14));
+        FieldHint::set(field, placeholder);
         field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(233,233,233); }"));
         field->installEventFilter(this);
         connect(field, &QLineEdit::returnPressed, field, &QWidget::clearFocus);

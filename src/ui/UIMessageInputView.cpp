@@ -59,6 +59,8 @@ UIMessageInputView::UIMessageInputView(const QRectF &frame)
     m_inputTextView->setFont(Fonts::system(16));
     m_inputTextView->setFrameShape(QFrame::NoFrame);
     m_inputTextView->document()->setDocumentMargin(MeasureInset / 2);
+    // Typed text starts where the hint does, on lines as wide as they are measured.
+    m_inputTextView->alignTextWithHint();
     m_inputTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputTextView->setGeometry(FieldX, FieldY, Screen::width() - 45, FieldHeight);

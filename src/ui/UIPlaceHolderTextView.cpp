@@ -17,6 +17,14 @@ UIPlaceHolderTextView::UIPlaceHolderTextView(QWidget *parent)
 
 void UIPlaceHolderTextView::setText(const QString &text) { setPlainText(text); }
 
+void UIPlaceHolderTextView::alignTextWithHint()
+{
+    const int shift = qMax(0, HintInset - qRound(document()->documentMargin()));
+    setViewportMargins(shift, 0, -shift, 0);
+    if (m_label)
+        layoutPlaceholder();
+}
+
 void UIPlaceHolderTextView::setPlaceholder(const QString &placeholder)
 {
     if (placeholder == m_placeholder)
@@ -59,9 +67,10 @@ void UIPlaceHolderTextView::layoutPlaceholder()
     }
     m_label->setFont(font());
     m_label->setText(m_placeholder);
-    const int fitted = m_label->heightForWidth(qMax(1, width() - 16));
-    // The hint sits 8 points in from the field's own corner, whatever the viewport's margins.
-    m_label->setGeometry(QRect(viewport()->mapFrom(this, QPoint(8, 8)), QSize(qMax(0, width() - 36), fitted)));
+    const int fitted = m_label->heightForWidth(qMax(1, width() - 2 * HintInset));
+    // The hint sits HintInset in from the field's own corner, whatever the viewport's margins.
+    m_label->setGeometry(QRect(viewport()->mapFrom(this, QPoint(HintInset, HintInset)),
+                               QSize(qMax(0, width() - 36), fitted)));
     if (text().isEmpty())
         Animator::setOpacity(m_label, 1);
 }

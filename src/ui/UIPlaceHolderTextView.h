@@ -20,6 +20,8 @@ class UIPlaceHolderTextView : public QTextEdit
 public:
     static constexpr int FadeMs = 250;
     static constexpr int LabelTag = 999;
+    // The hint's distance from the field's left and top edges.
+    static constexpr int HintInset = 8;
     using ChangeFilter = std::function<bool(const QString &replacement)>;
 
     explicit UIPlaceHolderTextView(QWidget *parent = nullptr);
@@ -35,6 +37,11 @@ public:
     Label *placeHolderLabel() const { return m_label; }
 
     void setChangeFilter(ChangeFilter filter) { m_filter = std::move(filter); }
+
+    // Typed text and the caret start where the hint does, HintInset in from the field's left edge,
+    // on lines as wide as the document margin leaves them: the text area moves right, its right
+    // margin lying past the field's edge. Call again when the document margin changes.
+    void alignTextWithHint();
 
 signals:
     // The field lost the focus (not to a popup of its own, such as its context menu).

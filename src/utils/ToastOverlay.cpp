@@ -70,12 +70,15 @@ bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ToastOverlay::paintBox(QWidget *widget, QPainter &painter)
+void ToastOverlay::paintBox(QWidget *widget, QPainter &painter) { paintBox(painter, QRectF(widget->rect())); }
+
+void ToastOverlay::paintBox(QPainter &painter, const QRectF &box)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(widget->rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(path, QColor(0, 0, 0, 204));
+    path.addRoundedRect(box, kCornerRadius, kCornerRadius);
+    // The shade of black at 0.8 over a white page, without letting the page through.
+    painter.fillPath(path, QColor(51, 51, 51));
 }
 
 void ToastOverlay::paintEvent(QPaintEvent *)

@@ -19,8 +19,11 @@ public:
     static ToastOverlay *showText(QWidget *view, const QString &text, int margin, int durationMs);
 
     QString text() const;
-    // The dark rounded box of a text overlay, over the whole of `widget`.
+    // The dark rounded box of the app's transient overlays (texts, notices, progress), over the
+    // whole of `widget` or over `box`. It is opaque: whatever lies under it never shows through
+    // the message.
     static void paintBox(QWidget *widget, QPainter &painter);
+    static void paintBox(QPainter &painter, const QRectF &box);
     int margin() const { return m_margin; }
     int durationMs() const { return m_durationMs; }
 

@@ -4,6 +4,9 @@
 #include "account/ZorvZC.h"
 #include "platform/core/PropertyList.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "support/BusyPage.h"
+#include "support/TestSupport.h"
 #include "utils/UserMgrInfo.h"
 
 #include <QLineEdit>
@@ -265,6 +268,31 @@ TEST_F(SignInScreenTest, ForgottenPasswordOffersTheServiceNumber)
     lastAlert()->dismissWithClickedButtonIndex(1);
     ASSERT_EQ(alerts().size(), 1);
     EXPECT_EQ(lastAlert()->message(), "当前设不支持打电话功能");
+}
+
+using AccountNoticeTest = UiTest;
+
+// "登录成功" and the account screens' problem notices are read over whatever the form shows under
+// them (its buttons and links), on a narrow screen and a wide one.
+TEST_F(AccountNoticeTest, NoticesHideWhatLiesUnderThem)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        Screen::setSize(size);
+        AppWindow::destroy();
+        AppWindow *window = shownWindow();
+        auto *page = new BusyPage(window);
+        for (const bool success : {true, false}) {
+            const std::string on = (success ? "success at " : "problem at ") + std::to_string(size.width());
+            AccountHud *notice = success ? AccountHud::showSuccess(window, QStringLiteral("登录成功"))
+                                         : AccountHud::showProblem(window, QStringLiteral("密码错误"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(page->pixelsShowingThrough(window, notice->geometry()), 0) << on;
+            window->grab().save(testOutputPath(
+                QStringLiteral("account-notice-%1-%2.png").arg(success ? "success" : "problem").arg(size.width())));
+            delete notice;
+        }
+    }
 }
 
 } // namespace

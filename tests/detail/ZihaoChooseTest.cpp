@@ -132,3 +132,55 @@ TEST_F(ZihaoChoose, ScreenAppliesAndStoresThePosition)
     WebView::setFactory({});
     Reachability::setProbe({});
 }
+
+namespace {
+// The focus changes a widget hears, with their reasons.
+struct FocusLog : QObject
+{
+    QList<std::pair<QEvent::Type, Qt::FocusReason>> heard;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            heard.append({event->type(), static_cast<QFocusEvent *>(event)->reason()});
+        return false;
+    }
+};
+}
+
+// The reader moves the slider and confirms, or confirms without a change: the page under the
+// chooser keeps its focus throughout. (Handed on in Tab order, a page focuses its first link and
+// scrolls to it.) The fake page takes the focus as the engine's view does.
+TEST_F(ZihaoChoose, ClosingLeavesThePageFocusAlone)
+{
+    AppWindow *window = activeWindow();
+    struct Case { const char *label; bool slide; bool pageFocused; };
+    for (const Case &c : {Case{"size changed", true, true}, Case{"no change", false, true},
+                          Case{"size changed, page without focus", true, false}}) {
+        SCOPED_TRACE(c.label);
+        auto *page = new FakeWebView(window);
+        page->setFocusPolicy(Qt::StrongFocus);
+        page->setGeometry(window->rect());
+        page->show();
+        if (c.pageFocused)
+            page->setFocus(Qt::MouseFocusReason);
+        QWidget *before = QApplication::focusWidget();
+        FocusLog log;
+        page->installEventFilter(&log);
+
+        Recorder delegate;
+        auto *chooser = new ZihaoChooseView(&delegate);
+        Finger finger(window);
+        if (c.slide)
+            finger.drag(QPoint(10, 25), QPoint(280, 0), chooser->slider());
+        else
+            finger.tap(QPoint(150, 25), chooser->slider());
+        EXPECT_FALSE(chooser->slider()->hasFocus());
+        finger.tap(QPoint(50, 15), chooser->okButton());
+        flushDeletes();
+
+        EXPECT_EQ(QApplication::focusWidget(), before);
+        EXPECT_TRUE(log.heard.isEmpty()) << "the page heard " << log.heard.size() << " focus changes";
+        page->removeEventFilter(&log);
+        delete page;
+    }
+}

@@ -138,12 +138,17 @@ TEST_F(WebTabsTest, OnlyTheGroupsPagesAreHeardAndOnlyOnceATap)
         ASSERT_TRUE(page);
         finish(page);
         const QString link = QStringLiteral("头版@") + server->baseUrl() + QStringLiteral("/web/page.html");
-        struct Case { const char *label; QUrl at; bool tapped; int opens; QStringList events; };
+        const QUrl own(server->baseUrl() + QStringLiteral("/lzckdzb/"));
+        const QStringList opened = index == 1 ? QStringList{QStringLiteral("ClickPaperPagePhoto"), QStringLiteral("Chosen")}
+                                              : QStringList{QStringLiteral("Chosen")};
+        // waitMs: how long after the tap the page asks.
+        struct Case { const char *label; QUrl at; bool tapped; int waitMs; int opens; QStringList events; };
         const Case cases[] = {
-            {"elsewhere", QUrl(QStringLiteral("http://evil.example/paper.html")), true, 0, {}},
-            {"the group's page, no tap", QUrl(server->baseUrl() + QStringLiteral("/lzckdzb/")), false, 0, {QStringLiteral("Chosen")}},
-            {"the group's page, a tap", QUrl(server->baseUrl() + QStringLiteral("/lzckdzb/")), true, 1,
-             index == 1 ? QStringList{QStringLiteral("ClickPaperPagePhoto"), QStringLiteral("Chosen")} : QStringList{QStringLiteral("Chosen")}},
+            {"elsewhere", QUrl(QStringLiteral("http://evil.example/paper.html")), true, 0, 0, {}},
+            {"the group's page, no tap", own, false, 0, 0, {QStringLiteral("Chosen")}},
+            {"the group's page, a tap", own, true, 0, 1, opened},
+            {"the group's page, a second after a tap", own, true, WebView::TapAllowanceMs, 1, opened},
+            {"the group's page, long after a tap", own, true, 60 * 1000, 0, {QStringLiteral("Chosen")}},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.label);
@@ -152,6 +157,7 @@ TEST_F(WebTabsTest, OnlyTheGroupsPagesAreHeardAndOnlyOnceATap)
             const int before = webPagesOpen();
             if (c.tapped)
                 tapPage(page);
+            clock.advance(c.waitMs);
             for (int i = 0; i < 40; ++i)
                 fake(page)->callAppHandler(QStringLiteral("openurl"), link);
             fake(page)->callAppHandler(QStringLiteral("clickcount"), QStringLiteral("Chosen"));

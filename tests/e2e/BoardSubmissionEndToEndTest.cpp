@@ -507,6 +507,7 @@ TEST_F(BoardSubmissionEndToEnd, PictureThumbnailsMoveWithTheFormOnScreen)
         std::function<std::pair<QWidget *, ImagesPickerCell *>()> open;
         std::function<void(QWidget *)> move;
     };
+    PublishPhotographController *photoForm = nullptr;
     const std::vector<Case> cases = {
         {"complaint form scrolled",
          [&] {
@@ -525,15 +526,14 @@ TEST_F(BoardSubmissionEndToEnd, PictureThumbnailsMoveWithTheFormOnScreen)
              made->setProperty("columnName", QStringLiteral("城市光影"));
              TipOffBoard::push(made, nullptr);
              settle();
-             auto *form = qobject_cast<PublishPhotographController *>(made);
-             return std::make_pair<QWidget *, ImagesPickerCell *>(form->view(), form->picturesCell());
+             photoForm = qobject_cast<PublishPhotographController *>(made);
+             return std::make_pair<QWidget *, ImagesPickerCell *>(photoForm->view(), photoForm->picturesCell());
          },
-         [window](QWidget *root) {
+         [window, &photoForm](QWidget *root) {
              window->activateWindow();
              QCoreApplication::processEvents();
-             for (QLineEdit *field : root->findChildren<QLineEdit *>())
-                 if (field->placeholderText() == QStringLiteral("  您的真实姓名"))
-                     field->setFocus();
+             ASSERT_TRUE(photoForm && photoForm->view() == root);
+             photoForm->nameField()->setFocus();
          }},
     };
     int shot = 0;

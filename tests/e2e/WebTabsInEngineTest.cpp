@@ -11,6 +11,8 @@
 #include "support/PageScripts.h"
 
 #include <QTest>
+
+#include <functional>
 #include <QWebEngineView>
 
 namespace {
@@ -45,13 +47,22 @@ protected:
             n += qobject_cast<ZaravevViewController *>(screen) != nullptr;
         return n;
     }
-    // Lets the page's messages arrive and the app's pushes end.
-    void settle(int ms)
+    // Waits up to `ms` for `done`, the app's clock keeping pace with the real one: the page
+    // engine answers in real time, and a reader's tap is good for a second of the app's time.
+    bool waitInStep(const std::function<bool()> &done, int ms)
     {
         for (int waited = 0; waited < ms; waited += 50) {
+            if (done())
+                return true;
             QTest::qWait(50);
             clock.advance(50);
         }
+        return done();
+    }
+    // Lets the page's messages arrive and the app's pushes end.
+    void settle(int ms)
+    {
+        waitInStep([] { return false; }, ms);
     }
 };
 
@@ -86,10 +97,8 @@ TEST_F(WebTabsInEngineTest, PagesLoadAndAServiceLinkOpensItsPage)
     // The reader taps "中国天气": the page calls `openurl` and the app pushes the link's page.
     ASSERT_TRUE(tapInPage(*services->page()->web(), input(services->page()), QStringLiteral("a")));
     NavigationController *nav = slider()->navigationController();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        clock.advance(50);
-        return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr;
-    }, 15000));
+    ASSERT_TRUE(waitInStep([&] { return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr; },
+                           15000));
     auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
     EXPECT_EQ(opened->titleName, QStringLiteral("中国天气"));
     EXPECT_EQ(opened->urllink, server->baseUrl() + QStringLiteral("/web/page.html"));

@@ -5,12 +5,13 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ScrollView.h"
 #include "participation/ComplainsTest.h"
 
 #include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
 #include <QRegularExpression>
 
 namespace {
@@ -277,8 +278,12 @@ TEST_F(ComplainsFormTest, PickersShowTheServersNamesAndSetTheButtons)
     EXPECT_EQ(picker->title(), QStringLiteral("类别选择"));
     EXPECT_EQ(picker->tag(), 1);
     EXPECT_EQ(picker->names().value(1), QStringLiteral("交通出行"));
-    picker->confirm(); // nothing chosen: nothing picked
-    EXPECT_TRUE(form->categoryName().isNull());
+    // The wheel opens on the first name; confirming unmoved picks the name in its band.
+    const QString first = picker->names().value(0);
+    ASSERT_FALSE(first.isEmpty());
+    picker->confirm();
+    EXPECT_EQ(form->categoryName(), first);
+    EXPECT_EQ(form->categoryBtn()->title(), first);
 
     form->SelectArea();
     Dispatch::drain();
@@ -424,4 +429,38 @@ TEST_F(ComplainsFormTest, CheckMessagesShowAsLightTextOnTheDarkBox)
     ASSERT_GT(total, 0);
     // White glyphs cover a part of the box; the rest is the box's dark ground.
     EXPECT_LT(double(light) / total, 0.5) << light << " of " << total << " pixels are light";
+}
+
+// Closing a stored tip-off's photo browser gives the focus back to where it was: to no field when
+// none had it (no keyboard comes up), to the field being typed in without selecting its text.
+TEST_F(ComplainsFormTest, ClosingThePhotoBrowserGivesTheFocusBack)
+{
+    const QString a = uploadFile(QStringLiteral("31.jpeg"), encoded(picture(90, 80), "JPEG"));
+    auto *form = new ComplainsViewController;
+    form->setContribution(store(QStringLiteral("C-9"), QStringLiteral("路灯不亮"), {a}));
+    openForm(form);
+    activeWindow();
+    Keyboard::instance();
+
+    for (QLineEdit *typing : {static_cast<QLineEdit *>(nullptr), form->phoneTextView()}) {
+        SCOPED_TRACE(typing ? "typing the telephone" : "no field focused");
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        if (typing)
+            typing->setFocus(Qt::MouseFocusReason);
+        Animator::finishAll();
+        const bool keyboardUp = Keyboard::instance().isVisible();
+
+        form->gesTap(0);
+        Animator::finishAll();
+        ASSERT_EQ(PhotoBrowser::visibleBrowsers().size(), 1);
+        QTest::keyClick(PhotoBrowser::visibleBrowsers().first(), Qt::Key_Escape);
+        Animator::finishAll();
+        flushDeletes();
+        EXPECT_TRUE(PhotoBrowser::visibleBrowsers().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), typing);
+        for (QLineEdit *field : {form->subjectTextView(), form->usernameTextView(), form->phoneTextView()})
+            EXPECT_FALSE(field->hasSelectedText());
+        EXPECT_EQ(Keyboard::instance().isVisible(), keyboardUp);
+    }
 }

@@ -91,6 +91,13 @@ protected:
         } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
         Dispatch::drain();
     }
+    // The same, around a second of the app's own time (transitions, delayed steps).
+    void settleForASecond()
+    {
+        settleWithPictures();
+        clock.advance(1000);
+        settleWithPictures();
+    }
     // The window as the reader sees it, saved to the test output folder.
     QImage shoot(const QString &name)
     {

@@ -42,6 +42,15 @@ protected:
             ADD_FAILURE() << "window not exposed";
         return w;
     }
+    // Shown and active, so that its widgets take the keyboard focus.
+    AppWindow *activeWindow()
+    {
+        AppWindow *w = shownWindow();
+        QApplication::setActiveWindow(w);
+        if (!QTest::qWaitForWindowActive(w))
+            ADD_FAILURE() << "window not active";
+        return w;
+    }
 
     ManualScheduler clock;
 };

@@ -7,11 +7,16 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewTag.h"
 #include "platform/ui/Screen.h"
+#include "support/BusyPage.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 #include "ui/DySuccessView.h"
 #include "ui/EaseLoadingView.h"
+#include "ui/HudOverlay.h"
 #include "ui/ViewCommon.h"
+#include "utils/ToastOverlay.h"
+
+#include <functional>
 
 namespace {
 
@@ -229,6 +234,39 @@ TEST_F(OverlaysTest, SuccessNoticeIsOneSheetOverItsButton)
             EXPECT_NE(shot.pixel(x, picture.top() - 2), white) << on << " above the sheet at x " << x;
         }
         delete notice;
+    }
+}
+
+// A toast or a notice box is read over whatever the screen shows: nothing under it shows through
+// its message, on a narrow screen and a wide one.
+TEST_F(OverlaysTest, TransientBoxesHideWhatLiesUnderThem)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    QPixmap tick(37, 37);
+    tick.fill(Qt::white);
+    struct Case { const char *name; std::function<QWidget *(QWidget *)> show; };
+    const Case cases[] = {
+        {"toast", [](QWidget *w) { return ToastOverlay::showText(w, QStringLiteral("登录成功"), 20, 1000); }},
+        {"text", [](QWidget *w) { return HudOverlay::showText(w, QStringLiteral("评论成功，审核通过后可见"), 1000); }},
+        {"picture", [&tick](QWidget *w) { return HudOverlay::showPicture(w, tick, QStringLiteral("评论成功"), 1000); }},
+        {"progress", [](QWidget *w) { return HudOverlay::showProgress(w); }},
+    };
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        Screen::setSize(size);
+        AppWindow::destroy();
+        AppWindow *window = shownWindow();
+        auto *page = new BusyPage(window);
+        for (const Case &c : cases) {
+            const std::string on = std::string(c.name) + " at " + std::to_string(size.width());
+            QWidget *box = c.show(window);
+            ASSERT_TRUE(box) << on;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(page->pixelsShowingThrough(window, box->geometry()), 0) << on;
+            window->grab().save(testOutputPath(QStringLiteral("transient-box-%1-%2.png")
+                                                   .arg(QLatin1StringView(c.name))
+                                                   .arg(size.width())));
+            delete box;
+        }
     }
 }
 

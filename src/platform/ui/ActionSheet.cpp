@@ -6,6 +6,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OverlayFocus.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@ ActionSheet::ActionSheet(const QString &title, const QString &cancelButtonTitle,
                          const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
     : m_title(title)
 {
+    OverlayFocus::keep(this);
     if (!destructiveButtonTitle.isEmpty()) {
         m_destructiveIndex = 0;
         m_titles << destructiveButtonTitle;

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OverlayFocus.h"
 #include "platform/ui/TextMeasurer.h"
 
 #include <QLineEdit>
@@ -46,6 +47,7 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
     : m_title(title)
     , m_message(message)
 {
+    OverlayFocus::keep(this);
     m_hasCancel = !cancelButtonTitle.isEmpty();
     if (m_hasCancel)
         m_buttonTitles << cancelButtonTitle;

@@ -2,11 +2,16 @@
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/OverlayFocus.h"
 
 #include <QPainter>
 #include <QPointer>
 
-ModalPanel::ModalPanel() { setAttribute(Qt::WA_NoMousePropagation); }
+ModalPanel::ModalPanel()
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    OverlayFocus::keep(this);
+}
 
 void ModalPanel::showIn(QWidget *host)
 {

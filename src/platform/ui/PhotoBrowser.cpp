@@ -6,6 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OverlayFocus.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ZoomingImagePage.h"
@@ -32,7 +33,8 @@ PhotoBrowser::PhotoBrowser(QList<Entry> entries, int startIndex)
     , m_flying(new ImageView(this))
 {
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::StrongFocus); // Escape and the arrow keys
+    OverlayFocus::keep(this);
     m_pager->setBackgroundColor(Qt::transparent);
     m_pager->setAutoFillBackground(false);
     for (const Entry &e : std::as_const(m_entries)) {

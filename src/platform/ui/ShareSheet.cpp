@@ -9,6 +9,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/OverlayFocus.h"
 #include "platform/ui/SmsComposer.h"
 #include "platform/ui/SocialApps.h"
 
@@ -89,6 +90,7 @@ bool isShown(ShareSheet::Service s)
 
 ShareSheet::ShareSheet(const Content &content) : m_content(content)
 {
+    OverlayFocus::keep(this);
     for (Service s : {Service::WechatSession, Service::WechatTimeline, Service::Sina, Service::QQ, Service::Qzone,
                       Service::Sms, Service::CopyLink})
         if (isShown(s))

@@ -1,5 +1,6 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/core/Scheduler.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -42,7 +43,7 @@ private:
 
 WebView::WebView(QWidget *parent) : QWidget(parent)
 {
-    m_touch = new PageTouch(this, [this] { m_unspentTap = true; });
+    m_touch = new PageTouch(this, [this] { m_unspentTapAtMs = Scheduler::current().nowMs(); });
     m_touch->setDirection(PanGestureRecognizer::Direction::Vertical);
     // After a long press the finger selects text instead.
     m_touch->setShouldBegin([](GestureRecognizer *r) { return r->heldMs() < LongPressMs; });
@@ -50,6 +51,12 @@ WebView::WebView(QWidget *parent) : QWidget(parent)
 }
 
 WebView::~WebView() = default;
+
+bool WebView::takeReaderTap()
+{
+    const std::optional<qint64> tapAt = std::exchange(m_unspentTapAtMs, std::nullopt);
+    return tapAt && Scheduler::current().nowMs() - *tapAt <= TapAllowanceMs;
+}
 
 void WebView::followDrag()
 {
@@ -107,7 +114,7 @@ bool WebView::notifyShouldStart(const QUrl &url, WebViewDelegate::Navigation typ
 void WebView::notifyDidStart()
 {
     // A tap and a glide belong to the page that goes.
-    m_unspentTap = false;
+    m_unspentTapAtMs.reset();
     Animator::cancel(m_gliding);
     if (m_delegate)
         m_delegate->didStartLoad(*this);

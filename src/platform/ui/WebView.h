@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class PanGestureRecognizer;
@@ -43,6 +44,8 @@ class WebView : public QWidget
 public:
     static constexpr int LongPressMs = 500;
     static constexpr int GlideMs = 500;
+    // How long a reader's tap lets the page open a screen.
+    static constexpr int TapAllowanceMs = 1000;
 
     using ScriptResult = std::function<void(const QVariant &)>;
     using MessageSink = std::function<void(const QString &message)>;
@@ -73,9 +76,10 @@ public:
     virtual void setUserAgent(const QString &userAgent) = 0;
     virtual QString userAgent() const = 0;
 
-    // True once for each reader tap on the page since the last load started: what a page opens
-    // on its own, it opens once per tap at most.
-    bool takeReaderTap() { return std::exchange(m_unspentTap, false); }
+    // True once for each reader tap on the page since the last load started, within
+    // TapAllowanceMs of the tap (on the Scheduler's clock): what a page opens on its own, it opens
+    // once per tap at most, and only at once.
+    bool takeReaderTap();
     // The drag's glide: how far the content has moved since the finger let go.
     QPoint glide() const { return m_glide; }
     void setGlide(QPoint glide);
@@ -107,5 +111,5 @@ private:
     QPoint m_glide;
     QPoint m_glideAt;
     quint64 m_gliding = 0;
-    bool m_unspentTap = false;
+    std::optional<qint64> m_unspentTapAtMs;
 };

@@ -96,4 +96,20 @@ TEST_F(WebViewTouchTest, ATapGrantsOneScreen)
     EXPECT_FALSE(view->takeReaderTap());
 }
 
+// The tap's allowance lasts about a second: a page that asks later opens nothing.
+TEST_F(WebViewTouchTest, ATapsAllowanceLastsASecond)
+{
+    EXPECT_GE(WebView::TapAllowanceMs, 500);
+    EXPECT_LE(WebView::TapAllowanceMs, 1500);
+    struct Case { const char *label; int waitMs; bool granted; };
+    for (const Case &c : {Case{"at once", 0, true}, Case{"at the end of the allowance", WebView::TapAllowanceMs, true},
+                          Case{"just after it", WebView::TapAllowanceMs + 1, false}, Case{"a minute later", 60 * 1000, false}}) {
+        SCOPED_TRACE(c.label);
+        Finger(&window).tap(QPoint(100, 100), view);
+        clock.advance(c.waitMs);
+        EXPECT_EQ(view->takeReaderTap(), c.granted);
+        EXPECT_FALSE(view->takeReaderTap());
+    }
+}
+
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+// Keyboard focus around an overlay laid over a screen (a sheet, an alert, a chooser, a picture
+// browser). Left to itself, Qt hands the focus of a widget that hides to the next widget in Tab
+// order: a page behind the overlay focuses its first link and scrolls to it, a form its first
+// field, selecting its text and raising the keyboard. An overlay that keeps the focus this way
+// gives it back, when it hides, to the widget that had it when the overlay showed, or to none
+// when that widget is gone or can no longer take it.
+namespace OverlayFocus {
+// Call once, before the overlay first shows.
+void keep(QWidget *overlay);
+}

@@ -1,0 +1,129 @@
+// Keyboard focus around the overlays of the toolkit: closing one never hands the focus on to the
+// next widget of the screen behind it.
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ModalPanel.h"
+#include "platform/ui/PhotoBrowser.h"
+#include "support/UiTest.h"
+
+#include <QLineEdit>
+
+#include <functional>
+
+namespace {
+
+// A panel with a field of its own, which takes the focus as a panel's form does.
+class FieldPanel : public ModalPanel
+{
+public:
+    FieldPanel() : m_field(new QLineEdit(this)) {}
+    QLineEdit *field() const { return m_field; }
+
+protected:
+    void layoutPanel() override { m_field->setGeometry(10, 40, width() - 20, 40); }
+
+private:
+    QLineEdit *m_field;
+};
+
+class OverlayFocusTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        window = activeWindow();
+        // In Tab order: first, then second, then whatever an overlay adds.
+        first = new QLineEdit(window);
+        first->setGeometry(10, 100, 200, 30);
+        second = new QLineEdit(window);
+        second->setGeometry(10, 140, 200, 30);
+        first->show();
+        second->show();
+    }
+
+    AppWindow *window = nullptr;
+    QLineEdit *first = nullptr;
+    QLineEdit *second = nullptr;
+};
+
+// Each overlay opens over the window, takes the focus as it does, and closes as the reader
+// closes it.
+struct OverlayCase {
+    const char *label;
+    // Opens the overlay; answers the function that closes it.
+    std::function<std::function<void()>(AppWindow *)> open;
+};
+
+const OverlayCase overlayCases[] = {
+    {"photo browser (keeps the focus for its keys)",
+     [](AppWindow *window) -> std::function<void()> {
+         QPixmap picture(40, 30);
+         picture.fill(Qt::darkCyan);
+         auto *browser = new PhotoBrowser({{picture, nullptr}}, 0);
+         browser->show(window);
+         return [browser] { browser->dismiss(); };
+     }},
+    {"alert with a text field",
+     [](AppWindow *window) -> std::function<void()> {
+         auto *alert = new AlertView(QStringLiteral("重命名"), QString(), QStringLiteral("取消"), {QStringLiteral("好")});
+         alert->setStyle(AlertView::Style::PlainTextInput);
+         alert->show(window);
+         return [alert] { alert->dismissWithClickedButtonIndex(0); };
+     }},
+    {"panel with a field",
+     [](AppWindow *window) -> std::function<void()> {
+         auto *panel = new FieldPanel;
+         panel->showIn(window);
+         panel->field()->setFocus(Qt::MouseFocusReason);
+         return [panel] { panel->dismiss(); };
+     }},
+};
+
+TEST_F(OverlayFocusTest, AClosingOverlayGivesTheFocusBackToTheWidgetThatHadIt)
+{
+    for (const OverlayCase &c : overlayCases) {
+        SCOPED_TRACE(c.label);
+        second->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(second->hasFocus());
+        const std::function<void()> close = c.open(window);
+        Animator::finishAll();
+        ASSERT_FALSE(second->hasFocus()) << "the overlay took no focus: the case shows nothing";
+        close();
+        Animator::finishAll();
+        flushDeletes();
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        EXPECT_FALSE(first->hasFocus());
+    }
+}
+
+TEST_F(OverlayFocusTest, AClosingOverlayThatFoundNoFocusLeavesNone)
+{
+    for (const OverlayCase &c : overlayCases) {
+        SCOPED_TRACE(c.label);
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        const std::function<void()> close = c.open(window);
+        Animator::finishAll();
+        ASSERT_TRUE(QApplication::focusWidget()) << "the overlay took no focus: the case shows nothing";
+        close();
+        Animator::finishAll();
+        flushDeletes();
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    }
+}
+
+// The widget that had the focus went away meanwhile: the focus goes nowhere rather than on.
+TEST_F(OverlayFocusTest, AClosingOverlayWhoseFocusedWidgetWentLeavesNone)
+{
+    second->setFocus(Qt::MouseFocusReason);
+    const std::function<void()> close = overlayCases[0].open(window);
+    Animator::finishAll();
+    delete second;
+    second = nullptr;
+    close();
+    Animator::finishAll();
+    flushDeletes();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+}
