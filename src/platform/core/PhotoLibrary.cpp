@@ -1,6 +1,7 @@
 #include "platform/core/PhotoLibrary.h"
 
 #include "platform/core/AppConfig.h"
+#include "platform/core/PictureReading.h"
 #include "platform/core/UniqueFile.h"
 
 #include <QBuffer>
@@ -45,6 +46,13 @@ QImage fullResolutionImage(const PhotoAsset &asset)
     QImageReader reader(asset.path);
     reader.setAutoTransform(true);
     return reader.read();
+}
+
+QImage scaledImage(const PhotoAsset &asset, const std::function<QSize(QSize source)> &sizeFor)
+{
+    QImageReader reader(asset.path);
+    reader.setAutoTransform(true);
+    return PictureReading::read(reader, sizeFor).image;
 }
 
 QString saveToAlbum(const QImage &image)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // One photo of the library.
 struct PhotoAsset
 {
@@ -20,6 +22,10 @@ QString folder();
 QList<PhotoAsset> photos();
 // The whole picture with its orientation applied; a null image when it cannot be read.
 QImage fullResolutionImage(const PhotoAsset &asset);
+// The picture with its orientation applied, decoded at the size `sizeFor` answers for its own
+// (stored) size, as PictureReading::read does: a null image when it cannot be read or is over
+// the pixel limit.
+QImage scaledImage(const PhotoAsset &asset, const std::function<QSize(QSize source)> &sizeFor);
 // Stores the picture as JPEG under a new name (never over another picture); the path, or an
 // empty text when it could not be written.
 QString saveToAlbum(const QImage &image);

@@ -48,6 +48,7 @@ public:
     Button *selectNoneButton() const { return m_selectNone; }
     // Thumbnails decoded so far (they load off the main thread).
     int thumbnailCount() const { return int(m_thumbs.size()); }
+    QPixmap thumbnail(int index) const { return m_thumbs.value(index); }
 
 protected:
     void layoutPanel() override;
