@@ -29,4 +29,9 @@ QImage scaledImage(const PhotoAsset &asset, const std::function<QSize(QSize sour
 // Stores the picture as JPEG under a new name (never over another picture); the path, or an
 // empty text when it could not be written.
 QString saveToAlbum(const QImage &image);
+// Stores a picture's file as it came, named for the format its content shows, without decoding
+// it (however large): JPEG, PNG, GIF, BMP, WebP and TIFF files. Another kind of picture is
+// decoded (within the pixel limit) and stored as saveToAlbum() does. The path, or an empty text
+// when the bytes are no picture or could not be written.
+QString saveOriginalToAlbum(const QByteArray &bytes);
 }
