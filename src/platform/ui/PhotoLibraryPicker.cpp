@@ -209,7 +209,8 @@ void PhotoLibraryPicker::answer(const QList<PhotoAsset> &chosen)
     if (m_answered)
         return;
     m_answered = true;
-    dismiss();
+    if (!m_staysOpen || chosen.isEmpty())
+        dismiss();
     if (m_doneBlock)
         m_doneBlock(chosen);
 }
