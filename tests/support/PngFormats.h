@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
