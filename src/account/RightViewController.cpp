@@ -34,6 +34,7 @@
 #include "shell/ClassRegistry.h"
 #include "shell/QHSliderViewController.h"
 #include "ui/CameraHelper.h"
+#include "utils/ApplicationUtils.h"
 
 #include <QDate>
 #include <QFile>
@@ -349,9 +350,22 @@ void RightViewController::LocalPhoto()
     MediaPicker::current().pickPhotos(view(), 1, [self](const QList<PhotoAsset> &photos) {
         if (!self || photos.isEmpty())
             return;
-        const QImage full = PhotoLibrary::fullResolutionImage(photos.first());
-        if (!full.isNull())
-            self->editPicked(full);
+        // A library photo may be far larger than the editing step can show: decoded off the main
+        // thread, for the step at its largest zoom.
+        const int side = PictureCropPanel::sharpPictureSide(self->view());
+        Dispatch::global([self, photo = photos.first(), side] {
+            const QImage picture = PhotoLibrary::scaledImage(photo, [side](QSize full) {
+                return full.scaled(QSize(side, side), Qt::KeepAspectRatioByExpanding);
+            });
+            Dispatch::main([self, picture] {
+                if (!self)
+                    return;
+                if (picture.isNull())
+                    ApplicationUtils::showToast(self->view(), UnreadablePictureText);
+                else
+                    self->editPicked(picture);
+            });
+        });
     });
 }
 

@@ -24,6 +24,8 @@ public:
     static inline const QString Latest = QStringLiteral("当前版本为最新版本");
     static inline const QString Newer = QStringLiteral("发现有新版本");
     static inline const QString ColumnChangeNotification = QStringLiteral("kColumnDidChangeNofication");
+    // A library photo that does not decode, or is larger than any picture the app decodes.
+    static inline const QString UnreadablePictureText = QStringLiteral("图片无法读取");
 
     explicit RightViewController(QObject *parent = nullptr);
 

@@ -16,7 +16,6 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
-#include "platform/ui/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -520,11 +519,10 @@ void TemplateDetailScreen::shareTo(int target)
         return;
     }
     // Off the main thread: a picture that does not come still lets the share start, without it.
-    ImageDownloader::instance().load(QUrl(picture), ImageDownloader::Target::whole(), this,
-                                     [service, content](const QImage &image) mutable {
-                                         content.image = image;
-                                         ShareSheet::shareDirectly(service, content);
-                                     });
+    PageShare::loadPicture(picture, this, [service, content](const QImage &image) mutable {
+        content.image = image;
+        ShareSheet::shareDirectly(service, content);
+    });
 }
 
 void TemplateDetailScreen::teardown()

@@ -32,7 +32,6 @@ AdvertNewsTableViewCell::AdvertNewsTableViewCell(const QString &reuseIdentifier,
     m_titleLabel->setLineBreakMode(FittedLabel::LineBreak::TruncateTail);
     m_titleLabel->setAdjustsFontSizeToFitWidth(true);
     m_titleLabel->setMinimumScaleFactor(0.8);
-    m_qunyiView->setContentMode(ImageView::ContentMode::AspectFill);
 }
 
 void AdvertNewsTableViewCell::setAdvertItemFrame(std::shared_ptr<AdvertNewsItemFrame> frame)
@@ -54,7 +53,7 @@ void AdvertNewsTableViewCell::setAdvertItemFrame(std::shared_ptr<AdvertNewsItemF
 
     placeLine(m_lineImageView, m_frame->lineImageViewF());
 
-    // The square has no picture of its own to show: the placeholder of a missing picture.
+    // The square shows the rows' rule picture, stretched over it: a plain square of the rule's grey.
     place(m_qunyiView, m_frame->qunliImgViewF());
-    m_qunyiView->setImage(Images::named(QStringLiteral("liebiaoplaceholder")));
+    m_qunyiView->setImage(Images::named(QStringLiteral("bor_a1")));
 }

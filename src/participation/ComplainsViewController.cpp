@@ -542,13 +542,17 @@ void ComplainsViewController::addImageAction()
                     self->processCameraPicture(picture);
             });
         } else if (index == 1) {
-            media.pickPhotosWithSelectAll(self->view(), kMaxPictures, [self](const QList<PhotoAsset> &photos) {
-                if (!self || photos.isEmpty())
+            media.pickPhotosWithSelectAll(self->view(), kMaxPictures,
+                                          [self](const QList<PhotoAsset> &photos, const MediaPicker::OpenPicker &picker) {
+                if (!self || photos.isEmpty()) {
+                    if (picker.close)
+                        picker.close();
                     return;
+                }
                 QStringList paths;
                 for (const PhotoAsset &photo : photos)
                     paths << photo.path;
-                self->processAlbumPhotos(paths);
+                self->processAlbumPhotos(paths, picker);
             });
         }
     });
@@ -565,12 +569,15 @@ void ComplainsViewController::processCameraPicture(const QImage &picture)
     selectComplete({entry});
 }
 
-void ComplainsViewController::processAlbumPhotos(const QStringList &paths)
+void ComplainsViewController::processAlbumPhotos(const QStringList &paths, const MediaPicker::OpenPicker &picker)
 {
-    ComplainsProgress::show(view(), QStringLiteral("正在处理..."));
+    // The picker stays open under the progress until the batch is done.
+    QPointer<QWidget> over = picker.view ? picker.view.data() : view();
+    ComplainsProgress::show(over, QStringLiteral("正在处理..."));
     QPointer<ComplainsViewController> self(this);
+    const std::function<void()> closePicker = picker.close;
     // One job writes the batch in order, like a serial queue.
-    Dispatch::global([self, paths] {
+    Dispatch::global([self, paths, over, closePicker] {
         QList<Entry> entries;
         int unreadable = 0;
         for (const QString &path : paths) {
@@ -580,11 +587,13 @@ void ComplainsViewController::processAlbumPhotos(const QStringList &paths)
             else
                 entries.append(entry);
         }
-        Dispatch::main([self, entries, unreadable] {
+        Dispatch::main([self, entries, unreadable, over, closePicker] {
+            if (ComplainsProgress *progress = ComplainsProgress::on(over))
+                progress->deleteLater();
+            if (closePicker)
+                closePicker();
             if (!self)
                 return;
-            if (ComplainsProgress *progress = ComplainsProgress::on(self->view()))
-                progress->deleteLater();
             if (!entries.isEmpty())
                 self->selectComplete(entries);
             if (unreadable > 0)

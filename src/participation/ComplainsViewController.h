@@ -4,6 +4,7 @@
 #include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsPictureFiles.h"
 #include "participation/ComplainsSender.h"
+#include "platform/ui/MediaPicker.h"
 #include "platform/ui/ViewController.h"
 
 #include <QList>
@@ -97,9 +98,10 @@ public:
     void gesTap(int index);
     // A picker's choice: tag 1 the category, tag 2 the area.
     void setPicked(int tag, const QString &name);
-    // Writes the picked library photos off the main thread ("正在处理..." meanwhile), then hands
-    // the entries to the strip.
-    void processAlbumPhotos(const QStringList &paths);
+    // Writes the picked library photos off the main thread, "正在处理..." meanwhile over the
+    // picker, which stays open until then; then closes the picker and hands the entries to the
+    // strip.
+    void processAlbumPhotos(const QStringList &paths, const MediaPicker::OpenPicker &picker = {});
     void processCameraPicture(const QImage &picture);
 
 protected:

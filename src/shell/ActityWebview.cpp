@@ -150,7 +150,8 @@ void ActityWebview::showPicture(const QUrl &address)
         m_indicator->stopAnimating();
         return;
     }
-    ImageDownloader::instance().load(address, ImageDownloader::Target::whole(), this, [this](const QImage &picture) {
+    const auto target = ImageDownloader::Target::fitting(PictureZoomView::pictureBox(view()));
+    ImageDownloader::instance().load(address, target, this, [this](const QImage &picture) {
         m_indicator->stopAnimating();
         initImageShow(picture);
     });

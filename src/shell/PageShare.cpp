@@ -66,6 +66,11 @@ QString articleText(const QString &body, const QString &address, LineBreaks brea
 
 QImage appPicture() { return Images::named(QStringLiteral("114-114.png")).toImage(); }
 
+void loadPicture(const QString &address, QObject *context, std::function<void(const QImage &picture)> done)
+{
+    ImageDownloader::instance().load(QUrl(address), ImageDownloader::Target::fitting(PictureBox), context, std::move(done));
+}
+
 void present(QWidget *host, ShareSheet::Content content, const QString &pictureUrl, std::function<void()> shown)
 {
     if (!host)
@@ -97,7 +102,7 @@ void present(QWidget *host, ShareSheet::Content content, const QString &pictureU
             pending->shown();
     };
     pending->timeout = Scheduler::current().schedule(PictureTimeoutMs, host, [open] { open(QImage()); });
-    ImageDownloader::instance().load(QUrl(pictureUrl), ImageDownloader::Target::whole(), host, open);
+    loadPicture(pictureUrl, host, open);
 }
 
 }

@@ -3,11 +3,13 @@
 #include "platform/ui/ShareSheet.h"
 
 #include <QImage>
+#include <QSize>
 #include <QJsonValue>
 #include <QString>
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // The share sheet as the web page screens open it for their pages.
@@ -36,6 +38,12 @@ enum class Cut { Characters, Utf16Units };
 QString articleText(const QString &body, const QString &address, LineBreaks breaks, Cut cut = Cut::Characters);
 // The app's own picture, shared when the page names none.
 QImage appPicture();
+// The services show a share's picture small beside its text: a picture from a page is decoded to
+// fit this box (pixels), however large it came.
+constexpr QSize PictureBox{300, 300};
+// Loads a share picture, decoded for PictureBox; `done` gets a null image when it does not come,
+// and is not called once `context` is gone.
+void loadPicture(const QString &address, QObject *context, std::function<void(const QImage &picture)> done);
 
 // Shows the sheet over `host`'s window once its picture is settled: the app's picture when
 // `pictureUrl` is empty, else the one downloaded from it, or none when the download fails or takes

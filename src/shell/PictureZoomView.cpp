@@ -22,6 +22,11 @@ PictureZoomView::PictureZoomView(const QImage &picture, QWidget *container)
     show();
 }
 
+QSize PictureZoomView::pictureBox(const QWidget *container)
+{
+    return (QSizeF(container->size()) * container->devicePixelRatioF() * SharpZoom).toSize();
+}
+
 void PictureZoomView::setZoomScale(qreal scale)
 {
     m_zoom = qBound(minimumZoomScale(), scale, maximumZoomScale());

@@ -12,6 +12,10 @@ class PictureZoomView : public QWidget
     Q_OBJECT
 public:
     static constexpr qreal MaximumZoomScale = 5;
+    // A picture stays sharp zoomed in this far past fitting the view: it is decoded for that.
+    static constexpr qreal SharpZoom = 4;
+    // The box (pixels) a picture is decoded to fit, for a view covering `container`.
+    static QSize pictureBox(const QWidget *container);
 
     // Covers `container`; a null picture shows the black view alone.
     PictureZoomView(const QImage &picture, QWidget *container);

@@ -175,16 +175,16 @@ void UqPhotoPagesController::didSelectActivityButton()
 {
     UqPhotoView *page = photoViewAt(m_current);
     // Only the picture itself is saved, never the placeholder standing in for it.
-    if (!page || !page->hasPicture()) {
+    if (!page || page->isLoading()) {
         HudOverlay::showText(view(), NotLoadedText, SavedNoticeMs);
         return;
     }
-    // The page shows a copy decoded for the screen; the album gets the picture as it came, from
-    // the disk cache that the page's download filled.
+    // The album gets the picture as it came, from the disk cache that the page's download filled:
+    // also one too large to be decoded for the page.
     QPointer<UqPhotoPagesController> self(this);
     ImageDownloader::instance().loadBytes(QUrl(page->address().trimmed()), this, [self](const QByteArray &bytes) {
         Dispatch::global([self, bytes] {
-            const bool saved = !PhotoLibrary::saveToAlbum(QImage::fromData(bytes)).isEmpty();
+            const bool saved = !PhotoLibrary::saveOriginalToAlbum(bytes).isEmpty();
             Dispatch::main([self, saved] {
                 if (self)
                     HudOverlay::showText(self->view(), saved ? SavedText : SaveFailedText, SavedNoticeMs);

@@ -11,6 +11,7 @@ UqPhotoView::UqPhotoView(QWidget *parent)
     setMaximumZoomScale(MaxZoom);
     connect(imageView(), &ImageView::imageLoaded, this, [this](bool ok) {
         m_loaded = ok;
+        m_ended = true;
         refit();
         emit pictureLoaded(ok);
     });
@@ -22,6 +23,7 @@ void UqPhotoView::setNames(const QString &address)
 {
     m_address = address;
     m_loaded = false;
+    m_ended = false;
     Animator::setOpacity(imageView(), 0.0);
     Animator::animate(FadeInMs, imageView(), "opacity", 1.0, {}, Animator::Curve::EaseOut);
     setPictureUrl(address, placeholder());
@@ -30,6 +32,7 @@ void UqPhotoView::setNames(const QString &address)
 void UqPhotoView::unload()
 {
     m_loaded = false;
+    m_ended = false;
     imageView()->setImage(placeholder());
     refit();
 }

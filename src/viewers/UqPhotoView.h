@@ -27,6 +27,8 @@ public:
     QString address() const { return m_address; }
     // The downloaded picture is on show (not the placeholder).
     bool hasPicture() const { return m_loaded; }
+    // The picture is still on its way: its load has not ended.
+    bool isLoading() const { return !m_ended; }
     static QPixmap placeholder();
 
 signals:
@@ -36,4 +38,5 @@ signals:
 private:
     QString m_address;
     bool m_loaded = false;
+    bool m_ended = false;
 };

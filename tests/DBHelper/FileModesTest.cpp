@@ -10,6 +10,7 @@
 #include "platform/core/PropertyList.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
@@ -84,6 +85,53 @@ TEST_F(FileModes, FirstStartLeavesNothingOpenToOthers)
     EXPECT_EQ(modeOf(DataFolders::documents()), 0700u);
     EXPECT_EQ(modeOf(DataFolders::documentsFile(QStringLiteral("qel.sqlite"))), 0600u);
     EXPECT_EQ(openToOthers(root), QStringList());
+}
+
+// Folders an older version (or the reader) made open to others are the owner's alone once the app
+// starts, as the folders it makes itself are; a link in a folder's place and a folder of another
+// kind (shared, sticky like /tmp) are left as they are.
+TEST_F(FileModes, OlderFoldersAreTightenedAtStart)
+{
+    const QString root = data.path() + QStringLiteral("/share/qiyu");
+    const QString elsewhere = data.path() + QStringLiteral("/elsewhere");
+    const struct {
+        const char *name;
+        QString path;
+        mode_t before;
+        mode_t after;
+    } cases[] = {
+        {"the data folder", root, 0755, 0700},
+        {"documents", root + QStringLiteral("/Documents"), 0755, 0700},
+        {"caches", root + QStringLiteral("/Caches"), 0775, 0700},
+        {"the stores' folder", root + QStringLiteral("/Documentation"), 0750, 0700},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QDir().mkpath(c.path));
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.before), 0);
+    }
+    // A shared folder of sticky mode, and a folder reached through a link.
+    const QString shared = data.path() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, shared + QStringLiteral("/linked")));
+
+    // What a start touches first: the preferences, the stores, the caches.
+    DataFolders::setRoot(root);
+    Preferences::instance().reload();
+    ASSERT_TRUE(DBUtils::sharedManager()->initDbHandler());
+    ASSERT_TRUE(DbOpenUtil::openDB());
+    DataFolders::caches();
+    for (const auto &c : cases)
+        EXPECT_EQ(modeOf(c.path), c.after) << c.name;
+
+    DataFolders::setRoot(shared);
+    DataFolders::documents();
+    EXPECT_EQ(modeOf(shared), 0777u);
+    EXPECT_EQ(modeOf(shared + QStringLiteral("/Documents")), 0700u);
+    DataFolders::setRoot(shared + QStringLiteral("/linked"));
+    DataFolders::documents();
+    EXPECT_EQ(modeOf(elsewhere), 0755u);
 }
 
 // Stores left open to others by an older version are closed to them the next time they open.

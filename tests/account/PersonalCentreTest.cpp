@@ -17,10 +17,14 @@
 #include "platform/ui/PictureCropPanel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewTag.h"
+#include "support/LargePictures.h"
+#include "support/PngFormats.h"
+#include "support/ToastTexts.h"
 #include "ui/CameraHelper.h"
 
 #include <QDate>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -491,6 +495,62 @@ TEST_F(PersonalCentreTest, EditedSquareIsWhatIsUploaded)
     settle();
     EXPECT_EQ(server->requestsTo(QString::fromLatin1(kAvatar)).size(), 1u);
     EXPECT_EQ(centre->avatarPreview(), before);
+}
+
+// A library photo reaches the editing step decoded off the main thread, no larger than the step
+// shows sharp at its largest zoom, whatever its kind; one that cannot be decoded says so.
+TEST_F(PersonalCentreTest, LibraryPhotoIsDecodedOffTheMainThreadForTheEditingStep)
+{
+    signInAs();
+    RightViewController *centre = open();
+    QTemporaryDir library;
+    const int side = PictureCropPanel::sharpPictureSide(centre->view());
+    ASSERT_EQ(side, int(delegate->getWindow()->width() * PictureCropPanel::MaxZoom));
+    const QByteArray onePixelBit = PngFormats::encode(PngFormats::all().first(), QSize(4 * side, 3 * side));
+    const QSize bounded(side * 4 / 3, side);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QSize edited; // empty: no editing step
+        QByteArray sameAs; // what the edited picture looks like, decoded whole and scaled
+    } cases[] = {
+        {"a photo larger than the step shows", LargePictures::encoded(LargePictures::squares(QSize(2 * side, 3 * side / 2)), "JPEG"),
+         bounded, {}},
+        {"a one-bit palette picture", onePixelBit, bounded, onePixelBit},
+        {"a small photo", LargePictures::encoded(LargePictures::squares(QSize(600, 400))), QSize(600, 400), {}},
+        {"a photo past the picture limit", LargePictures::jpegDeclaring(QSize(20000, 20000)), QSize(), {}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = library.filePath(QStringLiteral("photo%1").arg(++n));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(c.bytes) == c.bytes.size());
+        file.close();
+        centre->LocalPhoto();
+        ASSERT_TRUE(picker.pendingPhotos);
+        picker.pendingPhotos({PhotoAsset{path}});
+        EXPECT_FALSE(centre->cropper()); // not decoded on the way
+        settle();
+        PictureCropPanel *cropper = centre->cropper();
+        if (c.edited.isEmpty()) {
+            EXPECT_FALSE(cropper);
+            EXPECT_EQ(toastTexts(centre->view()).value(0), RightViewController::UnreadablePictureText);
+            continue;
+        }
+        ASSERT_TRUE(cropper);
+        EXPECT_EQ(cropper->picture().size(), c.edited);
+        if (!c.sameAs.isEmpty()) {
+            const PngFormats::Difference d =
+                PngFormats::difference(cropper->picture(), PngFormats::wholeThenScaled(c.sameAs, c.edited));
+            EXPECT_TRUE(PngFormats::sameSquares(d)) << "mean " << d.mean << ", largest " << d.largest;
+        }
+        cropper->cancelButton()->click();
+        settle();
+        clock.advance(PictureCropPanel::SlideMs);
+        flushDeletes();
+    }
+    EXPECT_TRUE(server->requestsTo(QString::fromLatin1(kAvatar)).empty());
 }
 
 TEST_F(PersonalCentreTest, LibraryChoiceAndCancelledPickers)

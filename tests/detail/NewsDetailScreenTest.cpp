@@ -20,6 +20,7 @@
 #include "platform/ui/SocialApps.h"
 #include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"
+#include "shell/PageShare.h"
 #include "shell/WebPageTest.h"
 #include "shell/ZaravevViewController.h"
 #include "utils/UserMgrInfo.h"
@@ -505,6 +506,21 @@ TEST_F(NewsDetailScreen, ShareIcons)
         EXPECT_EQ(r.content.defaultUrl, link);
         EXPECT_FALSE(r.content.image.isNull()); // the article's picture, from the server
     }
+}
+
+// The services show the share's picture small: the article's large picture is decoded for that.
+TEST_F(NewsDetailScreen, ALargeSharePictureIsDecodedForTheServices)
+{
+    auto *screen = open(News);
+    ASSERT_TRUE(screen->details());
+    const QString picture = screen->details()->pic.value_or(QString());
+    ASSERT_TRUE(picture.startsWith(server().baseUrl())) << picture.toStdString();
+    serveLargePicture(QUrl(picture).path());
+    SocialApps::setInstalledCheck([](SocialApps::App) { return true; });
+    tap(screen, QStringLiteral("ShareCallback"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ShareSheet::sentRequests().isEmpty(); }, 10000));
+    EXPECT_EQ(ShareSheet::sentRequests()[0].content.image.size(),
+              LargePictureSize.scaled(PageShare::PictureBox, Qt::KeepAspectRatio));
 }
 
 // Flags set by other screens are acted on once when the screen shows again.

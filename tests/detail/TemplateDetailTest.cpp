@@ -27,6 +27,7 @@
 #include "platform/ui/SocialApps.h"
 #include "server/DemoSwitches.h"
 #include "shell/WebPageTest.h"
+#include "shell/PageShare.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
@@ -660,6 +661,20 @@ TEST_F(TemplateDetail, Sharing)
     EXPECT_EQ(ShareSheet::sentRequests()[0].service, ShareSheet::Service::WechatSession);
     EXPECT_EQ(ShareSheet::sentRequests()[0].content.text, expected);
     EXPECT_EQ(analytics.eventCount(QStringLiteral("NewsDetailShare")), 1);
+}
+
+// The services show the share's picture small: the item's large picture is decoded for that.
+TEST_F(TemplateDetail, ALargeSharePictureIsDecodedForTheServices)
+{
+    QJsonObject data = itemData(QStringLiteral("分享的问政"));
+    data.insert("pic", serveLargePicture(QStringLiteral("/img/large.jpg")));
+    replyWith(true, QStringLiteral("view"), data);
+    auto *item = openItem(QStringLiteral("1001"));
+    SocialApps::setInstalledCheck([](SocialApps::App) { return true; });
+    call(item, QStringLiteral("ShareCallback"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ShareSheet::sentRequests().isEmpty(); }, 10000));
+    EXPECT_EQ(ShareSheet::sentRequests()[0].content.image.size(),
+              LargePictureSize.scaled(PageShare::PictureBox, Qt::KeepAspectRatio));
 }
 
 // The board item's comment button counts its comments once loaded; a screen opened for writing

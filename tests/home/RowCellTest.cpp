@@ -216,8 +216,13 @@ TEST_F(RowCellTest, MarksAndSquaresKeepClearOfTheTexts)
             EXPECT_TRUE(showsWholeText(advert.titleLabel())) << advert.titleLabel()->displayedLines().join(u'|').toStdString();
             EXPECT_TRUE(showsWholeText(advert.tagLabel()));
             EXPECT_TRUE(advert.tagLabel()->geometry().adjusted(1, 0, -1, 0).contains(paintedTextRect(advert.tagLabel())));
-            // Without a picture of its own the square shows the placeholder, not a grey block.
-            EXPECT_EQ(advert.qunyiView()->image().toImage(), Images::named(QStringLiteral("liebiaoplaceholder")).toImage());
+            // The square shows the rule's picture over its whole place, as the rows' rules do.
+            EXPECT_EQ(advert.qunyiView()->image().toImage(), Images::named(QStringLiteral("bor_a1")).toImage());
+            EXPECT_EQ(advert.qunyiView()->contentMode(), ImageView::ContentMode::ScaleToFill);
+            const QImage square = advert.qunyiView()->grab().toImage();
+            const QColor rule = Images::named(QStringLiteral("bor_a1")).toImage().pixelColor(0, 0);
+            EXPECT_EQ(square.pixelColor(square.rect().center()), rule);
+            EXPECT_EQ(square.pixelColor(1, square.height() - 2), rule);
         }
         // A tag's text keeps off its frame.
         GeneralNewsTableViewCell tagged;

@@ -7,12 +7,16 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/ModalPanel.h"
+#include "platform/ui/PhotoLibraryPicker.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "participation/ComplainsTest.h"
 
 #include <QImageReader>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -240,8 +244,10 @@ TEST_F(ComplainsFormTest, AlbumPicturesAreProcessedOffTheMainThread)
     media.pendingPhotos({{paths.at(0)}, {paths.at(1)}});
     ASSERT_TRUE(ComplainsProgress::on(form->view()));
     EXPECT_EQ(ComplainsProgress::on(form->view())->text(), QStringLiteral("正在处理..."));
+    EXPECT_EQ(media.pickerClosed, 0); // the picker stays until the batch is done
     Dispatch::drain();
     flushDeletes();
+    EXPECT_EQ(media.pickerClosed, 1);
     EXPECT_FALSE(ComplainsProgress::on(form->view()));
     ASSERT_EQ(form->selectedImages().size(), 2);
     EXPECT_EQ(form->thumbnailContainers().size(), 2);
@@ -464,3 +470,95 @@ TEST_F(ComplainsFormTest, ClosingThePhotoBrowserGivesTheFocusBack)
         EXPECT_EQ(Keyboard::instance().isVisible(), keyboardUp);
     }
 }
+
+namespace {
+
+// The real photo library's picker, at the small and the large phone's size.
+class ComplainsAlbumTest : public ComplainsTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(GetParam());
+        ComplainsTest::SetUp();
+        AppConfig::instance().setValue(QStringLiteral("PICTURES_DIR"), library.path());
+        MediaPicker::setCurrent(nullptr);
+    }
+    void TearDown() override
+    {
+        ComplainsTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    // The album picker of the form, opened through its picture source sheet.
+    PhotoLibraryPicker *openAlbum(ComplainsViewController *form)
+    {
+        form->addImageAction();
+        auto *sheet = AppWindow::instance()->findChild<ActionSheet *>();
+        EXPECT_TRUE(sheet);
+        if (!sheet)
+            return nullptr;
+        sheet->dismissWithClickedButtonIndex(1); // 相册
+        clock.advance(ActionSheet::SlideMs + ModalPanel::SlideMs);
+        flushDeletes();
+        Dispatch::drain(); // the thumbnails
+        QCoreApplication::processEvents();
+        return AppWindow::instance()->findChild<PhotoLibraryPicker *>();
+    }
+
+    QTemporaryDir library;
+};
+
+}
+
+// After "完成" the album picker stays open under "正在处理..." until its batch is written; then
+// the picker goes and the strip shows the batch. Cancelled, it goes at once.
+TEST_P(ComplainsAlbumTest, ThePickerStaysOpenUnderItsProgressUntilTheBatchIsDone)
+{
+    const QColor colours[] = {QColor(40, 110, 180), QColor(200, 120, 40), QColor(60, 160, 90)};
+    for (int i = 0; i < 3; ++i) {
+        QFile f(library.filePath(QStringLiteral("%1.jpg").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(encoded(picture(640, 480, colours[i]), "JPEG"));
+    }
+    ComplainsViewController *form = openForm();
+    const QString size = QStringLiteral("%1").arg(GetParam().width());
+
+    QPointer<PhotoLibraryPicker> picker = openAlbum(form);
+    ASSERT_TRUE(picker);
+    picker->toggle(0);
+    picker->toggle(2);
+    picker->doneButton()->click();
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->isDismissing());
+    EXPECT_TRUE(picker->isVisible());
+    ComplainsProgress *progress = ComplainsProgress::on(picker);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->text(), QStringLiteral("正在处理..."));
+    EXPECT_EQ(progress->geometry(), picker->rect());
+    EXPECT_TRUE(form->thumbnailContainers().isEmpty());
+    shoot(QStringLiteral("complains-album-processing-%1.png").arg(size));
+
+    Dispatch::drain();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isDismissing());
+    EXPECT_EQ(form->thumbnailContainers().size(), 2);
+    clock.advance(ModalPanel::SlideMs);
+    flushDeletes();
+    EXPECT_FALSE(picker);
+    shoot(QStringLiteral("complains-album-done-%1.png").arg(size));
+
+    picker = openAlbum(form);
+    ASSERT_TRUE(picker);
+    picker->toggle(1);
+    picker->cancel();
+    EXPECT_TRUE(picker->isDismissing());
+    EXPECT_FALSE(ComplainsProgress::on(picker));
+    clock.advance(ModalPanel::SlideMs);
+    flushDeletes();
+    EXPECT_FALSE(picker);
+    EXPECT_EQ(form->thumbnailContainers().size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, ComplainsAlbumTest, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) { return std::to_string(info.param.width()); });

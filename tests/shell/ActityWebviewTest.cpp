@@ -76,6 +76,22 @@ TEST_F(ActityTest, TappedPictureOpensZoomableOverThePageInsteadOfLoading)
     EXPECT_FALSE(guard);
 }
 
+// A tapped picture far larger than the page is decoded for the zoom view, not whole.
+TEST_F(ActityTest, ALargeTappedPictureIsDecodedForTheZoomView)
+{
+    page->startLoad();
+    page->finishLoad();
+    const QString large = serveLargePicture(QStringLiteral("/partner/large.jpg"));
+    page->requestNavigation(QUrl(QStringLiteral("imagePath:") + large));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->zoomView() != nullptr; }, 10000));
+    const QSize box = PictureZoomView::pictureBox(screen->view());
+    const QSize expected = LargePictureSize.scaled(box, Qt::KeepAspectRatio);
+    ASSERT_LT(expected.width(), LargePictureSize.width());
+    const QSize shown = screen->zoomView()->picture().size();
+    EXPECT_EQ(shown.width(), expected.width());
+    EXPECT_NEAR(shown.height(), expected.height(), 1);
+}
+
 TEST_F(ActityTest, OnlyWebPicturesAreFetched)
 {
     for (const char *address : {"imagePath:file:///etc/passwd", "imagePath:javascript:alert(1)", "imagePath:"}) {

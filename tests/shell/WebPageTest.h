@@ -10,6 +10,7 @@
 #include "platform/ui/SocialApps.h"
 #include "platform/ui/UrlOpener.h"
 #include "shell/WebPageHooks.h"
+#include "support/LargePictures.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 
@@ -85,6 +86,14 @@ protected:
     QUrl groupPage(const QString &path = QStringLiteral("/partner/vote.html")) const
     {
         return QUrl(m_server->baseUrl() + path);
+    }
+    // A picture far larger than any use of it, served at `path` of the stand-in server; its address.
+    static constexpr QSize LargePictureSize{2400, 1600};
+    QString serveLargePicture(const QString &path)
+    {
+        static const QByteArray bytes = LargePictures::encoded(LargePictures::squares(LargePictureSize), "JPEG");
+        server().onPath(path, [](const RecordedRequest &) { return LargePictures::pictureReply(bytes, "image/jpeg"); });
+        return m_server->baseUrl() + path;
     }
     static QJsonObject parsed(const QJsonValue &reply)
     {

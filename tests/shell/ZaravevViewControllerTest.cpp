@@ -383,6 +383,18 @@ TEST_F(ZaravevTest, SharePicturesArriveInTheBackgroundOrNotAtAll)
     closeSheets();
 }
 
+// The services show the share's picture small: a large one is decoded for that, not whole.
+TEST_F(ZaravevTest, ALargeSharePictureIsDecodedForTheServices)
+{
+    open(groupPage());
+    const QString large = serveLargePicture(QStringLiteral("/partner/large.jpg"));
+    const QJsonObject data{{QStringLiteral("share_des"), QStringLiteral("d")}, {QStringLiteral("share_img"), large}};
+    page->callAppHandler(QStringLiteral("getshare"), QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ShareSheet::visibleSheets().isEmpty(); }, 10000));
+    EXPECT_EQ(onlySheet()->content().image.size(), LargePictureSize.scaled(PageShare::PictureBox, Qt::KeepAspectRatio));
+    closeSheets();
+}
+
 TEST_F(ZaravevTest, DownAppOpensOnlyWebAddressesOutside)
 {
     open(groupPage());

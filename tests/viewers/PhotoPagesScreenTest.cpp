@@ -181,11 +181,11 @@ TEST_F(PhotoPagesScreenTest, APictureThatDoesNotComeKeepsThePlaceholder)
         page->setZoomScale(3.0); // a page without its picture zooms like any other
         EXPECT_EQ(page->zoomScale(), 3.0) << i;
     }
-    // The placeholder is never saved as the photo.
+    // The placeholder is never saved as the photo: a picture that did not come cannot be saved.
     viewer->setCurrentPhotoIndex(2);
     viewer->didSelectActivityButton();
     settle();
-    EXPECT_EQ(notices(viewer->view()), QStringList{UqPhotoPagesController::NotLoadedText});
+    EXPECT_EQ(notices(viewer->view()), QStringList{UqPhotoPagesController::SaveFailedText});
     EXPECT_TRUE(QDir(album.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -540,6 +540,53 @@ TEST_F(PhotoPagesScreenTest, SaveWritesTheWholePictureNotTheCopyOnShow)
     EXPECT_EQ(saved.pixelColor(whole.width() / 2, whole.height() / 2).rgb() & 0xf0f0f0,
               whole.pixelColor(whole.width() / 2, whole.height() / 2).rgb() & 0xf0f0f0);
     EXPECT_EQ(notices(viewer->view()), QStringList{UqPhotoPagesController::SavedText});
+}
+
+// The album gets the file as it came, also one too large for the page to decode; what cannot be
+// saved, or is not there yet, is said so at once, never a notice that waits for ever.
+TEST_F(PhotoPagesScreenTest, SaveStoresTheFileAsItCameOrSaysWhyNot)
+{
+    const QByteArray huge = LargePictures::jpegDeclaring(QSize(20000, 20000));
+    server->onPath(QStringLiteral("/img/huge.jpg"), [huge](const RecordedRequest &) { return StandInReply::raw(huge, "image/jpeg"); });
+    const struct {
+        const char *name;
+        const char *picture;
+        bool arrived; // saved once the page's load ended
+        QString notice;
+        QByteArray stored; // empty: nothing in the album
+    } cases[] = {
+        {"a picture too large to decode", "huge.jpg", true, UqPhotoPagesController::SavedText, huge},
+        {"a picture that did not come", "missing.jpg", true, UqPhotoPagesController::SaveFailedText, {}},
+        {"a picture still on its way", "bridge.jpg", false, UqPhotoPagesController::NotLoadedText, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &file : QDir(album.path()).entryList(QDir::Files))
+            QFile::remove(album.filePath(file));
+        ImageDownloader::instance().reset();
+        auto *viewer = new UqPhotoPagesController(item({{picture(c.picture), QStringLiteral("说明")}}));
+        nav->pushViewController(viewer, true);
+        clock.advance(NavigationController::SlideMs);
+        if (c.arrived) {
+            settle();
+            EXPECT_FALSE(viewer->photoViewAt(0)->hasPicture());
+        }
+        viewer->barItem(Kind::Save)->click();
+        settle();
+        EXPECT_EQ(notices(viewer->view()), QStringList{c.notice});
+        const QStringList files = QDir(album.path()).entryList(QDir::Files);
+        if (c.stored.isEmpty()) {
+            EXPECT_TRUE(files.isEmpty());
+        } else {
+            ASSERT_EQ(files.size(), 1);
+            EXPECT_TRUE(files[0].endsWith(QStringLiteral(".jpg")));
+            QFile saved(album.filePath(files[0]));
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(saved.readAll(), c.stored);
+        }
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+    }
 }
 
 TEST_F(PhotoPagesScreenTest, ShareRecordsTheSetAndCopiesItsLink)

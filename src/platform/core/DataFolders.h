@@ -4,7 +4,7 @@
 
 // The app's data folder with its documents and caches folders. Defaults to the user's
 // application data folder; QIYU_DATA_DIR overrides it (each test process gets its own). Folders
-// made here are the owner's alone (mode 0700); a folder that exists already keeps its mode.
+// made here are the owner's alone (mode 0700), and so are those an older run left more open.
 class DataFolders
 {
 public:

@@ -11,6 +11,25 @@
 
 namespace OwnerOnly {
 
+namespace {
+
+// Closes an existing folder to the group and others, through a descriptor so that a link put in
+// its place meanwhile changes nothing. Only the owner's own folders, and not a shared one (sticky,
+// like /tmp), which others rely on.
+void tightenFolder(const QByteArray &native)
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && !(st.st_mode & S_ISVTX)
+        && (st.st_mode & 077))
+        ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+}
+
+}
+
 bool makeFolder(const QString &path)
 {
     if (path.isEmpty())
@@ -23,6 +42,8 @@ bool makeFolder(const QString &path)
         if (::mkdir(native.constData(), 0700) == 0)
             return true;
     }
+    if (errno == EEXIST)
+        tightenFolder(native);
     struct stat st {};
     return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }

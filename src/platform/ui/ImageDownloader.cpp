@@ -2,6 +2,7 @@
 
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
+#include "platform/core/PictureReading.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/WebAddress.h"
@@ -216,26 +217,12 @@ ImageDownloader::Decoded ImageDownloader::decode(const QByteArray &body, const s
             scale = std::max(scale, t.scaleFor(source));
         return targets.empty() ? 1 : scale;
     };
-    const auto tooLarge = [](QSize size) { return qint64(size.width()) * size.height() > MaxPixels; };
-    // The size the picture declares, before any of it is decoded.
-    const QSize declared = reader.size();
-    if (declared.isValid() && tooLarge(declared))
+    const PictureReading::Picture read = PictureReading::read(reader, [&scaleFor](QSize source) {
+        return scaledSize(source, scaleFor(source));
+    });
+    if (read.image.isNull())
         return {};
-    if (declared.isValid() && scaleFor(declared) < 1)
-        reader.setScaledSize(scaledSize(declared, scaleFor(declared)));
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    if (declared.isValid())
-        return {image, declared, scaleFor(declared)};
-    // A format that tells its size only once decoded.
-    const QSize source = image.size();
-    if (tooLarge(source))
-        return {};
-    const qreal scale = scaleFor(source);
-    if (scale < 1)
-        image = image.scaled(scaledSize(source, scale), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return {image, source, scale};
+    return {read.image, read.source, scaleFor(read.source)};
 }
 
 void ImageDownloader::decoded(const QUrl &url, const Decoded &result)

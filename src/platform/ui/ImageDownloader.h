@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/PictureReading.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
@@ -31,7 +33,7 @@ public:
     using BytesDone = std::function<void(const QByteArray &bytes)>;
 
     // Pictures declared larger than this are not decoded at all.
-    static constexpr qint64 MaxPixels = 50'000'000;
+    static constexpr qint64 MaxPixels = PictureReading::MaxPixels;
     // What the decoded pictures kept in memory may take together.
     static constexpr qint64 MemoryBudgetBytes = 64LL * 1024 * 1024;
 

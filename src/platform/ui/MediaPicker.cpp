@@ -6,6 +6,8 @@
 #include <QCameraDevice>
 #include <QMediaDevices>
 
+#include <memory>
+
 namespace {
 MediaPicker *g_currentMediaPicker = nullptr;
 }
@@ -32,9 +34,19 @@ void DesktopMediaPicker::pickPhotos(QWidget *host, int maxCount, PhotosDone done
     picker->showIn(host);
 }
 
-void DesktopMediaPicker::pickPhotosWithSelectAll(QWidget *host, int maxCount, PhotosDone done)
+void DesktopMediaPicker::pickPhotosWithSelectAll(QWidget *host, int maxCount, PhotosKept done)
 {
-    auto *picker = new PhotoLibraryPicker(PhotoLibrary::photos(), maxCount, std::move(done), true);
+    auto made = std::make_shared<QPointer<PhotoLibraryPicker>>();
+    auto *picker = new PhotoLibraryPicker(PhotoLibrary::photos(), maxCount,
+                                          [made, done = std::move(done)](const QList<PhotoAsset> &photos) {
+        const QPointer<PhotoLibraryPicker> open = photos.isEmpty() ? nullptr : *made;
+        done(photos, OpenPicker{open.data(), [open] {
+                                    if (open)
+                                        open->dismiss();
+                                }});
+    }, true);
+    picker->setStaysOpenOnDone(true);
+    *made = picker;
     picker->showIn(host);
 }
 

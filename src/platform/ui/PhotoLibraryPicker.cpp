@@ -9,13 +9,14 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ViewController.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 
 namespace {
 constexpr int PickerColumns = 4;
 constexpr int Gap = 2;
+// Thumbnails are decoded to cover a square of this many pixels.
+constexpr int ThumbnailSide = 200;
 const QString TileId = QStringLiteral("photo");
 
 class Tile : public CollectionViewCell
@@ -208,7 +209,8 @@ void PhotoLibraryPicker::answer(const QList<PhotoAsset> &chosen)
     if (m_answered)
         return;
     m_answered = true;
-    dismiss();
+    if (!m_staysOpen || chosen.isEmpty())
+        dismiss();
     if (m_doneBlock)
         m_doneBlock(chosen);
 }
@@ -217,14 +219,11 @@ void PhotoLibraryPicker::loadThumbnails()
 {
     QPointer<PhotoLibraryPicker> self(this);
     for (int i = 0; i < m_photos.size(); ++i) {
-        const QString path = m_photos[i].path;
-        Dispatch::global([self, i, path] {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QSize full = reader.size();
-            if (full.isValid())
-                reader.setScaledSize(full.scaled(QSize(200, 200), Qt::KeepAspectRatioByExpanding));
-            const QImage thumb = reader.read();
+        const PhotoAsset photo = m_photos[i];
+        Dispatch::global([self, i, photo] {
+            const QImage thumb = PhotoLibrary::scaledImage(photo, [](QSize full) {
+                return full.scaled(QSize(ThumbnailSide, ThumbnailSide), Qt::KeepAspectRatioByExpanding);
+            });
             Dispatch::main([self, i, thumb] {
                 if (!self || thumb.isNull())
                     return;

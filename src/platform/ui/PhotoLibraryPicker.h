@@ -16,7 +16,8 @@ class NavigationItem;
 
 // The photo library's multi-picture picker: the photos as a grid of thumbnails, four a row; a
 // tap chooses a photo or takes the choice back, and no more than the maximum can be chosen.
-// "完成" answers the chosen photos in the order they were chosen, "取消" answers none. Asked for,
+// "完成" answers the chosen photos in the order they were chosen, "取消" answers none; either
+// closes the picker unless it is asked to stay open. Asked for,
 // a bar under the photos chooses every photo up to the maximum ("全选") or none ("全不选").
 class PhotoLibraryPicker : public ModalPanel
 {
@@ -36,6 +37,9 @@ public:
     bool toggle(int index);
     void finish();
     void cancel();
+    // "完成" leaves the picker on screen, for whoever took the photos to lay its progress over it
+    // and dismiss() it once done with them; "取消" still closes it at once.
+    void setStaysOpenOnDone(bool stays) { m_staysOpen = stays; }
     void selectAll();
     void selectNone();
 
@@ -48,6 +52,7 @@ public:
     Button *selectNoneButton() const { return m_selectNone; }
     // Thumbnails decoded so far (they load off the main thread).
     int thumbnailCount() const { return int(m_thumbs.size()); }
+    QPixmap thumbnail(int index) const { return m_thumbs.value(index); }
 
 protected:
     void layoutPanel() override;
@@ -74,4 +79,5 @@ private:
     Button *m_selectAll = nullptr;
     Button *m_selectNone = nullptr;
     bool m_answered = false;
+    bool m_staysOpen = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Screen.h"
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -40,6 +41,15 @@ PictureCropPanel *PictureCropPanel::present(QWidget *host, const QImage &picture
     auto *panel = new PictureCropPanel(picture, std::move(done));
     panel->showIn(host);
     return panel;
+}
+
+int PictureCropPanel::sharpPictureSide(const QWidget *host)
+{
+    // The frame is at most as wide as the window.
+    const QWidget *window = host ? host->window() : nullptr;
+    const qreal points = window ? window->width() : Screen::size().width();
+    const qreal ratio = window ? window->devicePixelRatioF() : 1.0;
+    return int(std::ceil(points * ratio * MaxZoom));
 }
 
 QRectF PictureCropPanel::frameRect() const

@@ -25,6 +25,9 @@ public:
     static constexpr int BarHeight = 60;
 
     PictureCropPanel(const QImage &picture, Done done);
+    // The short side, in pixels, of a picture that a panel over `host`'s window shows sharp up to
+    // its largest zoom: a larger picture only takes memory.
+    static int sharpPictureSide(const QWidget *host);
     // Shows a panel over the window of `host` and answers `done` once.
     static PictureCropPanel *present(QWidget *host, const QImage &picture, Done done);
 
@@ -38,6 +41,7 @@ public:
     // The part of the picture inside the frame, in picture pixels, and that part itself.
     QRect cropRect() const;
     QImage croppedPicture() const;
+    const QImage &picture() const { return m_picture; }
 
     Button *cancelButton() const { return m_cancel; }
     Button *chooseButton() const { return m_choose; }

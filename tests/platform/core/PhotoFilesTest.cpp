@@ -2,12 +2,14 @@
 #include "platform/core/PhotoLibrary.h"
 #include "platform/core/UniqueFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,56 @@ TEST_F(PhotoLibraryTest, AlbumKeepsEveryPictureUnderItsOwnName)
     EXPECT_EQ(QImageReader(second).size(), QSize(64, 48));
     EXPECT_EQ(PhotoLibrary::photos().size(), 2);
     EXPECT_EQ(PhotoLibrary::saveToAlbum(QImage()), "");
+}
+
+// A picture's file goes into the album as it came, whatever its size, named for its content;
+// another kind of picture is stored as a photo, and bytes that are no picture not at all.
+TEST_F(PhotoLibraryTest, OriginalsAreKeptAsTheyCame)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const auto encoded = [&picture](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, format);
+        return bytes;
+    };
+    // A JPEG header that declares 20,000 x 20,000: far past what the app decodes.
+    QByteArray huge = encoded("JPEG");
+    const qsizetype frame = huge.indexOf(QByteArray("\xff\xc0", 2));
+    ASSERT_GT(frame, 0);
+    qToBigEndian(quint16(20000), huge.data() + frame + 5);
+    qToBigEndian(quint16(20000), huge.data() + frame + 7);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *suffix; // nullptr: nothing stored
+        bool same;          // stored byte for byte
+    } cases[] = {
+        {"a JPEG", encoded("JPEG"), ".jpg", true},
+        {"a PNG", encoded("PNG"), ".png", true},
+        {"a JPEG too large to decode", huge, ".jpg", true},
+        {"an icon", encoded("ICO"), ".jpg", false},
+        {"no picture", QByteArray("<html>not a picture</html>"), nullptr, false},
+        {"nothing", QByteArray(), nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PhotoLibrary::saveOriginalToAlbum(c.bytes);
+        if (!c.suffix) {
+            EXPECT_EQ(path, "");
+            continue;
+        }
+        ASSERT_TRUE(path.endsWith(QLatin1String(c.suffix))) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).dir().absolutePath(), QDir(m_dir.path()).absolutePath());
+        QFile stored(path);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        if (c.same)
+            EXPECT_EQ(stored.readAll(), c.bytes);
+        else
+            EXPECT_EQ(QImageReader(path).size(), QSize(64, 48));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/PhotoLibraryPicker.h"
 #include "platform/ui/ZoomingImagePage.h"
+#include "support/PngFormats.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 
@@ -162,6 +163,31 @@ TEST_F(PhotoLibraryPickerTest, ChoosesNoMoreThanTheMaximumInTheOrderTapped)
     clock.advance(ModalPanel::SlideMs);
     flushDeletes();
     EXPECT_FALSE(picker);
+}
+
+// A thumbnail of any PNG kind looks as the whole picture scaled down to cover its tile: no noise,
+// no grey stripes.
+TEST_F(PhotoLibraryPickerTest, ThumbnailsOfEveryPngKindLookAsTheWholePictureScaled)
+{
+    const QList<PngFormats::Format> &formats = PngFormats::all();
+    QList<PhotoAsset> library;
+    QList<QByteArray> files;
+    for (const PngFormats::Format &format : formats) {
+        files << PngFormats::encode(format, QSize(1000, 800));
+        QFile file(dir.filePath(QStringLiteral("kind%1.png").arg(library.size())));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(files.last()) == files.last().size());
+        library << PhotoAsset{file.fileName()};
+    }
+    PhotoLibraryPicker *picker = open(library, 9);
+    Dispatch::drain();
+    ASSERT_EQ(picker->thumbnailCount(), formats.size());
+    for (int i = 0; i < formats.size(); ++i) {
+        SCOPED_TRACE(formats[i].name);
+        const QImage thumbnail = picker->thumbnail(i).toImage();
+        const PngFormats::Difference d = PngFormats::difference(thumbnail, PngFormats::wholeThenScaled(files[i], QSize(250, 200)));
+        EXPECT_TRUE(PngFormats::sameSquares(d)) << "mean " << d.mean << ", largest " << d.largest;
+    }
+    window->grab().save(testOutputPath(QStringLiteral("photo-library-png-kinds.png")));
 }
 
 TEST_F(PhotoLibraryPickerTest, CancelAnswersNothingAndAnEmptyLibrarySaysSo)

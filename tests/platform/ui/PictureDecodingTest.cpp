@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ZoomingImagePage.h"
 #include "support/LargePictures.h"
+#include "support/PngFormats.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -161,6 +162,23 @@ TEST_F(PictureDecodingTest, TheBrowserDecodesForTheWindowAtItsLargestZoom)
     clock.advance(PhotoBrowser::ZoomMs);
     AppWindow::destroy();
     Scheduler::setCurrent(nullptr);
+}
+
+// Decoded at a quarter of its size, a picture of any PNG kind looks as the whole picture scaled
+// down: a one-bit palette is no black-and-white noise, 16-bit alpha no stripes.
+TEST_F(PictureDecodingTest, EveryPngKindDecodedSmallerLooksAsTheWholePictureScaled)
+{
+    const QSize size(400, 300), shown(100, 75);
+    int n = 0;
+    for (const PngFormats::Format &format : PngFormats::all()) {
+        SCOPED_TRACE(format.name);
+        const QByteArray bytes = PngFormats::encode(format, size);
+        const QString url = serve(QStringLiteral("/kind%1.png").arg(++n), bytes);
+        const auto answer = load(url, ImageDownloader::Target::fitting(shown));
+        ASSERT_TRUE(answer);
+        const PngFormats::Difference d = PngFormats::difference(*answer, PngFormats::wholeThenScaled(bytes, shown));
+        EXPECT_TRUE(PngFormats::sameSquares(d)) << "mean " << d.mean << ", largest " << d.largest;
+    }
 }
 
 TEST_F(PictureDecodingTest, PicturesDeclaredPastFiftyMegapixelsAreNotDecoded)
