@@ -155,7 +155,7 @@ img{border:0;max-width:100%;clear:both;display:block;margin-left:auto;margin-rig
 pre{white-space:pre-wrap;word-break:break-all;}
 body{width:100%;margin:0 auto;padding:0;font-family:sans-serif;}
 .wrap{width:90%;margin:0 auto;}
-.title{font-size:16px;color:#333;line-height:1.5em;padding:10px 2px 0 2px;font-weight:bold;}
+.title{font-size:16px;color:#333;line-height:1.5em;padding:10px 2px 0 2px;font-weight:bold;overflow-wrap:anywhere;}
 .info{font-size:10px;color:#999;line-height:16px;padding:4px 2px;overflow:hidden;}
 .info span{height:14px;margin-right:10px;}
 .info_from{float:left;}
