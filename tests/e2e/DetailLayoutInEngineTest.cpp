@@ -10,6 +10,7 @@
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "shell/ClassRegistry.h"
 #include "ArticleInEngine.h"
 #include "support/PageScripts.h"
 #include "support/QtPrinters.h"
@@ -233,6 +234,33 @@ TEST_P(DetailLayoutInEngine, ALongTitleWithoutBreakPointsWrapsInsideThePage)
         EXPECT_TRUE(outside.isEmpty()) << QVariant(outside).toStringList().join(QStringLiteral(", ")).toStdString();
         shoot(sized(c.name == std::string("article") ? "article-long-title" : "board-item-long-title"));
     }
+}
+
+// An article page that ends with its share box (no column bar, comments or related reports
+// after it) keeps room under the box: scrolled to its end, the box stands clear of the bottom bar.
+TEST_P(DetailLayoutInEngine, TheShareBoxStandsClearOfTheBottomBarAtThePagesEnd)
+{
+    serveLongArticle();
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    auto *screen = qobject_cast<GeneralNewsDetailsController *>(
+        ClassRegistry::create(QStringLiteral("ColumnNewsDetailsController")));
+    ASSERT_TRUE(screen);
+    screen->setProperty("newsid", QStringLiteral("7001"));
+    screen->setProperty("classid", QStringLiteral("2361"));
+    rootNav()->pushViewController(screen, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        << "the page engine did not start";
+    const QVariantList room = evaluateNow(*screen->web(), QStringLiteral(
+        "(function () { var box = document.querySelector('.share_box'); if (!box) return ['no share box'];"
+        " window.scrollTo(0, document.documentElement.scrollHeight);"
+        " return [window.innerHeight - box.getBoundingClientRect().bottom]; })()")).toList();
+    QTest::qWait(100);
+    ASSERT_EQ(room.size(), 1) << QVariant(room).toStringList().join(QStringLiteral(", ")).toStdString();
+    EXPECT_GE(room.first().toDouble(), 10.0);
+    shoot(sized("article-share-box-at-the-end"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, DetailLayoutInEngine, ::testing::Values(Screen::Small, Screen::Large),
