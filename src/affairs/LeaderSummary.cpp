@@ -1,6 +1,13 @@
 #include "affairs/LeaderSummary.h"
 
+#include "platform/core/WebAddress.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "shell/ClassRegistry.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -8,8 +15,62 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
+
+namespace {
+
+// Between every two characters of an address: no line break there, and nothing drawn.
+constexpr QChar kWordJoiner(0x2060);
+
+QString unbroken(const QString &address)
+{
+    QString out;
+    out.reserve(address.size() * 2);
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        if (i > 0)
+            out += kWordJoiner;
+        out += address.at(i);
+    }
+    return out;
+}
+
+// A summary taller than its box follows the finger up and down; a shorter one leaves the drag to
+// what holds it (the list of cards).
+void followDrags(QTextBrowser *summary)
+{
+    auto *pan = new PanGestureRecognizer(summary);
+    pan->setDirection(PanGestureRecognizer::Direction::Vertical);
+    pan->setShouldBegin([summary](GestureRecognizer *) { return summary->verticalScrollBar()->maximum() > 0; });
+    auto start = std::make_shared<int>(0);
+    QObject::connect(pan, &GestureRecognizer::stateChanged, summary, [summary, pan, start](GestureRecognizer::State state) {
+        QScrollBar *bar = summary->verticalScrollBar();
+        if (state == GestureRecognizer::State::Began)
+            *start = bar->value();
+        if (state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed)
+            bar->setValue(*start - qRound(pan->translation().y()));
+    });
+}
+
+}
 
 namespace LeaderSummary {
+
+QString linkedHtml(const QString &text)
+{
+    static const QRegularExpression web(QStringLiteral(R"(https?://[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = web.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(at, m.capturedStart() - at).toHtmlEscaped();
+        const QString address = m.captured();
+        out += QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), unbroken(address).toHtmlEscaped());
+        at = m.capturedEnd();
+    }
+    out += text.mid(at).toHtmlEscaped();
+    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return out;
+}
 
 int fittedHeight(QTextDocument *document, int width, int cap)
 {
@@ -40,6 +101,39 @@ void fit(QTextBrowser *summary, int width, int cap)
     const QTextBlock first = summary->document()->begin();
     if (first.isValid() && first.layout() && first.layout()->lineCount() > 0)
         summary->verticalScrollBar()->setSingleStep(qMax(1, int(std::lround(first.layout()->lineAt(0).height()))));
+}
+
+QTextBrowser *make(QWidget *parent, const QString &text, QPoint at, int width, int cap)
+{
+    auto *summary = new QTextBrowser(parent);
+    summary->setOpenLinks(false);
+    summary->setFrameShape(QFrame::NoFrame);
+    summary->setFont(Fonts::system(16));
+    summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summary->document()->setDocumentMargin(0);
+    QPalette colours = summary->palette();
+    colours.setColor(QPalette::Text, QColor(180, 180, 180));
+    colours.setColor(QPalette::Base, Qt::white);
+    summary->setPalette(colours);
+    summary->setHtml(linkedHtml(text));
+    summary->move(at);
+    fit(summary, width, cap);
+    followDrags(summary);
+    return summary;
+}
+
+void openAddress(NavigationController *stack, const QUrl &url)
+{
+    const QString address = url.toString();
+    if (!stack || !WebAddress::isOpenable(address))
+        return;
+    ViewController *web = ClassRegistry::create(QStringLiteral("ZaravevViewController"));
+    if (!web)
+        return;
+    web->setProperty("titleName", QString());
+    web->setProperty("urllink", address);
+    stack->pushViewController(web, true);
 }
 
 }

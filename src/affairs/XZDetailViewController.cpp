@@ -89,19 +89,10 @@ void XZDetailViewController::buildHeader(QWidget *root)
     m_name->setGeometry(110, 20, w - 110, 20);
     // The summary shows whole up to its cap; a longer one shows the whole lines under the cap
     // and scrolls within it.
-    m_summary = new QTextBrowser(header);
-    m_summary->setFrameShape(QFrame::NoFrame);
-    m_summary->setFont(Fonts::system(16));
-    m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_summary->document()->setDocumentMargin(0);
-    QPalette summaryColours = m_summary->palette();
-    summaryColours.setColor(QPalette::Text, QColor(180, 180, 180));
-    summaryColours.setColor(QPalette::Base, Qt::white);
-    m_summary->setPalette(summaryColours);
-    m_summary->setPlainText(leaderModel.absContent.value_or(QString()));
-    m_summary->move(105, 40);
-    LeaderSummary::fit(m_summary, w - 110, SummaryMaxHeight);
+    m_summary = LeaderSummary::make(header, leaderModel.absContent.value_or(QString()), QPoint(105, 40), w - 110,
+                                    SummaryMaxHeight);
+    connect(m_summary, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &url) { LeaderSummary::openAddress(navigationController(), url); });
 
     filled(root, QRectF(0, TabsY - 0.5, w, 0.5), kLine);
     auto tab = [&](const QString &title, int x) {

@@ -21,7 +21,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -133,30 +132,13 @@ int XZViewController::summaryHeight(const QString &text, int width)
     QTextDocument document;
     document.setDefaultFont(Fonts::system(16));
     document.setDocumentMargin(0);
-    document.setPlainText(text);
+    document.setHtml(LeaderSummary::linkedHtml(text));
     return LeaderSummary::fittedHeight(&document, width, SummaryMaxHeight);
 }
 
 int XZViewController::relatedRowHeight(const QString &title, int width)
 {
     return xzWrappedHeight(Fonts::system(14), width, title) + 15;
-}
-
-QString XZViewController::linkedSummary(const QString &text)
-{
-    static const QRegularExpression web(QStringLiteral(R"(https?://[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+)"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = web.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(at, m.capturedStart() - at).toHtmlEscaped();
-        const QString address = m.captured();
-        out += QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), address.toHtmlEscaped());
-        at = m.capturedEnd();
-    }
-    out += text.mid(at).toHtmlEscaped();
-    out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return out;
 }
 
 TableView *XZViewController::leaderTable()
@@ -291,18 +273,7 @@ void XZViewController::openLeader(int section)
 
 void XZViewController::openLink(const QUrl &url)
 {
-    const QString address = url.toString();
-    if (!WebAddress::isOpenable(address))
-        return;
-    ViewController *web = ClassRegistry::create(QStringLiteral("ZaravevViewController"));
-    if (!web)
-        return;
-    web->setProperty("titleName", QString());
-    web->setProperty("urllink", address);
-    if (NavigationController *nav = xzStack(this))
-        nav->pushViewController(web, true);
-    else
-        web->deleteLater();
+    LeaderSummary::openAddress(xzStack(this), url);
 }
 
 int XZViewController::numberOfSections(TableView *) { return int(m_leaders.size()); }
@@ -333,22 +304,9 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
         QLabel *name = xzPlainLabel(content, leader.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
         name->setObjectName(QStringLiteral("leaderName"));
         name->setGeometry(110, 20, w - 110, 20);
-        auto *summary = new QTextBrowser(content);
+        QTextBrowser *summary = LeaderSummary::make(content, leader.absContent.value_or(QString()), QPoint(105, 40),
+                                                    w - 110, SummaryMaxHeight);
         summary->setObjectName(QStringLiteral("leaderSummary"));
-        summary->setOpenLinks(false);
-        summary->setFrameShape(QFrame::NoFrame);
-        summary->setFont(Fonts::system(16));
-        summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        summary->document()->setDocumentMargin(0);
-        QPalette p = summary->palette();
-        p.setColor(QPalette::Text, kXZSummary);
-        p.setColor(QPalette::Base, Qt::white);
-        summary->setPalette(p);
-        const QString text = leader.absContent.value_or(QString());
-        summary->setHtml(linkedSummary(text));
-        summary->move(105, 40);
-        LeaderSummary::fit(summary, w - 110, SummaryMaxHeight);
         connect(summary, &QTextBrowser::anchorClicked, this, &XZViewController::openLink);
         auto *more = new Button(content);
         more->setObjectName(QStringLiteral("moreNews"));

@@ -67,8 +67,6 @@ public:
     static int summaryHeight(const QString &text, int width);
     // A related row's height: its wrapped title plus 15.
     static int relatedRowHeight(const QString &title, int width);
-    // The summary as the card shows it: plain text with web addresses made into links.
-    static QString linkedSummary(const QString &text);
 
     int numberOfSections(TableView *table) override;
     int numberOfRows(TableView *table, int section) override;

@@ -155,7 +155,7 @@ img{border:0;max-width:100%;clear:both;display:block;margin-left:auto;margin-rig
 pre{white-space:pre-wrap;word-break:break-all;}
 body{width:100%;margin:0 auto;padding:0;font-family:sans-serif;}
 .wrap{width:90%;margin:0 auto;}
-.title{font-size:16px;color:#333;line-height:1.5em;padding:10px 2px 0 2px;font-weight:bold;}
+.title{font-size:16px;color:#333;line-height:1.5em;padding:10px 2px 0 2px;font-weight:bold;overflow-wrap:anywhere;}
 .info{font-size:10px;color:#999;line-height:16px;padding:4px 2px;overflow:hidden;}
 .info span{height:14px;margin-right:10px;}
 .info_from{float:left;}
@@ -163,7 +163,7 @@ body{width:100%;margin:0 auto;padding:0;font-family:sans-serif;}
 .rule{border-bottom:0.5px solid #e9e9e9;}
 .content{padding:10px 2px;}
 .content_text{width:90%;margin:0 auto;font-size:14px;color:#555;line-height:24px;padding-bottom:10px;text-indent:2em;}
-.share{position:relative;width:100%;height:86px;}
+.share{position:relative;width:100%;height:86px;margin-bottom:16px;}
 .share_caption{position:absolute;left:50%;top:0;width:60px;margin-left:-30px;font-size:12px;text-align:center;background:#fff;color:#929292;line-height:16px;}
 .share_box{position:absolute;left:5%;top:8px;width:90%;height:78px;border:1px solid #e9e9e9;border-radius:4px;box-sizing:border-box;}
 .share_cell{float:left;height:100%;text-align:center;}

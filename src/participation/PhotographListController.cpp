@@ -406,8 +406,9 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
     comment->setImage(PhotographPictures::named(QStringLiteral("xybianji")));
     comment->setGeometry(sw - 30, int(std::lround(u + 63.5)), 20, 20);
     connect(comment, &Button::clicked, this, [this, row] { commentRow(row); });
-    HitArea::extend(like);
-    HitArea::extend(comment);
+    // The comment mark lies against the like, 10 points from the edge: the like's frame is wider
+    // than its picture and count, and lends the mark what it lacks of a finger.
+    HitArea::lend(like, comment);
     Q_UNUSED(table);
     return cell;
 }

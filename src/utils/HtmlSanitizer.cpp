@@ -514,7 +514,7 @@ private:
                 if (!style)
                     continue;
                 value = style->toStdString();
-            } else if (!listHolds(kAllowedAttributes, attrName)) {
+            } else if (!listHolds(kAllowedAttributes, attrName) || attrName == "preload") {
                 continue;
             }
             tag += ' ';
@@ -527,6 +527,10 @@ private:
                 tag += '"';
             }
         }
+        // Media load nothing before the reader taps play: an address fetched on opening would
+        // tell its server who reads what.
+        if (element.tag == GUMBO_TAG_AUDIO || element.tag == GUMBO_TAG_VIDEO)
+            tag += " preload=\"none\"";
         const GumboStringPiece &source = element.original_tag;
         const bool selfClosed = tags().isVoid[element.tag] && source.length >= 2
                                 && std::string_view(source.data + source.length - 2, 2) == "/>";

@@ -2,6 +2,7 @@
 // the tabs, a failed load, the leader page it opens and that page's news list (layouts, paging,
 // advert closing).
 #include "DBHelper/AdvertMarkers.h"
+#include "affairs/LeaderSummary.h"
 #include "affairs/XZDetailViewController.h"
 #include "affairs/XZNewsVController.h"
 #include "affairs/XZViewController.h"
@@ -32,7 +33,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,18 @@ protected:
         }
         return out;
     }
+    // Pushes the page of leader 801 with `summary` and shows it.
+    XZDetailViewController *pushLeaderPage(const QString &summary)
+    {
+        auto *page = new XZDetailViewController;
+        page->leaderModel.ID = QStringLiteral("801");
+        page->leaderModel.KeyWords = QStringLiteral("林望舒");
+        page->leaderModel.absContent = summary;
+        nav->pushViewController(page, false);
+        Dispatch::drain();
+        QCoreApplication::processEvents();
+        return page;
+    }
     struct NewsDeleter {
         void operator()(XZNewsVController *p) const { p->dispose(); delete p; }
     };
@@ -158,6 +174,67 @@ QStringList cutLines(QTextBrowser *summary)
         }
     }
     return cut;
+}
+
+// What a reader sees of a summary's text: the marks that keep an address on one line are not drawn.
+QString shownText(QString text)
+{
+    return text.remove(QChar(0x2060));
+}
+
+// One link of a summary: its place in the document, its address and its text.
+struct AddressRun {
+    int start = 0;
+    QString href;
+    QString text;
+};
+QList<AddressRun> addressRuns(QTextDocument *doc)
+{
+    QList<AddressRun> runs;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment f = it.fragment(); f.isValid() && f.charFormat().isAnchor())
+                runs << AddressRun{f.position(), f.charFormat().anchorHref(), f.text()};
+    return runs;
+}
+
+// The document positions inside `run` (not at its start) where a laid-out line begins.
+QList<int> lineStartsWithin(QTextDocument *doc, const AddressRun &run)
+{
+    QList<int> inside;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const int at = block.position() + layout->lineAt(i).textStart();
+            if (at > run.start && at < run.start + run.text.size())
+                inside << at;
+        }
+    }
+    return inside;
+}
+
+// A drag on `summary` moves its text with the finger when it scrolls, and not at all otherwise.
+void expectDragFollowed(QTextBrowser *summary, bool scrolls)
+{
+    ASSERT_TRUE(summary);
+    QScrollBar *bar = summary->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() > 0, scrolls);
+    bar->setValue(0);
+    Finger finger(summary);
+    finger.press(QPoint(summary->viewport()->width() / 2, summary->viewport()->height() - 5), summary->viewport());
+    finger.moveBy(QPoint(0, -40));
+    const int up = bar->value();
+    finger.moveBy(QPoint(0, 15));
+    const int back = bar->value();
+    finger.release();
+    if (scrolls) {
+        // Past the 10-point start of a drag, every point of the finger moves the text by one.
+        EXPECT_GT(up, 20);
+        EXPECT_EQ(back, up - 15);
+    } else {
+        EXPECT_EQ(up, 0);
+        EXPECT_EQ(back, 0);
+    }
 }
 
 // `widget`'s frame in `ancestor`'s coordinates.
@@ -223,17 +300,128 @@ TEST_F(LeadersColumnTest, SummaryFitsUpToItsCapAndLinksAddresses)
     const int capped = XZViewController::summaryHeight(QString(40, QChar(0x5e02)) + QString(100, QChar(0x957f)), w);
     EXPECT_LE(capped, XZViewController::SummaryMaxHeight);
     EXPECT_GT(capped, XZViewController::SummaryMaxHeight - QFontMetrics(Fonts::system(16)).lineSpacing());
+
+    // Shown as plain text, with the addresses as links to themselves.
     const struct {
         const char *text;
-        const char *html;
+        const char *address;
     } cases[] = {
-        {"<b>粗</b>", "&lt;b&gt;粗&lt;/b&gt;"},
-        {"见 https://example.org/a?b=1 详", "见 <a href=\"https://example.org/a?b=1\">https://example.org/a?b=1</a> 详"},
-        {"电话 0592-1234567", "电话 0592-1234567"},
+        {"<b>粗</b>", nullptr},
+        {"见 https://example.org/a?b=1 详", "https://example.org/a?b=1"},
+        {"电话 0592-1234567", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(XZViewController::linkedSummary(QString::fromUtf8(c.text)), QString::fromUtf8(c.html));
+        QTextDocument document;
+        document.setHtml(LeaderSummary::linkedHtml(QString::fromUtf8(c.text)));
+        EXPECT_EQ(shownText(document.toPlainText()), QString::fromUtf8(c.text));
+        const QList<AddressRun> runs = addressRuns(&document);
+        ASSERT_EQ(runs.size(), c.address ? 1 : 0);
+        if (c.address) {
+            EXPECT_EQ(runs.first().href, QString::fromUtf8(c.address));
+            EXPECT_EQ(shownText(runs.first().text), QString::fromUtf8(c.address));
+        }
+    }
+}
+
+// An address in a summary is never broken across lines where a line can hold it (the summary
+// box's width on both phone sizes), whatever stands before it.
+TEST_F(LeadersColumnTest, SummaryKeepsAddressesOnOneLine)
+{
+    const QString texts[] = {
+        kPhoneSummary,
+        QStringLiteral("政务网站https://example.org/801 。"),
+        QStringLiteral("联系电话 0592-1234567，网站 http://example.org/a?b=1"),
+    };
+    for (const int width : {320 - 110, 414 - 110}) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(testing::Message() << width << " " << text.toStdString());
+            QWidget parent;
+            parent.resize(width, 200);
+            QTextBrowser *summary = LeaderSummary::make(&parent, text, QPoint(0, 0), width, 1000);
+            parent.show(); // laid out at its own width once shown
+            QCoreApplication::processEvents();
+            const QList<AddressRun> runs = addressRuns(summary->document());
+            ASSERT_EQ(runs.size(), 1);
+            ASSERT_LE(QFontMetrics(Fonts::system(16)).horizontalAdvance(shownText(runs.first().text)), width);
+            EXPECT_EQ(lineStartsWithin(summary->document(), runs.first()), QList<int>());
+        }
+    }
+}
+
+// A summary taller than its cap follows a one-finger drag up and down, on the cards and on the
+// leader page; a short one leaves the drag alone.
+TEST_F(LeadersColumnTest, LongSummaryFollowsTheFinger)
+{
+    serveNews({{leaderNewsItem("11")}});
+    const QString longSummary = QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f));
+    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
+        SCOPED_TRACE(screen.width());
+        Screen::setSize(screen);
+        nav->view()->resize(screen);
+        nav->view()->show();
+        for (const QString &text : {longSummary, QStringLiteral("县委书记。")}) {
+            const bool scrolls = text == longSummary;
+            serveLeaders({leader("801", "林望舒", text, {})});
+            XZViewController *column = openColumn();
+            QCoreApplication::processEvents();
+            TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
+            ASSERT_TRUE(card);
+            expectDragFollowed(card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary")), scrolls);
+
+            XZDetailViewController *page = pushLeaderPage(text);
+            expectDragFollowed(page->summaryView(), scrolls);
+            nav->popViewControllerAnimated(false);
+            nav->popViewControllerAnimated(false);
+            Animator::finishAll();
+            flushDeletes();
+        }
+        nav->view()->hide();
+    }
+}
+
+// An address in a summary opens as a web page over the screen, from a card and from the leader
+// page alike.
+TEST_F(LeadersColumnTest, SummaryAddressesOpenAsWebPages)
+{
+    serveNews({{leaderNewsItem("11")}});
+    serveLeaders({leader("801", "林望舒", kPhoneSummary, {})});
+    nav->view()->show();
+    XZViewController *column = openColumn();
+    QCoreApplication::processEvents();
+    TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
+    ASSERT_TRUE(card);
+    const struct {
+        const char *name;
+        std::function<QTextBrowser *()> summary;
+    } cases[] = {
+        {"card", [&] { return card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary")); }},
+        {"leader page", [&] { return pushLeaderPage(kPhoneSummary)->summaryView(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextBrowser *summary = c.summary();
+        ASSERT_TRUE(summary);
+        const QList<AddressRun> runs = addressRuns(summary->document());
+        ASSERT_EQ(runs.size(), 1);
+        // The address may lie below the box: scroll it into sight, as the reader would.
+        QTextCursor at(summary->document());
+        at.setPosition(runs.first().start + runs.first().text.size() / 2);
+        summary->setTextCursor(at);
+        summary->ensureCursorVisible();
+        const QPoint point = summary->cursorRect(at).center();
+        ASSERT_EQ(summary->anchorAt(point), QStringLiteral("https://example.org/xc"));
+        EXPECT_TRUE(summary->parentWidget()->grab().save(
+            testOutputPath(QStringLiteral("leader-summary-address-%1.png").arg(QString::fromUtf8(c.name).replace(u' ', u'-')))));
+        ViewController *under = nav->topViewController();
+        Finger(summary).tap(point, summary->viewport());
+        Animator::finishAll();
+        ViewController *web = nav->topViewController();
+        ASSERT_NE(web, under);
+        EXPECT_STREQ(web->metaObject()->className(), "ZaravevViewController");
+        EXPECT_EQ(web->property("urllink").toString(), QStringLiteral("https://example.org/xc"));
+        nav->popViewControllerAnimated(false);
+        Animator::finishAll();
     }
 }
 

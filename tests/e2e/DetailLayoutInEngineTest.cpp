@@ -10,6 +10,7 @@
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "shell/ClassRegistry.h"
 #include "ArticleInEngine.h"
 #include "support/PageScripts.h"
 #include "support/QtPrinters.h"
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -191,6 +193,74 @@ TEST_P(DetailLayoutInEngine, BoardItemAtTheLargestTextSizeFitsItsWidth)
 
     evaluateNow(web, QStringLiteral("document.querySelector('.tools').scrollIntoView(); 0"));
     shoot(sized("board-item-largest-text"));
+}
+
+// A title without a break point (one long run of letters) wraps inside the page, on an article
+// and on a board item: no letter stands past the page's right edge and the page does not widen.
+TEST_P(DetailLayoutInEngine, ALongTitleWithoutBreakPointsWrapsInsideThePage)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    const struct {
+        const char *name;
+        const char *title;
+        std::function<WebView *()> open;
+    } cases[] = {
+        {"article", ".title", [this]() -> WebView * {
+             auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+             return screen ? screen->web() : nullptr;
+         }},
+        {"board-item", ".page_title", [this]() -> WebView * {
+             auto *screen = new ComplainsNewsDetailsController;
+             screen->newsid = QStringLiteral("1002");
+             screen->isNews = QStringLiteral("0");
+             rootNav()->pushViewController(screen, false);
+             if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+                 return nullptr;
+             return screen->web();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WebView *web = c.open();
+        ASSERT_TRUE(web) << "the page engine did not start";
+        const QVariantList outside = evaluateNow(*web, QStringLiteral(
+            "(function () { var t = document.querySelector('%1'); if (!t) return ['title missing'];"
+            " t.textContent = 'Qiyu' + 'ABCDEFGHIJ'.repeat(12);"
+            " var w = document.documentElement.clientWidth, range = document.createRange(), out = [];"
+            " range.selectNodeContents(t);"
+            " Array.prototype.forEach.call(range.getClientRects(), function (r) { if (r.right > w + 0.5) out.push('line to ' + r.right + ' of ' + w); });"
+            " if (document.documentElement.scrollWidth > w) out.push('page ' + document.documentElement.scrollWidth + ' wide');"
+            " return out; })()").arg(QLatin1StringView(c.title))).toList();
+        EXPECT_TRUE(outside.isEmpty()) << QVariant(outside).toStringList().join(QStringLiteral(", ")).toStdString();
+        shoot(sized(c.name == std::string("article") ? "article-long-title" : "board-item-long-title"));
+    }
+}
+
+// An article page that ends with its share box (no column bar, comments or related reports
+// after it) keeps room under the box: scrolled to its end, the box stands clear of the bottom bar.
+TEST_P(DetailLayoutInEngine, TheShareBoxStandsClearOfTheBottomBarAtThePagesEnd)
+{
+    serveLongArticle();
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    auto *screen = qobject_cast<GeneralNewsDetailsController *>(
+        ClassRegistry::create(QStringLiteral("ColumnNewsDetailsController")));
+    ASSERT_TRUE(screen);
+    screen->setProperty("newsid", QStringLiteral("7001"));
+    screen->setProperty("classid", QStringLiteral("2361"));
+    rootNav()->pushViewController(screen, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        << "the page engine did not start";
+    const QVariantList room = evaluateNow(*screen->web(), QStringLiteral(
+        "(function () { var box = document.querySelector('.share_box'); if (!box) return ['no share box'];"
+        " window.scrollTo(0, document.documentElement.scrollHeight);"
+        " return [window.innerHeight - box.getBoundingClientRect().bottom]; })()")).toList();
+    QTest::qWait(100);
+    ASSERT_EQ(room.size(), 1) << QVariant(room).toStringList().join(QStringLiteral(", ")).toStdString();
+    EXPECT_GE(room.first().toDouble(), 10.0);
+    shoot(sized("article-share-box-at-the-end"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, DetailLayoutInEngine, ::testing::Values(Screen::Small, Screen::Large),

@@ -1,8 +1,9 @@
 // Every screen, at the small and the large phone's size against the stand-in server: each shown,
 // enabled button has a place to tap of at least 44 x 44 points inside the window, and no label or
-// other widget lying over it takes its taps. The screens are those a developer opens by class name
-// (as the crash hunt does), those pushed rather than registered, the main tabs and the side menu.
-// Screenshots go to build/test-output for a look.
+// other widget lying over it takes its taps; a button a list shows only in part is scrolled into
+// sight first. The screens are those a developer opens by class name (as the crash hunt does),
+// those pushed rather than registered, the main tabs and the side menu. Screenshots go to
+// build/test-output for a look.
 #include "account/AccountTest.h"
 #include "account/ZorvDL.h"
 #include "affairs/TipOffViewController.h"
@@ -16,6 +17,7 @@
 #include "ui/ImagesPickerCell.h"
 #include "viewers/UqPhotoPagesController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/ClassRegistry.h"
 #include "shell/LeftViewController.h"
 #include "shell/MainTabViewController.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 
 #include <functional>
 
@@ -90,15 +93,21 @@ protected:
             // The search field's left end lies over the back button's last 4 points, and the
             // button is at the window's edge.
             {"SearchTableViewController", "leftButton"},
+            // The red-star article's top bar: the share (30) and the favourite (26), 10 points
+            // from the edge and from each other and 6 from the text size, have 82 points between
+            // the text size and the edge, short of two fingers: they split the gap between them
+            // so that both go without alike (41 each).
+            {"VadOvovNewsDetailsController", "share"},
+            {"VadOvovNewsDetailsController", "favourite"},
+            // The live room's share (24) lies 5 points from the edge and 10 from the favourite,
+            // whose star fills its frame: it takes the whole gap (the favourite finds its full
+            // place on its other side), 39 points.
+            {"PhotoLiveViewController", "share"},
             // The red-star article's top bar: the share (30) and the favourite (26) with 10-point
             // gaps between them and the edge leave 76 points, short of two fingers; each takes
             // what it lacks as far as the other leaves it.
-            {"VadOvovNewsDetailsController", "share"},
-            {"VadOvovNewsDetailsController", "favourite"},
             // The live room's share (24) lies 5 points from the edge and 10 from the favourite.
-            {"PhotoLiveViewController", "share"},
             // A photo's comment mark (20) lies against its like button, 10 points from the edge.
-            {"PhotographListController", "comment"},
             // The board list's search strip: between the places of the bar's controls and the
             // type choosers' own frames there are 43 points.
             {"TipOffListViewController", "search"},
@@ -147,19 +156,19 @@ protected:
     {
         QWidget *window = delegate->getWindow();
         QStringList found;
-        for (QWidget *b : judged->findChildren<QWidget *>()) {
-            if (!qobject_cast<QAbstractButton *>(b) && !b->property("qiyu_control").toBool())
-                continue;
-            if (!b->isVisibleTo(window) || !b->isEnabled() || b->testAttribute(Qt::WA_TransparentForMouseEvents)
+        QList<QPointer<QWidget>> controls;
+        for (QWidget *b : judged->findChildren<QWidget *>())
+            if (qobject_cast<QAbstractButton *>(b) || b->property("qiyu_control").toBool())
+                controls << b;
+        for (const QPointer<QWidget> &b : controls) {
+            // A list scrolled to show another control may have put this one away.
+            if (!b || !b->isVisibleTo(window) || !b->isEnabled() || b->testAttribute(Qt::WA_TransparentForMouseEvents)
                 || b->width() <= 0 || b->height() <= 0)
                 continue;
-            // Only buttons wholly in sight: one that a list has scrolled partly away is judged
-            // where the reader scrolls it to.
-            const QRect frame(b->mapTo(window, QPoint(0, 0)), b->size());
-            QRect seen = frame;
-            for (QWidget *p = b->parentWidget(); p; p = p->parentWidget())
-                seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-            if (seen != frame)
+            // A button that a list has scrolled partly away is judged where the reader scrolls it
+            // to; one wholly out of sight (on another page) is not judged.
+            const QRect frame = scrolledIntoSight(b, window);
+            if (frame.isEmpty())
                 continue;
             const QString fault = tapPlaceFault(b);
             if (fault.isEmpty() || isException(screen, b))
@@ -173,6 +182,27 @@ protected:
                          .arg(QString::fromLatin1(b->parentWidget()->metaObject()->className()), fault);
         }
         return found;
+    }
+    // The part of `control`'s frame (in the window) that the widgets holding it leave in sight.
+    static QRect seenOf(QWidget *control, QWidget *window)
+    {
+        QRect seen(control->mapTo(window, QPoint(0, 0)), control->size());
+        for (QWidget *p = control->parentWidget(); p; p = p->parentWidget())
+            seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        return seen;
+    }
+    // Scrolls the lists holding `control` until it is wholly in sight, as a reader does before
+    // tapping it, and answers its frame in the window; empty when it stays partly or wholly hidden.
+    static QRect scrolledIntoSight(QWidget *control, QWidget *window)
+    {
+        const auto frame = [&] { return QRect(control->mapTo(window, QPoint(0, 0)), control->size()); };
+        if (seenOf(control, window).isEmpty())
+            return {};
+        for (QWidget *p = control->parentWidget(); p && seenOf(control, window) != frame(); p = p->parentWidget())
+            if (auto *list = qobject_cast<ScrollView *>(p); list && list->contentWidget()->isAncestorOf(control))
+                list->scrollRectToVisible(QRect(control->mapTo(list->contentWidget(), QPoint(0, 0)), control->size()),
+                                          false);
+        return seenOf(control, window) == frame() ? frame() : QRect();
     }
     // `judged`: the part of the window the reader can reach (by default all of it).
     void check(const QString &name, QWidget *judged = nullptr)

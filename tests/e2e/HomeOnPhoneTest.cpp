@@ -150,6 +150,45 @@ TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
     EXPECT_FALSE(home()->hintOverlay());
 }
 
+// The first-run hint's picture points at the search field's place at the top of the list it lies
+// over and leaves the field in sight: nothing drawn of it lies over the field, and its arrow's tip
+// stands just under the field.
+TEST_P(HomeOnPhone, TheFirstRunHintPointsAtTheSearchField)
+{
+    startHome();
+    pause(); // the first rows have come and the list is at rest
+    ASSERT_TRUE(home()->hintOverlay());
+    NewsVController *list = shownList();
+    ASSERT_TRUE(list && list->searchButton());
+    // After its first rows the list hides the field above its top: the field's place is where
+    // it stands with the list at its top.
+    list->table_view()->setContentOffset(QPoint(0, 0));
+    const QRect field(list->searchButton()->mapTo(window(), QPoint(0, 0)), list->searchButton()->size());
+    auto *hint = home()->hintOverlay()->findChild<Button *>();
+    ASSERT_TRUE(hint);
+    const QImage picture = hint->image().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint origin = hint->mapTo(window(), QPoint(0, 0));
+    QList<QPoint> over;
+    QPoint tip(-1, -1);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) == 0)
+                continue;
+            const QPoint at = origin + QPoint(x, y);
+            if (field.contains(at))
+                over << at;
+            if (tip.y() < 0)
+                tip = at;
+        }
+    EXPECT_EQ(over.size(), 0) << "first at " << (over.isEmpty() ? 0 : over.first().x()) << ","
+                              << (over.isEmpty() ? 0 : over.first().y());
+    EXPECT_GT(tip.y(), field.bottom());
+    EXPECT_LE(tip.y(), field.bottom() + 8);
+    EXPECT_GT(tip.x(), field.left() + 20);
+    EXPECT_LT(tip.x(), field.left() + 300);
+    shoot(shot("home-first-run-hint-at-rest"));
+}
+
 // Pulling a city column that has no news yet says so once, readably.
 TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
 {

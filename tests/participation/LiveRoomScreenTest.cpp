@@ -14,6 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ShareSheet.h"
 #include "platform/ui/TableViewCell.h"
@@ -162,6 +163,30 @@ TEST_F(LiveRoomTest, TheFirstLoadFillsTheHeadThePostsAndTheChat)
     const QStringList chatTexts = labelTexts(room->chatTable()->cellForRow(IndexPath{0, 2}));
     EXPECT_TRUE(chatTexts.contains(QStringLiteral("<b>第一次</b>看图文直播，感觉很方便。")));
     EXPECT_TRUE(chatTexts.contains(QString())) << "no user name: an empty head line";
+}
+
+// A room title and description without break points wrap inside the window at both phone
+// sizes: the labels stay inside it and break the long word over their lines.
+TEST_F(LiveRoomTest, ALongTitleAndDescriptionWrapInsideTheWindow)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        nav = new NavigationController(new ViewController);
+        AppWindow::instance()->setRootViewController(nav);
+        AppWindow *window = shownWindow();
+        PhotoLiveViewController *room = open(kBusyRoom);
+        room->titleLabel()->setText(QStringLiteral("Qiyu") + QString(40, QLatin1Char('A')));
+        room->descriptionLabel()->setText(QStringLiteral("https://example.org/") + QString(60, QLatin1Char('a')));
+        for (Label *label : {room->titleLabel(), room->descriptionLabel()}) {
+            const QRect frame(label->mapTo(window, QPoint(0, 0)), label->size());
+            EXPECT_LE(frame.right(), window->width() - 1);
+            EXPECT_GT(label->heightForWidth(label->width()), label->fontMetrics().lineSpacing() + 1);
+        }
+        window->grab().save(testOutputPath(QStringLiteral("live-room-long-title-%1.png").arg(size.width())));
+    }
 }
 
 TEST_F(LiveRoomTest, TheBadgeShowsTheFirstLoadsState)

@@ -84,6 +84,39 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainTabBar, ::testing::Values(Screen::Default,
                              return "H" + std::to_string(info.param.height());
                          });
 
+// Each tab picture, chosen or not, draws its icon above its label with a clear band of at least
+// two rows between them; the bar is shot at both phone sizes for a look.
+TEST_F(MainTabTest, TabIconsStandClearAboveTheirLabels)
+{
+    for (const char *state : {"tabbarhighlight-", "tabbarnormal-"}) {
+        for (int n = 1; n <= 4; ++n) {
+            const QString name = QString::fromLatin1(state) + QString::number(n);
+            SCOPED_TRACE(name.toStdString());
+            const QImage picture = ShellPictures::named(name).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(picture.isNull());
+            QList<bool> inked;
+            for (int y = 0; y < picture.height(); ++y) {
+                bool any = false;
+                for (int x = 0; x < picture.width() && !any; ++x)
+                    any = qAlpha(picture.pixel(x, y)) > 0;
+                inked << any;
+            }
+            const qsizetype first = inked.indexOf(true), last = inked.lastIndexOf(true);
+            ASSERT_GE(first, 0);
+            int widestGap = 0;
+            for (qsizetype y = first, gap = 0; y <= last; ++y) {
+                gap = inked.at(y) ? 0 : gap + 1;
+                widestGap = std::max(widestGap, int(gap));
+            }
+            EXPECT_GE(widestGap, 2);
+        }
+    }
+    for (const QSize screen : {Screen::Small, Screen::Large}) {
+        build(screen);
+        EXPECT_TRUE(tabs->tabbarView()->grab().save(testOutputPath(QStringLiteral("main-tab-bar-%1.png").arg(screen.width()))));
+    }
+}
+
 TEST_F(MainTabTest, TheFourTabEventsGoOutOnceAtBuildAndNeverOnATap)
 {
     build();

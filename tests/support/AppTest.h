@@ -11,6 +11,8 @@
 #include "platform/core/SocialShare.h"
 #include "platform/ui/FakeWebView.h"
 #include "platform/ui/ImageDownloader.h"
+#include "platform/ui/RefreshHeader.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/ADViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainTabViewController.h"
@@ -23,6 +25,29 @@
 #include <QImage>
 
 #include <memory>
+
+// The lists of `window` that show their pull-to-refresh words at rest: not loading and no finger
+// pulling them, named by the widgets that hold them.
+inline QStringList pullWordsInSight(QWidget *window)
+{
+    QStringList found;
+    for (RefreshHeader *header : window->findChildren<RefreshHeader *>()) {
+        auto *list = qobject_cast<ScrollView *>(header->parentWidget());
+        if (!list || !header->isVisibleTo(window) || header->isRefreshing() || list->isDragging())
+            continue;
+        QRect seen(header->mapTo(window, QPoint(0, 0)), header->size());
+        for (QWidget *p = header->parentWidget(); p && p != window; p = p->parentWidget())
+            seen &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (seen.height() <= 0 || seen.width() <= 0)
+            continue;
+        QStringList holders;
+        for (QWidget *p = list; p && p != window; p = p->parentWidget())
+            if (QLatin1String(p->metaObject()->className()) != QLatin1String("QWidget"))
+                holders << QString::fromLatin1(p->metaObject()->className());
+        found << QStringLiteral("%1 points of \"%2\" in %3").arg(seen.height()).arg(header->text(), holders.join(u'<'));
+    }
+    return found;
+}
 
 class AppTest : public UiTest
 {
@@ -98,11 +123,20 @@ protected:
         clock.advance(1000);
         settleWithPictures();
     }
-    // The window as the reader sees it, saved to the test output folder.
+    // The window as the reader sees it, saved to the test output folder. A list whose loading
+    // has ended slides its pull words away: the shot waits for that (up to a second of the
+    // clock), and fails when they are still in sight with no finger pulling.
     QImage shoot(const QString &name)
     {
         QCoreApplication::processEvents();
-        const QImage image = delegate->getWindow()->grab().toImage();
+        QWidget *window = delegate->getWindow();
+        for (int waited = 0; waited < 1000 && !pullWordsInSight(window).isEmpty(); waited += 50) {
+            clock.advance(50);
+            Dispatch::drain();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(pullWordsInSight(window), QStringList()) << name.toStdString();
+        const QImage image = window->grab().toImage();
         image.save(testOutputPath(name));
         return image;
     }

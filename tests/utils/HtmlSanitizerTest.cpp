@@ -29,6 +29,27 @@ TEST(HtmlSanitizer, EscapesPlainTextForTextAndAttributes)
     EXPECT_EQ(HtmlSanitizer::escape(QStringLiteral("鹭洲 [zan]")), QStringLiteral("鹭洲 [zan]"));
 }
 
+// Audio and video fetch nothing before the reader taps play: whatever the server wrote, they
+// wait (preload none) and never start by themselves.
+TEST(HtmlSanitizer, MediaWaitForTheReadersTap)
+{
+    const SanitizeCase cases[] = {
+        {"<audio src=\"https://a.example/1.mp3\" autoplay preload=\"auto\" controls></audio>",
+         "<audio src=\"https://a.example/1.mp3\" controls preload=\"none\"></audio>"},
+        {"<video autoplay muted loop src=\"https://v.example/1.mp4\"><source src=\"https://v.example/1.webm\" "
+         "type=\"video/webm\"></video>",
+         "<video muted loop src=\"https://v.example/1.mp4\" preload=\"none\"><source src=\"https://v.example/1.webm\" "
+         "type=\"video/webm\"></video>"},
+        {"<VIDEO PRELOAD=metadata AUTOPLAY Controls>", "<video controls preload=\"none\"></video>"},
+        {"<audio preload autoplay=autoplay src=https://a.example/2.mp3>", "<audio src=\"https://a.example/2.mp3\" preload=\"none\"></audio>"},
+        {"<p preload=\"auto\">x</p>", "<p>x</p>"},
+    };
+    for (const SanitizeCase &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(HtmlSanitizer::sanitize(QString::fromUtf8(c.in)).toStdString(), c.out);
+    }
+}
+
 TEST(HtmlSanitizer, KeepsOrdinaryArticleMarkup)
 {
     const QString kept[] = {
@@ -43,7 +64,7 @@ TEST(HtmlSanitizer, KeepsOrdinaryArticleMarkup)
         QStringLiteral("<ul><li>一</li></ul><ol start=\"3\"><li>三</li></ol><blockquote><i>引</i></blockquote>"),
         QStringLiteral("<p align=\"center\"><font color=\"#ff0000\" size=\"4\">红</font>&nbsp;<span class=\"x\">a</span></p>"),
         QStringLiteral("<h2>标题</h2><hr><pre>  a\n  b</pre><sub>1</sub><sup>2</sup>"),
-        QStringLiteral("<video controls src=\"https://v.example/1.mp4\" poster=\"http://p/1.jpg\"></video>"),
+        QStringLiteral("<video controls src=\"https://v.example/1.mp4\" poster=\"http://p/1.jpg\" preload=\"none\"></video>"),
     };
     for (const QString &html : kept)
         EXPECT_EQ(HtmlSanitizer::sanitize(html).toStdString(), html.toStdString());
@@ -116,7 +137,7 @@ TEST(HtmlSanitizer, TakesOutEverythingThatRuns)
         {"<img src=\"data:image/png;base64,AAAA\">", "<img>"},
         {"<a href=\"//evil.example/x\">x</a><a href=\"/news/1\">y</a><a href=\"http://\">z</a>", "<a>x</a><a>y</a><a>z</a>"},
         {"<a href=\"https://example.com/?q=<b>&quot;\">x</a>", "<a href=\"https://example.com/?q=&lt;b&gt;&quot;\">x</a>"},
-        {"<video src=\"file:///x.mp4\" poster=\"javascript:x\"></video>", "<video></video>"},
+        {"<video src=\"file:///x.mp4\" poster=\"javascript:x\"></video>", "<video preload=\"none\"></video>"},
         // Styles that could load or run something.
         {"<p style=\"background:url(javascript:alert(1))\">x</p>", "<p>x</p>"},
         {"<p style=\"background:url('file:///etc/passwd')\">x</p>", "<p>x</p>"},

@@ -26,9 +26,12 @@ convert -size 375x150 gradient:'#dfe7ee'-'#c7d3de' -fill '#ffffff' -font "$bold"
   -gravity center -annotate +0+0 '栖屿' lunboplaceholder.png
 convert -size 14x14 xc:none -fill white -draw 'circle 7,5 7,1' -draw 'polygon 3,6 11,6 7,13' \
   -fill '#00000066' -draw 'circle 7,5 7,3' location.png
-convert -size 200x90 xc:none -fill '#ffffffee' -draw 'roundrectangle 0,12 199,89 10,10' \
-  -draw 'polygon 30,12 40,0 50,12' -fill '#333333' -font "$font" -pointsize 15 \
-  -annotate +16+46 '点这里搜索新闻' -pointsize 12 -fill "$grey" -annotate +16+72 '轻触关闭提示' tishisousuo.png
+# The hint lies at the top of the list pages, over their search header (whose field ends 39
+# points down): its top stays clear, so the field shows through and the arrow's tip stands just
+# under the field.
+convert -size 200x130 xc:none -fill '#ffffffee' -draw 'roundrectangle 0,52 199,129 10,10' \
+  -draw 'polygon 30,52 40,40 50,52' -fill '#333333' -font "$font" -pointsize 15 \
+  -annotate +16+86 '点这里搜索新闻' -pointsize 12 -fill "$grey" -annotate +16+112 '轻触关闭提示' tishisousuo.png
 convert -size 56x56 xc:none -fill "$red" -draw 'circle 28,28 28,2' -fill white -font "$bold" \
   -pointsize 16 -gravity center -annotate +0+0 '问政' but_a3.png
 

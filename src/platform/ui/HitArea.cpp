@@ -23,6 +23,7 @@ class HitAreaMark : public QObject
 public:
     explicit HitAreaMark(QWidget *control) : QObject(control) { setObjectName(QString::fromLatin1(MarkName)); }
     QPointer<QWidget> host;
+    QPointer<QWidget> borrower; // the small neighbour this control lends part of its frame
 };
 
 HitAreaMark *markOf(const QWidget *control)
@@ -91,6 +92,57 @@ bool takesPresses(const QWidget *control)
     return control->isVisible() && control->isEnabled() && markOf(control);
 }
 
+// Along one axis (up and down when `vertical`): where [lo, hi] of `r` lies.
+std::pair<int, int> span(const QRect &r, bool vertical)
+{
+    return vertical ? std::pair{r.top(), r.bottom()} : std::pair{r.left(), r.right()};
+}
+
+// The part of `lender`'s frame (in `host`'s coordinates) that its small borrower beside it takes
+// into its place: what the borrower lacks of a finger after the room on its far side and the gap
+// between them, as far as the lender keeps a finger's size. Empty when it lends nothing.
+QRect lentStrip(const QWidget *lender, const QWidget *host)
+{
+    const HitAreaMark *mark = markOf(lender);
+    const QWidget *borrower = mark ? mark->borrower.data() : nullptr;
+    if (!borrower || !takesPresses(borrower) || !host->isAncestorOf(borrower) || !host->isAncestorOf(lender))
+        return {};
+    const QRect l = frameIn(lender, host), b = frameIn(borrower, host), room = roomIn(host);
+    const bool across = b.left() > l.right() || b.right() < l.left();
+    const bool high = across ? b.left() > l.right() : b.top() > l.bottom();
+    if (!across && !(b.top() > l.bottom() || b.bottom() < l.top()))
+        return {};
+    const auto [lLo, lHi] = span(l, !across);
+    const auto [bLo, bHi] = span(b, !across);
+    const auto [roomLo, roomHi] = span(room, !across);
+    const int lacking = HitArea::MinimumSide - (bHi - bLo + 1);
+    const int far = high ? roomHi - bHi : bLo - roomLo;
+    const int gap = high ? bLo - lHi - 1 : lLo - bHi - 1;
+    const int lend = std::clamp(lacking - std::max(far, 0) - std::max(gap, 0), 0,
+                                std::max(0, lHi - lLo + 1 - HitArea::MinimumSide));
+    if (lend == 0)
+        return {};
+    if (across)
+        return high ? QRect(lHi - lend + 1, l.top(), lend, l.height()) : QRect(lLo, l.top(), lend, l.height());
+    return high ? QRect(l.left(), lHi - lend + 1, l.width(), lend) : QRect(l.left(), lLo, l.width(), lend);
+}
+
+// `r` less the strip `cut` taken off one of its sides.
+QRect without(QRect r, const QRect &cut)
+{
+    if (cut.isEmpty() || !cut.intersects(r))
+        return r;
+    if (cut.left() > r.left())
+        r.setRight(std::min(r.right(), cut.left() - 1));
+    else if (cut.right() < r.right())
+        r.setLeft(std::max(r.left(), cut.right() + 1));
+    else if (cut.top() > r.top())
+        r.setBottom(std::min(r.bottom(), cut.top() - 1));
+    else
+        r.setTop(std::max(r.top(), cut.bottom() + 1));
+    return r;
+}
+
 // A control beside the one whose place is sought: its frame, and whether its own place grows
 // across (or up and down), in which case the gap between the two is split half-way.
 struct Neighbour {
@@ -98,12 +150,6 @@ struct Neighbour {
     bool growsAcross = false;
     bool growsUpDown = false;
 };
-
-// Along one axis (up and down when `vertical`): where [lo, hi] of `r` lies.
-std::pair<int, int> span(const QRect &r, bool vertical)
-{
-    return vertical ? std::pair{r.top(), r.bottom()} : std::pair{r.left(), r.right()};
-}
 
 // How far `frame` may grow on one side along the axis before it meets the room's edge or one of
 // `others` that lies across its way.
@@ -152,7 +198,15 @@ std::pair<int, int> extent(const QRect &own, const QRect &band, bool vertical, c
             const int need = std::max(0, lacking - roomBeside(own, vertical, !below, others, room));
             const int nNeed = std::max(0, nLacking - roomBeside(n.frame, vertical, below, others, room));
             const int spare = gap - need - nNeed;
-            take = spare >= 0 ? need + spare / 2 : (need + nNeed > 0 ? gap * need / (need + nNeed) : gap / 2);
+            if (spare >= 0) {
+                take = need + spare / 2;
+            } else {
+                // Too little for both: each goes without half of what is missing, so they end up
+                // alike (the one on the high side goes without the odd point).
+                const int missing = -spare;
+                const int mine = below ? missing - missing / 2 : missing / 2;
+                take = std::clamp(need - mine, 0, gap);
+            }
         }
         if (below)
             min = std::max(min, lo - take);
@@ -179,6 +233,9 @@ QRect placeIn(const QWidget *control, const QWidget *host)
         Neighbour n{frameIn(w, host)};
         if (n.frame.intersects(own))
             continue;
+        // A wide neighbour may lend this control part of its frame.
+        if (markOf(w) && markOf(w)->borrower == control)
+            n.frame = without(n.frame, lentStrip(w, host));
         // A neighbour whose place can reach this control shares the gap with it (it sees this
         // control too); one whose place cannot keeps all of its place.
         if (takesPresses(w)) {
@@ -212,8 +269,8 @@ QRect placeIn(const QWidget *control, const QWidget *host)
     // controls beside it at that height.
     const auto [y0, y1] = extent(own, own, true, others, room);
     const auto [x0, x1] = extent(own, QRect(QPoint(own.left(), y0), QPoint(own.right(), y1)), false, others, room);
-    // What lies outside the room is cut off from the presses anyway.
-    return QRect(QPoint(x0, y0), QPoint(x1, y1)) & room;
+    // What lies outside the room is cut off from the presses anyway; what it lends is not its.
+    return without(QRect(QPoint(x0, y0), QPoint(x1, y1)) & room, lentStrip(control, host));
 }
 
 // Whether `control` lies on the larger control `under` (is drawn over it).
@@ -349,6 +406,16 @@ void extend(QWidget *control, QWidget *host)
     HitAreaRouter::install();
 }
 
+void lend(QWidget *lender, QWidget *borrower)
+{
+    if (!lender || !borrower)
+        return;
+    extend(borrower);
+    if (!markOf(lender))
+        extend(lender);
+    markOf(lender)->borrower = borrower;
+}
+
 QRect of(const QWidget *control)
 {
     const QWidget *parent = control ? control->parentWidget() : nullptr;
@@ -384,7 +451,7 @@ QWidget *takerOf(const QWidget *receiver, QPoint global)
         const QWidget *host = hostOf(c);
         if (!host || (host != receiver && !host->isAncestorOf(receiver)))
             continue;
-        if (pressed && !liesOn(c, pressed, host))
+        if (pressed && !liesOn(c, pressed, host) && !(markOf(pressed) && markOf(pressed)->borrower == c))
             continue;
         const QPoint at = host->mapFromGlobal(global);
         // Cheap test first: no place reaches farther than a finger beyond its control.

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
 
 Label::Label(QWidget *parent)
     : QLabel(parent)
@@ -57,15 +60,66 @@ QString Label::shownText() const
     return fontMetrics().elidedText(text(), m_elide, qMax(0, width));
 }
 
+namespace {
+
+// Lays `layout` out in lines `width` wide and answers the height they take.
+qreal layOut(QTextLayout &layout, qreal width)
+{
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+}
+
+QTextOption Label::wrapping() const
+{
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+int Label::heightForWidth(int width) const
+{
+    if (m_lines == 1 || text().isEmpty())
+        return QLabel::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    QTextLayout layout(text(), font());
+    layout.setTextOption(wrapping());
+    const qreal height = layOut(layout, qMax(1, width - m.left() - m.right() - 2 * margin()));
+    return int(std::ceil(height)) + m.top() + m.bottom() + 2 * margin();
+}
+
 void Label::paintEvent(QPaintEvent *event)
 {
-    if (m_elide == Qt::ElideNone || m_lines != 1 || text().isEmpty()) {
+    if (m_lines == 1 && (m_elide == Qt::ElideNone || text().isEmpty())) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter p(this);
     drawFrame(&p);
     const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    if (m_lines != 1) {
+        // Qt's own wrapping leaves a word longer than the line running past the label's edge.
+        QTextLayout layout(text(), font());
+        layout.setTextOption(wrapping());
+        const qreal height = layOut(layout, r.width());
+        qreal top = r.top();
+        if (alignment() & Qt::AlignVCenter)
+            top += (r.height() - height) / 2;
+        else if (alignment() & Qt::AlignBottom)
+            top += r.height() - height;
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        p.setClipRect(r);
+        layout.draw(&p, QPointF(r.left(), top));
+        return;
+    }
     style()->drawItemText(&p, r, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shownText(),
                           foregroundRole());
 }

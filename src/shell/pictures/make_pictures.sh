@@ -7,7 +7,8 @@ bold=$(fc-list : file | grep -m1 'NotoSansCJK-Bold' | cut -d: -f1)
 grey='#8c8c8c'
 red='#e70012'
 
-# One tab picture: a 22-point icon over its label, on a transparent 80 x 49 button.
+# One tab picture: a 22-point icon over its label, on a transparent 80 x 49 button. The label
+# takes the rows from 30 down; the icons end by row 26, so a clear band parts the two.
 tab() { # name colour label icon-draw...
   local name=$1 colour=$2 label=$3
   shift 3
@@ -18,12 +19,12 @@ tab() { # name colour label icon-draw...
 for state in highlight normal; do
   c=$grey
   [ $state = normal ] && c=$red
-  tab tabbar$state-1 "$c" 新闻 -draw 'roundrectangle 29,5 51,29 2,2' -draw 'line 33,12 47,12' \
-    -draw 'line 33,17 47,17' -draw 'line 33,22 42,22'
-  tab tabbar$state-2 "$c" 数字报 -draw 'polyline 28,8 40,11 52,8 52,29 40,32 28,29 28,8' -draw 'line 40,11 40,32'
-  tab tabbar$state-3 "$c" 服务 -draw 'rectangle 29,6 38,15' -draw 'rectangle 42,6 51,15' \
-    -draw 'rectangle 29,19 38,28' -draw 'rectangle 42,19 51,28'
-  tab tabbar$state-4 "$c" 发现 -draw 'circle 40,18 40,7' -draw 'polygon 44,13 42,20 36,23 38,16'
+  tab tabbar$state-1 "$c" 新闻 -draw 'roundrectangle 30,4 50,25 2,2' -draw 'line 34,10 46,10' \
+    -draw 'line 34,15 46,15' -draw 'line 34,20 42,20'
+  tab tabbar$state-2 "$c" 数字报 -draw 'polyline 28,5 40,8 52,5 52,22 40,25 28,22 28,5' -draw 'line 40,8 40,25'
+  tab tabbar$state-3 "$c" 服务 -draw 'rectangle 30,4 38,12' -draw 'rectangle 42,4 50,12' \
+    -draw 'rectangle 30,16 38,24' -draw 'rectangle 42,16 50,24'
+  tab tabbar$state-4 "$c" 发现 -draw 'circle 40,15 40,5' -draw 'polygon 44,10 42,17 36,20 38,13'
 done
 
 convert -size 320x1 xc:'#d2d2d2' bor_a1.png

@@ -155,6 +155,45 @@ TEST(HitAreaPlace, GivesWayToItsNeighbours)
     }
 }
 
+// Two small controls with too little room between them for both: each goes without half of what
+// is missing, so neither is left much shorter than the other.
+TEST(HitAreaPlace, TwoSmallOnesShortOfRoomGoWithoutAlike)
+{
+    QWidget host;
+    host.resize(76, 100);
+    auto *left = new Button(&host);
+    left->setGeometry(4, 30, 26, 26); // 4 points of room on its left
+    auto *right = new Button(&host);
+    right->setGeometry(40, 30, 26, 26); // 10 points from the left one and from the edge
+    HitArea::extend(left);
+    HitArea::extend(right);
+    host.show();
+    EXPECT_EQ(HitArea::of(left), QRect(0, 21, 38, 44));
+    EXPECT_EQ(HitArea::of(right), QRect(38, 21, 38, 44));
+}
+
+// A wide button whose picture leaves its side empty lends a small neighbour what it lacks of a
+// finger: presses there are the neighbour's, the rest of the button's frame stays the button's.
+TEST(HitAreaPlace, AWideNeighbourLendsWhatASmallOneLacks)
+{
+    QWidget host;
+    host.resize(320, 200);
+    auto *like = new Button(&host);
+    like->setGeometry(220, 60, 70, 24);
+    auto *comment = new Button(&host);
+    comment->setGeometry(290, 63, 20, 20); // against the like, 10 points from the edge
+    HitArea::extend(like);
+    HitArea::extend(comment);
+    host.show();
+    EXPECT_EQ(HitArea::of(comment), QRect(290, 51, 30, 44)) << "nothing lent yet";
+    HitArea::lend(like, comment);
+    EXPECT_EQ(HitArea::of(comment), QRect(276, 51, 44, 44));
+    EXPECT_EQ(HitArea::of(like), QRect(220, 50, 56, 44));
+    for (const auto &[at, taker] : {std::pair{QPoint(277, 70), comment}, std::pair{QPoint(289, 61), comment},
+                                    std::pair{QPoint(275, 70), like}, std::pair{QPoint(222, 52), like}})
+        EXPECT_EQ(HitArea::reached(&host, at), taker) << at.x() << "," << at.y();
+}
+
 class HitAreaTapTest : public UiTest
 {
 protected:
