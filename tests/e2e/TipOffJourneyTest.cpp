@@ -1,12 +1,16 @@
 // A reader sends a picture tip-off from the older tip-off form, reached through the developer
-// entry, and finds it sent in the transfer list.
+// entry, finds it sent in the transfer list and reopens it to look at its pictures as the server
+// stored them.
 #include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsTest.h"
 #include "participation/ShangchuanCell.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageDownloader.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoBrowser.h"
 #include "shell/DeveloperEntry.h"
 
 #include <QJsonArray>
@@ -96,4 +100,29 @@ TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
     EXPECT_EQ(row->lbId()->text(), QStringLiteral("图片投诉"));
     EXPECT_EQ(row->lbZT()->text(), ChuanshuList::SentText);
     shoot(QStringLiteral("complains_transfer_list_sent.png"));
+
+    // Reopened, its photo browser shows the pictures the server stored, not placeholders.
+    list->didSelectRow(list->tableViews(), {0, 0});
+    Animator::finishAll();
+    auto *stored = qobject_cast<ComplainsViewController *>(top());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->imageViews().size(), 2);
+    stored->gesTap(0);
+    settleWithPictures();
+    Animator::finishAll();
+    ASSERT_EQ(PhotoBrowser::visibleBrowsers().size(), 1);
+    for (int i = 0; i < 2; ++i) {
+        const ImageView *view = stored->imageViews()[i];
+        EXPECT_TRUE(view->imageUrl().startsWith(server->baseUrl() + QStringLiteral("/uploadfile/"))) << view->imageUrl().toStdString();
+        const QImage shown = view->image().toImage();
+        ASSERT_FALSE(shown.isNull()) << i;
+        // The stored picture's own colour, which no placeholder has.
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_LT(std::abs(middle.red() - colours[i].red()) + std::abs(middle.green() - colours[i].green())
+                      + std::abs(middle.blue() - colours[i].blue()), 40)
+            << i << " " << middle.name().toStdString();
+    }
+    shoot(QStringLiteral("complains_reopened_photo_browser.png"));
+    PhotoBrowser::visibleBrowsers().first()->dismiss();
+    Animator::finishAll();
 }
