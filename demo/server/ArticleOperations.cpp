@@ -1,6 +1,8 @@
-// Article content ("get_news_content"): the hand-written articles under content/articles/, and
-// for any other list item an article made up from its list entry, so every row opens a page.
+// Article content ("get_news_content"): the hand-written articles under content/articles/ (a photo
+// post's with the likes readers gave it here), and for any other list item an article made up from
+// its list entry, so every row opens a page.
 #include "server/DemoContent.h"
+#include "server/PhotographPosts.h"
 #include "server/StandInServer.h"
 
 #include <QDateTime>
@@ -146,6 +148,9 @@ StandInReply newsContent(DemoContent &content, const RecordedRequest &r)
     const QJsonObject written = content.file(QStringLiteral("articles/%1.json").arg(id)).toObject();
     if (!written.isEmpty()) {
         QJsonObject data = withBase(written.value(QStringLiteral("data")), baseUrl).toObject();
+        if (const int likes = PhotographPosts::recordedLikes(content, id); likes > 0 && data.contains(QStringLiteral("support")))
+            data.insert(QStringLiteral("support"),
+                        QString::number(data.value(QStringLiteral("support")).toString().toInt() + likes));
         data.insert(QStringLiteral("Content"),
                     base64(written.value(QStringLiteral("body")).toString().replace(QStringLiteral("{{base}}"), baseUrl)));
         QJsonObject reply{{"statecode", 1}, {"message", ""}, {"data", data}};
