@@ -1,5 +1,6 @@
 // The live rooms ("get_direct_content", "get_direct_talk", "set_direct_talk") from
-// content/live/rooms.json. A room shows its "posts" and "chat" at once; every later poll (a
+// content/live/rooms.json: the room of the row's id, else the one its "alias" names, else the
+// "default" room, so every live row opens one. A room shows its "posts" and "chat" at once; every later poll (a
 // request whose `lastid` is not "0") brings one more of its "later" posts and "laterChat" lines,
 // so a room left open sees news arrive. Lines readers post are kept per room. Replies carry the
 // entries newer than `lastid`, newest first.
@@ -21,8 +22,11 @@ namespace {
 QJsonObject liveRoomOf(DemoContent &content, const QString &id)
 {
     const QJsonObject all = content.file(QStringLiteral("live/rooms.json")).toObject();
+    const QJsonObject rooms = all.value(QStringLiteral("rooms")).toObject();
+    if (rooms.contains(id))
+        return rooms.value(id).toObject();
     const QString name = all.value(QStringLiteral("alias")).toObject().value(id).toString(QStringLiteral("default"));
-    return all.value(QStringLiteral("rooms")).toObject().value(name).toObject();
+    return rooms.value(name).toObject();
 }
 
 qint64 liveIdOf(const QJsonValue &v)
@@ -129,6 +133,7 @@ StandInReply livePost(DemoContent &content, const RecordedRequest &r)
 }
 
 const DemoContent::Registrar liveRegistrar("live", [](StandInServer &server, DemoContent &content) {
+    DemoAssets::servePictures(server, content, QStringLiteral("live"));
     server.onAction(QStringLiteral("get_direct_content"), [&content](const RecordedRequest &r) { return liveContent(content, r); });
     server.onAction(QStringLiteral("get_direct_talk"), [&content](const RecordedRequest &r) { return liveTalk(content, r); });
     server.onAction(QStringLiteral("set_direct_talk"), [&content](const RecordedRequest &r) { return livePost(content, r); });
