@@ -154,6 +154,12 @@ TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
 TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
 {
     Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    // The server has no news for 砚江 yet: its rows and its banner come empty.
+    const StandInReply none = StandInReply::json(
+        QJsonObject{{"statecode", 1}, {"message", ""}, {"data", QJsonObject{{"value", QJsonArray()}, {"totalpages", 0}}}});
+    for (const char *column : {"2393", "2723"})
+        server->setBehaviourWhere(QString::fromLatin1(StandInServer::kContentScript), QStringLiteral("classid"),
+                                  QString::fromLatin1(column), Behaviour::fixed(none));
     startHome();
     showColumn(QStringLiteral("汐城"));
     ASSERT_TRUE(shownList() && shownList()->locationBtn());
@@ -162,7 +168,7 @@ TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
     auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
     ASSERT_TRUE(picker);
     for (MapButton *b : picker->cityButtons())
-        if (b->currentTitle() == QStringLiteral("砚江")) // no news served for it
+        if (b->currentTitle() == QStringLiteral("砚江"))
             tapCentre(b);
     pause(1000);
     showColumn(QStringLiteral("砚江"));
