@@ -173,7 +173,7 @@ def room_of(n, row):
     face = PAPERS[paper]
     posts = []
     for k, text in enumerate(moments):
-        posts.append({"ID": 5000 + k + 1, "Author": "前方记者 " + REPORTERS[(n + k) % len(REPORTERS)], "Title": "",
+        posts.append({"ID": 5000 + k + 1, "Author": REPORTERS[(n + k) % len(REPORTERS)], "Title": "",
                       "Content": text, "Source": "来源：" + paper,
                       "picurl": "{base}/img/%s.jpg" % (first_picture if k == 0 else last_picture) if k != 1 else "",
                       "face": face, "pubtime": start + 1200 * (k + 1)})
