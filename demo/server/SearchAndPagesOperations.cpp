@@ -62,7 +62,7 @@ StandInReply paperEdition(DemoContent &content, const RecordedRequest &r)
                                                                     + v.toObject().value("id").toString());
             }
         }
-        body += QStringLiteral("<a href=\"/lzckdzb/history.html\" onclick=\"window.QiyuBridge&&"
+        body += QStringLiteral("<a id=\"history\" href=\"/lzckdzb/history.html\" onclick=\"window.QiyuBridge&&"
                                "QiyuBridge.callHandler('clickcount','ClickPaperHistory')\">往期回顾</a>");
         return paperPage(QStringLiteral("鹭洲晨刊电子报"), body);
     }

@@ -541,7 +541,7 @@ TEST_F(DemoRowsTest, EPaperArticlesAndEarlierEditions)
     auto *web = qobject_cast<FakeWebView *>(paper->page()->web());
     ASSERT_TRUE(web);
     const QUrl today(paper->page()->address());
-    const QStringList history = captured(fetched(today), QStringLiteral("<a href=\"([^\"]*)\"[^>]*>往期回顾</a>"));
+    const QStringList history = captured(fetched(today), QStringLiteral("<a [^>]*href=\"([^\"]*)\"[^>]*>往期回顾</a>"));
     ASSERT_EQ(history.size(), 1) << "往期回顾";
     QList<QUrl> editions{today};
     for (const QString &edition : captured(fetched(today.resolved(QUrl(history.first()))), QStringLiteral("<a href=\"([^\"]*)\"")))
