@@ -113,6 +113,24 @@ TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
     pause(5000);
     EXPECT_EQ(local->locationBtn()->geometry(), QRect(x, 30, 68, 24));
     shoot(shot("home-city-column-after-choice"));
+
+    // Then a city of three characters: its banner comes, and the button with it.
+    tapCentre(local->locationBtn());
+    pause(1000);
+    picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
+    ASSERT_TRUE(picker);
+    for (MapButton *b : picker->cityButtons())
+        if (b->currentTitle() == QStringLiteral("雁岭关"))
+            tapCentre(b);
+    pause(1000);
+    showColumn(QStringLiteral("雁岭关"));
+    local = shownList();
+    ASSERT_TRUE(local && local->locationBtn());
+    EXPECT_FALSE(local->foucusData().isEmpty());
+    EXPECT_TRUE(local->locationBtn()->isVisibleTo(local->view()));
+    EXPECT_EQ(local->locationBtn()->geometry(), QRect(x, 30, 68, 24));
+    EXPECT_EQ(local->locationBtn()->currentTitle(), QStringLiteral("雁岭关"));
+    shoot(shot("home-city-column-three-characters"));
 }
 
 // The first-run hint dims the home alone: a screen pushed over the home is not dimmed, and the
