@@ -12,7 +12,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
-#include "shell/ClassRegistry.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
 
@@ -31,18 +30,12 @@ protected:
         Reachability::setProbe({});
         Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
         launchToMainScreen();
-        settle();
+        settleScreens();
     }
     void TearDown() override
     {
         AppTest::TearDown();
         Screen::setSize(Screen::Default);
-    }
-    void settle()
-    {
-        settleWithPictures();
-        clock.advance(1000);
-        settleWithPictures();
     }
     QString shot(const char *name) const { return QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(GetParam().width()); }
 
@@ -66,23 +59,13 @@ protected:
         }
         return problems;
     }
-    template <class T>
-    T *push(const QString &className, const QVariantMap &properties)
-    {
-        ViewController *screen = ClassRegistry::create(className);
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-            screen->setProperty(it.key().toLatin1().constData(), it.value());
-        rootNav()->pushViewController(screen, false);
-        settle();
-        return qobject_cast<T *>(screen);
-    }
 };
 
 TEST_P(DemoPictures, MenuLogosAndServiceTilesEachHaveTheirOwn)
 {
     slider()->showLeftViewController();
     clock.advance(1000);
-    settle();
+    settleScreens();
     auto *menu = qobject_cast<LeftViewController *>(slider()->LeftVC());
     ASSERT_TRUE(menu);
     QList<ImageView *> logos;
@@ -97,7 +80,7 @@ TEST_P(DemoPictures, MenuLogosAndServiceTilesEachHaveTheirOwn)
     clock.advance(1000);
 
     tabs()->selectedIndex(3);
-    settle();
+    settleScreens();
     QList<ImageView *> tiles;
     for (NewShow *tile : tabs()->selectedViewController()->view()->findChildren<NewShow *>())
         tiles << tile->HeadView;
@@ -108,14 +91,14 @@ TEST_P(DemoPictures, MenuLogosAndServiceTilesEachHaveTheirOwn)
 
 TEST_P(DemoPictures, LiveChatReadersEachHaveTheirAvatar)
 {
-    auto *room = push<PhotoLiveViewController>(QStringLiteral("PhotoLiveViewController"),
+    auto *room = pushRegistered<PhotoLiveViewController>(QStringLiteral("PhotoLiveViewController"),
                                                {{QStringLiteral("_classid"), QStringLiteral("2691")},
                                                 {QStringLiteral("_newsid"), QStringLiteral("2691005")}});
     ASSERT_TRUE(room);
     EXPECT_EQ(room->titleLabel()->text(), QStringLiteral("砚江港区夜间作业探访 直播回看"));
     shoot(shot("demo-live-posts"));
     QTest::mouseClick(room->segmentedControl(), Qt::LeftButton, {}, room->segmentedControl()->segmentRect(1).center());
-    settle();
+    settleScreens();
     QList<ImageView *> avatars;
     for (int row = 0; row < room->chatTable()->numberOfRows(0); ++row)
         if (TableViewCell *cell = room->chatTable()->cellForRow({0, row}))
@@ -129,7 +112,7 @@ TEST_P(DemoPictures, LiveChatReadersEachHaveTheirAvatar)
 
 TEST_P(DemoPictures, BannerTopicOpensUnderItsTitle)
 {
-    auto *topic = push<TopicListViewController>(QStringLiteral("TopicListViewController"),
+    auto *topic = pushRegistered<TopicListViewController>(QStringLiteral("TopicListViewController"),
                                                 {{QStringLiteral("tid"), QStringLiteral("2691003")},
                                                  {QStringLiteral("titlename"), QStringLiteral("专题｜枫渡跨海大桥合龙")}});
     ASSERT_TRUE(topic && topic->topicData());

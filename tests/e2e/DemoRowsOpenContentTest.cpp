@@ -192,34 +192,17 @@ protected:
         }
         return top;
     }
-    void settle()
-    {
-        settleWithPictures();
-        clock.advance(1000); // slides, and refresh headers folding away
-        settleWithPictures();
-    }
-    // Pushes a registered screen on the root stack, as the developer entry does.
-    template<typename T>
-    T *open(const QString &className, const QVariantMap &properties = {})
-    {
-        ViewController *screen = ClassRegistry::create(className);
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-            screen->setProperty(it.key().toLatin1().constData(), it.value());
-        rootNav()->pushViewController(screen, false);
-        settle();
-        return qobject_cast<T *>(screen);
-    }
     // Back to `screen`: closes presentations over the stack and pops what lies above it.
     void backTo(ViewController *screen)
     {
         while (ViewController *presented = rootNav()->presentedViewController()) {
             presented->dismissViewController(false);
-            settle();
+            settleScreens();
             if (rootNav()->presentedViewController() == presented)
                 break;
         }
         rootNav()->popToViewController(screen, false);
-        settle();
+        settleScreens();
     }
 
     // Why a row shows a placeholder where its item has a picture, or nothing when it shows the
@@ -331,7 +314,7 @@ protected:
             const NotificationCenter::Token listening = NotificationCenter::instance().addObserver(
                 HandleNewsClass::skipPoliticsNotification(), nullptr, [&boardCalls](const Notification &) { ++boardCalls; });
             listing.tap(row.index);
-            settle();
+            settleScreens();
             NotificationCenter::instance().removeObserver(listening);
             ViewController *screen = front();
             if (row.callsTheBoard) {
@@ -357,7 +340,7 @@ protected:
         for (qsizetype before = -1; before != count();) {
             before = count();
             loadMore();
-            settle();
+            settleScreens();
         }
     }
     // A news page's rows, every page of them, and its banner's items when it shows a banner.
@@ -383,7 +366,7 @@ TEST_F(DemoRowsTest, NewsHomeColumns)
             continue;
         ++columns;
         ASSERT_EQ(tapNewsColumn(home(), news->classid), news);
-        settle();
+        settleScreens();
         // A column with a banner list shows its banner.
         EXPECT_EQ(news->foucusData().isEmpty(), news->lunboid.isEmpty()) << news->classid.toStdString();
         walkNewsPage(QStringLiteral("column %1").arg(news->classid), news);
@@ -396,7 +379,7 @@ TEST_F(DemoRowsTest, NewsHomeColumns)
     ASSERT_TRUE(feed);
     home()->barSelectedIndexChanged(int(home()->controllerArray().indexOf(feed)));
     feed->refresh();
-    settle();
+    settleScreens();
     loadEveryPage([feed] { return feed->newsItemFrames().size(); }, [feed] { feed->loadMore(); });
     walk(QStringLiteral("subscription feed"), rootNav()->topViewController(),
          listingOf(feed->table_view(), feed, newsRows(feed->newsItemFrames())));
@@ -412,7 +395,7 @@ TEST_F(DemoRowsTest, SubscriptionColumns)
                 columns << column.toObject().value(QStringLiteral("classid")).toString();
     ASSERT_FALSE(columns.isEmpty());
     for (const QString &classid : columns) {
-        auto *list = open<DyNewsVController>(QStringLiteral("DyNewsVController"), {{QStringLiteral("classid"), classid}});
+        auto *list = pushRegistered<DyNewsVController>(QStringLiteral("DyNewsVController"), {{QStringLiteral("classid"), classid}});
         ASSERT_TRUE(list) << classid.toStdString();
         loadEveryPage([list] { return list->newsItemFrames().size(); }, [list] { list->loadMore(); });
         walk(QStringLiteral("subscription column %1").arg(classid), list,
@@ -423,15 +406,15 @@ TEST_F(DemoRowsTest, SubscriptionColumns)
 
 TEST_F(DemoRowsTest, SearchResults)
 {
-    auto *search = open<SearchTableViewController>(QStringLiteral("SearchTableViewController"));
+    auto *search = pushRegistered<SearchTableViewController>(QStringLiteral("SearchTableViewController"));
     ASSERT_TRUE(search);
     search->searchBar()->setText(QStringLiteral("栖屿"));
     search->searchButtonClicked();
-    settle();
+    settleScreens();
     for (qsizetype before = -1; before != search->newsResults().size();) {
         before = search->newsResults().size();
         search->loadMore();
-        settle();
+        settleScreens();
     }
     QList<Row> rows;
     for (int i = 0; i < search->newsResults().size(); ++i)
@@ -441,12 +424,12 @@ TEST_F(DemoRowsTest, SearchResults)
 
 TEST_F(DemoRowsTest, PushHistory)
 {
-    auto *history = open<PushInfoViewController>(QStringLiteral("PushInfoViewController"));
+    auto *history = pushRegistered<PushInfoViewController>(QStringLiteral("PushInfoViewController"));
     ASSERT_TRUE(history);
     while (history->currentPage() < history->totalpages()) { // the page it asks for next
         const qsizetype before = history->newsItemFrames().size();
         history->loadMore();
-        settle();
+        settleScreens();
         ASSERT_GT(history->newsItemFrames().size(), before);
     }
     walk(QStringLiteral("push history"), history,
@@ -455,7 +438,7 @@ TEST_F(DemoRowsTest, PushHistory)
 
 TEST_F(DemoRowsTest, Topic)
 {
-    auto *topic = open<TopicListViewController>(QStringLiteral("TopicListViewController"),
+    auto *topic = pushRegistered<TopicListViewController>(QStringLiteral("TopicListViewController"),
                                                 {{QStringLiteral("tid"), QStringLiteral("2361005")}});
     ASSERT_TRUE(topic && topic->topicData());
     TableView *table = topic->table_view();
@@ -472,7 +455,7 @@ TEST_F(DemoRowsTest, LeadersNews)
         home()->controllerArray().value(int(home()->segmentTable()->cellDataSource().indexOf(QStringLiteral("政声")))));
     ASSERT_TRUE(column);
     home()->barSelectedIndexChanged(int(home()->controllerArray().indexOf(column)));
-    settle();
+    settleScreens();
     ASSERT_FALSE(column->leaders().isEmpty());
 
     // The latest news under each leader's card.
@@ -489,7 +472,7 @@ TEST_F(DemoRowsTest, LeadersNews)
     for (int section = 0; section < column->leaders().size(); ++section) {
         const QString leader = text(column->leaders()[section].KeyWords);
         column->openLeader(section);
-        settle();
+        settleScreens();
         auto *page = qobject_cast<XZDetailViewController *>(rootNav()->topViewController());
         ASSERT_TRUE(page && page->newsVC()) << leader.toStdString();
         XZNewsVController *news = page->newsVC();
@@ -499,7 +482,7 @@ TEST_F(DemoRowsTest, LeadersNews)
 
     // "时政要闻": the column's own news list.
     column->szAction();
-    settle();
+    settleScreens();
     auto *politics = qobject_cast<NewsVController *>(column->newsPage());
     ASSERT_TRUE(politics);
     walkNewsPage(QStringLiteral("时政要闻"), politics);
@@ -511,12 +494,12 @@ TEST_F(DemoRowsTest, EveryCityColumn)
 {
     NewsVController *local = tapNewsColumn(home(), QStringLiteral("2388"));
     ASSERT_TRUE(local);
-    settle();
+    settleScreens();
     ApplicationUtils utils;
     for (const CzCity &city : utils.cityArray()) {
         const QString name = QStringLiteral("city %1 (%2)").arg(city.cityName, city.newsID);
         local->reloadTableData(city);
-        settle();
+        settleScreens();
         EXPECT_FALSE(local->foucusData().isEmpty()) << name.toStdString() << ": no banner";
         EXPECT_TRUE(local->locationBtn() && local->locationBtn()->isVisibleTo(local->view())) << name.toStdString();
         // The city's own banner and rows, not those of the city before.
@@ -558,7 +541,7 @@ TEST_F(DemoRowsTest, EPaperArticlesAndEarlierEditions)
             ViewController *before = front();
             QTest::mouseClick(web, Qt::LeftButton, {}, QPoint(40, 40));
             web->callAppHandler(QStringLiteral("openurl"), link);
-            settle();
+            settleScreens();
             auto *page = qobject_cast<ZaravevViewController *>(front());
             if (!page || page == before) {
                 ADD_FAILURE() << where << ": opens nothing";
@@ -576,7 +559,7 @@ TEST_F(DemoRowsTest, Favourites)
     // The reader keeps an article, a photo set and a topic of the first column.
     NewsVController *news = tapNewsColumn(home(), QStringLiteral("2361"));
     ASSERT_TRUE(news);
-    settle();
+    settleScreens();
     const QString kinds[] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     for (const QString &kind : kinds) {
         int row = -1;
@@ -585,7 +568,7 @@ TEST_F(DemoRowsTest, Favourites)
                 row = i;
         ASSERT_GE(row, 0) << kind.toStdString();
         news->didSelectRow(news->table_view(), IndexPath{0, row});
-        settle();
+        settleScreens();
         ViewController *screen = front();
         if (auto *article = qobject_cast<GeneralNewsDetailsController *>(screen))
             article->collectAction();
@@ -593,11 +576,11 @@ TEST_F(DemoRowsTest, Favourites)
             photos->didSelectMiscButton();
         else if (auto *topic = qobject_cast<TopicListViewController *>(screen))
             topic->collectBtn()->click();
-        settle();
+        settleScreens();
         backTo(rootNav()->viewControllers().first());
     }
 
-    auto *favourites = open<ZorvzixunShoucang>(QStringLiteral("ZorvzixunShoucang"));
+    auto *favourites = pushRegistered<ZorvzixunShoucang>(QStringLiteral("ZorvzixunShoucang"));
     ASSERT_TRUE(favourites);
     ASSERT_EQ(favourites->favInfoArray().size(), 3);
     QList<Row> rows;
@@ -614,13 +597,13 @@ TEST_F(DemoRowsTest, Board)
         home()->controllerArray().value(int(home()->segmentTable()->cellDataSource().indexOf(QStringLiteral("岑问")))));
     ASSERT_TRUE(board);
     home()->barSelectedIndexChanged(int(home()->controllerArray().indexOf(board)));
-    settle();
+    settleScreens();
     QList<Row> rows;
     for (int i = 0; i < board->itemFrames().size(); ++i)
         rows << Row{IndexPath{0, i}, text(board->itemFrames()[i]->politicsItemModel()->title)};
     walk(QStringLiteral("board home"), rootNav()->topViewController(), listingOf(board->table_view(), board, rows));
 
-    auto *list = open<TipOffListViewController>(QStringLiteral("TipOffListViewController"));
+    auto *list = pushRegistered<TipOffListViewController>(QStringLiteral("TipOffListViewController"));
     ASSERT_TRUE(list);
     rows.clear();
     for (int i = 0; i < list->itemFrames().size(); ++i)
@@ -633,7 +616,7 @@ TEST_F(DemoRowsTest, MyItemsAfterASubmission)
 {
     auto *screen = ConsultViewController::initWithType(0);
     rootNav()->pushViewController(screen, false);
-    settle();
+    settleScreens();
     ComplainView *form = screen->complainView();
     form->titleField()->setText(QStringLiteral("滨海路路灯不亮"));
     form->textView()->setPlainText(QStringLiteral("入夜后整条滨海路一片漆黑，行人很不方便。"));
@@ -646,9 +629,9 @@ TEST_F(DemoRowsTest, MyItemsAfterASubmission)
         return !server->requestsFor(QStringLiteral("addts")).empty();
     }, 30000));
     QTest::qWait(200);
-    settle();
+    settleScreens();
     clock.advance(ConsultViewController::CloseDelayMs);
-    settle();
+    settleScreens();
     auto *mine = qobject_cast<MyTipOffViewController *>(rootNav()->topViewController());
     ASSERT_TRUE(mine && mine->politicsArray() && !mine->politicsArray()->isEmpty());
     QList<Row> rows;
@@ -658,7 +641,7 @@ TEST_F(DemoRowsTest, MyItemsAfterASubmission)
     walk(QStringLiteral("我的 主题"), mine, listingOf(mine->table_view(), mine, rows));
 
     mine->didSelectRow(mine->table_view(), IndexPath{0, 0});
-    settle();
+    settleScreens();
     auto *item = qobject_cast<ComplainsNewsDetailsController *>(front());
     ASSERT_TRUE(item && item->details());
     EXPECT_TRUE(text(item->details()->content).contains(QStringLiteral("投诉对象：市政管理处"))) << text(item->details()->content).toStdString();
@@ -671,10 +654,10 @@ TEST_F(DemoRowsTest, PhotoCommunityPostsKeepTheirCounts)
         home()->controllerArray().value(int(home()->segmentTable()->cellDataSource().indexOf(QStringLiteral("光影")))));
     ASSERT_TRUE(photoHome);
     home()->barSelectedIndexChanged(int(home()->controllerArray().indexOf(photoHome)));
-    settle();
+    settleScreens();
     for (int channel = 0; channel < photoHome->items().size(); ++channel) {
         photoHome->didSelectRow(photoHome->table_view(), IndexPath{0, channel});
-        settle();
+        settleScreens();
         auto *feed = qobject_cast<PhotographListController *>(rootNav()->topViewController());
         if (!feed) { // a channel of links opens its page
             EXPECT_EQ(contentProblem(front(), Row{}), QString()) << text(photoHome->items()[channel].Title).toStdString();
@@ -688,7 +671,7 @@ TEST_F(DemoRowsTest, PhotoCommunityPostsKeepTheirCounts)
         ASSERT_LT(liked, feed->items().size());
         const qint64 before = TextNumbers::leadingInt(text(feed->items()[liked].support));
         feed->likeRow(liked);
-        settle();
+        settleScreens();
         ASSERT_EQ(TextNumbers::leadingInt(text(feed->items()[liked].support)), before + 1);
         QList<Row> rows;
         // What the feed shows before any page is opened: a page hands its counts back to it.
@@ -699,7 +682,7 @@ TEST_F(DemoRowsTest, PhotoCommunityPostsKeepTheirCounts)
         // The like count a post shows in the feed is the one its page shows.
         for (int i = 0; i < listed.size(); ++i) {
             feed->didSelectRow(feed->table_view(), IndexPath{0, i});
-            settle();
+            settleScreens();
             if (auto *page = qobject_cast<PhotographNewsDetailsController *>(front()); page && page->details())
                 EXPECT_EQ(text(page->details()->support), text(listed[i].support)) << text(listed[i].Title).toStdString();
             backTo(feed);

@@ -62,6 +62,16 @@ protected:
         Finger(window()).tap(w->rect().center(), w);
         pause();
     }
+    // On the city picker in front, the reader taps the city; the picker closes.
+    void chooseOnMap(const QString &city)
+    {
+        auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
+        ASSERT_TRUE(picker);
+        for (MapButton *b : picker->cityButtons())
+            if (b->currentTitle() == city)
+                tapCentre(b);
+        pause(1000);
+    }
     int columnIndex(const QString &title) const { return int(home()->segmentTable()->cellDataSource().indexOf(title)); }
     void showColumn(const QString &title)
     {
@@ -99,12 +109,7 @@ TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
     const QRect button = local->locationBtn()->geometry();
     Finger(window()).tap(QPoint(button.center().x(), button.top() - 8), local->mbanner());
     pause(1000);
-    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
-    ASSERT_TRUE(picker);
-    for (MapButton *b : picker->cityButtons())
-        if (b->currentTitle() == QStringLiteral("梧陂"))
-            tapCentre(b);
-    pause(1000);
+    chooseOnMap(QStringLiteral("梧陂"));
     showColumn(QStringLiteral("梧陂"));
     local = shownList();
     ASSERT_TRUE(local && local->locationBtn());
@@ -117,12 +122,7 @@ TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
     // Then a city of three characters: its banner comes, and the button with it.
     tapCentre(local->locationBtn());
     pause(1000);
-    picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
-    ASSERT_TRUE(picker);
-    for (MapButton *b : picker->cityButtons())
-        if (b->currentTitle() == QStringLiteral("雁岭关"))
-            tapCentre(b);
-    pause(1000);
+    chooseOnMap(QStringLiteral("雁岭关"));
     showColumn(QStringLiteral("雁岭关"));
     local = shownList();
     ASSERT_TRUE(local && local->locationBtn());
@@ -183,12 +183,7 @@ TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
     ASSERT_TRUE(shownList() && shownList()->locationBtn());
     tapCentre(shownList()->locationBtn());
     pause(1000);
-    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
-    ASSERT_TRUE(picker);
-    for (MapButton *b : picker->cityButtons())
-        if (b->currentTitle() == QStringLiteral("砚江"))
-            tapCentre(b);
-    pause(1000);
+    chooseOnMap(QStringLiteral("砚江"));
     showColumn(QStringLiteral("砚江"));
     NewsVController *empty = shownList();
     ASSERT_TRUE(empty);

@@ -46,6 +46,24 @@ protected:
             n += qobject_cast<ZaravevViewController *>(screen) != nullptr;
         return n;
     }
+    // The app launched, the e-paper tab shown, its page loaded; null when the engine did not load it.
+    WebTabPage *openPaper()
+    {
+        launchToMainScreen();
+        delegate->getWindow()->show();
+        BaiduFujinViewController *paper = tab<BaiduFujinViewController>(1);
+        return paper && waitForPage(paper->page()) ? paper->page() : nullptr;
+    }
+    // The page screen a tap in a tab's page pushed, once it is in front; null when none came.
+    ZaravevViewController *pushedPage()
+    {
+        NavigationController *nav = slider()->navigationController();
+        QTest::qWaitFor([&] {
+            clock.advance(50);
+            return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr;
+        }, 15000);
+        return qobject_cast<ZaravevViewController *>(nav->topViewController());
+    }
     // Lets the page's messages arrive and the app's pushes end.
     void settle(int ms)
     {
@@ -86,12 +104,8 @@ TEST_F(WebTabsInEngineTest, PagesLoadAndAServiceLinkOpensItsPage)
 
     // The reader taps "中国天气": the page calls `openurl` and the app pushes the link's page.
     ASSERT_TRUE(tapInPage(*services->page()->web(), input(services->page()), QStringLiteral("a")));
-    NavigationController *nav = slider()->navigationController();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        clock.advance(50);
-        return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr;
-    }, 15000));
-    auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
+    ZaravevViewController *opened = pushedPage();
+    ASSERT_TRUE(opened);
     EXPECT_EQ(opened->titleName, QStringLiteral("中国天气"));
     EXPECT_EQ(opened->urllink, server->baseUrl() + QStringLiteral("/web/page.html"));
     EXPECT_TRUE(analytics.events().contains(QStringLiteral("ClickWeatherIcon")));
@@ -116,12 +130,8 @@ protected:
 
 TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)
 {
-    launchToMainScreen();
-    delegate->getWindow()->show();
-    BaiduFujinViewController *paper = tab<BaiduFujinViewController>(1);
-    ASSERT_TRUE(paper);
-    WebTabPage *page = paper->page();
-    ASSERT_TRUE(waitForPage(page)) << "the page engine did not start";
+    WebTabPage *page = openPaper();
+    ASSERT_TRUE(page) << "the page engine did not start";
     const QString suffix = QStringLiteral("-%1.png").arg(GetParam().width());
     shoot(QStringLiteral("epaper-today") + suffix);
 
@@ -140,12 +150,8 @@ TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)
     shoot(QStringLiteral("epaper-earlier-edition") + suffix);
 
     ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("a")));
-    NavigationController *nav = slider()->navigationController();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        clock.advance(50);
-        return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr;
-    }, 15000));
-    auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
+    ZaravevViewController *opened = pushedPage();
+    ASSERT_TRUE(opened);
     EXPECT_EQ(opened->titleName, QStringLiteral("海堤加固工程全面完工"));
     EXPECT_TRUE(opened->urllink.startsWith(server->baseUrl() + QStringLiteral("/lzckdzb/content.html?id=")));
     settle(1500);
@@ -169,12 +175,8 @@ TEST_F(WebTabsInEngineTest, OnlyTheGroupsPagesOpenScreensAndOnlyOneATap)
                      [link](const RecordedRequest &) { return StandInReply::raw(greedyPage(link), "text/html; charset=utf-8"); });
     server->onPath(QStringLiteral("/lzckdzb/greedy.html"),
                    [link](const RecordedRequest &) { return StandInReply::raw(greedyPage(link), "text/html; charset=utf-8"); });
-    launchToMainScreen();
-    delegate->getWindow()->show();
-    BaiduFujinViewController *paper = tab<BaiduFujinViewController>(1);
-    ASSERT_TRUE(paper);
-    WebTabPage *page = paper->page();
-    ASSERT_TRUE(waitForPage(page)) << "the page engine did not start";
+    WebTabPage *page = openPaper();
+    ASSERT_TRUE(page) << "the page engine did not start";
 
     struct Case { const char *label; QString at; bool tap; int opens; };
     const Case cases[] = {

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageDownloader.h"
 #include "shell/ADViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/ClassRegistry.h"
 #include "shell/MainTabViewController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"
@@ -90,6 +91,28 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
         Dispatch::drain();
+    }
+    // Replies and pictures in, then a second of the app's time for slides and folding headers,
+    // and what that second started.
+    void settleScreens()
+    {
+        settleWithPictures();
+        clock.advance(1000);
+        settleWithPictures();
+    }
+    // A registered screen with these properties pushed on the root stack, as the developer
+    // entry pushes one; settled.
+    template <class T>
+    T *pushRegistered(const QString &className, const QVariantMap &properties = {})
+    {
+        ViewController *screen = ClassRegistry::create(className);
+        if (!screen)
+            return nullptr;
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            screen->setProperty(it.key().toLatin1().constData(), it.value());
+        rootNav()->pushViewController(screen, false);
+        settleScreens();
+        return qobject_cast<T *>(screen);
     }
     // The window as the reader sees it, saved to the test output folder.
     QImage shoot(const QString &name)
