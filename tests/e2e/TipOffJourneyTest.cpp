@@ -11,14 +11,26 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/Screen.h"
 #include "shell/DeveloperEntry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-class TipOffJourneyTest : public ComplainsTest
+class TipOffJourneyTest : public ComplainsTest, public ::testing::WithParamInterface<QSize>
 {
 protected:
+    void SetUp() override
+    {
+        Screen::setSize(GetParam());
+        ComplainsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ComplainsTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    QString shot(const char *name) const { return QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(GetParam().width()); }
     ComplainsViewController *openThroughEntry()
     {
         EXPECT_TRUE(DeveloperEntry::openNow(QStringLiteral("ComplainsViewController")));
@@ -35,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
+TEST_P(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
 {
     launchToMainScreen();
     clock.advance(HomeViewController::HintMs);
@@ -70,7 +82,7 @@ TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
     Dispatch::drain();
     flushDeletes();
     ASSERT_EQ(form->thumbnailContainers().size(), 2);
-    shoot(QStringLiteral("complains_form_filled.png"));
+    shoot(shot("complains_form_filled"));
 
     form->ComplainsSubmit();
     EXPECT_EQ(hudTexts(form->view()), QStringList{ComplainsViewController::SendingText});
@@ -99,7 +111,7 @@ TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
     EXPECT_EQ(row->lbTitle()->text(), QStringLiteral("桥洞积水"));
     EXPECT_EQ(row->lbId()->text(), QStringLiteral("图片投诉"));
     EXPECT_EQ(row->lbZT()->text(), ChuanshuList::SentText);
-    shoot(QStringLiteral("complains_transfer_list_sent.png"));
+    shoot(shot("complains_transfer_list_sent"));
 
     // Reopened, its photo browser shows the pictures the server stored, not placeholders.
     list->didSelectRow(list->tableViews(), {0, 0});
@@ -122,7 +134,12 @@ TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
                       + std::abs(middle.blue() - colours[i].blue()), 40)
             << i << " " << middle.name().toStdString();
     }
-    shoot(QStringLiteral("complains_reopened_photo_browser.png"));
+    shoot(shot("complains_reopened_photo_browser"));
     PhotoBrowser::visibleBrowsers().first()->dismiss();
     Animator::finishAll();
 }
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, TipOffJourneyTest, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return QStringLiteral("W%1").arg(info.param.width()).toStdString();
+                         });
