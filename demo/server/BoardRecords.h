@@ -16,4 +16,7 @@ inline const QString kLikes = QStringLiteral("board.zan");
 // submissions; empty when there is none.
 QJsonObject find(const DemoContent &content, const QString &id, const QString &kind = QString());
 
+// A reader's submission that awaits moderation: nobody has commented on it yet.
+inline bool awaitsModeration(const QJsonObject &record) { return record.contains(QStringLiteral("device_id")); }
+
 }

@@ -34,7 +34,9 @@ QJsonObject viewDetail(DemoContent &content, const QJsonObject &record)
 
     // The latest published comments.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonArray published = content.file(QStringLiteral("comments/board_cmts.json")).toArray();
+    const QJsonArray published = BoardRecords::awaitsModeration(record)
+                                     ? QJsonArray()
+                                     : content.file(QStringLiteral("comments/board_cmts.json")).toArray();
     QJsonArray cmts;
     for (qsizetype i = 0; i < published.size() && cmts.size() < 3; ++i) {
         const QJsonObject c = published.at(i).toObject();
@@ -79,10 +81,13 @@ const DemoContent::Registrar boardViewRegistrar("board-view", [](StandInServer &
 
 QJsonObject BoardRecords::find(const DemoContent &content, const QString &id, const QString &kind)
 {
-    QJsonArray all = content.state(kSubmissions).toArray();
+    // The published record first: the sample own items stand for published ones.
+    QJsonArray all;
     for (const char *file : {"board/items.json", "board/notes.json", "board/jianbao.json"})
         for (const QJsonValue &v : content.file(QString::fromLatin1(file)).toArray())
             all.append(v);
+    for (const QJsonValue &v : content.state(kSubmissions).toArray())
+        all.append(v);
     for (const QJsonValue &v : all) {
         const QJsonObject o = v.toObject();
         if (!id.isEmpty() && o.value("id").toString() == id && (kind.isEmpty() || o.value("isNews").toString() == kind))

@@ -645,6 +645,9 @@ TEST_F(DemoRowsTest, MyItemsAfterASubmission)
     auto *item = qobject_cast<ComplainsNewsDetailsController *>(front());
     ASSERT_TRUE(item && item->details());
     EXPECT_TRUE(text(item->details()->content).contains(QStringLiteral("投诉对象：市政管理处"))) << text(item->details()->content).toStdString();
+    // Waiting for moderation, nobody has commented on it yet.
+    EXPECT_TRUE(item->details()->cmts.isEmpty());
+    EXPECT_EQ(text(item->details()->cmts_num), QStringLiteral("0"));
     shoot(QStringLiteral("demo-my-complaint.png"));
 }
 
