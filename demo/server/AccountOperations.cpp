@@ -1,6 +1,7 @@
 // The forum's account scripts: sign-in, registration and password change under
 // /app/mobile/bbsapi/ on the API host, the avatar upload on the forum host, and the store's
 // version lookup. Accounts live in memory, starting with one sample reader.
+#include "server/DemoAccounts.h"
 #include "server/DemoContent.h"
 #include "server/DemoSwitches.h"
 #include "server/StandInServer.h"
@@ -22,14 +23,6 @@ QString newToken(const QString &uid)
 {
     const QString raw = QStringLiteral("auth:%1:%2").arg(uid, QUuid::createUuid().toString(QUuid::Id128).left(12));
     return QString::fromLatin1(raw.toUtf8().toBase64());
-}
-
-QString accountWithToken(const QJsonObject &all, const QString &token)
-{
-    for (auto it = all.begin(); it != all.end(); ++it)
-        if (!token.isEmpty() && it.value().toObject().value("token").toString() == token)
-            return it.key();
-    return {};
 }
 
 // The name other readers see (the live rooms' chat): never a whole telephone number.
@@ -89,7 +82,7 @@ void installAccounts(StandInServer &server, DemoContent &content)
 
     server.onPath(kBbs + "ajax_changepwd.php", [&content](const RecordedRequest &r) {
         QJsonObject all = accounts(content);
-        const QString name = accountWithToken(all, r.form.value("oauth_token"));
+        const QString name = DemoAccounts::withToken(content, r.form.value("oauth_token")).value_or(DemoAccounts::Reader()).name;
         QJsonObject account = all.value(name).toObject();
         if (name.isEmpty() || account.value("password").toString() != r.form.value("pwdold"))
             return StandInReply::refused(QStringLiteral("原始密码错误"));
@@ -129,4 +122,18 @@ void installAccounts(StandInServer &server, DemoContent &content)
 
 const DemoContent::Registrar accountRegistrar("accounts", installAccounts);
 
+}
+
+std::optional<DemoAccounts::Reader> DemoAccounts::withToken(const DemoContent &content, const QString &token)
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    const QJsonObject all = accounts(content);
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject account = it.value().toObject();
+        if (account.value("token").toString() == token)
+            return Reader{it.key(), account.value("uid").toString(), account.value("nickname").toString(),
+                          account.value("photo").toString()};
+    }
+    return std::nullopt;
 }

@@ -1,6 +1,9 @@
-// Article content ("get_news_content"): the hand-written articles under content/articles/, and
-// for any other list item an article made up from its list entry, so every row opens a page.
+// Article content ("get_news_content"): the hand-written articles under content/articles/ (photo
+// posts among them), and for any other list item an article made up from its list entry, so every
+// row opens a page; each counts the likes readers gave it here.
 #include "server/DemoContent.h"
+#include "server/NewsItems.h"
+#include "server/PhotographPosts.h"
 #include "server/StandInServer.h"
 
 #include <QDateTime>
@@ -71,24 +74,6 @@ QJsonArray listedItems(DemoContent &content, const QString &file)
     return items;
 }
 
-// The list entry with that id, looked for in the column's list first, then in every list.
-QJsonObject listItem(DemoContent &content, const QString &id, const QString &classid)
-{
-    QStringList files;
-    if (isDigits(classid))
-        files << QStringLiteral("news/%1.json").arg(classid);
-    const QDir dir(content.dir() + QStringLiteral("/news"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
-        files << QStringLiteral("news/") + name;
-    files << QStringLiteral("search/news.json") << QStringLiteral("leaders/column.json");
-    for (const QString &file : files) {
-        for (const QJsonValue &item : listedItems(content, file))
-            if (item.toObject().value(QStringLiteral("ID")).toString() == id)
-                return item.toObject();
-    }
-    return {};
-}
-
 QJsonObject madeUpArticle(const QJsonObject &item)
 {
     const QString title = item.value(QStringLiteral("title")).toString();
@@ -136,6 +121,14 @@ QJsonObject madeUpArticle(const QJsonObject &item)
     };
 }
 
+// The article's like count with the likes readers gave it here.
+QJsonObject withLikes(const DemoContent &content, QJsonObject data, const QString &id)
+{
+    if (const int likes = PhotographPosts::recordedLikes(content, id); likes > 0 && data.contains(QStringLiteral("support")))
+        data.insert(QStringLiteral("support"), QString::number(data.value(QStringLiteral("support")).toString().toInt() + likes));
+    return data;
+}
+
 StandInReply newsContent(DemoContent &content, const RecordedRequest &r)
 {
     const QString id = r.form.value(QStringLiteral("id"));
@@ -146,6 +139,7 @@ StandInReply newsContent(DemoContent &content, const RecordedRequest &r)
     const QJsonObject written = content.file(QStringLiteral("articles/%1.json").arg(id)).toObject();
     if (!written.isEmpty()) {
         QJsonObject data = withBase(written.value(QStringLiteral("data")), baseUrl).toObject();
+        data = withLikes(content, data, id);
         data.insert(QStringLiteral("Content"),
                     base64(written.value(QStringLiteral("body")).toString().replace(QStringLiteral("{{base}}"), baseUrl)));
         QJsonObject reply{{"statecode", 1}, {"message", ""}, {"data", data}};
@@ -157,10 +151,10 @@ StandInReply newsContent(DemoContent &content, const RecordedRequest &r)
         return StandInReply::json(reply);
     }
 
-    const QJsonObject item = listItem(content, id, r.form.value(QStringLiteral("classid")));
+    const QJsonObject item = NewsItems::find(content, id, r.form.value(QStringLiteral("classid")));
     if (item.isEmpty())
         return StandInReply::refused(QStringLiteral("稿件不存在"));
-    const QJsonObject data = withBase(madeUpArticle(item), baseUrl).toObject();
+    const QJsonObject data = withLikes(content, withBase(madeUpArticle(item), baseUrl).toObject(), id);
     return StandInReply::json(QJsonObject{{"statecode", 1}, {"message", ""}, {"data", data}});
 }
 
@@ -169,4 +163,21 @@ const DemoContent::Registrar articleRegistrar("articles", [](StandInServer &serv
                     [&content](const RecordedRequest &r) { return newsContent(content, r); });
 });
 
+}
+
+QJsonObject NewsItems::find(DemoContent &content, const QString &id, const QString &classid)
+{
+    QStringList files;
+    if (isDigits(classid))
+        files << QStringLiteral("news/%1.json").arg(classid);
+    const QDir dir(content.dir() + QStringLiteral("/news"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        files << QStringLiteral("news/") + name;
+    files << QStringLiteral("search/news.json") << QStringLiteral("leaders/column.json");
+    for (const QString &file : files) {
+        for (const QJsonValue &item : listedItems(content, file))
+            if (item.toObject().value(QStringLiteral("ID")).toString() == id)
+                return item.toObject();
+    }
+    return {};
 }

@@ -1,5 +1,6 @@
 // The public-affairs board script: lists, the reader's own items and comments, search, likes,
 // reports, comments, submissions and their picture pieces.
+#include "server/BoardRecords.h"
 #include "server/DemoContent.h"
 #include "server/DemoSwitches.h"
 #include "server/StandInServer.h"
@@ -12,9 +13,9 @@
 namespace {
 
 const QString kToken = QStringLiteral("rudoMintGap");
-const QString kSubmissions = QStringLiteral("board.submissions");
+using BoardRecords::kLikes;
+using BoardRecords::kSubmissions;
 const QString kComments = QStringLiteral("board.comments");
-const QString kLikes = QStringLiteral("board.zan");
 
 QString field(const RecordedRequest &r, const char *name) { return r.form.value(QString::fromLatin1(name)); }
 
@@ -192,6 +193,8 @@ void install(StandInServer &server, DemoContent &content)
             return StandInReply::refused(QStringLiteral("参数错误"));
         const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
         QJsonArray all;
+        if (BoardRecords::awaitsModeration(BoardRecords::find(content, id, field(r, "isNews"))))
+            return listReply(all, server);
         for (const QJsonValue &v : content.file(QStringLiteral("comments/board_cmts.json")).toArray()) {
             QJsonObject c = v.toObject();
             c.insert("time", QString::number(nowSecs - c.take("ago").toInteger()));
@@ -208,10 +211,7 @@ void install(StandInServer &server, DemoContent &content)
             return StandInReply::refused(QStringLiteral("参数错误"));
         if (text.isEmpty())
             return StandInReply::refused(QStringLiteral("评论内容不能为空"));
-        QString title;
-        for (const QJsonValue &v : published(content))
-            if (v.toObject().value("id").toString() == id)
-                title = v.toObject().value("title").toString();
+        const QString title = BoardRecords::find(content, id, field(r, "isNews")).value("title").toString();
         const int number = int(content.state(kComments).toArray().size()) + 1;
         content.appendState(kComments, QJsonObject{
             {"cmtid", QString::number(9000 + number)}, {"id", id}, {"isNews", field(r, "isNews")},

@@ -1,6 +1,7 @@
-// One board item in full (op "view"): the published record with its pictures placed in its text,
-// the official replies of content/board/views.json, its likes so far and its latest published
-// comments.
+// One board item in full (op "view"): the published record, or the reader's own submission, with
+// its pictures placed in its text, the official replies of content/board/views.json, its likes so
+// far and its latest published comments.
+#include "server/BoardRecords.h"
 #include "server/DemoContent.h"
 #include "server/DemoSwitches.h"
 #include "server/StandInServer.h"
@@ -13,25 +14,16 @@ namespace {
 
 QString viewField(const RecordedRequest &r, const char *name) { return r.form.value(QString::fromLatin1(name)); }
 
-// The record of that id (and kind, when the request names one) among the board's lists.
-QJsonObject viewRecord(const DemoContent &content, const QString &id, const QString &kind)
-{
-    for (const char *file : {"board/items.json", "board/notes.json", "board/jianbao.json"})
-        for (const QJsonValue &v : content.file(QString::fromLatin1(file)).toArray()) {
-            const QJsonObject o = v.toObject();
-            if (o.value("id").toString() == id && (kind.isEmpty() || o.value("isNews").toString() == kind))
-                return o;
-        }
-    return {};
-}
-
 QJsonObject viewDetail(DemoContent &content, const QJsonObject &record)
 {
     const QString key = record.value("isNews").toString() + u':' + record.value("id").toString();
     const QJsonObject extra = content.file(QStringLiteral("board/views.json")).toObject().value(key).toObject();
 
-    // The record's pictures stand in its text where their markers are.
-    QString body = QStringLiteral("<p>%1</p>").arg(record.value("content").toString().toHtmlEscaped());
+    // One paragraph a line (a complaint's first line names whom it is about), the record's
+    // pictures after the text.
+    QString body;
+    for (const QString &line : record.value("content").toString().split(u'\n', Qt::SkipEmptyParts))
+        body += QStringLiteral("<p>%1</p>").arg(line.toHtmlEscaped());
     QJsonArray imgs;
     int n = 0;
     for (const QJsonValue &v : record.value("imgs").toArray()) {
@@ -42,7 +34,9 @@ QJsonObject viewDetail(DemoContent &content, const QJsonObject &record)
 
     // The latest published comments.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonArray published = content.file(QStringLiteral("comments/board_cmts.json")).toArray();
+    const QJsonArray published = BoardRecords::awaitsModeration(record)
+                                     ? QJsonArray()
+                                     : content.file(QStringLiteral("comments/board_cmts.json")).toArray();
     QJsonArray cmts;
     for (qsizetype i = 0; i < published.size() && cmts.size() < 3; ++i) {
         const QJsonObject c = published.at(i).toObject();
@@ -52,7 +46,7 @@ QJsonObject viewDetail(DemoContent &content, const QJsonObject &record)
         });
     }
 
-    const int likes = content.state(QStringLiteral("board.zan")).toObject().value(key).toInt();
+    const int likes = content.state(BoardRecords::kLikes).toObject().value(key).toInt();
     QJsonObject detail{
         {"id", record.value("id")}, {"isNews", record.value("isNews")}, {"title", record.value("title")},
         {"laiyuan", extra.value("laiyuan").toString(QStringLiteral("网友"))},
@@ -73,7 +67,7 @@ const DemoContent::Registrar boardViewRegistrar("board-view", [](StandInServer &
             return StandInReply::refused(QStringLiteral("非法请求"));
         if (DemoSwitches::takeRefusal(content, QStringLiteral("view")))
             return StandInReply::refused(QStringLiteral("服务器繁忙,请稍后再试"));
-        const QJsonObject record = viewRecord(content, viewField(r, "id"), viewField(r, "isNews"));
+        const QJsonObject record = BoardRecords::find(content, viewField(r, "id"), viewField(r, "isNews"));
         if (record.isEmpty())
             return StandInReply::refused(QStringLiteral("该内容不存在或已删除"));
         return StandInReply::json(QJsonObject{
@@ -83,4 +77,21 @@ const DemoContent::Registrar boardViewRegistrar("board-view", [](StandInServer &
     });
 });
 
+}
+
+QJsonObject BoardRecords::find(const DemoContent &content, const QString &id, const QString &kind)
+{
+    // The published record first: the sample own items stand for published ones.
+    QJsonArray all;
+    for (const char *file : {"board/items.json", "board/notes.json", "board/jianbao.json"})
+        for (const QJsonValue &v : content.file(QString::fromLatin1(file)).toArray())
+            all.append(v);
+    for (const QJsonValue &v : content.state(kSubmissions).toArray())
+        all.append(v);
+    for (const QJsonValue &v : all) {
+        const QJsonObject o = v.toObject();
+        if (!id.isEmpty() && o.value("id").toString() == id && (kind.isEmpty() || o.value("isNews").toString() == kind))
+            return o;
+    }
+    return {};
 }

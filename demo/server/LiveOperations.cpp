@@ -1,8 +1,10 @@
 // The live rooms ("get_direct_content", "get_direct_talk", "set_direct_talk") from
-// content/live/rooms.json. A room shows its "posts" and "chat" at once; every later poll (a
+// content/live/rooms.json: the room of the row's id, else the one its "alias" names, else the
+// "default" room, so every live row opens one. A room shows its "posts" and "chat" at once; every later poll (a
 // request whose `lastid` is not "0") brings one more of its "later" posts and "laterChat" lines,
 // so a room left open sees news arrive. Lines readers post are kept per room. Replies carry the
 // entries newer than `lastid`, newest first.
+#include "server/DemoAccounts.h"
 #include "server/DemoAssets.h"
 #include "server/DemoContent.h"
 #include "server/DemoSwitches.h"
@@ -20,8 +22,11 @@ namespace {
 QJsonObject liveRoomOf(DemoContent &content, const QString &id)
 {
     const QJsonObject all = content.file(QStringLiteral("live/rooms.json")).toObject();
+    const QJsonObject rooms = all.value(QStringLiteral("rooms")).toObject();
+    if (rooms.contains(id))
+        return rooms.value(id).toObject();
     const QString name = all.value(QStringLiteral("alias")).toObject().value(id).toString(QStringLiteral("default"));
-    return all.value(QStringLiteral("rooms")).toObject().value(name).toObject();
+    return rooms.value(name).toObject();
 }
 
 qint64 liveIdOf(const QJsonValue &v)
@@ -102,18 +107,6 @@ StandInReply liveTalk(DemoContent &content, const RecordedRequest &r)
     return StandInReply::json(QJsonObject{{"statecode", 1}, {"message", ""}, {"data", lines}});
 }
 
-// The signed-in reader's id and nickname from the accounts the forum scripts keep.
-std::pair<QString, QString> liveReaderOf(const DemoContent &content, const QString &token)
-{
-    const QJsonObject all = content.state(QStringLiteral("accounts")).toObject();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        const QJsonObject account = it.value().toObject();
-        if (!token.isEmpty() && account.value(QStringLiteral("token")).toString() == token)
-            return {account.value(QStringLiteral("uid")).toString(), account.value(QStringLiteral("nickname")).toString()};
-    }
-    return {QString(), QStringLiteral("栖屿网友")};
-}
-
 StandInReply livePost(DemoContent &content, const RecordedRequest &r)
 {
     if (DemoSwitches::takeRefusal(content, QStringLiteral("set_direct_talk")))
@@ -124,11 +117,13 @@ StandInReply livePost(DemoContent &content, const RecordedRequest &r)
         return StandInReply::refused(QStringLiteral("内容不能为空"));
     const QString key = QStringLiteral("live/%1/posted").arg(id);
     QJsonArray posted = content.state(key).toArray();
-    const auto [uid, name] = liveReaderOf(content, r.form.value(QStringLiteral("oauth_token")));
+    const std::optional<DemoAccounts::Reader> reader = DemoAccounts::withToken(content, r.form.value(QStringLiteral("oauth_token")));
+    const QString uid = reader ? reader->uid : QString();
+    const QString name = reader ? reader->nickname : QStringLiteral("栖屿网友");
     const QJsonObject line{{"id", 100000 + posted.size()},
                            {"uid", uid},
                            {"username", name},
-                           {"avatar", QJsonValue::Null},
+                           {"avatar", reader && !reader->photo.isEmpty() ? QJsonValue(reader->photo) : QJsonValue::Null},
                            {"ip", "127.0.0.1"},
                            {"content", text},
                            {"pubtime", QDateTime::currentSecsSinceEpoch()}};
@@ -138,6 +133,7 @@ StandInReply livePost(DemoContent &content, const RecordedRequest &r)
 }
 
 const DemoContent::Registrar liveRegistrar("live", [](StandInServer &server, DemoContent &content) {
+    DemoAssets::servePictures(server, content, QStringLiteral("live"));
     server.onAction(QStringLiteral("get_direct_content"), [&content](const RecordedRequest &r) { return liveContent(content, r); });
     server.onAction(QStringLiteral("get_direct_talk"), [&content](const RecordedRequest &r) { return liveTalk(content, r); });
     server.onAction(QStringLiteral("set_direct_talk"), [&content](const RecordedRequest &r) { return livePost(content, r); });

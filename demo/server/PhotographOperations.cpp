@@ -3,6 +3,7 @@
 #include "server/DemoAssets.h"
 #include "server/DemoContent.h"
 #include "server/DemoSwitches.h"
+#include "server/PhotographPosts.h"
 #include "server/StandInServer.h"
 #include "server/UploadStore.h"
 
@@ -40,10 +41,9 @@ QJsonArray allPosts(const DemoContent &content)
         out.append(made.at(i));
     for (const QJsonValue &v : content.file(QStringLiteral("photograph/posts.json")).toArray())
         out.append(v);
-    const QJsonObject likes = content.state(kLikes).toObject();
     for (qsizetype i = 0; i < out.size(); ++i) {
         QJsonObject post = out.at(i).toObject();
-        const int extra = likes.value(post.value("ID").toString()).toInt();
+        const int extra = PhotographPosts::recordedLikes(content, post.value("ID").toString());
         if (extra > 0) {
             post.insert("support", QString::number(post.value("support").toString().toInt() + extra));
             out.replace(i, post);
@@ -143,4 +143,9 @@ void install(StandInServer &server, DemoContent &content)
 
 const DemoContent::Registrar photographRegistrar("photograph", install);
 
+}
+
+int PhotographPosts::recordedLikes(const DemoContent &content, const QString &id)
+{
+    return content.state(kLikes).toObject().value(id).toInt();
 }

@@ -1,5 +1,7 @@
 // News search ("get_news_search"), reader feedback ("feedback") and the web pages of the
-// e-paper and services tabs, the business page and the application recommendations.
+// e-paper and services tabs, the business page and the application recommendations. The e-paper
+// (content/epaper/editions.json) shows today's edition, or the one of `date`; its articles open
+// through the bridge, and "往期回顾" leads, inside the tab, to the list of earlier editions.
 #include "server/DemoAssets.h"
 #include "server/DemoContent.h"
 #include "server/StandInServer.h"
@@ -26,6 +28,75 @@ QString searchPagesBridgeLink(const QString &text, const QString &handler, const
 {
     return QStringLiteral("<a href=\"#\" onclick=\"window.QiyuBridge&&QiyuBridge.callHandler('%1','%2');return false;\">%3</a>")
         .arg(handler, data, text.toHtmlEscaped());
+}
+
+// The editions, newest first, each with its date.
+QList<std::pair<QDate, QJsonObject>> paperEditions(DemoContent &content)
+{
+    QList<std::pair<QDate, QJsonObject>> out;
+    for (const QJsonValue &v : content.file(QStringLiteral("epaper/editions.json")).toArray())
+        out.append({QDate::currentDate().addDays(-v.toObject().value("daysAgo").toInt()), v.toObject()});
+    return out;
+}
+
+QString paperDate(const QDate &day) { return day.toString(QStringLiteral("yyyy年MM月dd日")); }
+
+StandInReply paperPage(const QString &title, const QString &body)
+{
+    return StandInReply::raw(searchPagesHtml(title, body), "text/html; charset=utf-8");
+}
+
+StandInReply paperEdition(DemoContent &content, const RecordedRequest &r)
+{
+    const QString asked = r.queryItems.value(QStringLiteral("date"));
+    for (const auto &[day, edition] : paperEditions(content)) {
+        if (!asked.isEmpty() && day.toString(Qt::ISODate) != asked)
+            continue;
+        QString body = QStringLiteral("<p>%1</p>").arg(paperDate(day));
+        for (const QJsonValue &page : edition.value("pages").toArray()) {
+            body += QStringLiteral("<h3>%1</h3>").arg(page.toObject().value("name").toString().toHtmlEscaped());
+            for (const QJsonValue &v : page.toObject().value("items").toArray()) {
+                const QString title = v.toObject().value("title").toString();
+                body += searchPagesBridgeLink(title, "openurl", title + u'@' + DemoAssets::baseOf(r)
+                                                                    + QStringLiteral("/lzckdzb/content.html?id=")
+                                                                    + v.toObject().value("id").toString());
+            }
+        }
+        body += QStringLiteral("<a id=\"history\" href=\"/lzckdzb/history.html\" onclick=\"window.QiyuBridge&&"
+                               "QiyuBridge.callHandler('clickcount','ClickPaperHistory')\">往期回顾</a>");
+        return paperPage(QStringLiteral("鹭洲晨刊电子报"), body);
+    }
+    return StandInReply::raw(DemoAssets::simplePage(QStringLiteral("本期电子报不存在"), {}), "text/html; charset=utf-8", 404);
+}
+
+StandInReply paperHistory(DemoContent &content)
+{
+    QString body;
+    for (const auto &[day, edition] : paperEditions(content)) {
+        const QString lead = edition.value("pages").toArray().first().toObject().value("items").toArray().first()
+                                 .toObject().value("title").toString();
+        body += QStringLiteral("<a href=\"/lzckdzb/?date=%1\">%2 %3</a>")
+                    .arg(day.toString(Qt::ISODate), paperDate(day), lead.toHtmlEscaped());
+    }
+    return paperPage(QStringLiteral("往期回顾"), body);
+}
+
+StandInReply paperArticle(DemoContent &content, const RecordedRequest &r)
+{
+    const QString id = r.queryItems.value(QStringLiteral("id"));
+    for (const auto &[day, edition] : paperEditions(content))
+        for (const QJsonValue &page : edition.value("pages").toArray())
+            for (const QJsonValue &v : page.toObject().value("items").toArray()) {
+                const QJsonObject item = v.toObject();
+                if (item.value("id").toString() != id)
+                    continue;
+                QStringList paragraphs{paperDate(day) + u' ' + page.toObject().value("name").toString()};
+                for (const QJsonValue &p : item.value("paragraphs").toArray())
+                    paragraphs << p.toString();
+                return StandInReply::raw(DemoAssets::simplePage(item.value("title").toString(), paragraphs),
+                                         "text/html; charset=utf-8");
+            }
+    return StandInReply::raw(DemoAssets::simplePage(QStringLiteral("稿件不存在"), {}), "text/html; charset=utf-8", 404);
 }
 
 const DemoContent::Registrar searchAndPages("search_and_pages", [](StandInServer &server, DemoContent &content) {
@@ -58,13 +129,9 @@ const DemoContent::Registrar searchAndPages("search_and_pages", [](StandInServer
         return StandInReply::ok(QStringLiteral("感谢您的反馈"));
     });
 
-    server.onPath(QStringLiteral("/lzckdzb/"), [](const RecordedRequest &r) {
-        const QString body = QStringLiteral("<p>%1 第01版 要闻</p>").arg(QDate::currentDate().toString("yyyy年MM月dd日"))
-                             + searchPagesBridgeLink(QStringLiteral("汐城早市迎来春季第一批海鲜"), "openurl",
-                                                     QStringLiteral("汐城早市@") + DemoAssets::baseOf(r) + QStringLiteral("/web/page.html"))
-                             + searchPagesBridgeLink(QStringLiteral("往期回顾"), "clickcount", QStringLiteral("ClickPaperHistory"));
-        return StandInReply::raw(searchPagesHtml(QStringLiteral("鹭洲晨刊电子报"), body), "text/html; charset=utf-8");
-    });
+    server.onPath(QStringLiteral("/lzckdzb/"), [&content](const RecordedRequest &r) { return paperEdition(content, r); });
+    server.onPath(QStringLiteral("/lzckdzb/history.html"), [&content](const RecordedRequest &) { return paperHistory(content); });
+    server.onPath(QStringLiteral("/lzckdzb/content.html"), [&content](const RecordedRequest &r) { return paperArticle(content, r); });
 
     server.onPath(QStringLiteral("/list.php"), [](const RecordedRequest &r) {
         QString body;

@@ -1,7 +1,9 @@
 // Topics ("get_zhtindex": a topic with its sections and their first items at the reply's top
 // level) and their section pages ("get_zhtnews"), from content/topics/topics.json. Every topic id
-// without a topic of its own gets the "default" topic, so every topic row opens one.
+// without a topic of its own gets the "default" topic, so every topic row opens one. A section's
+// item is a whole list item, or the id of one the news lists serve.
 #include "server/DemoContent.h"
+#include "server/NewsItems.h"
 #include "server/StandInServer.h"
 
 #include <QJsonDocument>
@@ -25,6 +27,18 @@ QJsonObject topicSections(DemoContent &content)
     return content.file(QStringLiteral("topics/topics.json")).toObject().value(QStringLiteral("sections")).toObject();
 }
 
+// The section's items, those named by id looked up in the news lists.
+QJsonArray topicItems(DemoContent &content, const QJsonObject &section)
+{
+    QJsonArray items;
+    for (const QJsonValue &v : section.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject item = v.isString() ? NewsItems::find(content, v.toString()) : v.toObject();
+        if (!item.isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
 StandInReply topicIndex(DemoContent &content, const RecordedRequest &r)
 {
     const QJsonObject topics =
@@ -40,7 +54,7 @@ StandInReply topicIndex(DemoContent &content, const RecordedRequest &r)
     QJsonArray data;
     for (const QJsonValue &tagId : topic.value(QStringLiteral("sections")).toArray()) {
         const QJsonObject section = sections.value(tagId.toString()).toObject();
-        const QJsonArray items = section.value(QStringLiteral("items")).toArray();
+        const QJsonArray items = topicItems(content, section);
         tags.append(QJsonObject{{"TagID", tagId}, {"TagName", section.value(QStringLiteral("TagName"))}});
         QJsonArray first;
         for (qint64 i = 0; i < std::min<qint64>(kTopicFirstItems, items.size()); ++i)
@@ -63,7 +77,7 @@ StandInReply topicNews(DemoContent &content, const RecordedRequest &r)
     const qint64 page = r.form.value(QStringLiteral("page")).toLongLong(&ok);
     if (!ok || page < 0)
         return StandInReply::refused(QStringLiteral("参数错误"));
-    const QJsonArray items = section.value(QStringLiteral("items")).toArray();
+    const QJsonArray items = topicItems(content, section);
     QJsonArray value;
     for (qint64 i = page * kTopicPageSize; i < std::min<qint64>(items.size(), (page + 1) * kTopicPageSize); ++i)
         value.append(items.at(i));

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the stand-in server's column list and news lists (demo/content/columns.json and
-demo/content/news/<column id>.json). The texts are made up for this project: short headline
-phrases per column, combined with the province's place names. Addresses start with {{base}},
-which the server replaces by its own address. Run again after editing the phrases."""
+demo/content/news/<column id>.json): the bar's columns, 政声's "时政要闻", the subscription
+columns, every city column of the city picker and the banner lists. The texts are made up for
+this project: short headline phrases per column, combined with the province's place names.
+Addresses start with {{base}}, which the server replaces by its own address. Run again after
+editing the phrases, then make_topic_content.py and make_live_content.py."""
 
 import json
 import os
@@ -87,6 +89,11 @@ PHRASES = {
              "{p}骑行绿道全线开放", "{p}停车难有了新办法"],
     "2833": ["医生提醒：{p}进入流感高发期", "医生提醒：夏季{p}防中暑要点", "医生提醒：{p}儿童近视早防",
              "医生提醒：{p}老人跌倒怎么办", "医生提醒：{p}饮食清淡少盐"],
+    # 政声's ordinary list, "时政要闻".
+    "2637": ["省政府常务会议部署{p}港区建设", "{p}召开优化营商环境推进会", "省人大代表到{p}调研乡村振兴",
+             "{p}公布年度十件民生实事", "{p}政务服务中心推行“一窗通办”", "省政协委员视察{p}海堤工程",
+             "{p}出台老旧小区改造实施方案", "{p}召开防汛防台工作会议", "{p}政府工作报告解读",
+             "{p}启动基层减负专项整治"],
     "2700": ["订阅精选：{p}一周要事回顾", "订阅精选：{p}周末去哪儿", "订阅精选：{p}城事速览",
              "订阅精选：{p}图说新变化"],
     "2691": ["{p}港区夜景", "{p}春耕画卷", "{p}跨海大桥合龙", "{p}海堤新貌"],
@@ -95,12 +102,25 @@ PHRASES = {
     "2721": ["梧陂湿地晨光", "梧陂古桥倒影"],
 }
 
+# The local-news columns of the city picker: id -> city name (the banner column is the id plus 330,
+# as the app's city table has it). 汐城 (2388), 岚溪 (2390) and 梧陂 (2391) have phrases of their own.
+CITIES = {"2389": "枫渡", "2392": "棠川", "2393": "砚江", "2394": "苇州", "2395": "桐浦", "2396": "榴乡",
+          "2397": "栎原", "2398": "荻口", "2399": "檀屿", "2400": "溪南", "2401": "雁岭关"}
+# A city column's rows and banner items; "{p}" is the city.
+CITY_PHRASES = ["{p}老城区道路完成提升改造", "{p}新建社区卫生服务站投用", "{p}渔港码头迎来开渔季",
+                "{p}举办第三届乡村文化节", "{p}中小学新学期增加学位两千个", "{p}河道清淤工程进入收尾",
+                "{p}菜市场完成改造重新开业", "{p}开通两条城乡公交新线路", "{p}特色民宿入选省级示范",
+                "{p}图书馆分馆走进乡镇"]
+CITY_BANNER_PHRASES = ["{p}城市新貌", "{p}四季风光", "{p}城事一览"]
+
 SUMMARIES = ["记者从相关部门获悉，这项工作已按计划推进，市民反响良好。",
              "据介绍，下一步还将听取群众意见，持续完善配套服务。",
              "现场不少市民表示，变化看得见、摸得着。",
              "有关负责人说，相关举措将在年内全面落实。"]
 
 COLUMN_NAMES = {c["classid"]: c["title"] for c in COLUMNS}
+COLUMN_NAMES.update({c: name for c, name in CITIES.items()})
+COLUMN_NAMES.update({str(int(c) + 330): name for c, name in CITIES.items()})
 COLUMN_NAMES.update({"2390": "岚溪", "2700": "订阅", "2691": "要闻", "2718": "汐城", "2720": "岚溪",
                      "2391": "梧陂", "2721": "梧陂", "2811": "晨刊评论", "2812": "鹭洲早知道", "2813": "深读",
                      "2821": "汐城街巷", "2822": "苇州故事", "2823": "砚江风物", "2831": "美食", "2832": "出行",
@@ -108,9 +128,14 @@ COLUMN_NAMES.update({"2390": "岚溪", "2700": "订阅", "2691": "要闻", "2718
 
 # The kind of each position within a page of ten, so that every page shows every kind.
 PAGE_KINDS = ["bigpic", "article", "photoset", "article", "topic", "advert", "article", "vote", "webpage", "live"]
-BANNER_KINDS = ["article", "photoset", "topic", "vote", "live"]
+# A banner item goes to the router as a standard row, which opens no photo set: banners hold none.
+BANNER_KINDS = ["article", "article", "topic", "vote", "live"]
 # The subscription feed shows no carousel; its banner items only report their impressions.
 FEED_BANNER_KINDS = ["advert", "article", "photoset", "topic", "vote"]
+# The cities' and 时政要闻's lists have no live rooms; a city's banner ends with its topic.
+PLAIN_PAGE_KINDS = ["bigpic", "article", "photoset", "article", "topic", "article", "article", "vote", "webpage",
+                    "article"]
+CITY_BANNER_KINDS = ["article", "article", "topic"]
 SUBSCRIPTION_COLUMNS = ["2811", "2812", "2813", "2821", "2822", "2823", "2831", "2832", "2833"]
 
 
@@ -205,11 +230,34 @@ def item(classid, n, kind, title):
     return it
 
 
+# What each live row broadcasts (its room's title, after "直播｜"); the rooms are written by
+# make_live_content.py. The first of 要闻 is the sample room of the tests.
+LIVE_TITLES = {
+    "2010": "栎原社区邻里节现场", "2020": "榴乡海滩净滩行动", "2030": "桐浦夜市开市第一晚",
+    "2361010": "汐城国际马拉松鸣枪开跑", "2361020": "全省防汛应急演练", "2361030": "枫渡跨海大桥通车仪式",
+    "2365010": "汐城港首趟中欧班列发车", "2365020": "棠川农产品直播带货节",
+    "2366010": "砚江古镇秋季灯会开幕", "2366020": "美术馆海洋主题展开展导览",
+    "2367010": "全省龙舟邀请赛决赛", "2367020": "青少年足球联赛揭幕战",
+    "2368010": "中学生机器人大赛决赛", "2368020": "科技馆天文观测夜",
+    "2369010": "中医院三伏贴首日", "2369020": "社区义诊进广场",
+    "2388010": "汐城地铁二号线试乘", "2388030": "汐城海鲜美食节开幕",
+    "2390010": "岚溪春茶开采节", "2391010": "梧陂湿地观鸟季",
+    "2691005": "砚江港区夜间作业探访", "2718005": "汐城滨海步道夜骑",
+    "2811010": "晨刊评论员在线答读者问", "2812010": "早高峰路况播报", "2813010": "记者重走渔港老街",
+    "2821010": "汐城骑楼修缮现场", "2822010": "苇州芦苇荡收割季", "2823010": "砚江老字号酱园开缸",
+    "2831010": "老街鱼丸手打现场", "2832010": "环岛公交首发试乘", "2833010": "医生在线答流感问题",
+}
+
 # Items that stand for another kind than their place in the page gives them.
 SPECIAL_ITEMS = {
     # A live room without the live flag.
     "2388004": {"IsAtlas": "10", "biaoqian": "直播", "title": "直播回看｜汐城渔港开渔节",
                 "absContent": "开渔节当天，上百艘渔船依次出港，岸边挤满了送行的家人。"},
+    # The announcement of a room that has not begun.
+    "2388020": {"title": "直播预告｜汐城两会新闻发布会",
+                "absContent": "发布会定于明日上午九时开始，届时本报将进行图文直播。"},
+    # The topic of the civic-city campaign.
+    "2361005": {"title": "专题｜文明城市创建进行时"},
     # A board item, on the column's second page.
     "2388014": {"IsAtlas": "11", "biaoqian": "问政", "title": "问政｜汐城老街路灯何时修好？",
                 "absContent": "居民反映老街一段路灯连续多日不亮，相关部门已到现场查看。"},
@@ -228,8 +276,8 @@ def written_titles():
     return titles
 
 
-def news_list(classid, count, kinds=PAGE_KINDS):
-    phrases = PHRASES[classid]
+def news_list(classid, count, kinds=PAGE_KINDS, phrases=None):
+    phrases = phrases or PHRASES[classid]
     titles = written_titles()
     items = []
     for n in range(count):
@@ -237,6 +285,8 @@ def news_list(classid, count, kinds=PAGE_KINDS):
         title = phrase.format(p=PLACES[(n // len(phrases) + n) % len(PLACES)])
         kind = kinds[n % len(kinds)]
         it = item(classid, n, kind, title)
+        if it["ID"] in LIVE_TITLES:
+            it["title"] = "直播｜" + LIVE_TITLES[it["ID"]]
         it.update(SPECIAL_ITEMS.get(it["ID"], {}))
         if it["ID"] in titles and it["IsAtlas"] == "0":
             it["title"] = titles[it["ID"]]
@@ -258,6 +308,14 @@ def main():
         write(os.path.join(CONTENT, "news", classid + ".json"), {"items": news_list(classid, count)})
     for classid in SUBSCRIPTION_COLUMNS:
         write(os.path.join(CONTENT, "news", classid + ".json"), {"items": news_list(classid, 15)})
+    write(os.path.join(CONTENT, "news", "2637.json"), {"items": news_list("2637", 20, PLAIN_PAGE_KINDS)})
+    for classid, city in CITIES.items():
+        rows = [p.replace("{p}", city) for p in CITY_PHRASES]
+        write(os.path.join(CONTENT, "news", classid + ".json"),
+              {"items": news_list(classid, len(rows), PLAIN_PAGE_KINDS, rows)})
+        banner = [p.replace("{p}", city) for p in CITY_BANNER_PHRASES]
+        write(os.path.join(CONTENT, "news", str(int(classid) + 330) + ".json"),
+              {"items": news_list(str(int(classid) + 330), len(banner), CITY_BANNER_KINDS, banner)})
     for banner in ["2700", "2691", "2718", "2720", "2721"]:
         count = 2 if banner in ("2720", "2721") else 5
         kinds = FEED_BANNER_KINDS if banner == "2700" else BANNER_KINDS

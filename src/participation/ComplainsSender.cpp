@@ -42,6 +42,14 @@ QString pieceUrl(const QString &uploadName, qint64 start)
              QString::number(start));
 }
 
+QString storedPictureAddress(const QString &storedPath)
+{
+    // "//host/…" names another host, not a path: it stays as it is.
+    if (!storedPath.startsWith(u'/') || storedPath.startsWith(QStringLiteral("//")))
+        return storedPath;
+    return QUrl(AppConfig::instance().boardScriptUrl()).resolved(QUrl(storedPath)).toString();
+}
+
 std::optional<QString> upLoading(const ContributionTask &task, const QDateTime &now)
 {
     const auto path = ComplainsPictureFiles::resolve(task.filepath);

@@ -44,6 +44,10 @@ QString uploadName(const QString &fileName, const QDateTime &now);
 // Address of one piece.
 QString pieceUrl(const QString &uploadName, qint64 start);
 
+// Where a stored picture can be fetched: the server names it by its path on the host of the
+// upload script, which completes it; anything else (a whole address) comes back as it is.
+QString storedPictureAddress(const QString &storedPath);
+
 // Uploads the task's file piece by piece, never reading more than one piece at a time; the
 // last stored path a piece reply named, or nothing (no file, an empty one, a file outside the
 // upload folder, or no reply naming a path). A file that ends early ends the upload.

@@ -3,6 +3,7 @@
 #include "participation/ChuanshuList.h"
 #include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsProgress.h"
+#include "participation/ComplainsSender.h"
 #include "participation/ComplainsStore.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/PhotoLibrary.h"
@@ -293,7 +294,7 @@ void ComplainsViewController::showForContribution()
         image->hide();
         image->setContentMode(ImageView::ContentMode::AspectFill);
         image->setClipsToBounds(true);
-        const QString url = task.serverfileUrl.value_or(QString());
+        const QString url = ComplainsSender::storedPictureAddress(task.serverfileUrl.value_or(QString()));
         if (WebAddress::isOpenable(url))
             image->setImageUrl(url, placeholder);
         else

@@ -227,7 +227,7 @@ TEST_F(RedStarScreen, ReopenedLikedArticle)
     const QString html = page(open());
     EXPECT_TRUE(html.contains(u"url(praise.png)"));
     EXPECT_FALSE(html.contains(u"onClickZan();\""));
-    EXPECT_TRUE(html.contains(u"<div id=\"sub_word\"><a>41</a>")); // the server's count
+    EXPECT_TRUE(html.contains(u"<div id=\"sub_word\"><a>42</a>")); // the server's count, the reader's like among them
 }
 
 // The reader leaves while the like is on its way: the server took it, so it is kept, and the

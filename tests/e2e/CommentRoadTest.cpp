@@ -1,5 +1,7 @@
-// The last step of a news item's road: from its article, the comment list opens, the reader
-// posts a comment and finds it at the top, also after the list is pulled again.
+// The last step of a news item's road: from its article, the comment list opens, the signed-in
+// reader posts a comment and finds it at the top under the account's name, also after the list is
+// pulled again.
+#include "account/ZorvDL.h"
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Label.h"
 #include "shell/ClassRegistry.h"
@@ -38,6 +40,12 @@ protected:
 
 TEST_F(CommentRoadTest, FromAnArticleTheReaderPostsAndSeesTheCommentFirst)
 {
+    // Signed in as the stand-in's sample reader, as the sign-in screen does it.
+    const std::optional<QJsonObject> signedIn = ZorvDL::LoginToUserToWeb(QStringLiteral("13812345678"), QStringLiteral("qiyu1234"));
+    ASSERT_TRUE(ZorvDL::isAccepted(signedIn));
+    const QString name = signedIn->value(QStringLiteral("username")).toString();
+    ASSERT_TRUE(ZorvDL::writeUserDateInfile(name, signedIn->value(QStringLiteral("uid")).toString(),
+                                            signedIn->value(QStringLiteral("auth")).toString(), QString(), QString(), QString()));
     launchToMainScreen();
     settle();
     ASSERT_TRUE(rootNav());
@@ -69,6 +77,7 @@ TEST_F(CommentRoadTest, FromAnArticleTheReaderPostsAndSeesTheCommentFirst)
     auto *first = qobject_cast<ZorvPinglunCell *>(list->tableView()->cellForRow({0, 0}));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->lbContent()->text(), QStringLiteral("公交线路调整后换乘方便多了，点赞！"));
+    EXPECT_EQ(std::get<CommentItem>(list->tableViewDataSource().first()).author, name);
     const QImage shot = delegate->getWindow()->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(320, 568));
     EXPECT_TRUE(shot.save(testOutputPath(QStringLiteral("comment-list-posted.png"))));
@@ -79,6 +88,7 @@ TEST_F(CommentRoadTest, FromAnArticleTheReaderPostsAndSeesTheCommentFirst)
     settle();
     EXPECT_EQ(std::get<CommentItem>(list->tableViewDataSource().first()).content,
               QStringLiteral("公交线路调整后换乘方便多了，点赞！"));
+    EXPECT_EQ(std::get<CommentItem>(list->tableViewDataSource().first()).author, name); // as the server kept it
     EXPECT_EQ(list->tableViewDataSource().size(), 10);
 
     list->backButton()->click();

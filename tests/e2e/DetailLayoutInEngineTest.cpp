@@ -5,7 +5,9 @@
 #include "detail/ComplainsNewsDetailsController.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
+#include "net/NetRequestUtils.h"
 #include "platform/core/Preferences.h"
+#include "server/DemoContent.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
@@ -261,6 +263,37 @@ TEST_P(DetailLayoutInEngine, TheShareBoxStandsClearOfTheBottomBarAtThePagesEnd)
     ASSERT_EQ(room.size(), 1) << QVariant(room).toStringList().join(QStringLiteral(", ")).toStdString();
     EXPECT_GE(room.first().toDouble(), 10.0);
     shoot(sized("article-share-box-at-the-end"));
+}
+
+// The reader's own complaint, sent moments ago, opens with whom it is about on a line of its own.
+TEST_P(DetailLayoutInEngine, OwnComplaintShowsWhomItIsAbout)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    // As the board form sends it: whom it is about leads the content.
+    const std::optional<QJsonValue> sent = NetRequestUtils::requestServerByPost(
+        AppConfig::instance().boardScriptUrl(),
+        {{"act", "qel"}, {"op", "addts"}, {"token", "rudoMintGap"}, {"version", "2"}, {"cid", "1"},
+         {"title", QStringLiteral("滨海路路灯不亮")},
+         {"content", QStringLiteral("投诉对象：市政管理处\n入夜后整条滨海路一片漆黑，行人很不方便。")}});
+    ASSERT_TRUE(sent && sent->toObject().value(QStringLiteral("statecode")).toInt() == 1);
+    const QString id = server->content().state(QStringLiteral("board.submissions")).toArray().last().toObject().value("id").toString();
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    auto *screen = new ComplainsNewsDetailsController;
+    screen->newsid = id;
+    screen->isNews = QStringLiteral("0");
+    rootNav()->pushViewController(screen, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        << "the page engine did not start";
+    WebView &web = *screen->web();
+    QStringList paragraphs;
+    QTest::qWaitFor([&] {
+        paragraphs = evaluateNow(web, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('p'),"
+                                                     " function (p) { return p.textContent.trim(); })")).toStringList();
+        return paragraphs.contains(QStringLiteral("投诉对象：市政管理处"));
+    }, 20000);
+    EXPECT_TRUE(paragraphs.contains(QStringLiteral("投诉对象：市政管理处"))) << paragraphs.join(u'|').toStdString();
+    shoot(sized("board-own-complaint"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, DetailLayoutInEngine, ::testing::Values(Screen::Small, Screen::Large),

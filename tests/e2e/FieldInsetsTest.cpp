@@ -84,10 +84,10 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
     const auto boardForm = [this](int kind) {
         auto *screen = ConsultViewController::initWithType(kind);
         TipOffBoard::push(screen, nullptr);
-        settleForASecond();
+        settleScreens();
         BoardFormView *form = screen->visibleForm();
         form->table()->setContentOffset(form->table()->maximumContentOffset());
-        settleForASecond();
+        settleScreens();
         return form;
     };
     PublishPhotographController *photo = nullptr;
@@ -100,7 +100,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
              ViewController *made = ClassRegistry::create(QStringLiteral("PublishPhotographController"));
              made->setProperty("columnName", QStringLiteral("城市光影"));
              TipOffBoard::push(made, nullptr);
-             settleForASecond();
+             settleScreens();
              photo = qobject_cast<PublishPhotographController *>(made);
              return lineEdit(photo->nameField());
          }},
@@ -109,7 +109,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
              UIMessageInputView *bar = UIMessageInputView::messageInputViewWithType(0, QString());
              bar->setIsAlwaysShow(true);
              bar->prepareToShow();
-             settleForASecond();
+             settleScreens();
              UIPlaceHolderTextView *field = bar->getInputTextView();
              return std::make_pair<QWidget *, std::function<void(const QString &)>>(
                  field, [field](const QString &text) { field->setText(text); });
@@ -126,7 +126,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
 
         field->setFocus(Qt::MouseFocusReason);
         type(QStringLiteral("林晓"));
-        settleForASecond();
+        settleScreens();
         QCoreApplication::processEvents();
         const int typed = leftmostInk(field);
         std::cerr << "DBG " << c.name << " hint " << hint << " typed " << typed << " emptyCaret " << emptyCaret << " caret " << caretAtStart(field) << " w " << field->width() << "\n";
@@ -136,7 +136,7 @@ TEST_P(FieldInsets, TypedTextAndTheCaretStartWhereTheHintDoes)
         shoot(QStringLiteral("field-inset-%1-%2.png").arg(QLatin1StringView(c.name)).arg(GetParam().width()));
         field->clearFocus();
         rootNav()->popToRootViewControllerAnimated(false);
-        settleForASecond();
+        settleScreens();
     }
 }
 

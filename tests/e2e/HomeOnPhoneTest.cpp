@@ -62,6 +62,16 @@ protected:
         Finger(window()).tap(w->rect().center(), w);
         pause();
     }
+    // On the city picker in front, the reader taps the city; the picker closes.
+    void chooseOnMap(const QString &city)
+    {
+        auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
+        ASSERT_TRUE(picker);
+        for (MapButton *b : picker->cityButtons())
+            if (b->currentTitle() == city)
+                tapCentre(b);
+        pause(1000);
+    }
     int columnIndex(const QString &title) const { return int(home()->segmentTable()->cellDataSource().indexOf(title)); }
     void showColumn(const QString &title)
     {
@@ -99,12 +109,7 @@ TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
     const QRect button = local->locationBtn()->geometry();
     Finger(window()).tap(QPoint(button.center().x(), button.top() - 8), local->mbanner());
     pause(1000);
-    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
-    ASSERT_TRUE(picker);
-    for (MapButton *b : picker->cityButtons())
-        if (b->currentTitle() == QStringLiteral("梧陂"))
-            tapCentre(b);
-    pause(1000);
+    chooseOnMap(QStringLiteral("梧陂"));
     showColumn(QStringLiteral("梧陂"));
     local = shownList();
     ASSERT_TRUE(local && local->locationBtn());
@@ -113,6 +118,19 @@ TEST_P(HomeOnPhone, TheCityButtonStaysAtTheBannersRightAfterACityIsChosen)
     pause(5000);
     EXPECT_EQ(local->locationBtn()->geometry(), QRect(x, 30, 68, 24));
     shoot(shot("home-city-column-after-choice"));
+
+    // Then a city of three characters: its banner comes, and the button with it.
+    tapCentre(local->locationBtn());
+    pause(1000);
+    chooseOnMap(QStringLiteral("雁岭关"));
+    showColumn(QStringLiteral("雁岭关"));
+    local = shownList();
+    ASSERT_TRUE(local && local->locationBtn());
+    EXPECT_FALSE(local->foucusData().isEmpty());
+    EXPECT_TRUE(local->locationBtn()->isVisibleTo(local->view()));
+    EXPECT_EQ(local->locationBtn()->geometry(), QRect(x, 30, 68, 24));
+    EXPECT_EQ(local->locationBtn()->currentTitle(), QStringLiteral("雁岭关"));
+    shoot(shot("home-city-column-three-characters"));
 }
 
 // The first-run hint dims the home alone: a screen pushed over the home is not dimmed, and the
@@ -193,17 +211,18 @@ TEST_P(HomeOnPhone, TheFirstRunHintPointsAtTheSearchField)
 TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
 {
     Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    // The server has no news for 砚江 yet: its rows and its banner come empty.
+    const StandInReply none = StandInReply::json(
+        QJsonObject{{"statecode", 1}, {"message", ""}, {"data", QJsonObject{{"value", QJsonArray()}, {"totalpages", 0}}}});
+    for (const char *column : {"2393", "2723"})
+        server->setBehaviourWhere(QString::fromLatin1(StandInServer::kContentScript), QStringLiteral("classid"),
+                                  QString::fromLatin1(column), Behaviour::fixed(none));
     startHome();
     showColumn(QStringLiteral("汐城"));
     ASSERT_TRUE(shownList() && shownList()->locationBtn());
     tapCentre(shownList()->locationBtn());
     pause(1000);
-    auto *picker = qobject_cast<CzMapViewController *>(rootNav()->topViewController());
-    ASSERT_TRUE(picker);
-    for (MapButton *b : picker->cityButtons())
-        if (b->currentTitle() == QStringLiteral("砚江")) // no news served for it
-            tapCentre(b);
-    pause(1000);
+    chooseOnMap(QStringLiteral("砚江"));
     showColumn(QStringLiteral("砚江"));
     NewsVController *empty = shownList();
     ASSERT_TRUE(empty);

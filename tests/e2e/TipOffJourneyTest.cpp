@@ -1,20 +1,36 @@
 // A reader sends a picture tip-off from the older tip-off form, reached through the developer
-// entry, and finds it sent in the transfer list.
+// entry, finds it sent in the transfer list and reopens it to look at its pictures as the server
+// stored them.
 #include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsTest.h"
 #include "participation/ShangchuanCell.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageDownloader.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/Screen.h"
 #include "shell/DeveloperEntry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-class TipOffJourneyTest : public ComplainsTest
+class TipOffJourneyTest : public ComplainsTest, public ::testing::WithParamInterface<QSize>
 {
 protected:
+    void SetUp() override
+    {
+        Screen::setSize(GetParam());
+        ComplainsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ComplainsTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    QString shot(const char *name) const { return QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(GetParam().width()); }
     ComplainsViewController *openThroughEntry()
     {
         EXPECT_TRUE(DeveloperEntry::openNow(QStringLiteral("ComplainsViewController")));
@@ -31,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
+TEST_P(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
 {
     launchToMainScreen();
     clock.advance(HomeViewController::HintMs);
@@ -66,7 +82,7 @@ TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
     Dispatch::drain();
     flushDeletes();
     ASSERT_EQ(form->thumbnailContainers().size(), 2);
-    shoot(QStringLiteral("complains_form_filled.png"));
+    shoot(shot("complains_form_filled"));
 
     form->ComplainsSubmit();
     EXPECT_EQ(hudTexts(form->view()), QStringList{ComplainsViewController::SendingText});
@@ -95,5 +111,35 @@ TEST_F(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
     EXPECT_EQ(row->lbTitle()->text(), QStringLiteral("桥洞积水"));
     EXPECT_EQ(row->lbId()->text(), QStringLiteral("图片投诉"));
     EXPECT_EQ(row->lbZT()->text(), ChuanshuList::SentText);
-    shoot(QStringLiteral("complains_transfer_list_sent.png"));
+    shoot(shot("complains_transfer_list_sent"));
+
+    // Reopened, its photo browser shows the pictures the server stored, not placeholders.
+    list->didSelectRow(list->tableViews(), {0, 0});
+    Animator::finishAll();
+    auto *stored = qobject_cast<ComplainsViewController *>(top());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->imageViews().size(), 2);
+    stored->gesTap(0);
+    settleWithPictures();
+    Animator::finishAll();
+    ASSERT_EQ(PhotoBrowser::visibleBrowsers().size(), 1);
+    for (int i = 0; i < 2; ++i) {
+        const ImageView *view = stored->imageViews()[i];
+        EXPECT_TRUE(view->imageUrl().startsWith(server->baseUrl() + QStringLiteral("/uploadfile/"))) << view->imageUrl().toStdString();
+        const QImage shown = view->image().toImage();
+        ASSERT_FALSE(shown.isNull()) << i;
+        // The stored picture's own colour, which no placeholder has.
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_LT(std::abs(middle.red() - colours[i].red()) + std::abs(middle.green() - colours[i].green())
+                      + std::abs(middle.blue() - colours[i].blue()), 40)
+            << i << " " << middle.name().toStdString();
+    }
+    shoot(shot("complains_reopened_photo_browser"));
+    PhotoBrowser::visibleBrowsers().first()->dismiss();
+    Animator::finishAll();
 }
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, TipOffJourneyTest, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return QStringLiteral("W%1").arg(info.param.width()).toStdString();
+                         });

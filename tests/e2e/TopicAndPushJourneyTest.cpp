@@ -79,7 +79,7 @@ TEST_F(TopicAndPushJourneyTest, PushHistoryTopicSectionListAndArticle)
     // Its topic row opens the topic.
     history->table_view()->scrollToRow({0, 6}, TableView::ScrollPosition::Middle, false);
     settleWithPictures();
-    EXPECT_TRUE(shownTexts(history->view()).contains(QStringLiteral("专题｜棠川入选省级文明城市候选名单")));
+    EXPECT_TRUE(shownTexts(history->view()).contains(QStringLiteral("专题｜文明城市创建进行时")));
     history->didSelectRow(history->table_view(), {0, 6});
     settle();
     auto *topic = qobject_cast<TopicListViewController *>(top());

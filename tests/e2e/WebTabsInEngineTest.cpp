@@ -4,6 +4,7 @@
 #include "discover/BianmingViewController.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "server/StandInServer.h"
 #include "shell/ZaravevViewController.h"
 #include "platform/ui/EngineWebView.h"
@@ -46,6 +47,21 @@ protected:
         for (ViewController *screen : slider()->navigationController()->viewControllers())
             n += qobject_cast<ZaravevViewController *>(screen) != nullptr;
         return n;
+    }
+    // The app launched, the e-paper tab shown, its page loaded; null when the engine did not load it.
+    WebTabPage *openPaper()
+    {
+        launchToMainScreen();
+        delegate->getWindow()->show();
+        BaiduFujinViewController *paper = tab<BaiduFujinViewController>(1);
+        return paper && waitForPage(paper->page()) ? paper->page() : nullptr;
+    }
+    // The page screen a tap in a tab's page pushed, once it is in front; null when none came.
+    ZaravevViewController *pushedPage()
+    {
+        NavigationController *nav = slider()->navigationController();
+        waitInStep([&] { return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr; }, 15000);
+        return qobject_cast<ZaravevViewController *>(nav->topViewController());
     }
     // Waits up to `ms` for `done`, the app's clock keeping pace with the real one: the page
     // engine answers in real time, and a reader's tap is good for a second of the app's time.
@@ -96,14 +112,64 @@ TEST_F(WebTabsInEngineTest, PagesLoadAndAServiceLinkOpensItsPage)
 
     // The reader taps "中国天气": the page calls `openurl` and the app pushes the link's page.
     ASSERT_TRUE(tapInPage(*services->page()->web(), input(services->page()), QStringLiteral("a")));
-    NavigationController *nav = slider()->navigationController();
-    ASSERT_TRUE(waitInStep([&] { return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr; },
-                           15000));
-    auto *opened = qobject_cast<ZaravevViewController *>(nav->topViewController());
+    ZaravevViewController *opened = pushedPage();
+    ASSERT_TRUE(opened);
     EXPECT_EQ(opened->titleName, QStringLiteral("中国天气"));
     EXPECT_EQ(opened->urllink, server->baseUrl() + QStringLiteral("/web/page.html"));
     EXPECT_TRUE(analytics.events().contains(QStringLiteral("ClickWeatherIcon")));
 }
+
+// "往期回顾" leads, inside the tab, to the earlier editions; an earlier edition's article opens in
+// its own page. At both phone sizes.
+class EarlierEditionsInEngine : public WebTabsInEngineTest, public ::testing::WithParamInterface<QSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(GetParam());
+        WebTabsInEngineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WebTabsInEngineTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+};
+
+TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)
+{
+    WebTabPage *page = openPaper();
+    ASSERT_TRUE(page) << "the page engine did not start";
+    const QString suffix = QStringLiteral("-%1.png").arg(GetParam().width());
+    shoot(QStringLiteral("epaper-today") + suffix);
+
+    ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("#history")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bridge()->pageUrl().path() == QStringLiteral("/lzckdzb/history.html"); }, 15000));
+    ASSERT_TRUE(waitForPage(page));
+    EXPECT_TRUE(analytics.events().contains(QStringLiteral("ClickPaperHistory")));
+    EXPECT_EQ(page->web()->title(), QStringLiteral("往期回顾"));
+    shoot(QStringLiteral("epaper-history") + suffix);
+
+    // The edition of the day before yesterday, the last listed.
+    ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("a:last-of-type")));
+    const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bridge()->pageUrl().query() == QStringLiteral("date=") + day; }, 15000));
+    ASSERT_TRUE(waitForPage(page));
+    shoot(QStringLiteral("epaper-earlier-edition") + suffix);
+
+    ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("a")));
+    ZaravevViewController *opened = pushedPage();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->titleName, QStringLiteral("海堤加固工程全面完工"));
+    EXPECT_TRUE(opened->urllink.startsWith(server->baseUrl() + QStringLiteral("/lzckdzb/content.html?id=")));
+    settle(1500);
+    shoot(QStringLiteral("epaper-earlier-article") + suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, EarlierEditionsInEngine, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return QStringLiteral("W%1").arg(info.param.width()).toStdString();
+                         });
 
 // The e-paper page moves on to a host off the allow-list, whose link asks 40 times for a screen
 // and counts an event: nothing opens and nothing is counted. The group's own page asking the
@@ -117,12 +183,8 @@ TEST_F(WebTabsInEngineTest, OnlyTheGroupsPagesOpenScreensAndOnlyOneATap)
                      [link](const RecordedRequest &) { return StandInReply::raw(greedyPage(link), "text/html; charset=utf-8"); });
     server->onPath(QStringLiteral("/lzckdzb/greedy.html"),
                    [link](const RecordedRequest &) { return StandInReply::raw(greedyPage(link), "text/html; charset=utf-8"); });
-    launchToMainScreen();
-    delegate->getWindow()->show();
-    BaiduFujinViewController *paper = tab<BaiduFujinViewController>(1);
-    ASSERT_TRUE(paper);
-    WebTabPage *page = paper->page();
-    ASSERT_TRUE(waitForPage(page)) << "the page engine did not start";
+    WebTabPage *page = openPaper();
+    ASSERT_TRUE(page) << "the page engine did not start";
 
     struct Case { const char *label; QString at; bool tap; int opens; };
     const Case cases[] = {

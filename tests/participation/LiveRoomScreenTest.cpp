@@ -155,13 +155,12 @@ TEST_F(LiveRoomTest, TheFirstLoadFillsTheHeadThePostsAndTheChat)
     EXPECT_EQ(first.form.value("oauth_token"), "");
     EXPECT_EQ(asked("get_direct_talk").front().form.value("lastid"), "0");
 
-    // Every host post shows the room's date, not its own; a chat line shows its own, and its
-    // markup as typed.
+    // Every host post shows the room's date, not its own; a chat line shows its own.
     const QString roomDate = QDateTime::fromSecsSinceEpoch(1796716800).toString(QStringLiteral("yyyy年MM月dd日"));
     for (TableViewCell *cell : room->newsTable()->visibleCells())
         EXPECT_TRUE(labelTexts(cell).contains(roomDate)) << labelTexts(cell).join('|').toStdString();
     const QStringList chatTexts = labelTexts(room->chatTable()->cellForRow(IndexPath{0, 2}));
-    EXPECT_TRUE(chatTexts.contains(QStringLiteral("<b>第一次</b>看图文直播，感觉很方便。")));
+    EXPECT_TRUE(chatTexts.contains(QStringLiteral("第一次看图文直播，感觉很方便。")));
     EXPECT_TRUE(chatTexts.contains(QString())) << "no user name: an empty head line";
 }
 
@@ -463,16 +462,18 @@ TEST_F(LiveRoomTest, PostingALine)
     PhotoLiveViewController *room = open(kBusyRoom);
     ASSERT_FALSE(room->redPointImage()->isVisible());
 
-    // Accepted: the bar empties, the chat is asked since the newest line, the line goes on top.
+    // Accepted: the bar empties, the chat is asked since the newest line, the line goes on top,
+    // its markup shown as typed.
     server->clearRequests();
-    send(room, QStringLiteral("终点见！"));
+    send(room, QStringLiteral("<b>终点</b>见！"));
     settle();
     const RecordedRequest post = asked("set_direct_talk").front();
-    EXPECT_EQ(post.form.value("content"), "终点见！");
+    EXPECT_EQ(post.form.value("content"), "<b>终点</b>见！");
     EXPECT_EQ(post.form.value("id"), kBusyRoom);
     EXPECT_EQ(post.form.value("classid"), kLiveColumn);
     EXPECT_EQ(asked("get_direct_talk").front().form.value("lastid"), "903");
-    EXPECT_EQ(room->_chatAarray.first().content, "终点见！");
+    EXPECT_EQ(room->_chatAarray.first().content, "<b>终点</b>见！");
+    EXPECT_TRUE(labelTexts(room->chatTable()->cellForRow(IndexPath{0, 0})).contains(QStringLiteral("<b>终点</b>见！")));
     EXPECT_EQ(room->inputView()->getInputTextView()->text(), "");
     EXPECT_FALSE(room->inputViewBackground()->isVisible());
     EXPECT_FALSE(room->redPointImage()->isVisible());

@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/ADViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/ClassRegistry.h"
 #include "shell/MainTabViewController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"
@@ -116,12 +117,27 @@ protected:
         } while (ImageDownloader::instance().downloadsInFlight() > 0 && waited.elapsed() < 5000);
         Dispatch::drain();
     }
-    // The same, around a second of the app's own time (transitions, delayed steps).
-    void settleForASecond()
+    // Replies and pictures in, then a second of the app's time for slides, folding headers and
+    // delayed steps, and what that second started.
+    void settleScreens()
     {
         settleWithPictures();
         clock.advance(1000);
         settleWithPictures();
+    }
+    // A registered screen with these properties pushed on the root stack, as the developer
+    // entry pushes one; settled.
+    template <class T>
+    T *pushRegistered(const QString &className, const QVariantMap &properties = {})
+    {
+        ViewController *screen = ClassRegistry::create(className);
+        if (!screen)
+            return nullptr;
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            screen->setProperty(it.key().toLatin1().constData(), it.value());
+        rootNav()->pushViewController(screen, false);
+        settleScreens();
+        return qobject_cast<T *>(screen);
     }
     // The window as the reader sees it, saved to the test output folder. A list whose loading
     // has ended slides its pull words away: the shot waits for that (up to a second of the
