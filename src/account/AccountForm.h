@@ -50,7 +50,7 @@ std::optional<QJsonObject> post(const QString &url, const QVariantMap &form);
 void send(QObject *context, Button *button, std::function<std::optional<QJsonObject>()> request,
           std::function<void(const std::optional<QJsonObject> &)> done);
 
-// Runs `request` on the global queue and hands its result to `done` on the main thread, unless
+// Runs `request` on the network pool and hands its result to `done` on the main thread, unless
 // `context` is gone by then.
 void runOffMain(QObject *context, std::function<std::optional<QJsonObject>()> request,
                 std::function<void(const std::optional<QJsonObject> &)> done);

@@ -20,7 +20,7 @@ class TipOffSegmentedControl;
 // The reader's own board items in three segments: what they sent ("主题", board op "myts"),
 // what they commented ("回复", op "mycmts"), ten rows a page, and the board favourites kept on
 // this device ("收藏", all at once). No sign-in is needed: the board knows the reader by user id
-// and device. Loads run on the global queue and are applied on the main thread; every load is
+// and device. Loads run on the network pool and are applied on the main thread; every load is
 // tagged with its segment and a generation number, and a reply to a load that a segment switch
 // or a newer first page replaced is dropped, so a segment never shows another's rows.
 class MyTipOffViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
@@ -79,7 +79,7 @@ protected:
 
 private:
     using Rows = std::optional<QList<PoliticsItem>>;
-    // Fetches page `page` of `segment` on the global queue (favourites: the whole store); `done`
+    // Fetches page `page` of `segment` on the network pool (favourites: the whole store); `done`
     // runs on the main thread with the rows and whether the load is still current.
     void fetch(int segment, qint64 page, std::function<void(const Rows &, bool current)> done);
     // A first page of the selected segment; `whenDone` runs after it is applied or dropped.

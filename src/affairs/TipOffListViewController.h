@@ -20,7 +20,7 @@ class LoadMoreFooter;
 class RefreshHeader;
 
 // "岑问列表": the whole board, ten items a page, filtered by type and by area, with a pull for
-// the first page and a load-more at the end. Every load runs on the global queue and is applied
+// the first page and a load-more at the end. Every load runs on the network pool and is applied
 // on the main thread. The pull and the load-more share one in-flight flag; a filter choice
 // loads at once whatever is in flight, and every reply to a load started before the newest pull
 // or filter choice is dropped, so the list shown is always that of the filters in force.
@@ -104,7 +104,7 @@ protected:
 
 private:
     using Page = std::optional<QList<PoliticsItem>>;
-    // Asks page `page` of the filters in force on the global queue; `done` runs on the main
+    // Asks page `page` of the filters in force on the network pool; `done` runs on the main
     // thread with the reply and whether no pull or filter choice came since.
     void request(qint64 page, std::function<void(const Page &, bool current)> done);
     void loadAreas();

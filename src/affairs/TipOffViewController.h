@@ -19,7 +19,7 @@ class RefreshHeader;
 // The public-affairs board's home page, the news home's page of its column: the newest board
 // items of the board's index reply, a footer button to the full list and a floating publish
 // button. The last index reply is kept on the device and shown at once; a refresh starts when
-// the page is built and on every pull. The request runs on the global queue and its reply is
+// the page is built and on every pull. The request runs on the network pool and its reply is
 // applied on the main thread; a reply to a refresh that a newer one replaced changes nothing.
 class TipOffViewController : public ViewController,
                              public ListPage,

@@ -17,7 +17,7 @@ class LoadMoreFooter;
 class RefreshHeader;
 
 // One leader's news, page by page, on the leader page: page 0 on opening and on each pull-down,
-// the next page on each pull-up. Requests run on the global queue and their rows are applied on
+// the next page on each pull-up. Requests run on the network pool and their rows are applied on
 // the main thread. Only one request runs at a time; a pull-down takes over from a pull-up under
 // way. The page counter moves only on a page that brought rows, so a page that failed is asked
 // for again.

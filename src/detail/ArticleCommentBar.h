@@ -23,7 +23,7 @@ public:
     static inline const QString RefusedText = QStringLiteral("评论失败，请稍后再试");
 
     // How a text is posted and what the reader is told. `prepare` runs on the main thread with the
-    // text and gives the blocking post, which runs on the global queue.
+    // text and gives the blocking post, which runs on the network pool.
     struct Posting
     {
         using Post = std::function<std::optional<CommenReturnData>()>;

@@ -24,7 +24,7 @@ class ImageView;
 // "NewsCallback", "DingyueCallback", "ToClassCallback", "ShareCallback", "ZanCallback" and
 // "JuBaoCallback"; the screen answers a like with the page's "zanSucess".
 //
-// Every server call runs on the global queue and comes back to the main thread; what comes back
+// Every server call runs on the network pool and comes back to the main thread; what comes back
 // after the screen has gone, or after a newer load of the screen was started, changes nothing. A
 // like is shown on the page only once the server took it; a report tells the server's answer.
 class TemplateDetailScreen : public ViewController, public WebViewDelegate, public ZihaoChooseViewDelegate

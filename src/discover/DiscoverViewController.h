@@ -16,7 +16,7 @@
 
 // "发现", the fourth tab: a banner carousel over a table whose first row is a sideways icon row and
 // whose further rows are picture cards, paged from the server. Every entry opens its page in the
-// in-app web page screen. Requests run on the global queue; a reply that arrives after a newer
+// in-app web page screen. Requests run on the network pool; a reply that arrives after a newer
 // refresh was started is dropped.
 class DiscoverViewController : public TitledScreen, public TableViewDataSource, public TableViewDelegate
 {

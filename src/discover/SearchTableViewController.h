@@ -17,7 +17,7 @@
 
 // News search, or board search when `comeFrom` is "tipoff": the newest keywords of the mode's
 // history, or the results of the current keyword page by page with the keyword marked red. The
-// two tables share one place and never show together. Requests run on the global queue; a reply
+// two tables share one place and never show together. Requests run on the network pool; a reply
 // that arrives after a newer request of the screen was started is dropped, and a load-more that
 // fails leaves the page where it was.
 class SearchTableViewController : public BaseTableViewController

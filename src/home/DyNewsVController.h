@@ -25,7 +25,7 @@ class RefreshHeader;
 // further pages with the load-more footer; page 0 replaces the column's list cache, which is
 // never read back.
 //
-// Requests run on the global queue and their results are applied on the main thread, so the
+// Requests run on the network pool and their results are applied on the main thread, so the
 // rows are only touched there. A refresh starts a new generation: an older reply is dropped.
 class DyNewsVController : public ViewController, public TableViewDataSource, public TableViewDelegate
 {

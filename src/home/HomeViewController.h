@@ -17,7 +17,7 @@ class AlertView;
 class Button;
 
 // The news home, root of tab 0: the column bar over a pager with one page per shown column.
-// It loads the column list on the global queue and builds bar and pages on the main thread,
+// It loads the column list on the network pool and builds bar and pages on the main thread,
 // rebuilds them when the column editor or the city picker reports a change, offers to switch
 // the local-news column to the located city, and checks the store for a newer version.
 class HomeViewController : public ViewController, public IndexDelegate

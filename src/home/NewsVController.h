@@ -30,7 +30,7 @@ class RefreshHeader;
 // carousel and its rows. The cached rows and banner show at once; a refresh follows, further
 // pages come with the load-more footer, and page 0 and the banner replace the column's caches.
 //
-// Requests run on the global queue; their results are applied on the main thread, so the row
+// Requests run on the network pool; their results are applied on the main thread, so the row
 // and banner lists are only ever touched there. The banner and page 0 are asked for at once and
 // each is shown as it comes. A refresh or city reload starts a new generation: a banner or
 // load-more reply of an older generation is dropped.
@@ -160,7 +160,7 @@ private:
         QString columnId;
     };
     void showCache();
-    // Asks for the banner and page 0 of the given ids at once, on the global queue. The banner is
+    // Asks for the banner and page 0 of the given ids at once, on the network pool. The banner is
     // shown when it comes; `done` runs on the main thread when the rows' reply is in, whatever
     // the banner does.
     void loadFirstPage(const QString &columnId, const QString &bannerId, bool testReachability,

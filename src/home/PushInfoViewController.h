@@ -17,7 +17,7 @@ class RefreshHeader;
 
 // "24小时要闻": the news items lately pushed to this device's push registration, in the rows of
 // the news lists. Page 0 loads on opening and on each pull-down, the next page on each pull-up
-// at the end; nothing is kept on the device. Both requests run on the global queue and their
+// at the end; nothing is kept on the device. Both requests run on the network pool and their
 // replies are applied on the main thread; a pull-down drops the reply of anything started
 // before it. The left menu pushes the screen; the personal centre presents it in a navigation
 // controller of its own, and back then dismisses it.
@@ -73,7 +73,7 @@ protected:
     void teardown() override;
 
 private:
-    // Runs page `page` on the global queue; `done` gets the reply on the main thread, with
+    // Runs page `page` on the network pool; `done` gets the reply on the main thread, with
     // whether it is still current (no pull-down started since).
     void request(qint64 page, std::function<void(const PushPage &, bool current)> done);
     void applyPage(qint64 page, const PushPage &reply);

@@ -71,7 +71,7 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    // Fetches the tree on the global queue, then reads it back on the main thread.
+    // Fetches the tree on the network pool, then reads it back on the main thread.
     void loadAllColumnData();
     void readTree();
     void showChildren();

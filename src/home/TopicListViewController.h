@@ -23,7 +23,7 @@ class RefreshHeader;
 // The page of one topic: its own bar (back, title, favourite, share), a header with the topic's
 // banner, summary and one button per section, and the first items of every section under a
 // numbered section header that offers "更多>>" when the section holds more than five items.
-// The topic loads when the page is built and again on each pull-down, on the global queue; a
+// The topic loads when the page is built and again on each pull-down, on the network pool; a
 // reply that comes back after a newer load started, or after the page is gone, changes nothing.
 // Opened from a push (classFrom "1") the page was presented, and back dismisses it.
 class TopicListViewController : public ViewController, public TableViewDataSource, public TableViewDelegate

@@ -17,7 +17,7 @@ class LoadMoreFooter;
 class RefreshHeader;
 
 // All items of one topic section, page by page: page 0 on opening and on each pull-down, the
-// next page on each pull-up at the end. Requests run on the global queue; the rows and the page
+// next page on each pull-up at the end. Requests run on the network pool; the rows and the page
 // counter change on the main thread only. The counter moves on a reply that came through (also
 // an empty one, which ends the list for now): a page that failed is asked for again, and a
 // pull-down that failed leaves the rows and the counter as they were.
@@ -69,7 +69,7 @@ private:
         bool accepted = false;
         QList<std::shared_ptr<BaseNewsItemFrame>> layouts;
     };
-    // Loads page `page` on the global queue and hands it to `done` on the main thread, unless the
+    // Loads page `page` on the network pool and hands it to `done` on the main thread, unless the
     // screen is gone or a newer pull-down started meanwhile.
     void loadZtNewsListData(qint64 page, std::function<void(const Page &)> done);
 

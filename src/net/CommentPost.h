@@ -43,7 +43,7 @@ struct Variant
 const Variant &variantOf(CommentPoster poster);
 QVariantMap form(CommentPoster poster, const CommentDraft &draft);
 QString url();
-// Blocking: run it on the global queue. The reply's statecode and message, or nothing when no
+// Blocking: run it on the network pool. The reply's statecode and message, or nothing when no
 // reply came.
 std::optional<CommenReturnData> send(const QVariantMap &form);
 

@@ -17,8 +17,8 @@ class QObject;
 
 // The one form post of the app. BLOCKING: returns when the reply is complete, the connection
 // failed, 10 s passed without data moving or the exchange's total limit (60 s) ran out; a reply
-// past the JSON size limit counts as a failure. Call it on the global queue (Dispatch::global)
-// and take the result to the main thread.
+// past the JSON size limit counts as a failure. Call it on the network pool (Dispatch::network),
+// never on the network pool that painting waits for, and take the result to the main thread.
 //
 // An instance sends one submission draft: its pictures in pieces, then the form (see
 // request_SendTipOff_WithObj). Make a new one for every send.
@@ -56,7 +56,7 @@ public:
     // request_SendTipOff_WithObj, uploadPickerImage and uploadImage are defined with them in
     // src/utils/NetRequestUtilsSend.cpp (callers link qiyu_utils).
 
-    // Sends a draft and returns at once. Shows the sending text, uploads on the global queue
+    // Sends a draft and returns at once. Shows the sending text, uploads on the network pool
     // every picture not stored yet (new ones and those the last send gave up), posts the form
     // with the paths of all stored pictures, then on the main thread shows the outcome and
     // calls exactly one of the callbacks (either may be empty). When `context` is given and

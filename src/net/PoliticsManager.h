@@ -12,7 +12,7 @@
 #include <optional>
 
 // The request client of the public-affairs board script. Every operation blocks until the
-// reply is in (call it on the global queue) and keeps no state. Lists come back only when the
+// reply is in (call it on the network pool) and keeps no state. Lists come back only when the
 // reply's statecode reads 1 (possibly empty), else nothing; writes come back as the reply's
 // statecode and message whenever a reply came.
 class PoliticsManager

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// The request client of the topic pages. BLOCKING, no state: call it on the global queue.
+// The request client of the topic pages. BLOCKING, no state: call it on the network pool.
 // Nothing is answered for no reply, a reply that is not JSON, or a `statecode` other than 1.
 class TopicManager
 {

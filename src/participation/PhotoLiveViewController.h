@@ -14,7 +14,7 @@
 // the second, both polled every 20 s while the room is on screen; the reader posts chat lines,
 // keeps the room as a local favourite ("newslive") and shares it.
 //
-// Every request runs on the global queue and is applied on the main thread; one poll is under
+// Every request runs on the network pool and is applied on the main thread; one poll is under
 // way at a time, and a reply that comes back after the room has closed changes nothing. The
 // poll stops while another screen covers the room and starts again when it shows.
 class PhotoLiveViewController : public ChatViewController

@@ -11,7 +11,7 @@
 class RefreshHeader;
 
 // The photo community's home page, as the page of its column in the news home: one picture card
-// per channel. The cached channels show at once, then a refresh runs on the global queue; its
+// per channel. The cached channels show at once, then a refresh runs on the network pool; its
 // list replaces the shown one when it comes, and a refresh that fails keeps the cards.
 class PhotographIndexController : public ViewController, public ListPage, public TableViewDataSource, public TableViewDelegate
 {

@@ -15,7 +15,7 @@ class AdWebRequest
 public:
     static AdWebRequest &sharedManager();
 
-    // Blocking; run on the global queue. A request that gets no reply changes nothing; the
+    // Blocking; run on the network pool. A request that gets no reply changes nothing; the
     // record and its picture change together, or neither does.
     void getAdInfoAndImageToLocal();
     // Downloads the picture at `url` into `download.png` (replaced whole, and only by a 2xx

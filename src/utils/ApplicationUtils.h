@@ -45,7 +45,7 @@ public:
     static QString md5(const QString &text);
 
     // Posts an empty form to the impression address, or to the click address when there is no
-    // impression address, on the global queue; returns at once. Only http and https addresses
+    // impression address, on the network pool; returns at once. Only http and https addresses
     // are posted; the reply is ignored.
     static void requestAdServer(const QString &impressionUrl, const QString &clickUrl);
 

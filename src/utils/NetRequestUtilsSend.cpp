@@ -1,4 +1,4 @@
-// The send of a submission draft: pictures up in pieces on the global queue, then the form,
+// The send of a submission draft: pictures up in pieces on the network pool, then the form,
 // then the outcome on the main thread. It lives here, above the network layer, because it
 // reports to the status bar and counts given-up pictures in the flag holder.
 #include "net/NetRequestUtils.h"

@@ -11,7 +11,7 @@
 // so a flag is acted on once. Nothing here is stored: every run starts with all flags down.
 //
 // All members but `advSend` and `failureCount` are used on the main thread only; those two are
-// written from the global queue and are atomic.
+// written from worker threads and are atomic.
 class UserMgrInfo
 {
 public:
