@@ -316,9 +316,12 @@ TEST_F(ComplainsFormTest, NameAndPhoneLiftTheForm)
     Animator::clearLog();
     form->phoneTextView()->setFocus();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(Animator::log().empty());
-    EXPECT_EQ(Animator::log().back().durationMs, 300);
-    EXPECT_EQ(Animator::log().back().end.toPoint(), QPoint(0, -150));
+    // The form's own slide, beside the keyboard's.
+    const auto lift = std::find_if(Animator::log().rbegin(), Animator::log().rend(),
+                                   [&](const Animator::Record &r) { return r.target == form->body(); });
+    ASSERT_NE(lift, Animator::log().rend());
+    EXPECT_EQ(lift->durationMs, 300);
+    EXPECT_EQ(lift->end.toPoint(), QPoint(0, -150));
     Animator::finishAll();
     EXPECT_EQ(form->body()->pos(), QPoint(0, -150));
     form->subjectTextView()->setFocus(); // the subject does not lift
@@ -546,6 +549,9 @@ TEST_P(ComplainsAlbumTest, ThePickerStaysOpenUnderItsProgressUntilTheBatchIsDone
     clock.advance(ModalPanel::SlideMs);
     flushDeletes();
     EXPECT_FALSE(picker);
+    // No field had the focus before the album: none has it after, and no keyboard comes up.
+    EXPECT_TRUE(focusIsFree());
+    EXPECT_FALSE(Keyboard::instance().isVisible());
     shoot(QStringLiteral("complains-album-done-%1.png").arg(size));
 
     picker = openAlbum(form);

@@ -110,7 +110,7 @@ TEST_P(ComplainsLookTest, PickersAreAPhoneWheel)
     settle();
     EXPECT_EQ(wheel->selectedRow(), 2);
     marked(2);
-    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(focusIsFree());
 
     QCoreApplication::processEvents();
     const QImage shot = window->grab().toImage();

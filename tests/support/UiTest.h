@@ -52,6 +52,14 @@ protected:
         return w;
     }
 
+    // No widget of a screen has the keyboard focus: none has, or the window keeps it itself
+    // (as it does when it becomes active before the reader taps a field).
+    static bool focusIsFree()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return !focus || focus == AppWindow::existing();
+    }
+
     ManualScheduler clock;
 };
 

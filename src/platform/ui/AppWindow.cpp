@@ -101,6 +101,16 @@ bool AppWindow::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool AppWindow::event(QEvent *event)
+{
+    // A window that becomes active with no focus inside would hand it to its first text input
+    // (the desktop's habit), raising the keyboard over a form nobody touched. On a phone a field
+    // takes the focus only from a tap: the window keeps it itself until then.
+    if (event->type() == QEvent::WindowActivate && !focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
 void AppWindow::resizeEvent(QResizeEvent *)
 {
     if (m_root && m_root->isViewLoaded())

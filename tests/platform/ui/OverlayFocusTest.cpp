@@ -126,4 +126,31 @@ TEST_F(OverlayFocusTest, AClosingOverlayWhoseFocusedWidgetWentLeavesNone)
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
+// The reader leaves the app and comes back: the window becoming active again gives no field the
+// focus the reader did not give it (no keyboard over an untouched form), and gives back the one
+// the reader was typing in.
+TEST_F(OverlayFocusTest, AWindowComingBackFocusesOnlyTheFieldTheReaderHadChosen)
+{
+    QWidget elsewhere;
+    elsewhere.resize(100, 100);
+    elsewhere.show();
+    const auto leaveAndComeBack = [&] {
+        QApplication::setActiveWindow(&elsewhere);
+        EXPECT_EQ(QApplication::activeWindow(), &elsewhere);
+        QApplication::setActiveWindow(window);
+        EXPECT_EQ(QApplication::activeWindow(), window);
+    };
+    for (QLineEdit *chosen : {static_cast<QLineEdit *>(nullptr), second}) {
+        SCOPED_TRACE(chosen ? "the reader typed in the second field" : "no field touched");
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        if (chosen)
+            chosen->setFocus(Qt::MouseFocusReason);
+        leaveAndComeBack();
+        EXPECT_FALSE(first->hasFocus());
+        EXPECT_EQ(second->hasFocus(), chosen == second);
+        EXPECT_FALSE(qobject_cast<QLineEdit *>(QApplication::focusWidget()) && !chosen);
+    }
+}
+
 }
