@@ -14,28 +14,23 @@
 #include "platform/ui/Screen.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
+#include "support/PhoneSized.h"
 
 #include <QCryptographicHash>
 
 namespace {
 
-class DemoPictures : public AppTest, public ::testing::WithParamInterface<QSize>
+class DemoPictures : public PhoneSized<AppTest>
 {
 protected:
     void SetUp() override
     {
-        Screen::setSize(GetParam());
-        AppTest::SetUp();
+        PhoneSized::SetUp();
         startServer();
         Reachability::setProbe({});
         Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
         launchToMainScreen();
         settleScreens();
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        Screen::setSize(Screen::Default);
     }
     QString shot(const char *name) const { return QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(GetParam().width()); }
 

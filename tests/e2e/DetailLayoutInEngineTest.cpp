@@ -16,6 +16,7 @@
 #include "ArticleInEngine.h"
 #include "support/PageScripts.h"
 #include "support/QtPrinters.h"
+#include "support/PhoneSized.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -27,21 +28,15 @@
 
 namespace {
 
-class DetailLayoutInEngine : public ArticleInEngineTest, public ::testing::WithParamInterface<QSize>
+class DetailLayoutInEngine : public PhoneSized<ArticleInEngineTest>
 {
 protected:
     void SetUp() override
     {
-        Screen::setSize(GetParam());
-        ArticleInEngineTest::SetUp();
+        PhoneSized::SetUp();
         AppConfig::instance().reset();
         startServer();
         WebView::setFactory({}); // the real page engine
-    }
-    void TearDown() override
-    {
-        ArticleInEngineTest::TearDown();
-        Screen::setSize(Screen::Default);
     }
     QString sized(const char *name) const
     {

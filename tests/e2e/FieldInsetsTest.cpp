@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollView.h"
 #include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
+#include "support/PhoneSized.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
@@ -20,23 +21,17 @@
 
 namespace {
 
-class FieldInsets : public AppTest, public ::testing::WithParamInterface<QSize>
+class FieldInsets : public PhoneSized<AppTest>
 {
 protected:
     void SetUp() override
     {
-        Screen::setSize(GetParam());
-        AppTest::SetUp();
+        PhoneSized::SetUp();
         startServer();
         Reachability::setProbe({});
         Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
         launchToMainScreen();
         window = activeWindow();
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        Screen::setSize(Screen::Default);
     }
     AppWindow *window = nullptr;
 };

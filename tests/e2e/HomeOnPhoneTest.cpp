@@ -14,6 +14,7 @@
 #include "support/AppTest.h"
 #include "support/QtPrinters.h"
 #include "support/ToastTexts.h"
+#include "support/PhoneSized.h"
 #include "ui/CycleScrollView.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/QelTitleButton.h"
@@ -21,20 +22,14 @@
 
 namespace {
 
-class HomeOnPhone : public AppTest, public ::testing::WithParamInterface<QSize>
+class HomeOnPhone : public PhoneSized<AppTest>
 {
 protected:
     void SetUp() override
     {
-        Screen::setSize(GetParam());
-        AppTest::SetUp();
+        PhoneSized::SetUp();
         startServer();
         Preferences::instance().setString(QStringLiteral("ismapFirstLogin"), QStringLiteral("1"));
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        Screen::setSize(Screen::Default);
     }
     HomeViewController *home() const
     {

@@ -12,6 +12,7 @@
 #include "server/DemoContent.h"
 #include "support/AppTest.h"
 #include "support/LargePictures.h"
+#include "support/PhoneSized.h"
 #include "viewers/UqCaptionView.h"
 #include "viewers/UqPhotoPagesController.h"
 
@@ -52,13 +53,12 @@ const QStringList SetNames{QStringLiteral("bridge.jpg"), QStringLiteral("market.
 const QVariantMap PhotoSetPush{{QStringLiteral("type"), 2}, {QStringLiteral("id"), QStringLiteral("2003")},
                                {QStringLiteral("classid"), QStringLiteral("2")}};
 
-class LargePicturesTest : public AppTest, public ::testing::WithParamInterface<QSize>
+class LargePicturesTest : public PhoneSized<AppTest>
 {
 protected:
     void SetUp() override
     {
-        Screen::setSize(GetParam());
-        AppTest::SetUp();
+        PhoneSized::SetUp();
         ImageDownloader::instance().reset();
         startServer();
         serveLargePictures(*server);
@@ -66,9 +66,8 @@ protected:
     }
     void TearDown() override
     {
-        AppTest::TearDown();
+        PhoneSized::TearDown();
         ImageDownloader::instance().reset();
-        Screen::setSize(Screen::Default);
     }
     // Large pictures take a while to decode; the app's own timers stay on the manual clock.
     static void waitForPictures()

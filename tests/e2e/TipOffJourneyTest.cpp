@@ -13,23 +13,14 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/Screen.h"
 #include "shell/DeveloperEntry.h"
+#include "support/PhoneSized.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-class TipOffJourneyTest : public ComplainsTest, public ::testing::WithParamInterface<QSize>
+class TipOffJourneyTest : public PhoneSized<ComplainsTest>
 {
 protected:
-    void SetUp() override
-    {
-        Screen::setSize(GetParam());
-        ComplainsTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ComplainsTest::TearDown();
-        Screen::setSize(Screen::Default);
-    }
     QString shot(const char *name) const { return QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(GetParam().width()); }
     ComplainsViewController *openThroughEntry()
     {

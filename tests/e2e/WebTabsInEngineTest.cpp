@@ -10,6 +10,7 @@
 #include "platform/ui/EngineWebView.h"
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
+#include "support/PhoneSized.h"
 
 #include <QTest>
 
@@ -121,19 +122,8 @@ TEST_F(WebTabsInEngineTest, PagesLoadAndAServiceLinkOpensItsPage)
 
 // "往期回顾" leads, inside the tab, to the earlier editions; an earlier edition's article opens in
 // its own page. At both phone sizes.
-class EarlierEditionsInEngine : public WebTabsInEngineTest, public ::testing::WithParamInterface<QSize>
+class EarlierEditionsInEngine : public PhoneSized<WebTabsInEngineTest>
 {
-protected:
-    void SetUp() override
-    {
-        Screen::setSize(GetParam());
-        WebTabsInEngineTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WebTabsInEngineTest::TearDown();
-        Screen::setSize(Screen::Default);
-    }
 };
 
 TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)

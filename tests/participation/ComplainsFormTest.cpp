@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "participation/ComplainsTest.h"
+#include "support/PhoneSized.h"
 
 #include <QImageReader>
 #include <QLabel>
@@ -477,20 +478,14 @@ TEST_F(ComplainsFormTest, ClosingThePhotoBrowserGivesTheFocusBack)
 namespace {
 
 // The real photo library's picker, at the small and the large phone's size.
-class ComplainsAlbumTest : public ComplainsTest, public ::testing::WithParamInterface<QSize>
+class ComplainsAlbumTest : public PhoneSized<ComplainsTest>
 {
 protected:
     void SetUp() override
     {
-        Screen::setSize(GetParam());
-        ComplainsTest::SetUp();
+        PhoneSized::SetUp();
         AppConfig::instance().setValue(QStringLiteral("PICTURES_DIR"), library.path());
         MediaPicker::setCurrent(nullptr);
-    }
-    void TearDown() override
-    {
-        ComplainsTest::TearDown();
-        Screen::setSize(Screen::Default);
     }
     // The album picker of the form, opened through its picture source sheet.
     PhotoLibraryPicker *openAlbum(ComplainsViewController *form)

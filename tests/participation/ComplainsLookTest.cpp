@@ -8,24 +8,15 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/Screen.h"
 #include "support/TestSupport.h"
+#include "support/PhoneSized.h"
 
 #include <QAbstractScrollArea>
 
 namespace {
 
-class ComplainsLookTest : public ComplainsTest, public testing::WithParamInterface<QSize>
+class ComplainsLookTest : public PhoneSized<ComplainsTest>
 {
 protected:
-    void SetUp() override
-    {
-        Screen::setSize(GetParam());
-        ComplainsTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ComplainsTest::TearDown();
-        Screen::setSize(Screen::Default);
-    }
     QString shotName(const char *what) const
     {
         return QStringLiteral("complains-%1-%2.png").arg(QLatin1StringView(what)).arg(GetParam().width());
