@@ -428,6 +428,9 @@ TEST_F(RowCellTest, ReportFollowsTheRealDownloadOfTheLatestFilling)
             i.BigPic = server().baseUrl() + QStringLiteral("/img/no-such-") + QString::fromLatin1(name) + QStringLiteral(".jpg");
         });
     };
+    // The pictures take a moment to fail, so that nothing can be reported before they do.
+    for (const char *name : {"old", "new"})
+        server().setBehaviour(QStringLiteral("/img/no-such-%1.jpg").arg(QLatin1String(name)), Behaviour::delay(500));
     cell.setNewsItemFrame(frameFor<IndexNewsItemFrame>(missing("old")));
     cell.setNewsItemFrame(frameFor<IndexNewsItemFrame>(missing("new")));
     EXPECT_TRUE(reportedAds().empty());
