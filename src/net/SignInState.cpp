@@ -20,18 +20,9 @@ const QString kUserAgent = QStringLiteral("user_agent");
 
 QString pref(const QString &key) { return Preferences::instance().string(key); }
 
-void ownerOnlyFolders()
-{
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    QFile::setPermissions(DataFolders::root(), ownerOnly);
-    QFile::setPermissions(DataFolders::documents(), ownerOnly);
-}
-
-bool writeRecord(const QVariantMap &record)
-{
-    ownerOnlyFolders();
-    return PropertyList::write(recordPath(), record);
-}
+// The folders holding the record are the owner's alone by the data folders' own rule
+// (DataFolders, OwnerOnly), which never follows a link nor touches a shared folder.
+bool writeRecord(const QVariantMap &record) { return PropertyList::write(recordPath(), record); }
 
 }
 

@@ -9,7 +9,10 @@
 #include "support/TestSupport.h"
 #include "utils/UserMgrInfo.h"
 
+#include "DBHelper/Stores.h"
+
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -293,6 +296,55 @@ TEST_F(AccountNoticeTest, NoticesHideWhatLiesUnderThem)
             delete notice;
         }
     }
+}
+
+// Signing in keeps to the one owner-only rule of the data folder: the reader's own folder is closed
+// to others, while a shared sticky folder (like /tmp) and a folder reached through a link keep
+// their modes.
+TEST_F(SignInScreenTest, SigningInClosesOnlyTheReadersOwnDataFolder)
+{
+    QTemporaryDir places;
+    ASSERT_TRUE(places.isValid());
+    const QString own = places.path() + QStringLiteral("/own");
+    const QString shared = places.path() + QStringLiteral("/shared");
+    const QString target = places.path() + QStringLiteral("/target");
+    const QString link = places.path() + QStringLiteral("/link");
+    ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(shared) && QDir().mkpath(target));
+    ASSERT_TRUE(QFile::link(target, link));
+    const auto fullModeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const struct {
+        const char *name;
+        QString root;
+        QString watched;
+        int before;
+        int after;
+    } cases[] = {
+        {"the reader's own folder", own, own, 0755, 0700},
+        {"a shared sticky folder", shared, shared, 01777, 01777},
+        {"a link to a folder", link, target, 0755, 0755},
+    };
+    launchToMainScreen();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stores::closeAll();
+        DataFolders::setRoot(c.root);
+        Preferences::instance().reload();
+        ZorvDL *screen = present();
+        type(screen, kNumber, kPassword);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.watched).constData(), mode_t(c.before)), 0);
+        signIn(screen);
+        ASSERT_TRUE(QFile::exists(c.root + QStringLiteral("/Documents/UserInfo.plist")));
+        EXPECT_EQ(fullModeOf(c.watched), c.after);
+        clock.advance(AccountHud::DefaultMs + ViewController::PresentMs);
+        flushDeletes();
+        ASSERT_FALSE(topPresented());
+    }
+    Stores::closeAll();
+    DataFolders::setRoot(data->path());
+    Preferences::instance().reload();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/core/DeviceIdentifiers.h"
 
 #include "platform/core/DataFolders.h"
+#include "platform/core/OwnerOnly.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -29,7 +30,7 @@ QString persistentId(const QString &name)
     QSaveFile out(path);
     if (out.open(QIODevice::WriteOnly)) {
         out.write(QJsonDocument(ids).toJson(QJsonDocument::Compact));
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        OwnerOnly::restrictOpenFile(out);
         out.commit();
     }
     return id;

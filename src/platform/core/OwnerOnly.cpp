@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -71,6 +72,15 @@ bool prepareFile(const QString &path)
         plain = ::fchmod(fd, st.st_mode & 0700) == 0;
     ::close(fd);
     return plain;
+}
+
+bool restrictOpenFile(QFileDevice &file)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, 0600) == 0;
 }
 
 void restrictNewFiles()

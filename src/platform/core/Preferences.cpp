@@ -1,6 +1,7 @@
 #include "platform/core/Preferences.h"
 
 #include "platform/core/DataFolders.h"
+#include "platform/core/OwnerOnly.h"
 #include "platform/core/TextNumbers.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ void Preferences::saveLocked() const
     if (!f.open(QIODevice::WriteOnly))
         return;
     // The signed-in user's token is among the keys.
-    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!OwnerOnly::restrictOpenFile(f))
         return;
     f.write(QJsonDocument(QJsonObject::fromVariantMap(m_values)).toJson(QJsonDocument::Compact));
     f.commit();

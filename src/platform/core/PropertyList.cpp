@@ -1,5 +1,7 @@
 #include "platform/core/PropertyList.h"
 
+#include "platform/core/OwnerOnly.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -150,7 +152,7 @@ bool write(const QString &path, const QVariantMap &map)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!OwnerOnly::restrictOpenFile(f))
         return false;
     f.write(toXml(map));
     return f.commit();
