@@ -191,13 +191,12 @@ void install(StandInServer &server, DemoContent &content)
         const QString id = field(r, "id");
         if (id.isEmpty())
             return StandInReply::refused(QStringLiteral("参数错误"));
-        const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
         QJsonArray all;
         if (BoardRecords::awaitsModeration(BoardRecords::find(content, id, field(r, "isNews"))))
             return listReply(all, server);
         for (const QJsonValue &v : content.file(QStringLiteral("comments/board_cmts.json")).toArray()) {
             QJsonObject c = v.toObject();
-            c.insert("time", QString::number(nowSecs - c.take("ago").toInteger()));
+            c.insert("time", QString::number(content.sampleTime(c.take("ago").toInteger())));
             c.insert("id", id);
             c.insert("isNews", field(r, "isNews"));
             all.append(c);

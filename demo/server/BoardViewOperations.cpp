@@ -33,7 +33,6 @@ QJsonObject viewDetail(DemoContent &content, const QJsonObject &record)
     }
 
     // The latest published comments.
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QJsonArray published = BoardRecords::awaitsModeration(record)
                                      ? QJsonArray()
                                      : content.file(QStringLiteral("comments/board_cmts.json")).toArray();
@@ -42,7 +41,8 @@ QJsonObject viewDetail(DemoContent &content, const QJsonObject &record)
         const QJsonObject c = published.at(i).toObject();
         cmts.append(QJsonObject{
             {"author", c.value("author")}, {"content", c.value("content")},
-            {"format_time", QDateTime::fromSecsSinceEpoch(now - c.value("ago").toInteger()).toString(QStringLiteral("MM-dd HH:mm"))},
+            {"format_time", QDateTime::fromSecsSinceEpoch(content.sampleTime(c.value("ago").toInteger()))
+                                .toString(QStringLiteral("MM-dd HH:mm"))},
         });
     }
 

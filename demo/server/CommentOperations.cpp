@@ -5,7 +5,6 @@
 #include "server/DemoContent.h"
 #include "server/StandInServer.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -28,7 +27,7 @@ const DemoContent::Registrar comments("comment script", [](StandInServer &server
             {"title", ""}, {"first", "0"},
             {"author", reader ? reader->name : QStringLiteral("栖屿用户")},
             {"authorid", reader ? reader->uid : QStringLiteral("0")},
-            {"dateline", QString::number(QDateTime::currentSecsSinceEpoch())}, {"content", text},
+            {"dateline", QString::number(content.now())}, {"content", text},
             {"invisible", "0"}, {"avatar", reader ? reader->photo : QString()},
         });
         return StandInReply::ok(QStringLiteral("评论成功"));

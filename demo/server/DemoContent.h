@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -30,6 +32,13 @@ public:
     void setState(const QString &key, const QJsonValue &value);
     void appendState(const QString &key, const QJsonValue &item); // to a list
 
+    // Seconds since 1970 on the server's clock, which tests may move on.
+    qint64 now() const { return QDateTime::currentSecsSinceEpoch() + m_clockAhead; }
+    void advanceClock(qint64 seconds) { m_clockAhead += seconds; }
+    // When a sample (a sample comment, say) was written: `secondsBefore` the server started, so
+    // that whatever a reader posts is newer and the ages read true.
+    qint64 sampleTime(qint64 secondsBefore) const { return m_started - secondsBefore; }
+
     // Operations register themselves through a static Registrar in their own file.
     using Installer = std::function<void(StandInServer &, DemoContent &)>;
     struct Registrar { Registrar(const char *name, Installer installer); };
@@ -40,4 +49,6 @@ private:
     mutable QMutex m_mutex;
     mutable std::map<QString, QJsonValue> m_files;
     std::map<QString, QJsonValue> m_state;
+    const qint64 m_started = QDateTime::currentSecsSinceEpoch();
+    std::atomic<qint64> m_clockAhead = 0;
 };

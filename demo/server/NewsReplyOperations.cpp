@@ -1,11 +1,10 @@
 // The comment list of an article ("get_news_reply"): `data`.`posts`, newest first, paged by
 // `page` (from 0) and `limit`. Comments kept in the state under "comments/<article id>" (a list
-// of post dictionaries, newest last) come before the sample ones.
+// of post dictionaries, newest last) come before the sample ones, dated before the server started.
 #include "server/DemoAssets.h"
 #include "server/DemoContent.h"
 #include "server/StandInServer.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -21,14 +20,12 @@ const DemoContent::Registrar newsReply("news reply", [](StandInServer &server, D
             const QJsonArray posted = content.state(QStringLiteral("comments/") + aid).toArray();
             for (qsizetype i = posted.size() - 1; i >= 0; --i)
                 all.append(posted.at(i));
-            const qint64 now = QDateTime::currentSecsSinceEpoch();
             const QJsonArray samples = DemoAssets::withBase(
                 content.file(QStringLiteral("comments/news_reply.json")), DemoAssets::baseOf(r)).toArray();
             for (const QJsonValue &s : samples) {
                 QJsonObject post = s.toObject();
-                // Sample times are kept relative so the list always reads "minutes ago" etc.
                 const qint64 ago = post.take(QStringLiteral("ago")).toInteger();
-                post.insert(QStringLiteral("dateline"), QString::number(now - ago));
+                post.insert(QStringLiteral("dateline"), QString::number(content.sampleTime(ago)));
                 post.insert(QStringLiteral("tid"), aid);
                 all.append(post);
             }

@@ -1,7 +1,8 @@
 // Vote articles ("get_news_vote") and votes ("set_vote_up"), from content/votes/votes.json. Every
-// news id without a vote of its own gets the "default" vote. Counts and who voted are kept per
-// news id; a reader (by token) votes once, and only signed in.
+// news id without a vote of its own gets the "default" vote under its row's title and picture.
+// Counts and who voted are kept per news id; a reader (by token) votes once, and only signed in.
 #include "server/DemoContent.h"
+#include "server/NewsItems.h"
 #include "server/StandInServer.h"
 
 #include <QJsonArray>
@@ -21,7 +22,15 @@ QJsonObject voteOf(DemoContent &content, const QString &newsId)
 {
     const QJsonObject votes =
         content.file(QStringLiteral("votes/votes.json")).toObject().value(QStringLiteral("votes")).toObject();
-    return votes.value(votes.contains(newsId) ? newsId : QStringLiteral("default")).toObject();
+    if (votes.contains(newsId))
+        return votes.value(newsId).toObject();
+    // The vote a list row opens is about what the row says.
+    QJsonObject vote = votes.value(QStringLiteral("default")).toObject();
+    const QJsonObject row = NewsItems::find(content, newsId);
+    for (const char *field : {"title", "pic"})
+        if (const QString value = row.value(QLatin1StringView(field)).toString(); !value.isEmpty())
+            vote.insert(QLatin1StringView(field), value);
+    return vote;
 }
 
 // The options with the sample counts plus the votes cast while the server runs.

@@ -260,11 +260,19 @@ bool HomeViewController::eventFilter(QObject *watched, QEvent *event)
 
 void HomeViewController::removeFromWindow()
 {
-    if (m_hintOverlay) {
-        m_hintOverlay->hide();
-        m_hintOverlay->deleteLater();
-    }
+    if (!m_hintOverlay)
+        return;
+    m_hintOverlay->hide();
+    m_hintOverlay->deleteLater();
     m_hintOverlay = nullptr;
+    keepSearchFieldsInSight(false);
+}
+
+void HomeViewController::keepSearchFieldsInSight(bool keep)
+{
+    for (ViewController *page : std::as_const(m_controllerArray))
+        if (auto *list = qobject_cast<NewsVController *>(page))
+            list->keepSearchHeaderInSight(keep);
 }
 
 // --- Bar and pages ----------------------------------------------------------------------------
@@ -338,8 +346,10 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
     m_contentTable->show();
     m_currentIndex = 0;
     answerScrollsToTop(0);
-    if (m_hintOverlay)
+    if (m_hintOverlay) {
         m_hintOverlay->raise(); // over the bar and the pager made just now
+        keepSearchFieldsInSight(true); // the search field it points at
+    }
 }
 
 void HomeViewController::rebuildColumns()
@@ -356,6 +366,7 @@ void HomeViewController::rebuildColumns()
     m_titleArray = titlesOf(m_dingyueItems);
     m_segmentTable->reloadTableWithArray(m_titleArray);
     replacePages(makePages(m_dingyueItems));
+    keepSearchFieldsInSight(bool(m_hintOverlay));
     if (m_currentIndex >= m_dingyueItems.size())
         m_currentIndex = 0;
     m_segmentTable->selectIndex(m_currentIndex);

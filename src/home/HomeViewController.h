@@ -95,6 +95,8 @@ private:
     void answerScrollsToTop(int index);
     void checkStoreVersion();
     void showFirstRunHint();
+    // The list pages keep their search field in sight while the hint points at it.
+    void keepSearchFieldsInSight(bool keep);
     QList<ViewController *> makePages(const QList<NewsColumn> &shown);
     void replacePages(const QList<ViewController *> &pages);
 

@@ -562,8 +562,21 @@ void NewsVController::replaceBannerCache(const QJsonArray &items, const QString 
 
 // --- Search header ----------------------------------------------------------------------------
 
+void NewsVController::keepSearchHeaderInSight(bool keep)
+{
+    m_keepSearchHeader = keep;
+    if (!keep && m_searchHeaderHideHeld) {
+        m_searchHeaderHideHeld = false;
+        hideSearchHeader();
+    }
+}
+
 void NewsVController::hideSearchHeader()
 {
+    if (m_keepSearchHeader) {
+        m_searchHeaderHideHeld = true;
+        return;
+    }
     // After a refresh the list starts under the search header; pulling down shows it again.
     if (m_table->contentOffset().y() < SearchHeaderHeight
         && m_table->maximumContentOffset().y() >= SearchHeaderHeight)

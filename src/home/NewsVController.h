@@ -92,6 +92,9 @@ public:
     QWidget *captionBand() const;
     // Sets the caption for banner item `index`.
     void showCaption(int index);
+    // While kept, a refresh leaves the search header in sight (the home's first-run hint points
+    // at it); let go, the header slides away as the refresh would have slid it.
+    void keepSearchHeaderInSight(bool keep);
 
     // Row layouts for items of this page, and banner layouts for banner items.
     QList<std::shared_ptr<BaseNewsItemFrame>> newsItemFramesWithNewsItems(const QList<IndexNewsItemModel> &items) const;
@@ -204,6 +207,8 @@ private:
     bool m_loadMoreInFlight = false;
     bool m_isNetWorkConnect = false;
     bool m_firstPageFailed = false; // the latest page-0 reply failed
+    bool m_keepSearchHeader = false;
+    bool m_searchHeaderHideHeld = false; // a refresh ended while the header was kept
     quint64 m_generation = 0;
     DeferredWrite m_rowsCache;   // the first column's rows, written a little later
     DeferredWrite m_bannerCache; // and its banner

@@ -169,6 +169,7 @@ void AppDelegate::setupMainviewController()
     left->view()->setGeometry(0, 0, qRound(Screen::width() * LeftViewController::PanelWidthRatio), Screen::height());
     QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
     slider->setLeftVC(left);
+    connect(slider, &QHSliderViewController::leftWillShow, left, &LeftViewController::reloadFailedLogos);
     slider->setMainVC(new MainTabViewController);
     auto *nav = new RvNavigationController(slider);
     m_navController = nav;

@@ -64,6 +64,8 @@ protected:
 };
 
 bool isBlank(const std::optional<QString> &text) { return !text || text->isEmpty(); }
+
+QPixmap logoPlaceholder() { return ShellPictures::named(QStringLiteral("icon_a28")); }
 }
 
 LeftViewController::LeftViewController(QObject *parent)
@@ -122,6 +124,16 @@ void LeftViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     refreshHeader();
+    reloadFailedLogos();
+}
+
+void LeftViewController::reloadFailedLogos()
+{
+    if (!m_table)
+        return;
+    for (ImageView *icon : m_table->findChildren<ImageView *>(QStringLiteral("icon")))
+        if (icon->imageUrlFailed())
+            icon->setImageUrl(icon->imageUrl(), logoPlaceholder());
 }
 
 void LeftViewController::settabheader()
@@ -261,7 +273,7 @@ TableViewCell *LeftViewController::cellForRow(TableView *, const IndexPath &inde
     const LeftViewModel &entry = entries(index.section).at(index.row);
     const QString name = entry.Name.value_or(QString());
     if (index.section == 0) {
-        const QPixmap placeholder = ShellPictures::named(QStringLiteral("icon_a28"));
+        const QPixmap placeholder = logoPlaceholder();
         auto *icon = new ImageView(content);
         icon->setObjectName(QStringLiteral("icon"));
         icon->setGeometry(QRect(QPoint(20, 15), placeholder.deviceIndependentSize().toSize()));

@@ -39,6 +39,10 @@ public:
     // four digits.
     static QString shownName(const QString &userName);
 
+    // Asks again for the entries' logos that did not come: a start while the server did not
+    // answer leaves placeholders, and each showing of the menu tries them again.
+    void reloadFailedLogos();
+
     // Header and footer actions.
     void LoginAction();
     void settingAction();

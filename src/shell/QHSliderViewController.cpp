@@ -247,6 +247,7 @@ void QHSliderViewController::showLeftViewController()
         return;
     m_showingLeft = true;
     m_leftSideView->raise();
+    emit leftWillShow();
     configureViewBlurWith(0, ButtonScale);
     animateOverlay(mainWidth(), ButtonScale, m_leftSideView, -qRound(m_nDurationLeft), AnimationMs,
                    [this, self = QPointer<QHSliderViewController>(this)](bool finished) {
@@ -321,6 +322,7 @@ void QHSliderViewController::moveViewWithGesture(GestureRecognizer *recognizer)
             if (g_movement > 0 && leftAvailable()) {
                 m_showingLeft = true;
                 m_leftSideView->raise();
+                emit leftWillShow();
             } else if (g_movement <= 0 && rightAvailable()) {
                 m_showingRight = true;
                 m_rightSideView->raise();

@@ -65,6 +65,10 @@ public:
     bool showingLeft() const { return m_showingLeft; }
     bool showingRight() const { return m_showingRight; }
 
+signals:
+    // The left menu starts coming into sight, by its button or by a drag.
+    void leftWillShow();
+
 protected:
     void viewDidLoad() override;
     QList<ViewController *> appearanceChildren() const override;

@@ -3,9 +3,9 @@
 // city picker, the search results, the push history, a topic, the leaders' news and 时政要闻, the
 // favourites, the board and the reader's own items after a submission, the photo community and
 // the e-paper with its earlier editions. A row fails, named, when its screen shows nothing (the
-// server refused the item, an article, topic or live room under another title, a live room that
-// another row opens too, a viewer without pictures, a page the server does not serve) or when the
-// row shows a placeholder where its item has a picture.
+// server refused the item, an article, topic, vote or live room under another title, a live room
+// that another row opens too, a viewer without pictures, a page the server does not serve) or
+// when the row shows a placeholder where its item has a picture.
 #include "affairs/ComplainView.h"
 #include "affairs/ConsultViewController.h"
 #include "affairs/MyTipOffViewController.h"
@@ -256,8 +256,12 @@ protected:
                 return QStringLiteral("the topic \"%1\"").arg(title);
             return {};
         }
-        if (auto *vote = qobject_cast<InteractionViewController *>(screen))
-            return vote->article().title.isEmpty() ? QStringLiteral("a vote without its article") : QString();
+        if (auto *vote = qobject_cast<InteractionViewController *>(screen)) {
+            const QString title = vote->article().title;
+            if (title.isEmpty())
+                return QStringLiteral("a vote without its article");
+            return !row.titleIsTheArticles || title == row.title ? QString() : QStringLiteral("the vote \"%1\"").arg(title);
+        }
         if (auto *live = qobject_cast<PhotoLiveViewController *>(screen)) {
             const QString title = live->titleLabel()->text();
             if (title.isEmpty())

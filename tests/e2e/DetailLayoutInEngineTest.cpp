@@ -1,7 +1,7 @@
 // The layout of the detail pages as the real page engine draws them on the small and the large
-// phone: the headline's room under the bar, the board item's tools and info line at the largest
-// text size, and the reader's place kept when the text size changes. Screenshots go to
-// build/test-output.
+// phone: the headline's room under the bar, the board item's share row, replies' heading and
+// info line at every text size, and the reader's place kept when the text size changes.
+// Screenshots go to build/test-output.
 #include "detail/ComplainsNewsDetailsController.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
@@ -140,56 +140,75 @@ TEST_P(DetailLayoutInEngine, ChangingTheTextSizeKeepsTheReadersPlace)
     shoot(sized("article-text-size-kept-place"));
 }
 
-// At the largest text size the board item's report and like count stay inside the page, whole,
-// and no piece of its info line ("浏览" and its count among them) is broken across two lines.
-TEST_P(DetailLayoutInEngine, BoardItemAtTheLargestTextSizeFitsItsWidth)
+// At every text size the board item's share row stays one line inside the page: its shares, the
+// report and the like with its count side by side, each control's words whole on one line inside
+// it; the replies' heading keeps "（部门回复须知）" whole on its line; and no piece of the info
+// line ("浏览" and its count among them) is broken across two lines.
+TEST_P(DetailLayoutInEngine, BoardItemKeepsItsShareRowOnOneLineAtEveryTextSize)
 {
     Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
-    Preferences::instance().setString(ZihaoChooseView::ScaleKey, QStringLiteral("1.6"));
     launchToMainScreen();
     delegate->getWindow()->show();
-    auto *screen = new ComplainsNewsDetailsController;
-    screen->newsid = QStringLiteral("1002");
-    screen->isNews = QStringLiteral("0");
-    rootNav()->pushViewController(screen, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
-        << "the page engine did not start";
-    WebView &web = *screen->web();
-    ASSERT_TRUE(drawnAt(web, 1.6));
+    for (const int position : {0, 1, 2}) {
+        const double scale = ZihaoChooseView::scaleForPosition(position);
+        SCOPED_TRACE(scale);
+        Preferences::instance().setString(ZihaoChooseView::ScaleKey, ZihaoChooseView::storedText(scale));
+        auto *screen = new ComplainsNewsDetailsController;
+        screen->newsid = QStringLiteral("1002");
+        screen->isNews = QStringLiteral("0");
+        rootNav()->pushViewController(screen, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+            << "the page engine did not start";
+        WebView &web = *screen->web();
+        ASSERT_TRUE(drawnAt(web, scale));
 
-    // Every control of the tools row inside the page's width, its words on one line.
-    const QVariantList outside = evaluateNow(web, QStringLiteral(
-        "(function () { var out = [], w = document.documentElement.clientWidth;"
-        " ['#share_weibo', '#share_friend', '#share_moments', '#report', '.share_praise', '#sub_word']"
-        "  .forEach(function (s) { var e = document.querySelector(s); if (!e) { out.push(s + ' missing'); return; }"
-        "   var r = e.getBoundingClientRect(); if (r.left < 0 || r.right > w + 0.5) out.push(s); });"
-        " var rep = document.querySelector('#report'), range = document.createRange();"
-        " range.selectNodeContents(rep); var lines = {};"
-        " Array.prototype.forEach.call(range.getClientRects(), function (r) { if (r.width > 0) lines[Math.round(r.top)] = 1; });"
-        " if (Object.keys(lines).length > 2) out.push('report words broken');"
-        " return out; })()")).toList();
-    EXPECT_TRUE(outside.isEmpty()) << QVariant(outside).toStringList().join(QStringLiteral(", ")).toStdString();
+        const QVariantList row = evaluateNow(web, QStringLiteral(
+            "(function () { var out = [], w = document.documentElement.clientWidth, top = -1e9, bottom = 1e9;"
+            " function lines(e) { var seen = {}, left = 1e9, right = -1e9, texts = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);"
+            "  while (texts.nextNode()) { if (!texts.currentNode.textContent.trim()) continue;"
+            "   var range = document.createRange(); range.selectNodeContents(texts.currentNode);"
+            "   Array.prototype.forEach.call(range.getClientRects(), function (r) { if (r.width > 0) {"
+            "    seen[Math.round(r.top)] = 1; left = Math.min(left, r.left); right = Math.max(right, r.right); } }); }"
+            "  return { count: Object.keys(seen).length, left: left, right: right }; }"
+            " ['#share_weibo', '#share_friend', '#share_moments', '#report', '.share_praise']"
+            "  .forEach(function (s) { var e = document.querySelector(s); if (!e) { out.push(s + ' missing'); return; }"
+            "   var r = e.getBoundingClientRect(); top = Math.max(top, r.top); bottom = Math.min(bottom, r.bottom);"
+            "   if (r.left < 0 || r.right > w + 0.5) out.push(s + ' outside the page');"
+            "   var words = lines(e.id === '' ? document.querySelector('#sub_word') : e);"
+            "   if (words.count !== 1) out.push(s + ' words on ' + words.count + ' lines');"
+            "   if (words.left < r.left - 0.5 || words.right > r.right + 0.5)"
+            "    out.push(s + ' words at ' + words.left + '..' + words.right + ' past its edges ' + r.left + '..' + r.right); });"
+            " if (top >= bottom) out.push('the row on more than one line');"
+            " return out; })()")).toList();
+        EXPECT_TRUE(row.isEmpty()) << QVariant(row).toStringList().join(QStringLiteral(", ")).toStdString();
 
-    // Whatever the length of the source before it, no piece of the info line breaks.
-    const QVariantList broken = evaluateNow(web, QStringLiteral(
-        "(function () { var spans = document.querySelectorAll('.page_info span'), out = [];"
-        " var first = spans[0], kept = first.textContent;"
-        " for (var k = 0; k <= 24; ++k) { first.textContent = '来源：' + '汐'.repeat(k);"
-        "  for (var i = 1; i < spans.length; ++i) if (spans[i].getClientRects().length > 1) out.push(k + ':' + spans[i].textContent); }"
-        " first.textContent = kept; return out; })()")).toList();
-    EXPECT_TRUE(broken.isEmpty()) << QVariant(broken).toStringList().join(QStringLiteral(", ")).toStdString();
+        const QVariantList heading = evaluateNow(web, QStringLiteral(
+            "(function () { var top = document.querySelector('.share_top'), link = document.querySelector('.share_top_link'),"
+            "  label = document.querySelector('.share_top_label'), word = document.querySelector('.share_top_word');"
+            " if (!top || !link || !label || !word) return ['heading missing'];"
+            " var t = top.getBoundingClientRect(), l = link.getBoundingClientRect(), m = label.getBoundingClientRect(), out = [];"
+            " if (link.getClientRects().length !== 1) out.push('the link on ' + link.getClientRects().length + ' lines');"
+            " if (word.getClientRects().length !== 1) out.push('the heading on ' + word.getClientRects().length + ' lines');"
+            " if (l.top >= m.bottom || l.bottom <= m.top) out.push('the link below the label');"
+            " if (l.left < word.getBoundingClientRect().right) out.push('the link over the heading');"
+            " if (l.right > t.right + 0.5 || l.bottom > t.bottom + 0.5) out.push('the link outside the heading');"
+            " return out; })()")).toList();
+        EXPECT_TRUE(heading.isEmpty()) << QVariant(heading).toStringList().join(QStringLiteral(", ")).toStdString();
 
-    // The replies' heading holds its notice link, however it wraps: a link that stuck out below
-    // it would push the reply's first line aside.
-    const QVariantList heading = evaluateNow(web, QStringLiteral(
-        "(function () { var top = document.querySelector('.share_top'), link = document.querySelector('.share_top_link');"
-        " if (!top || !link) return ['heading missing'];"
-        " var t = top.getBoundingClientRect(), l = link.getBoundingClientRect();"
-        " return l.bottom <= t.bottom + 0.5 ? [] : ['link ' + l.bottom + ' below heading ' + t.bottom]; })()")).toList();
-    EXPECT_TRUE(heading.isEmpty()) << QVariant(heading).toStringList().join(QStringLiteral(", ")).toStdString();
+        // Whatever the length of the source before it, no piece of the info line breaks.
+        const QVariantList broken = evaluateNow(web, QStringLiteral(
+            "(function () { var spans = document.querySelectorAll('.page_info span'), out = [];"
+            " var first = spans[0], kept = first.textContent;"
+            " for (var k = 0; k <= 24; ++k) { first.textContent = '来源：' + '汐'.repeat(k);"
+            "  for (var i = 1; i < spans.length; ++i) if (spans[i].getClientRects().length > 1) out.push(k + ':' + spans[i].textContent); }"
+            " first.textContent = kept; return out; })()")).toList();
+        EXPECT_TRUE(broken.isEmpty()) << QVariant(broken).toStringList().join(QStringLiteral(", ")).toStdString();
 
-    evaluateNow(web, QStringLiteral("document.querySelector('.tools').scrollIntoView(); 0"));
-    shoot(sized("board-item-largest-text"));
+        evaluateNow(web, QStringLiteral("document.querySelector('.tools').scrollIntoView(); 0"));
+        shoot(sized(QStringLiteral("board-item-text-size-%1").arg(position).toLatin1().constData()));
+        rootNav()->popViewControllerAnimated(false);
+        flushDeletes();
+    }
 }
 
 // A title without a break point (one long run of letters) wraps inside the page, on an article

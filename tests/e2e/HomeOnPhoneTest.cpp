@@ -163,9 +163,10 @@ TEST_P(HomeOnPhone, TheFirstRunHintBelongsToTheHome)
     EXPECT_FALSE(home()->hintOverlay());
 }
 
-// The first-run hint's picture points at the search field's place at the top of the list it lies
-// over and leaves the field in sight: nothing drawn of it lies over the field, and its arrow's tip
-// stands just under the field.
+// The first-run hint points at the search field of the list it lies over, and the field is there
+// to see: the list keeps it in sight after its first rows while the hint shows (and slides it away
+// once the hint is gone), nothing drawn of the hint lies over the field, and its arrow's tip stands
+// just under the field.
 TEST_P(HomeOnPhone, TheFirstRunHintPointsAtTheSearchField)
 {
     startHome();
@@ -173,10 +174,11 @@ TEST_P(HomeOnPhone, TheFirstRunHintPointsAtTheSearchField)
     ASSERT_TRUE(home()->hintOverlay());
     NewsVController *list = shownList();
     ASSERT_TRUE(list && list->searchButton());
-    // After its first rows the list hides the field above its top: the field's place is where
-    // it stands with the list at its top.
-    list->table_view()->setContentOffset(QPoint(0, 0));
+    ASSERT_FALSE(list->newsItemFrames().isEmpty());
     const QRect field(list->searchButton()->mapTo(window(), QPoint(0, 0)), list->searchButton()->size());
+    const QRect seen(list->table_view()->mapTo(window(), QPoint(0, 0)), list->table_view()->size());
+    EXPECT_TRUE(seen.contains(field)) << "the field at " << field.top() << ".." << field.bottom()
+                                      << ", the list's sight from " << seen.top();
     auto *hint = home()->hintOverlay()->findChild<Button *>();
     ASSERT_TRUE(hint);
     const QImage picture = hint->image().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -200,6 +202,12 @@ TEST_P(HomeOnPhone, TheFirstRunHintPointsAtTheSearchField)
     EXPECT_GT(tip.x(), field.left() + 20);
     EXPECT_LT(tip.x(), field.left() + 300);
     shoot(shot("home-first-run-hint-at-rest"));
+
+    // The hint gone, the list slides the field away as after any refresh.
+    clock.advance(HomeViewController::HintMs);
+    pause();
+    EXPECT_FALSE(home()->hintOverlay());
+    EXPECT_EQ(list->table_view()->contentOffset().y(), NewsVController::SearchHeaderHeight);
 }
 
 // Pulling a city column that has no news yet says so once, readably.

@@ -4,6 +4,7 @@
 #include "net/RequestFields.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Preferences.h"
+#include "server/DemoContent.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -88,6 +89,29 @@ TEST_F(CommentPostServed, APostedCommentLeadsTheItemsCommentsAndARefusalCarriesI
 
     server().stop();
     EXPECT_FALSE(CommentPost::send(CommentPost::form(CommentPoster::VotePage, {QStringLiteral("1"), {}, QStringLiteral("ab"), false})));
+}
+
+// The sample comments of an item were written before the server started: a reader's comment
+// stays the newest of the list however long ago it was posted, and every time down the list is
+// older than the one above it.
+TEST_F(CommentPostServed, SampleCommentsStayOlderThanTheReadersComment)
+{
+    ASSERT_TRUE(CommentPost::send(
+        CommentPost::form(CommentPoster::NewsDetail, {QStringLiteral("5001"), QStringLiteral("12"), QStringLiteral("先说两句"), false})));
+    qint64 waited = 0;
+    for (const qint64 later : {qint64(0), qint64(45), qint64(5 * 60), qint64(2 * 3600), qint64(3 * 86400)}) {
+        server().content().advanceClock(later - waited);
+        waited = later;
+        const auto page = DictionaryToModelParse::DictToModel_CommentListData(NetRequestUtils::requestServerByPost(
+            contentScriptUrl(), {{"action", "get_news_reply"}, {"aid", "5001"}, {"page", "0"}, {"limit", "10"}}));
+        ASSERT_TRUE(page && page->size() > 1) << later;
+        ASSERT_EQ(page->first().content, QStringLiteral("先说两句"));
+        for (qsizetype i = 1; i < page->size(); ++i)
+            EXPECT_LT(page->at(i).dateline.value_or(QString()).toLongLong(),
+                      page->at(i - 1).dateline.value_or(QString()).toLongLong())
+                << "comment " << i << " \"" << page->at(i).content.value_or(QString()).toStdString() << "\", "
+                << later << " s after the reader's";
+    }
 }
 
 }

@@ -12,10 +12,14 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "server/DemoAssets.h"
+#include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"
 #include "shell/LeftViewController.h"
+#include "shell/ShellPictures.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
+#include "support/PhoneSized.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -330,6 +334,73 @@ TEST_P(LeftMenuFooter, RecommendShowsOnlyWhenSharingIsOn)
 
 INSTANTIATE_TEST_SUITE_P(ShareState, LeftMenuFooter, ::testing::Values("1", "0", "2", ""),
                          [](const auto &info) { return *info.param ? std::string("Is") + info.param : std::string("Absent"); });
+
+// The menu's logos did not come at start (the server did not answer; the entries came from the
+// cache): they keep their placeholder only until the menu shows again, whether opened or come
+// back to from a screen it opened, when they are asked for again and come.
+class LeftMenuLogos : public PhoneSized<LeftMenuTest>
+{
+protected:
+    // Launches with the entries of the run before and no answer from the server.
+    void launchWhileTheServerDoesNotAnswer()
+    {
+        const QJsonObject entries = DemoAssets::withBase(
+            server->content().file(QStringLiteral("advert/left_list.json")), server->baseUrl()).toObject();
+        LeftViewDao::saveLeftViewData(entries);
+        refuse();
+        for (const QJsonValue &e : entries.value(QStringLiteral("top")).toArray())
+            server->setBehaviour(QUrl(e.toObject().value(QStringLiteral("Logo")).toString()).path(),
+                                 Behaviour::fixed(StandInReply::raw("busy", "text/plain", 503)));
+        launchToMainScreen();
+        shownWindow();
+        settleWithPictures();
+        ASSERT_TRUE(menu());
+        ASSERT_EQ(icons().size(), entries.value(QStringLiteral("top")).toArray().size());
+        for (ImageView *icon : icons()) {
+            EXPECT_TRUE(icon->imageUrlFailed()) << icon->imageUrl().toStdString();
+            EXPECT_EQ(icon->image().toImage(), placeholder());
+        }
+    }
+    void expectTheLogosCame(const char *shot)
+    {
+        clock.advance(QHSliderViewController::AnimationMs);
+        settleWithPictures();
+        EXPECT_EQ(top(), slider());
+        EXPECT_TRUE(slider()->showingLeft());
+        for (ImageView *icon : icons()) {
+            EXPECT_FALSE(icon->imageUrlFailed()) << icon->imageUrl().toStdString();
+            EXPECT_NE(icon->image().toImage(), placeholder()) << icon->imageUrl().toStdString();
+        }
+        QCoreApplication::processEvents();
+        delegate->getWindow()->grab().save(testOutputPath(QStringLiteral("%1-%2.png").arg(QLatin1StringView(shot)).arg(Screen::width())));
+    }
+    QList<ImageView *> icons() const { return menu()->tableView()->findChildren<ImageView *>(QStringLiteral("icon")); }
+    static QImage placeholder() { return ShellPictures::named(QStringLiteral("icon_a28")).toImage(); }
+};
+
+TEST_P(LeftMenuLogos, AreAskedForAgainWhenTheMenuOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(launchWhileTheServerDoesNotAnswer());
+    server->clearBehaviours(); // the server answers again
+    slider()->showLeftViewController();
+    expectTheLogosCame("left-menu-logos-on-opening");
+}
+
+TEST_P(LeftMenuLogos, AreAskedForAgainBackFromAScreenTheMenuOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(launchWhileTheServerDoesNotAnswer());
+    slider()->showLeftViewController(); // while the server still does not answer
+    clock.advance(QHSliderViewController::AnimationMs);
+    settleWithPictures();
+    menu()->settingAction();
+    clock.advance(QHSliderViewController::AnimationMs);
+    server->clearBehaviours();
+    rootNav()->popViewControllerAnimated(false);
+    expectTheLogosCame("left-menu-logos-back-from-a-screen");
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneWidths, LeftMenuLogos, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) { return std::to_string(info.param.width()); });
 
 TEST_F(LeftMenuTest, RowsShowTitleAndSubtitleOrACentredTitle)
 {

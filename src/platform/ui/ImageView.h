@@ -26,6 +26,8 @@ public:
     void setImage(const QPixmap &image);
     void setImageUrl(const QString &url, const QPixmap &placeholder = QPixmap());
     QString imageUrl() const { return m_url; }
+    // The picture from the address did not come (the placeholder stays until it is set again).
+    bool imageUrlFailed() const { return m_urlFailed; }
     // Pictures from addresses are decoded for this size (in points) instead of the view's own:
     // a zoomable page decodes for its largest zoom. An empty size goes back to the view's.
     void setDecodeSize(QSize points);
