@@ -1,5 +1,5 @@
 // Vote articles ("get_news_vote") and votes ("set_vote_up"), from content/votes/votes.json. Every
-// news id without a vote of its own gets the "default" vote under its row's title and picture.
+// news id without a vote of its own gets the "default" vote under its row's title, picture and summary.
 // Counts and who voted are kept per news id; a reader (by token) votes once, and only signed in.
 #include "server/DemoContent.h"
 #include "server/NewsItems.h"
@@ -24,12 +24,17 @@ QJsonObject voteOf(DemoContent &content, const QString &newsId)
         content.file(QStringLiteral("votes/votes.json")).toObject().value(QStringLiteral("votes")).toObject();
     if (votes.contains(newsId))
         return votes.value(newsId).toObject();
-    // The vote a list row opens is about what the row says.
+    // The vote a list row opens is about what the row says: its title, picture and summary, and
+    // no related reports about something else.
     QJsonObject vote = votes.value(QStringLiteral("default")).toObject();
     const QJsonObject row = NewsItems::find(content, newsId);
     for (const char *field : {"title", "pic"})
         if (const QString value = row.value(QLatin1StringView(field)).toString(); !value.isEmpty())
             vote.insert(QLatin1StringView(field), value);
+    if (const QString summary = row.value(QStringLiteral("absContent")).toString(); !summary.isEmpty())
+        vote.insert(QStringLiteral("text"), summary + u'\n' + vote.value(QStringLiteral("text")).toString());
+    if (!row.isEmpty())
+        vote.insert(QStringLiteral("related"), QJsonArray());
     return vote;
 }
 
