@@ -18,6 +18,8 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char kVideo[] = "/video/night-ferry.mp4"; // 480 × 270, four seconds, sound
@@ -86,6 +88,11 @@ TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
     EXPECT_EQ(says(player), QString());
     EXPECT_TRUE(player->videoWidget()->isVisible());
     EXPECT_EQ(finished, 0);
+    const auto asked = server->requestsTo(QLatin1String(kVideo));
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const RecordedRequest &r) {
+        const QString range = r.headers.value(QStringLiteral("range"));
+        return range.startsWith(QLatin1String("bytes=")) && range != QLatin1String("bytes=0-0");
+    })) << "the player's own requests did not reach the stand-in";
 
     player->player()->setPosition(3600);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackEnded(); }, 10000));
