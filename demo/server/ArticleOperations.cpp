@@ -1,6 +1,6 @@
 // Article content ("get_news_content"): the hand-written articles under content/articles/ (photo
 // posts among them), and for any other list item an article made up from its list entry, so every
-// row opens a page; each counts the likes readers gave it here.
+// row opens a page; each counts the likes readers gave it here. Also the articles' videos.
 #include "server/DemoContent.h"
 #include "server/NewsItems.h"
 #include "server/PhotographPosts.h"
@@ -161,6 +161,17 @@ StandInReply newsContent(DemoContent &content, const RecordedRequest &r)
 const DemoContent::Registrar articleRegistrar("articles", [](StandInServer &server, DemoContent &content) {
     server.onAction(QStringLiteral("get_news_content"),
                     [&content](const RecordedRequest &r) { return newsContent(content, r); });
+
+    // The articles' videos (`videourl`). A player asks for parts of the file by Range; the
+    // server answers those from the whole reply.
+    const QDir videos(content.dir() + QStringLiteral("/video"));
+    for (const QString &name : videos.entryList({QStringLiteral("*.mp4")}, QDir::Files)) {
+        server.onPath(QStringLiteral("/video/") + name, [&content, name](const RecordedRequest &) {
+            StandInReply reply = StandInReply::raw(content.rawFile(QStringLiteral("video/") + name), "video/mp4");
+            reply.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
+            return reply;
+        });
+    }
 });
 
 }

@@ -287,7 +287,8 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
     }
 
     const StandInReply reply = route(r);
-    res.status = reply.status;
+    // A 200 left unset lets the library answer a Range request with 206 and the part asked for.
+    res.status = reply.status == 200 ? -1 : reply.status;
     for (const auto &[name, value] : reply.headers)
         res.set_header(name.toStdString(), value.toStdString());
     res.set_content(reply.body.toStdString(), reply.contentType.toStdString());

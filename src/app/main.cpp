@@ -1,6 +1,7 @@
 // 栖屿: the newspaper group's news client in a phone-sized window.
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
+#include "platform/core/MediaBackend.h"
 #include "platform/core/OwnerOnly.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     // and pictures, whichever part of the program or of Qt writes them.
     OwnerOnly::restrictNewFiles();
     HttpTransport::globalInit();
+    MediaBackend::choose();
     QApplication app(argc, argv);
     // Quitting ends every request in flight, so no worker keeps the process waiting on a server.
     HttpTransport::cancelAllOnQuit();

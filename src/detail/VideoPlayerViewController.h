@@ -7,32 +7,45 @@
 #include <functional>
 
 class Button;
+class Label;
 class QMediaPlayer;
 class QVideoWidget;
 
 // An article's video over the whole window, playing as soon as it is shown. "完成" closes it;
-// the end of the video or a failed stream ends playback and tells whoever presented it.
+// the end of the video, or a video that cannot play, ends playback and tells whoever presented
+// it. A video that cannot play (an address that is not http(s), a server that does not send it,
+// content the player cannot read, a missing part of the media back end) leaves the screen
+// saying so, until the reader closes it.
 class VideoPlayerViewController : public ViewController
 {
     Q_OBJECT
 public:
     // What starts the video once the player is on screen; the app's plays it with QtMultimedia.
-    // Tests put their own in (the media back end of a test machine may not load), and restore
-    // the app's with an empty one.
+    // The article screens' tests put their own in, and restore the app's with an empty one.
     using Playback = std::function<void(VideoPlayerViewController &)>;
     static void setPlayback(Playback playback);
+
+    // Why a video does not play. The screen shows FailureTitle over the reason's text.
+    enum class Failure { None, Address, MissingPart, Unreachable, Unreadable };
+    static const QString FailureTitle;
+    static QString reasonText(Failure failure);
 
     explicit VideoPlayerViewController(const QUrl &contentURL, QObject *parent = nullptr);
     ~VideoPlayerViewController() override;
 
     QUrl contentURL() const { return m_url; }
     QMediaPlayer *player() const { return m_player; }
+    QVideoWidget *videoWidget() const { return m_video; }
     Button *doneButton() const { return m_done; }
     bool playbackEnded() const { return m_ended; }
+    Failure failure() const { return m_failure; }
+    // What the screen says instead of the video: title and reason on two lines; empty while
+    // nothing failed.
+    QString message() const;
 
     // As the reader's "完成".
     void done();
-    // Playback ended (the end of the video, or a stream that failed).
+    // Playback ended (the end of the video, or a video that cannot play).
     void finish();
 
 signals:
@@ -45,11 +58,18 @@ protected:
     void teardown() override;
 
 private:
+    void start();
     void play();
+    void fail(Failure failure);
+    QRect pictureArea() const;
 
     QUrl m_url;
     QMediaPlayer *m_player = nullptr;
     QVideoWidget *m_video = nullptr;
     Button *m_done = nullptr;
+    Label *m_title = nullptr;
+    Label *m_reason = nullptr;
+    bool m_started = false;
     bool m_ended = false;
+    Failure m_failure = Failure::None;
 };

@@ -528,9 +528,13 @@ private:
             }
         }
         // Media load nothing before the reader taps play: an address fetched on opening would
-        // tell its server who reads what.
-        if (element.tag == GUMBO_TAG_AUDIO || element.tag == GUMBO_TAG_VIDEO)
+        // tell its server who reads what. Nothing starts by itself either, so the reader always
+        // gets the controls to start it.
+        if (element.tag == GUMBO_TAG_AUDIO || element.tag == GUMBO_TAG_VIDEO) {
+            if (!gumbo_get_attribute(&element.attributes, "controls"))
+                tag += " controls";
             tag += " preload=\"none\"";
+        }
         const GumboStringPiece &source = element.original_tag;
         const bool selfClosed = tags().isVoid[element.tag] && source.length >= 2
                                 && std::string_view(source.data + source.length - 2, 2) == "/>";

@@ -1,10 +1,12 @@
 // An article opened over the news home as a list opens it (the screen by class name with its
 // properties, pushed on the root navigation), rendered by the real page engine against the
 // stand-in server. Screenshots of the page, the text-size chooser, the photo browser, the comment
-// bar and the share sheet go to build/test-output.
+// bar and the share sheet go to build/test-output. The video article's first picture plays its
+// video in Qt's real player.
 #include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/HandleNewsDetail.h"
+#include "detail/VideoPlayerViewController.h"
 #include "detail/ZihaoChooseView.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
@@ -26,7 +28,11 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMediaPlayer>
 #include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -182,6 +188,35 @@ TEST_F(ArticleEndToEnd, CommentBarAndShareSheet)
 }
 
 namespace {
+
+// The reader taps the video article's first picture: the video comes over http from the
+// stand-in and plays in Qt's real player. (The crash hunt walked into this tap and the app went
+// down where the media back end lacked its parts.)
+TEST_F(ArticleEndToEnd, TappingTheVideoPicturePlaysTheVideo)
+{
+    auto *screen = openArticle(QStringLiteral("2361004"), QStringLiteral("2361"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    auto *engine = qobject_cast<EngineWebView *>(screen->web());
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(tapInPage(*engine, engine->engineView()->focusProxy(), QStringLiteral("img")));
+
+    VideoPlayerViewController *player = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        player = screen->videoPlayer();
+        return player && (player->videoWidget() || player->playbackEnded());
+    }, 10000));
+    ASSERT_TRUE(player->videoWidget()) << player->message().toStdString();
+    QObject frames;
+    int pictures = 0;
+    QObject::connect(player->videoWidget()->videoSink(), &QVideoSink::videoFrameChanged, &frames,
+                     [&](const QVideoFrame &frame) { pictures += frame.isValid() ? 1 : 0; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictures >= 10 && player->player()->position() >= 300; }, 10000))
+        << pictures << " pictures; the screen says: " << player->message().toStdString();
+    EXPECT_EQ(player->message(), QString());
+    player->done();
+    flushDeletes();
+    EXPECT_FALSE(screen->videoPlayer());
+}
 
 // The same road in the narrow window the layouts are drawn for.
 class ArticleOnNarrowScreen : public ArticleEndToEnd

@@ -24,6 +24,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/MediaBackend.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/FakeWebView.h"
@@ -144,6 +145,7 @@ int main(int argc, char **argv)
     qputenv("QIYU_PUSH_INBOX", inbox.toLocal8Bit());
 
     HttpTransport::globalInit();
+    MediaBackend::choose(); // as the app does
     DataFolders::setRoot(data.path());
     QApplication app(argc, argv);
     HttpTransport::cancelAllOnQuit();

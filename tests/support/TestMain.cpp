@@ -3,6 +3,7 @@
 // named in the code that the app does not have fails the test that asked for it.
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
+#include "platform/core/MediaBackend.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/MissingPicture.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     if (qgetenv("QIYU_SERVER_BASE").isEmpty())
         qputenv("QIYU_SERVER_BASE", "http://127.0.0.1:9");
     HttpTransport::globalInit();
+    MediaBackend::choose(); // as the app does
     QTemporaryDir dataDir;
     qputenv("QIYU_DATA_DIR", dataDir.path().toLocal8Bit());
     DataFolders::setRoot(dataDir.path());

@@ -30,7 +30,8 @@ TEST(HtmlSanitizer, EscapesPlainTextForTextAndAttributes)
 }
 
 // Audio and video fetch nothing before the reader taps play: whatever the server wrote, they
-// wait (preload none) and never start by themselves.
+// wait (preload none) and never start by themselves. So every one shows its controls, or a
+// medium written to start by itself would be a blank box nobody can start.
 TEST(HtmlSanitizer, MediaWaitForTheReadersTap)
 {
     const SanitizeCase cases[] = {
@@ -38,11 +39,20 @@ TEST(HtmlSanitizer, MediaWaitForTheReadersTap)
          "<audio src=\"https://a.example/1.mp3\" controls preload=\"none\"></audio>"},
         {"<video autoplay muted loop src=\"https://v.example/1.mp4\"><source src=\"https://v.example/1.webm\" "
          "type=\"video/webm\"></video>",
-         "<video muted loop src=\"https://v.example/1.mp4\" preload=\"none\"><source src=\"https://v.example/1.webm\" "
+         "<video muted loop src=\"https://v.example/1.mp4\" controls preload=\"none\"><source src=\"https://v.example/1.webm\" "
          "type=\"video/webm\"></video>"},
         {"<VIDEO PRELOAD=metadata AUTOPLAY Controls>", "<video controls preload=\"none\"></video>"},
-        {"<audio preload autoplay=autoplay src=https://a.example/2.mp3>", "<audio src=\"https://a.example/2.mp3\" preload=\"none\"></audio>"},
-        {"<p preload=\"auto\">x</p>", "<p>x</p>"},
+        {"<audio preload autoplay=autoplay src=https://a.example/2.mp3>",
+         "<audio src=\"https://a.example/2.mp3\" controls preload=\"none\"></audio>"},
+        {"<video src=\"https://v.example/2.mp4\" autoplay></video>",
+         "<video src=\"https://v.example/2.mp4\" controls preload=\"none\"></video>"},
+        {"<audio autoplay><source src=\"https://a.example/3.ogg\"></audio>",
+         "<audio controls preload=\"none\"><source src=\"https://a.example/3.ogg\"></audio>"},
+        {"<video poster=\"https://p.example/1.jpg\" src=\"https://v.example/3.mp4\" autoplay muted>",
+         "<video poster=\"https://p.example/1.jpg\" src=\"https://v.example/3.mp4\" muted controls preload=\"none\"></video>"},
+        {"<video controls=\"controls\" src=\"https://v.example/4.mp4\"></video>",
+         "<video controls=\"controls\" src=\"https://v.example/4.mp4\" preload=\"none\"></video>"},
+        {"<p preload=\"auto\" controls>x</p>", "<p controls>x</p>"},
     };
     for (const SanitizeCase &c : cases) {
         SCOPED_TRACE(c.in);
@@ -137,7 +147,7 @@ TEST(HtmlSanitizer, TakesOutEverythingThatRuns)
         {"<img src=\"data:image/png;base64,AAAA\">", "<img>"},
         {"<a href=\"//evil.example/x\">x</a><a href=\"/news/1\">y</a><a href=\"http://\">z</a>", "<a>x</a><a>y</a><a>z</a>"},
         {"<a href=\"https://example.com/?q=<b>&quot;\">x</a>", "<a href=\"https://example.com/?q=&lt;b&gt;&quot;\">x</a>"},
-        {"<video src=\"file:///x.mp4\" poster=\"javascript:x\"></video>", "<video preload=\"none\"></video>"},
+        {"<video src=\"file:///x.mp4\" poster=\"javascript:x\"></video>", "<video controls preload=\"none\"></video>"},
         // Styles that could load or run something.
         {"<p style=\"background:url(javascript:alert(1))\">x</p>", "<p>x</p>"},
         {"<p style=\"background:url('file:///etc/passwd')\">x</p>", "<p>x</p>"},
