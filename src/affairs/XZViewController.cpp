@@ -130,9 +130,9 @@ ViewController *XZViewController::getSkipClass(const std::optional<IndexNewsItem
 int XZViewController::summaryHeight(const QString &text, int width)
 {
     QTextDocument document;
-    document.setDefaultFont(Fonts::system(16));
+    document.setDefaultFont(LeaderSummary::font());
     document.setDocumentMargin(0);
-    document.setHtml(LeaderSummary::linkedHtml(text));
+    document.setHtml(LeaderSummary::linkedHtml(text, width));
     return LeaderSummary::fittedHeight(&document, width, SummaryMaxHeight);
 }
 
@@ -250,11 +250,17 @@ void XZViewController::refresh()
             if (!self || generation != self->m_generation)
                 return;
             // A failed load empties the table.
-            self->m_leaders = leaders.value_or(QList<LeaderModel>());
-            self->m_table->reloadData();
-            self->m_refreshHeader->endRefreshing();
+            self->showLeaders(leaders.value_or(QList<LeaderModel>()));
         });
     });
+}
+
+void XZViewController::showLeaders(const QList<LeaderModel> &leaders)
+{
+    view();
+    m_leaders = leaders;
+    m_table->reloadData();
+    m_refreshHeader->endRefreshing();
 }
 
 void XZViewController::openLeader(int section)
