@@ -399,6 +399,8 @@ TEST_F(LeadersColumnTest, LongAddressWrapsInsideTheBox)
             QTextDocument *doc = summary->document();
             EXPECT_LE(widestUnbreakable(doc->toPlainText()), width);
             EXPECT_LE(widestLine(doc), width + 1);
+            EXPECT_TRUE(parent.grab().save(
+                testOutputPath(QStringLiteral("leader-summary-long-address-%1-%2.png").arg(c.letters).arg(width))));
             const QList<AddressRun> runs = addressRuns(doc);
             ASSERT_EQ(runs.size(), 1);
             EXPECT_EQ(runs.first().href, address);
@@ -440,6 +442,11 @@ TEST_F(LeadersColumnTest, HugeSummaryIsCutBeforeLayout)
             {"card", card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"))},
             {"leader page", page->summaryView()},
         };
+        Animator::finishAll(); // the lists' refresh headers slide away
+        EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("leader-page-huge-summary-%1.png")
+                                                                .arg(&c - cases))));
+        EXPECT_TRUE(column->view()->grab().save(testOutputPath(QStringLiteral("leaders-column-huge-summary-%1.png")
+                                                                   .arg(&c - cases))));
         for (const auto &box : boxes) {
             SCOPED_TRACE(box.name);
             ASSERT_TRUE(box.summary);
