@@ -4,6 +4,7 @@
 #include "server/StandInServer.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QStringList>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -211,6 +212,56 @@ QJsonArray manyEntries(const QJsonObject &entry, const QString &idKey, int count
         out.append(e);
     }
     return out;
+}
+
+namespace {
+
+// How many text members named in `keys` `value` holds.
+qsizetype countTexts(const QJsonValue &value, const QStringList &keys)
+{
+    qsizetype n = 0;
+    if (value.isArray())
+        for (const QJsonValue &v : value.toArray())
+            n += countTexts(v, keys);
+    if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            n += it.value().isString() && keys.contains(it.key()) ? 1 : countTexts(it.value(), keys);
+    }
+    return n;
+}
+
+QJsonValue swollen(const QJsonValue &value, const QStringList &keys, const QString &run)
+{
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out.append(swollen(v, keys, run));
+        return out;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject out = value.toObject();
+    for (auto it = out.begin(); it != out.end(); ++it)
+        it.value() = it.value().isString() && keys.contains(it.key()) ? QJsonValue(it.value().toString() + run)
+                                                                      : swollen(it.value(), keys, run);
+    return out;
+}
+
+}
+
+QByteArray swollenTexts(const QByteArray &body, const QStringList &keys, qint64 budgetBytes, qsizetype maxChars)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonValue root = doc.isObject() ? QJsonValue(doc.object()) : doc.isArray() ? QJsonValue(doc.array()) : QJsonValue();
+    const qsizetype count = countTexts(root, keys);
+    if (count == 0)
+        return body;
+    // Three bytes a character in UTF-8.
+    const qsizetype each = qMin<qsizetype>(maxChars, qMax<qint64>(0, budgetBytes - body.size()) / 3 / count);
+    const QJsonValue out = swollen(root, keys, QString(each, QChar(0x6c50))); // 汐
+    return out.isObject() ? QJsonDocument(out.toObject()).toJson(QJsonDocument::Compact)
+                          : QJsonDocument(out.toArray()).toJson(QJsonDocument::Compact);
 }
 
 void servePictures(StandInServer &server, DemoContent &content, const QString &folder)

@@ -36,6 +36,11 @@ QJsonArray junkEntries(const QStringList &keys);
 // A list of `count` copies of `entry`, the `ID`-like key `idKey` numbered from 1.
 QJsonArray manyEntries(const QJsonObject &entry, const QString &idKey, int count);
 
+// `body` (a JSON reply) with every text member named in `keys`, at any depth, grown by a run of
+// Chinese text: as long as a reply of `budgetBytes` (UTF-8) allows, shared alike, and at most
+// `maxChars` each. What is not JSON comes back as it was.
+QByteArray swollenTexts(const QByteArray &body, const QStringList &keys, qint64 budgetBytes, qsizetype maxChars);
+
 // Serves every file of a content folder (e.g. "photograph/pics") at "/demo/<folder>/<name>".
 void servePictures(StandInServer &server, DemoContent &content, const QString &folder);
 

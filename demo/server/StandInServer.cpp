@@ -123,6 +123,12 @@ void StandInServer::clearBehaviours()
     m_fieldBehaviours.clear();
 }
 
+void StandInServer::swellTexts(const QStringList &keys)
+{
+    std::lock_guard lock(m_mutex);
+    m_swollenKeys = keys;
+}
+
 std::vector<RecordedRequest> StandInServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -222,9 +228,11 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
     }
 
     Behaviour behaviour;
+    QStringList swollenKeys;
     {
         std::lock_guard lock(m_mutex);
         m_log.push_back(r);
+        swollenKeys = m_swollenKeys;
         auto it = m_behaviours.find(r.path);
         if (it != m_behaviours.end())
             behaviour = it->second;
@@ -291,5 +299,9 @@ void StandInServer::dispatch(const httplib::Request &req, httplib::Response &res
     res.status = reply.status == 200 ? -1 : reply.status;
     for (const auto &[name, value] : reply.headers)
         res.set_header(name.toStdString(), value.toStdString());
-    res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    const bool swell = !swollenKeys.isEmpty() && reply.contentType.startsWith("application/json");
+    res.set_content((swell ? DemoSwitches::swollenTexts(reply.body, swollenKeys, kSwollenReplyBytes, kSwollenTextChars)
+                           : reply.body)
+                        .toStdString(),
+                    reply.contentType.toStdString());
 }

@@ -128,6 +128,12 @@ public:
     // e.g. one column of an operation; it goes before the path's own.
     void setBehaviourWhere(const QString &path, const QString &field, const QString &value, const Behaviour &b);
     void clearBehaviours();
+    // Tests of how much of a text screens lay out: every JSON reply from now on has each text
+    // member named in `keys` grown by a run of Chinese text (DemoSwitches::swollenTexts, replies
+    // of 4 MB, at most 3 MB a text); an empty list stops it.
+    void swellTexts(const QStringList &keys);
+    static constexpr qint64 kSwollenReplyBytes = 4 << 20;
+    static constexpr qsizetype kSwollenTextChars = 1 << 20;
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const QString &path) const;
@@ -157,5 +163,6 @@ private:
         Behaviour behaviour;
     };
     std::vector<FieldBehaviour> m_fieldBehaviours;
+    QStringList m_swollenKeys;
     std::vector<RecordedRequest> m_log;
 };

@@ -16,6 +16,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PhotoLibrary.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -102,8 +103,9 @@ bool RightViewController::isValidateMobile(const QString &name)
     return mobile.match(name).hasMatch();
 }
 
-QString RightViewController::shownName(const QString &name)
+QString RightViewController::shownName(const QString &userName)
 {
+    const QString name = ShownText::bounded(userName);
     if (!isValidateMobile(name))
         return name;
     return name.left(3) + QStringLiteral("****") + name.mid(7);

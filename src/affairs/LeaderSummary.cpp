@@ -1,5 +1,6 @@
 #include "affairs/LeaderSummary.h"
 
+#include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationController.h"
@@ -7,6 +8,7 @@
 #include "shell/ClassRegistry.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -19,16 +21,21 @@
 
 namespace {
 
-// Between every two characters of an address: no line break there, and nothing drawn.
+// Between every two characters of an address that fits a line: no line break there, and nothing
+// drawn. Only for such an address: a run with no break point that is longer than a line costs the
+// text layout far more than its length.
 constexpr QChar kWordJoiner(0x2060);
+// Between every two characters of an address longer than a line: a break point, nothing drawn,
+// so the address wraps where each line ends instead of running out of the box.
+constexpr QChar kBreakPoint(0x200B);
 
-QString unbroken(const QString &address)
+QString interleaved(const QString &address, QChar mark)
 {
     QString out;
     out.reserve(address.size() * 2);
     for (qsizetype i = 0; i < address.size(); ++i) {
         if (i > 0)
-            out += kWordJoiner;
+            out += mark;
         out += address.at(i);
     }
     return out;
@@ -55,19 +62,34 @@ void followDrags(QTextBrowser *summary)
 
 namespace LeaderSummary {
 
-QString linkedHtml(const QString &text)
+QFont font() { return Fonts::system(16); }
+
+QString linkedHtml(const QString &text, int lineWidth)
 {
-    static const QRegularExpression web(QStringLiteral(R"(https?://[A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+)"));
+    static const QString addressCharacters = QStringLiteral(R"([A-Za-z0-9\-._~:/?#\[\]@!$&'()*+,;=%])");
+    static const QRegularExpression web(QStringLiteral("https?://") + addressCharacters + u'+');
+    static const QRegularExpression addressCharacter(QStringLiteral("^") + addressCharacters);
+    // Everything below only ever sees what the box may show.
+    const QString shown = ShownText::bounded(text);
+    const bool cut = shown.size() < text.size();
+    const QFontMetricsF metrics(font());
     QString out;
     qsizetype at = 0;
-    for (auto it = web.globalMatch(text); it.hasNext();) {
+    for (auto it = web.globalMatch(shown); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out += text.mid(at, m.capturedStart() - at).toHtmlEscaped();
+        out += shown.mid(at, m.capturedStart() - at).toHtmlEscaped();
         const QString address = m.captured();
-        out += QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), unbroken(address).toHtmlEscaped());
+        const QString drawn =
+            interleaved(address, metrics.horizontalAdvance(address) <= lineWidth ? kWordJoiner : kBreakPoint).toHtmlEscaped();
+        // An address the cut runs through is not the address: shown, but opens nothing.
+        if (cut && m.capturedEnd() == shown.size() - 1
+            && addressCharacter.match(text.mid(m.capturedEnd(), 1)).hasMatch())
+            out += drawn;
+        else
+            out += QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), drawn);
         at = m.capturedEnd();
     }
-    out += text.mid(at).toHtmlEscaped();
+    out += shown.mid(at).toHtmlEscaped();
     out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     return out;
 }
@@ -108,7 +130,7 @@ QTextBrowser *make(QWidget *parent, const QString &text, QPoint at, int width, i
     auto *summary = new QTextBrowser(parent);
     summary->setOpenLinks(false);
     summary->setFrameShape(QFrame::NoFrame);
-    summary->setFont(Fonts::system(16));
+    summary->setFont(font());
     summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     summary->document()->setDocumentMargin(0);
@@ -116,7 +138,7 @@ QTextBrowser *make(QWidget *parent, const QString &text, QPoint at, int width, i
     colours.setColor(QPalette::Text, QColor(180, 180, 180));
     colours.setColor(QPalette::Base, Qt::white);
     summary->setPalette(colours);
-    summary->setHtml(linkedHtml(text));
+    summary->setHtml(linkedHtml(text, width));
     summary->move(at);
     fit(summary, width, cap);
     followDrags(summary);

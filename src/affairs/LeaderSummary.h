@@ -4,6 +4,7 @@
 #include <QString>
 
 class NavigationController;
+class QFont;
 class QTextBrowser;
 class QTextDocument;
 class QUrl;
@@ -12,11 +13,17 @@ class QWidget;
 // The summary box of a leader, on the column's cards and on the leader page: as high as its text
 // up to a cap, and when the text goes past the cap, as high as the whole lines that fit under
 // it, so that no line shows cut through (the rest scrolls, by wheel or by a one-finger drag).
-// Web addresses in it are links and are never broken across lines where a line can hold them.
+// Web addresses in it are links and are never broken across lines where a line can hold them;
+// a longer one wraps where each line ends. The box shows at most what ShownText allows of a
+// summary, cut before anything is laid out.
 namespace LeaderSummary {
 
-// The summary as the box shows it: plain text with web addresses made into links.
-QString linkedHtml(const QString &text);
+// The box's font.
+QFont font();
+
+// The summary as the box shows it, for lines `lineWidth` wide: plain text, bounded, with web
+// addresses made into links (an address the bound cuts through stays plain text).
+QString linkedHtml(const QString &text, int lineWidth);
 
 // The box height for `document` laid out at `width`, at most `cap`.
 int fittedHeight(QTextDocument *document, int width, int cap);

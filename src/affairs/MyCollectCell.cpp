@@ -2,6 +2,7 @@
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewTag.h"
@@ -29,9 +30,9 @@ MyCollectCell::MyCollectCell(const QString &reuseIdentifier, QWidget *parent)
 
 void MyCollectCell::setItem(const PoliticsItem &item, int row)
 {
-    m_titleLable->setText(item.title.value_or(QString()));
-    m_typeLable->setText(item.cat_name.value_or(QString()));
-    m_addressLable->setText(item.location.value_or(QString()));
+    m_titleLable->setText(ShownText::bounded(item.title));
+    m_typeLable->setText(ShownText::bounded(item.cat_name));
+    m_addressLable->setText(ShownText::bounded(item.location));
     ViewTag::set(m_deleteBtn, row);
 }
 

@@ -2,6 +2,7 @@
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/ImageView.h"
 
 using namespace RowCellParts;
@@ -24,9 +25,9 @@ MyTipOffCell::MyTipOffCell(const QString &reuseIdentifier, QWidget *parent)
 
 void MyTipOffCell::setItem(const PoliticsItem &item)
 {
-    m_titleLable->setText(item.title.value_or(QString()));
-    m_typeLable->setText(item.format_time.value_or(QString()));
-    m_addressLable->setText(item.location.value_or(QString()));
+    m_titleLable->setText(ShownText::bounded(item.title));
+    m_typeLable->setText(ShownText::bounded(item.format_time));
+    m_addressLable->setText(ShownText::bounded(item.location));
     m_diliView->setHidden(item.location.value_or(QString()).isEmpty());
 }
 

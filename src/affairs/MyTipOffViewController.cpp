@@ -8,6 +8,7 @@
 #include "affairs/TipOffSegmentedControl.h"
 #include "net/PoliticsManager.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/FittedLabel.h"
@@ -316,7 +317,7 @@ TableViewCell *MyTipOffViewController::cellForRow(TableView *table, const IndexP
         auto *title = new FittedLabel(cell->contentView());
         title->setGeometry(15, 10, w - 20, 20);
         title->setFont(Fonts::system(15));
-        title->setText(item.title.value_or(QString()));
+        title->setText(ShownText::bounded(item.title));
         auto *comment = new FittedLabel(cell->contentView());
         comment->setGeometry(10, 30, w - 20, 50);
         comment->setFont(Fonts::system(13));
@@ -324,7 +325,7 @@ TableViewCell *MyTipOffViewController::cellForRow(TableView *table, const IndexP
         comment->setNumberOfLines(2);
         comment->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
         comment->setLineSpacing(ReplyLineSpacing);
-        comment->setText(item.content.value_or(QString()));
+        comment->setText(ShownText::bounded(item.content));
         filledView(cell->contentView(), QRect(9, 12, 1, 16), kMyTipRed);
         for (QWidget *child : cell->contentView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             child->show();

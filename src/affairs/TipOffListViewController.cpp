@@ -5,6 +5,7 @@
 #include "affairs/TipOffPictures.h"
 #include "net/PoliticsManager.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/HitArea.h"
@@ -185,7 +186,7 @@ void TipOffListViewController::setAreas(const QList<PoliticsArea> &areas)
     m_areaArray = areas;
     QStringList titles{AllAreas};
     for (const PoliticsArea &area : areas)
-        titles << area.name.value_or(QString());
+        titles << ShownText::bounded(area.name);
     m_chooseArray[1] = titles;
 }
 

@@ -2,6 +2,7 @@
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "ui/VerticallyAlignedLabel.h"
@@ -14,7 +15,7 @@ namespace {
 void tipShowWhenSet(const std::optional<QString> &text, FittedLabel *label, const QRectF &labelFrame, ImageView *icon,
                     const QRectF &iconFrame, const QString &picture)
 {
-    const QString value = text.value_or(QString());
+    const QString value = ShownText::bounded(text);
     const bool shown = !value.isEmpty();
     label->setVisible(shown);
     icon->setVisible(shown);
@@ -59,7 +60,7 @@ void TipOffRowCell::setNewsItemFrame(std::shared_ptr<TipOffItemFrame> frame)
 
     fillPicture(*m_frame);
     place(m_titleLabel, m_frame->titleLabelF());
-    m_titleLabel->setText(item.title.value_or(QString()));
+    m_titleLabel->setText(ShownText::bounded(item.title));
     placeText(m_sourceLabel, m_frame->sourceLabelF(), item.cat_name);
     tipShowWhenSet(item.location, m_locationLabel, m_frame->locationF(), m_locationIconView, m_frame->locationIconF(),
                    QStringLiteral("weizhi"));

@@ -4,6 +4,7 @@
 #include "affairs/XZNewsVController.h"
 #include "detail/DetailPictures.h"
 #include "detail/XZIntroduceViewController.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -85,7 +86,7 @@ void XZDetailViewController::buildHeader(QWidget *root)
     m_photo = new ImageView(header);
     m_photo->setGeometry(10, 15, 90, 109);
     m_photo->setImageUrl(leaderModel.PicUrl.value_or(QString()), Images::named(QStringLiteral("bigplaceholder")));
-    m_name = plainLabel(header, leaderModel.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
+    m_name = plainLabel(header, ShownText::bounded(leaderModel.KeyWords), Fonts::system(20), Qt::black);
     m_name->setGeometry(110, 20, w - 110, 20);
     // The summary shows whole up to its cap; a longer one shows the whole lines under the cap
     // and scrolls within it.

@@ -5,6 +5,7 @@
 #include "detail/HandleNewsClass.h"
 #include "net/LeaderNewsManager.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -130,9 +131,9 @@ ViewController *XZViewController::getSkipClass(const std::optional<IndexNewsItem
 int XZViewController::summaryHeight(const QString &text, int width)
 {
     QTextDocument document;
-    document.setDefaultFont(Fonts::system(16));
+    document.setDefaultFont(LeaderSummary::font());
     document.setDocumentMargin(0);
-    document.setHtml(LeaderSummary::linkedHtml(text));
+    document.setHtml(LeaderSummary::linkedHtml(text, width));
     return LeaderSummary::fittedHeight(&document, width, SummaryMaxHeight);
 }
 
@@ -250,11 +251,17 @@ void XZViewController::refresh()
             if (!self || generation != self->m_generation)
                 return;
             // A failed load empties the table.
-            self->m_leaders = leaders.value_or(QList<LeaderModel>());
-            self->m_table->reloadData();
-            self->m_refreshHeader->endRefreshing();
+            self->showLeaders(leaders.value_or(QList<LeaderModel>()));
         });
     });
+}
+
+void XZViewController::showLeaders(const QList<LeaderModel> &leaders)
+{
+    view();
+    m_leaders = leaders;
+    m_table->reloadData();
+    m_refreshHeader->endRefreshing();
 }
 
 void XZViewController::openLeader(int section)
@@ -301,7 +308,7 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
         if (placeholder.isNull())
             placeholder = Images::named(QStringLiteral("bigplaceholder"));
         photo->setImageUrl(leader.PicUrl.value_or(QString()), placeholder);
-        QLabel *name = xzPlainLabel(content, leader.KeyWords.value_or(QString()), Fonts::system(20), Qt::black);
+        QLabel *name = xzPlainLabel(content, ShownText::bounded(leader.KeyWords), Fonts::system(20), Qt::black);
         name->setObjectName(QStringLiteral("leaderName"));
         name->setGeometry(110, 20, w - 110, 20);
         QTextBrowser *summary = LeaderSummary::make(content, leader.absContent.value_or(QString()), QPoint(105, 40),
@@ -319,7 +326,7 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
         more->raise();
     } else {
         cell->setObjectName(QStringLiteral("relatedRow"));
-        const QString title = leader.related.at(index.row - 1).title.value_or(QString());
+        const QString title = ShownText::bounded(leader.related.at(index.row - 1).title);
         QLabel *label = xzPlainLabel(content, title, Fonts::system(14), kXZSummary);
         label->setObjectName(QStringLiteral("relatedTitle"));
         label->setWordWrap(true);
@@ -334,7 +341,7 @@ int XZViewController::heightForRow(TableView *table, const IndexPath &index)
     if (index.row == 0)
         return CardHeight;
     const LeaderModel &leader = m_leaders.at(index.section);
-    return relatedRowHeight(leader.related.at(index.row - 1).title.value_or(QString()), table->width() - 20);
+    return relatedRowHeight(ShownText::bounded(leader.related.at(index.row - 1).title), table->width() - 20);
 }
 
 QWidget *XZViewController::viewForFooter(TableView *table, int)

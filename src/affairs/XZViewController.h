@@ -57,6 +57,8 @@ public:
     RefreshHeader *refreshHeader() const { return m_refreshHeader; }
 
     void refresh();
+    // The leaders' reply on the main thread: the table shows `leaders`.
+    void showLeaders(const QList<LeaderModel> &leaders);
     void ldAction(); // "领导专栏"
     void szAction(); // "时政要闻"
     // Opens the leader page of section `section`.

@@ -1,6 +1,7 @@
 #include "discover/DiscoverScrollCell.h"
 
 #include "discover/DiscoverPictures.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -43,7 +44,7 @@ void DiscoverScrollCell::setContentView(const QList<DiscoverItem> &items)
         icon->setGeometry(5 + 75 * i, 10, 100, 85);
         icon->HeadView->setImageUrl(items.at(i).picurl.value_or(QString()),
                                     DiscoverPictures::named(QStringLiteral("bigplaceholder")));
-        icon->Name->setText(items.at(i).title.value_or(QString()));
+        icon->Name->setText(ShownText::bounded(items.at(i).title));
         icon->show();
         connect(icon, &NewShow::tapped, this, [this, i] { tapOneNewView(i); });
         m_icons << icon;

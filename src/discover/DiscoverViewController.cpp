@@ -9,6 +9,7 @@
 #include "platform/core/Analytics.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -317,7 +318,7 @@ TableViewCell *DiscoverViewController::cellForRow(TableView *, const IndexPath &
     picture->setClipsToBounds(true);
     picture->setImageUrl(item.picurl.value_or(QString()), DiscoverPictures::named(QStringLiteral("bigplaceholder")));
     filledView(content, QRect(x, 10, 300, 1), QColor(230, 230, 230));
-    auto *title = new Label(item.title.value_or(QString()), content);
+    auto *title = new Label(ShownText::bounded(item.title), content);
     title->setObjectName(QStringLiteral("title"));
     title->setGeometry(x, 130, 300, 30);
     title->setBackgroundColor(Qt::white);

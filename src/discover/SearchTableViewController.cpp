@@ -11,6 +11,7 @@
 #include "net/NetRequestUtils.h"
 #include "net/PoliticsManager.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -369,7 +370,7 @@ int SearchTableViewController::heightForRow(TableView *table, const IndexPath &i
         boardMode() ? m_board.value(index.row).title : m_news.value(index.row).title;
     if (!title || title->isEmpty())
         return 60;
-    return titleHeight(*title) + 30;
+    return titleHeight(ShownText::bounded(*title)) + 30;
 }
 
 TableViewCell *SearchTableViewController::cellForRow(TableView *table, const IndexPath &index)
@@ -393,13 +394,13 @@ TableViewCell *SearchTableViewController::cellForRow(TableView *table, const Ind
     QString title, name, time;
     if (boardMode()) {
         const PoliticsItem &item = m_board.at(index.row);
-        title = item.title.value_or(QString());
-        name = item.cat_name.value_or(QString());
-        time = item.format_time.value_or(QString());
+        title = ShownText::bounded(item.title);
+        name = ShownText::bounded(item.cat_name);
+        time = ShownText::bounded(item.format_time);
     } else {
         const IndexNewsItemModel &item = m_news.at(index.row);
-        title = item.title.value_or(QString());
-        name = item.ClassCn.value_or(QString());
+        title = ShownText::bounded(item.title);
+        name = ShownText::bounded(item.ClassCn);
         const QString published = item.PublishTime.value_or(QString());
         if (!published.isEmpty())
             time = DateCommon::stringTimesAgo(QDateTime::fromSecsSinceEpoch(published.toLongLong()));

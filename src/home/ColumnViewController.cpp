@@ -5,6 +5,7 @@
 #include "home/ColumnReusableView.h"
 #include "home/HomePictures.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -25,7 +26,8 @@ static const ClassRegistry::Registration<ColumnViewController> registrationColum
 
 namespace {
 
-QString editorTitleOf(const NewsColumn &column) { return column.title.value_or(QString()); }
+// A column's title as the editor's chips show it.
+QString editorTitleOf(const NewsColumn &column) { return ShownText::bounded(column.title); }
 
 void postColumnNotifications(bool edited, const std::optional<QString> &changedClassid)
 {

@@ -15,6 +15,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -148,7 +149,7 @@ void DyNewsVController::viewDidLoad()
     m_picture->setGeometry(0, 0, w, HeaderHeight);
     m_titleLabel = new Label(m_header);
     m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setText(headTitle);
+    m_titleLabel->setText(ShownText::bounded(headTitle));
     m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_titleLabel->font();
@@ -158,7 +159,7 @@ void DyNewsVController::viewDidLoad()
     m_titleLabel->setGeometry(20, 86, w - 40, 30);
     m_subtitleLabel = new Label(m_header);
     m_subtitleLabel->setTextFormat(Qt::PlainText);
-    m_subtitleLabel->setText(desc);
+    m_subtitleLabel->setText(ShownText::bounded(desc));
     m_subtitleLabel->setTextColor(Qt::white);
     m_subtitleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_subtitleLabel->setNumberOfLines(2);

@@ -12,6 +12,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -45,7 +46,7 @@ QStringList titlesOf(const QList<NewsColumn> &columns)
 {
     QStringList titles;
     for (const NewsColumn &c : columns)
-        titles << text(c.title);
+        titles << ShownText::bounded(c.title);
     return titles;
 }
 

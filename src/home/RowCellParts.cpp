@@ -1,6 +1,7 @@
 #include "home/RowCellParts.h"
 
 #include "home/RowPictures.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -65,7 +66,7 @@ void place(QWidget *view, const QRectF &frame)
 void placeText(FittedLabel *label, const QRectF &frame, const std::optional<QString> &text)
 {
     place(label, frame);
-    label->setText(text.value_or(QString()));
+    label->setText(ShownText::bounded(text));
 }
 
 void placeLine(ImageView *line, const QRectF &frame)
@@ -83,7 +84,7 @@ QString cutTitle(const std::optional<QString> &title, int limit)
 void fillViewCount(const IndexNewsItemModel *item, FittedLabel *count, ImageView *icon, const QRectF &countFrame,
                    const QRectF &iconFrame)
 {
-    const QString shown = item ? item->show.value_or(QString()) : QString();
+    const QString shown = item ? ShownText::bounded(item->show) : QString();
     if (shown.isEmpty()) {
         count->hide();
         icon->hide();

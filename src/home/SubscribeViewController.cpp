@@ -10,6 +10,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -365,7 +366,7 @@ TableViewCell *SubscribeViewController::cellForRow(TableView *table, const Index
 {
     if (table == m_leftTable) {
         SubscribeCell *cell = SubscribeCell::cellWithTableView(table);
-        cell->category()->setText(subText(m_allColumnModel.at(index.row).columnItem.title));
+        cell->category()->setText(ShownText::bounded(m_allColumnModel.at(index.row).columnItem.title));
         if (index.row == m_leftTableClickIndex && !m_path)
             m_path = index.row;
         cell->setChosen(index.row == m_leftTableClickIndex);
@@ -398,7 +399,7 @@ TableViewCell *SubscribeViewController::cellForRow(TableView *table, const Index
     title->setTextFormat(Qt::PlainText);
     // Up to the button, not over it: a title there would take the taps meant for the button.
     title->setGeometry(25, 0, w - 80 - 25, RightRowHeight);
-    title->setText(subText(child.title));
+    title->setText(ShownText::bounded(child.title));
     return cell;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -55,6 +56,8 @@ static const ClassRegistry::Registration<TopicListViewController> registrationTo
 namespace {
 
 QString topicText(const std::optional<QString> &text) { return text.value_or(QString()); }
+// A text of the topic as the page shows it.
+QString topicShown(const std::optional<QString> &text) { return ShownText::bounded(text); }
 
 // The hairline under a row, whichever kind of row cell it is.
 ImageView *topicRowLine(TableViewCell *cell)
@@ -223,7 +226,7 @@ void TopicListViewController::applyTopic(const std::optional<TopicDataModel> &to
     if (m_topicData)
         for (qsizetype i = 0; i < m_topicData->sectionCount(); ++i)
             m_sectionFrames.append(newsItemFramesWithNewsItems(m_topicData->itemsAt(i)));
-    m_iconTitle->setText(m_topicData ? topicText(m_topicData->title) : QString());
+    m_iconTitle->setText(m_topicData ? topicShown(m_topicData->title) : QString());
     buildHeader();
     m_table->reloadData();
 }
@@ -250,7 +253,7 @@ void TopicListViewController::buildHeader()
     m_summary->setFont(Fonts::system(10));
     m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_summary->setStyleSheet(QStringLiteral("QTextEdit { background: rgb(235,237,239); color: rgb(102,102,102); }"));
-    m_summary->setPlainText(SummaryIndent + (m_topicData ? topicText(m_topicData->descriptions) : QString()));
+    m_summary->setPlainText(SummaryIndent + (m_topicData ? topicShown(m_topicData->descriptions) : QString()));
     // The indent leaves room for the "概要" label; where the font's spaces are narrower than the
     // label, the first line moves over by the difference.
     const qreal indent = m_summary->document()->documentMargin()
@@ -281,7 +284,7 @@ void TopicListViewController::buildHeader()
         auto *button = new Button(m_band);
         button->setGeometry(int(g + (g + 70) * (i % ButtonsPerRow)), int(10 + 35 * (i / ButtonsPerRow)), 70, 25);
         button->setBackgroundColor(Qt::white);
-        button->setTitle(tag ? topicText(tag->TagName) : QString());
+        button->setTitle(tag ? topicShown(tag->TagName) : QString());
         button->setTitleColor(Qt::black);
         button->setTitleFont(Fonts::system(12));
         button->setCornerRadius(2);
@@ -349,7 +352,7 @@ QWidget *TopicListViewController::viewForHeader(TableView *, int section)
     topicHeaderLabel(header, QRect(15, 0, 20, SectionHeaderHeight),
                      QStringLiteral("/ %1").arg(m_topicData->sectionCount()), Qt::black);
     topicHeaderLabel(header, QRect(35, 0, w - 75, SectionHeaderHeight),
-                     QStringLiteral("  ") + topicText(tag->TagName), Qt::black);
+                     QStringLiteral("  ") + topicShown(tag->TagName), Qt::black);
     if (offersMore(m_topicData->sectionAt(section))) {
         auto *more = new Button(header);
         more->setGeometry(w - 60, 0, 60, SectionHeaderHeight);

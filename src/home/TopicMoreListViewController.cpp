@@ -8,6 +8,7 @@
 #include "net/TopicManager.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -59,7 +60,7 @@ void TopicMoreListViewController::viewDidLoad()
     backBtn->setObjectName(QStringLiteral("back"));
     connect(backBtn, &Button::clicked, this, &TopicMoreListViewController::backHome);
 
-    m_titleLabel = new Label(titlename, bar);
+    m_titleLabel = new Label(ShownText::bounded(titlename), bar);
     m_titleLabel->setGeometry(40, 22, w - 80, 35);
     m_titleLabel->setTextColor(QColor(231, 0, 18));
     m_titleLabel->setFont(Fonts::system(16));

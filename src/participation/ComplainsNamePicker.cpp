@@ -1,5 +1,6 @@
 #include "participation/ComplainsNamePicker.h"
 
+#include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -33,7 +34,11 @@ ComplainsNamePicker::ComplainsNamePicker(const QString &title, const QStringList
     m_confirm->setTitleColor(QColor(0, 122, 255));
     m_wheel = new PickerView(m_panel);
     m_wheel->setMarkColor(QColor(200, 30, 30));
-    m_wheel->setRows(names);
+    // The wheel shows what a row may hold; the name picked is the server's whole.
+    QStringList rows;
+    for (const QString &name : names)
+        rows << ShownText::bounded(name);
+    m_wheel->setRows(rows);
     connect(m_cancel, &Button::clicked, this, &ComplainsNamePicker::cancel);
     connect(m_confirm, &Button::clicked, this, &ComplainsNamePicker::confirm);
 }

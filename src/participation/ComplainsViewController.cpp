@@ -8,6 +8,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/PhotoLibrary.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -510,10 +511,10 @@ void ComplainsViewController::setPicked(int tag, const QString &name)
 {
     if (tag == 1) {
         m_categoryName = name;
-        m_categoryBtn->setTitle(name);
+        m_categoryBtn->setTitle(ShownText::bounded(name));
     } else if (tag == 2) {
         m_areaName = name;
-        m_areaBtn->setTitle(name);
+        m_areaBtn->setTitle(ShownText::bounded(name));
     }
 }
 

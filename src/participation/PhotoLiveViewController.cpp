@@ -6,6 +6,7 @@
 #include "platform/core/Analytics.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/AlertView.h"
@@ -42,6 +43,8 @@ const QColor kLiveGreyText(153, 153, 153);
 constexpr int kLiveMaxTextHeight = 2000;
 
 QString liveText(const std::optional<QString> &v) { return v.value_or(QString()); }
+// A text of the room as the room shows and measures it.
+QString liveShown(const std::optional<QString> &v) { return ShownText::bounded(v); }
 
 // The height of `text` wrapped at `width` breaking anywhere, at most 2000 points.
 qreal liveTextHeight(const QString &text, const QFont &font, qreal width)
@@ -230,11 +233,11 @@ void PhotoLiveViewController::fillHead(const LiveModel &room)
     m_badge->show();
     m_badge->raise();
     if (room.title) {
-        m_titleLabel->setText(*room.title);
+        m_titleLabel->setText(ShownText::bounded(*room.title));
         m_title = *room.title;
     }
     if (room.absContent)
-        m_descriptionLabel->setText(*room.absContent);
+        m_descriptionLabel->setText(ShownText::bounded(*room.absContent));
 }
 
 void PhotoLiveViewController::timerFired()
@@ -344,12 +347,12 @@ bool PhotoLiveViewController::isOwnLine(const LiveTalkItem &line) const
 
 QString PhotoLiveViewController::postAuthorText(const LiveDataItem &post) const
 {
-    return post.author ? *post.author : QStringLiteral("主持人");
+    return post.author ? ShownText::bounded(*post.author) : QStringLiteral("主持人");
 }
 
 QString PhotoLiveViewController::postSourceText(const LiveDataItem &post) const
 {
-    return post.Source ? *post.Source : QStringLiteral("来源：栖屿");
+    return post.Source ? ShownText::bounded(*post.Source) : QStringLiteral("来源：栖屿");
 }
 
 QString PhotoLiveViewController::postTimeText() const
@@ -361,7 +364,7 @@ QString PhotoLiveViewController::postTimeText() const
 
 QString PhotoLiveViewController::chatHeadText(const LiveTalkItem &line)
 {
-    return line.username ? QStringLiteral("用户:%1").arg(*line.username) : QString();
+    return line.username ? QStringLiteral("用户:%1").arg(ShownText::bounded(*line.username)) : QString();
 }
 
 QString PhotoLiveViewController::chatTimeText(const LiveTalkItem &line)
@@ -374,7 +377,7 @@ PhotoLiveViewController::PostLayout PhotoLiveViewController::postLayout(const Li
     const int w = const_cast<PhotoLiveViewController *>(this)->view()->width();
     const QPixmap arrow = LivePictures::named(QStringLiteral("popleft"));
     PostLayout l;
-    l.textHeight = int(std::floor(liveTextHeight(liveText(post.content), Fonts::system(16), w - 130)));
+    l.textHeight = int(std::floor(liveTextHeight(liveShown(post.content), Fonts::system(16), w - 130)));
     const int h0 = liveText(post.content).isEmpty() ? 0 : l.textHeight;
     l.hasPicture = post.picurl && !post.picurl->isEmpty();
     l.arrowX = 50;
@@ -398,7 +401,7 @@ PhotoLiveViewController::ChatLayout PhotoLiveViewController::chatLayout(const Li
     ChatLayout l;
     l.own = isOwnLine(line);
     const QPixmap arrow = LivePictures::named(l.own ? QStringLiteral("popright") : QStringLiteral("popleft"));
-    const QString content = liveText(line.content);
+    const QString content = liveShown(line.content);
     const int q = int(liveTextHeight(content, Fonts::boldSystem(16), w - 105));
     const int bw = w - 70;
     l.avatar = l.own ? QRect(w - 50, 15, 35, 35) : QRect(10, 15, 35, 35);
@@ -438,7 +441,7 @@ TableViewCell *PhotoLiveViewController::cellForRow(TableView *table, const Index
         bubble->setObjectName(QStringLiteral("bubble"));
         liveLabel(bubble, l.headLine, small, kLiveGreyText, chatHeadText(line));
         liveLabel(bubble, l.timeLine, small, kLiveGreyText, chatTimeText(line))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Label *text = liveLabel(bubble, l.text, Fonts::system(16), Qt::black, liveText(line.content));
+        Label *text = liveLabel(bubble, l.text, Fonts::system(16), Qt::black, liveShown(line.content));
         text->setNumberOfLines(0);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -467,7 +470,7 @@ TableViewCell *PhotoLiveViewController::cellForRow(TableView *table, const Index
         picture->setContentMode(ImageView::ContentMode::AspectFit);
         picture->setImageUrl(*post.picurl, LivePictures::named(QStringLiteral("placeholder")));
     }
-    Label *text = liveLabel(bubble, l.text, Fonts::system(16), Qt::black, liveText(post.content));
+    Label *text = liveLabel(bubble, l.text, Fonts::system(16), Qt::black, liveShown(post.content));
     text->setNumberOfLines(0);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

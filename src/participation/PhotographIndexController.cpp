@@ -4,6 +4,7 @@
 #include "net/ModelMapper.h"
 #include "net/PhotographManager.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/FilledView.h"
@@ -152,10 +153,10 @@ TableViewCell *PhotographIndexController::cellForRow(TableView *table, const Ind
     auto *shade = new ImageView(PhotographPictures::named(QStringLiteral("mengImg")), content);
     shade->setObjectName(QStringLiteral("shade"));
     shade->setGeometry(0, 0, w, PictureHeight);
-    QLabel *title = photoIndexLabel(content, item.Title.value_or(QString()), Fonts::system(16));
+    QLabel *title = photoIndexLabel(content, ShownText::bounded(item.Title), Fonts::system(16));
     title->setObjectName(QStringLiteral("title"));
     title->setGeometry(10, 105, w - 20, 20);
-    QLabel *summary = photoIndexLabel(content, item.absContent.value_or(QString()), QFont(QStringLiteral("Arial"), 11));
+    QLabel *summary = photoIndexLabel(content, ShownText::bounded(item.absContent), QFont(QStringLiteral("Arial"), 11));
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWordWrap(true);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Reachability.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -36,7 +37,7 @@ QLabel *feedLabel(QWidget *parent, const QString &text, const QFont &font, const
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    l->setText(ShownText::bounded(text));
     l->setFont(font);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -98,7 +99,7 @@ QString PhotographListController::likeCountText(const PhotographListItem &item, 
     const QString support = item.support.value_or(QString());
     if (liked && TextNumbers::leadingInt(support) <= 0)
         return QStringLiteral("1");
-    return support.isEmpty() ? QStringLiteral("0") : support;
+    return support.isEmpty() ? QStringLiteral("0") : ShownText::bounded(support);
 }
 
 bool PhotographListController::isLiked(const PhotographListItem &item) const
@@ -137,7 +138,7 @@ void PhotographListController::viewDidLoad()
     connect(back, &Button::clicked, this, &PhotographListController::backHome);
     auto *title = new Button(bar);
     title->setObjectName(QStringLiteral("title"));
-    title->setTitle(titleName);
+    title->setTitle(ShownText::bounded(titleName));
     title->setTitleFont(Fonts::system(17));
     title->setTitleColor(kFeedRed);
     title->setGeometry(50, 22, w - 100, 35);

@@ -6,6 +6,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FieldHint.h"
@@ -324,7 +325,7 @@ std::optional<QString> PublishPhotographController::titleInSection(int section, 
     const QStringList options = m_chooseArray.value(section);
     if (index < 0 || index >= options.size())
         return std::nullopt;
-    return options.at(index);
+    return ShownText::bounded(options.at(index));
 }
 
 void PublishPhotographController::chooseAtSection(int, int index)

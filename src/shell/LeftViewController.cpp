@@ -3,6 +3,7 @@
 #include "DBHelper/LeftViewDao.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/Button.h"
@@ -163,8 +164,9 @@ void LeftViewController::settabheader()
     refreshHeader();
 }
 
-QString LeftViewController::shownName(const QString &userName)
+QString LeftViewController::shownName(const QString &name)
 {
+    const QString userName = ShownText::bounded(name);
     if (!ApplicationUtils::isValidateMobile(userName))
         return userName;
     QString masked = userName;
@@ -271,7 +273,7 @@ TableViewCell *LeftViewController::cellForRow(TableView *, const IndexPath &inde
     cell->setSelectionStyle(TableViewCell::SelectionStyle::Gray);
     QWidget *content = cell->contentView();
     const LeftViewModel &entry = entries(index.section).at(index.row);
-    const QString name = entry.Name.value_or(QString());
+    const QString name = ShownText::bounded(entry.Name);
     if (index.section == 0) {
         const QPixmap placeholder = logoPlaceholder();
         auto *icon = new ImageView(content);
@@ -288,7 +290,7 @@ TableViewCell *LeftViewController::cellForRow(TableView *, const IndexPath &inde
             centred.moveCenter(QPoint(centred.center().x(), icon->geometry().center().y()));
             title->setGeometry(centred);
         } else {
-            auto *subtitle = new Label(*entry.desc, content);
+            auto *subtitle = new Label(ShownText::bounded(entry.desc), content);
             subtitle->setObjectName(QStringLiteral("subtitle"));
             subtitle->setFont(Fonts::system(12));
             subtitle->setTextColor(Qt::lightGray);

@@ -1,6 +1,7 @@
 #include "ui/HudOverlay.h"
 
 #include "platform/core/Scheduler.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
 #include "utils/ToastOverlay.h"
@@ -24,7 +25,8 @@ HudOverlay::HudOverlay(QWidget *view, Mode mode, const QString &text, const QPix
         m_spinner = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, this);
         m_spinner->startAnimating();
     } else {
-        m_label = new Label(text, this);
+        // Often a reply's message: only what the box may show.
+        m_label = new Label(ShownText::bounded(text), this);
         m_label->setNumberOfLines(0);
         m_label->setAlignment(Qt::AlignCenter);
         m_label->setTextColor(Qt::white);

@@ -1,5 +1,6 @@
 #include "ui/JovNavigationController.h"
 
+#include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -110,9 +111,10 @@ void JovNavigationController::viewDidLoad()
 
 void JovNavigationController::setNavTitle(const QString &title)
 {
-    _title = title;
+    // Titles often come from a reply: the bar holds what it may show.
+    _title = ShownText::bounded(title);
     if (_titleLabel)
-        _titleLabel->setText(title);
+        _titleLabel->setText(_title);
 }
 
 void JovNavigationController::setTitleStyle(std::optional<QFont> font, std::optional<QColor> color)

@@ -1,6 +1,7 @@
 #include "utils/ToastOverlay.h"
 
 #include "platform/core/Scheduler.h"
+#include "platform/core/ShownText.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -39,7 +40,8 @@ ToastOverlay::ToastOverlay(QWidget *view, const QString &text, int margin, int d
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(palette);
-    m_label->setText(text);
+    // Often a reply's message: only what the box may show.
+    m_label->setText(ShownText::bounded(text));
     view->installEventFilter(this);
     place();
 }

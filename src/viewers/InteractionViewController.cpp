@@ -10,6 +10,7 @@
 #include "platform/core/JsonView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -41,12 +42,13 @@ namespace {
 const QColor kVoteProRed(204, 102, 102);
 const QColor kVoteConBlue(102, 152, 204);
 
-// The height of `text` in `font`, wrapped within `width` (at most 2000 points).
+// The height of `text` as a vote label shows it, in `font`, wrapped within `width` (at most 2000
+// points).
 int voteTextHeight(const QString &text, const QFont &font, int width)
 {
     if (text.isEmpty())
         return 0;
-    const QRect r = QFontMetrics(font).boundingRect(QRect(0, 0, width, 2000), Qt::TextWordWrap, text);
+    const QRect r = QFontMetrics(font).boundingRect(QRect(0, 0, width, 2000), Qt::TextWordWrap, ShownText::bounded(text));
     return std::min(2000, r.height());
 }
 
@@ -60,9 +62,10 @@ QVariantMap voteForm(const QString &action)
     return form;
 }
 
+// Every text of the page, the server's included, is shown through here.
 Label *voteLabel(const QString &text, qreal size, const QColor &color, QWidget *parent)
 {
-    auto *label = new Label(text, parent);
+    auto *label = new Label(ShownText::bounded(text), parent);
     label->setFont(Fonts::system(size));
     label->setTextColor(color);
     return label;
@@ -396,7 +399,7 @@ TableViewCell *InteractionViewController::questionCell() const
         const qint64 total = VoteReading::total(m_actionArray);
         for (qsizetype i = 0; i < options.size(); ++i) {
             const QRect frame(10, int(40 + 35 * i), 300, 28);
-            const QString text = VoteReading::optionText(options, i, QStringLiteral("title"));
+            const QString text = ShownText::bounded(VoteReading::optionText(options, i, QStringLiteral("title")));
             if (!m_isAction) {
                 Button *button = optionButton(options, i, content);
                 button->setGeometry(frame);

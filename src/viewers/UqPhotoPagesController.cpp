@@ -7,6 +7,7 @@
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagedScrollView.h"
@@ -128,13 +129,15 @@ QList<DEMOPhoto> UqPhotoPagesController::loadPicDataSource(const QString &title,
 {
     QList<DEMOPhoto> photos;
     const qsizetype count = tuji.size();
+    // The captions hold what the caption view may show: every picture repeats the title.
+    const QString shownTitle = ShownText::bounded(title);
     for (qsizetype i = 0; i < count; ++i) {
         const Picture &picture = tuji[i];
         const QString caption = QStringLiteral("%1|%2/%3|%4")
-                                    .arg(title, QString::number(i + 1), QString::number(count),
-                                         picture.Content.value_or(QString()));
+                                    .arg(shownTitle, QString::number(i + 1), QString::number(count),
+                                         ShownText::bounded(picture.Content));
         photos << DEMOPhoto::photoWithProperties({{QStringLiteral("imageFile"), picture.ImageUrl.value_or(QString())},
-                                                  {QStringLiteral("caption"), title},
+                                                  {QStringLiteral("caption"), shownTitle},
                                                   {QStringLiteral("attributedCaption"), caption}});
     }
     return photos;

@@ -1,6 +1,7 @@
 #include "viewers/ZorvzixunShoucang.h"
 
 #include "DBHelper/NewsDetailCollectDao.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -245,7 +246,7 @@ TableViewCell *ZorvzixunShoucang::photoSetCell(int row) const
     auto *cell = new FavouriteCell(deleteAction(row));
     const CollectItemModel &favourite = m_rows.at(row);
     const int w = Screen::width();
-    auto *title = new Label(favText(favourite.title), cell->contentView());
+    auto *title = new Label(ShownText::bounded(favourite.title), cell->contentView());
     title->setObjectName(QStringLiteral("title"));
     title->setGeometry(10, 10, w - 20, 20);
     title->setFont(Fonts::system(15));
@@ -273,7 +274,7 @@ TableViewCell *ZorvzixunShoucang::standardCell(int row) const
     picture->setContentMode(ImageView::ContentMode::AspectFill);
     picture->setClipsToBounds(true);
     picture->setImageUrl(favText(favourite.picurl), VotePictures::named(QStringLiteral("newsdef")));
-    auto *title = new Label(favText(favourite.title), cell->contentView());
+    auto *title = new Label(ShownText::bounded(favourite.title), cell->contentView());
     title->setObjectName(QStringLiteral("title"));
     title->setGeometry(95, 10, w - 100, 45);
     title->setFont(Fonts::system(15));

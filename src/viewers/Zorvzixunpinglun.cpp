@@ -9,6 +9,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -46,18 +47,15 @@ QString withoutLineBreaks(QString text)
 
 QString prefText(const char *key) { return Preferences::instance().string(QString::fromLatin1(key)); }
 
-const QString &authorOf(const Zorvzixunpinglun::Row &row)
+// A comment's author and text as the list shows and measures them.
+QString authorOf(const Zorvzixunpinglun::Row &row)
 {
-    static const QString none;
-    const std::optional<QString> &a = std::visit([](const auto &r) -> const std::optional<QString> & { return r.author; }, row);
-    return a ? *a : none;
+    return ShownText::bounded(std::visit([](const auto &r) -> const std::optional<QString> & { return r.author; }, row));
 }
 
-const QString &contentOf(const Zorvzixunpinglun::Row &row)
+QString contentOf(const Zorvzixunpinglun::Row &row)
 {
-    static const QString none;
-    const std::optional<QString> &c = std::visit([](const auto &r) -> const std::optional<QString> & { return r.content; }, row);
-    return c ? *c : none;
+    return ShownText::bounded(std::visit([](const auto &r) -> const std::optional<QString> & { return r.content; }, row));
 }
 
 QString timeText(const std::optional<QString> &seconds)
@@ -105,7 +103,7 @@ void Zorvzixunpinglun::setTitlename(const QString &v)
 {
     m_Titlename = v;
     if (m_PinlunTitle)
-        m_PinlunTitle->setText(v);
+        m_PinlunTitle->setText(ShownText::bounded(v));
 }
 
 // Building --------------------------------------------------------------------------------------
@@ -141,7 +139,7 @@ void Zorvzixunpinglun::createViews()
     titleFont.setPixelSize(17);
     titleFont.setBold(true);
     m_PinlunTitle->setFont(titleFont);
-    m_PinlunTitle->setText(Titlename());
+    m_PinlunTitle->setText(ShownText::bounded(Titlename()));
 
     m_tableView = new TableView(TableView::Style::Plain, root);
     // Down to the comment bar: the last row the list shows is never cut off above the bar.

@@ -20,6 +20,7 @@
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
+#include "platform/core/ShownText.h"
 #include "shell/ClassRegistry.h"
 #include "shell/StackedScreenTest.h"
 #include "support/QtPrinters.h"
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -176,10 +178,33 @@ QStringList cutLines(QTextBrowser *summary)
     return cut;
 }
 
-// What a reader sees of a summary's text: the marks that keep an address on one line are not drawn.
+// What a reader sees of a summary's text: the marks that keep an address on one line, or let a
+// longer one wrap, are not drawn.
 QString shownText(QString text)
 {
-    return text.remove(QChar(0x2060));
+    return text.remove(QChar(0x2060)).remove(QChar(0x200B));
+}
+
+// The widest stretch of `text` with no line break point in it, in the summary's font: what the
+// text layout must take in one piece.
+qreal widestUnbreakable(const QString &text)
+{
+    const QFontMetricsF metrics(LeaderSummary::font());
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qreal widest = 0;
+    for (qsizetype from = 0, to = breaks.toNextBoundary(); to > from; from = to, to = breaks.toNextBoundary())
+        widest = qMax(widest, metrics.horizontalAdvance(shownText(text.mid(from, to - from)).trimmed()));
+    return widest;
+}
+
+// The widest laid-out line of a summary box.
+qreal widestLine(QTextDocument *doc)
+{
+    qreal widest = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (int i = 0; block.layout() && i < block.layout()->lineCount(); ++i)
+            widest = qMax(widest, block.layout()->lineAt(i).naturalTextWidth());
+    return widest;
 }
 
 // One link of a summary: its place in the document, its address and its text.
@@ -313,7 +338,7 @@ TEST_F(LeadersColumnTest, SummaryFitsUpToItsCapAndLinksAddresses)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         QTextDocument document;
-        document.setHtml(LeaderSummary::linkedHtml(QString::fromUtf8(c.text)));
+        document.setHtml(LeaderSummary::linkedHtml(QString::fromUtf8(c.text), w));
         EXPECT_EQ(shownText(document.toPlainText()), QString::fromUtf8(c.text));
         const QList<AddressRun> runs = addressRuns(&document);
         ASSERT_EQ(runs.size(), c.address ? 1 : 0);
@@ -346,6 +371,99 @@ TEST_F(LeadersColumnTest, SummaryKeepsAddressesOnOneLine)
             ASSERT_LE(QFontMetrics(Fonts::system(16)).horizontalAdvance(shownText(runs.first().text)), width);
             EXPECT_EQ(lineStartsWithin(summary->document(), runs.first()), QList<int>());
         }
+    }
+}
+
+// An address longer than a line wraps where each line ends, inside the box, and stays one link;
+// no stretch without a break point longer than a line reaches the text layout (such a stretch
+// costs the layout far more than its length).
+TEST_F(LeadersColumnTest, LongAddressWrapsInsideTheBox)
+{
+    const struct {
+        const char *name;
+        int letters;
+    } cases[] = {
+        {"a little longer than a line", 60},
+        {"many lines", 1500},
+    };
+    for (const int width : {320 - 110, 414 - 110}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << width);
+            const QString address = QStringLiteral("https://example.org/") + QString(c.letters, QLatin1Char('a'));
+            QWidget parent;
+            parent.resize(width, 200);
+            QTextBrowser *summary =
+                LeaderSummary::make(&parent, QStringLiteral("政务网站 ") + address + QStringLiteral(" 。"), QPoint(0, 0), width, 80);
+            parent.show();
+            QCoreApplication::processEvents();
+            QTextDocument *doc = summary->document();
+            EXPECT_LE(widestUnbreakable(doc->toPlainText()), width);
+            EXPECT_LE(widestLine(doc), width + 1);
+            EXPECT_TRUE(parent.grab().save(
+                testOutputPath(QStringLiteral("leader-summary-long-address-%1-%2.png").arg(c.letters).arg(width))));
+            const QList<AddressRun> runs = addressRuns(doc);
+            ASSERT_EQ(runs.size(), 1);
+            EXPECT_EQ(runs.first().href, address);
+            EXPECT_EQ(shownText(runs.first().text), address);
+        }
+    }
+}
+
+// A summary of megabytes is cut, before it is laid out, to what a summary box may show, ending in
+// "…", on the card and on the leader page; an address the cut runs through is shown but opens
+// nothing, since it is not the address.
+TEST_F(LeadersColumnTest, HugeSummaryIsCutBeforeLayout)
+{
+    serveNews({{leaderNewsItem("11")}});
+    const QString megabyte = kPhoneSummary.repeated((1 << 20) / kPhoneSummary.toUtf8().size() + 1);
+    const QString cutAddress = QString(ShownText::Limit - 20, QChar(0x5e02)) + QStringLiteral(" https://example.org/")
+                               + QString(100, QLatin1Char('a')) + QStringLiteral(" 。");
+    const struct {
+        const char *name;
+        QString summary;
+        QString lastHref;
+    } cases[] = {
+        {"a megabyte of sentences with addresses", megabyte, QStringLiteral("https://example.org/xc")},
+        {"cut inside an address", cutAddress, QString()},
+    };
+    nav->view()->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        serveLeaders({leader("801", "林望舒", c.summary, {})});
+        XZViewController *column = openColumn();
+        QCoreApplication::processEvents();
+        TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
+        ASSERT_TRUE(card);
+        XZDetailViewController *page = pushLeaderPage(c.summary);
+        const struct {
+            const char *name;
+            QTextBrowser *summary;
+        } boxes[] = {
+            {"card", card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"))},
+            {"leader page", page->summaryView()},
+        };
+        Animator::finishAll(); // the lists' refresh headers slide away
+        EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("leader-page-huge-summary-%1.png")
+                                                                .arg(&c - cases))));
+        EXPECT_TRUE(column->view()->grab().save(testOutputPath(QStringLiteral("leaders-column-huge-summary-%1.png")
+                                                                   .arg(&c - cases))));
+        for (const auto &box : boxes) {
+            SCOPED_TRACE(box.name);
+            ASSERT_TRUE(box.summary);
+            const QString shown = shownText(box.summary->document()->toPlainText());
+            // Compared whole, not printed: a failure would print megabytes.
+            EXPECT_LE(shown.size(), ShownText::Limit);
+            EXPECT_TRUE(shown == ShownText::bounded(c.summary));
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("…")));
+            const QList<AddressRun> runs = addressRuns(box.summary->document());
+            EXPECT_EQ(runs.isEmpty() ? QString() : runs.last().href, c.lastHref);
+            EXPECT_LE(box.summary->height(), XZViewController::SummaryMaxHeight);
+            EXPECT_EQ(cutLines(box.summary), QStringList());
+        }
+        nav->popViewControllerAnimated(false);
+        nav->popViewControllerAnimated(false);
+        Animator::finishAll();
+        flushDeletes();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/AlertView.h"
 
+#include "platform/core/ShownText.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -42,10 +43,11 @@ protected:
 };
 }
 
+// The message is often a reply's: the box holds only what it may show.
 AlertView::AlertView(const QString &title, const QString &message, const QString &cancelButtonTitle,
                      const QStringList &otherButtonTitles)
-    : m_title(title)
-    , m_message(message)
+    : m_title(ShownText::bounded(title))
+    , m_message(ShownText::bounded(message))
 {
     OverlayFocus::keep(this);
     m_hasCancel = !cancelButtonTitle.isEmpty();
