@@ -30,6 +30,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PictureCropPanel.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/ViewTag.h"
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
@@ -42,6 +43,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <cmath>
 
 static const ClassRegistry::Registration<RightViewController> registrationRightViewController;
 
@@ -462,7 +465,10 @@ TableViewCell *RightViewController::cellForRow(TableView *, const IndexPath &ind
     iconView->setGeometry(QRect(QPoint(40, 18), icon.size()));
     auto *label = new Label(row.title, cell);
     label->setFont(Fonts::system(18));
-    label->setGeometry(iconView->geometry().right() + 1 + 16, 0, row.labelWidth, kRowHeight);
+    // "当前版本为最新版本" is a little wider than its row's label at 18 points: it gets the room
+    // it needs rather than ending in "…".
+    const int needed = int(std::ceil(TextMeasurer::width(row.title, label->font())));
+    label->setGeometry(iconView->geometry().right() + 1 + 16, 0, qMax(row.labelWidth, needed), kRowHeight);
     return cell;
 }
 

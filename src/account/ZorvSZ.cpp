@@ -219,6 +219,7 @@ TableViewCell *ZorvSZ::cellForRow(TableView *, const IndexPath &index)
         note->setObjectName(QStringLiteral("note"));
         note->setGeometry(15, 60, w - 30, 50);
         note->setNumberOfLines(0);
+        note->setLineBreakMode(Label::LineBreak::CharWrap);
         note->setFont(Fonts::system(12));
         note->setTextColor(Qt::gray);
     }

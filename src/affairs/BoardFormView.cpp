@@ -198,7 +198,6 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
         note->setGeometry(20, 10, w - 40, 50);
         note->setFont(Fonts::system(14));
         note->setNumberOfLines(0);
-        note->setWordWrap(true);
         note->setTextColor(QColor(170, 170, 170));
         break;
     }

@@ -20,7 +20,6 @@ MyCollectCell::MyCollectCell(const QString &reuseIdentifier, QWidget *parent)
 {
     setSeparatorInset(-1);
     m_titleLable->setNumberOfLines(2);
-    m_titleLable->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
     m_titleLable->setLineSpacing(2);
     m_tousuView->setImage(TipOffPictures::named(QStringLiteral("tousu")));
     m_diliView->setImage(TipOffPictures::named(QStringLiteral("weizhi")));

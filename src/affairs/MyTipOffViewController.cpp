@@ -323,7 +323,6 @@ TableViewCell *MyTipOffViewController::cellForRow(TableView *table, const IndexP
         comment->setFont(Fonts::system(13));
         comment->setTextColor(QColor(170, 170, 170));
         comment->setNumberOfLines(2);
-        comment->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
         comment->setLineSpacing(ReplyLineSpacing);
         comment->setText(ShownText::bounded(item.content));
         filledView(cell->contentView(), QRect(9, 12, 1, 16), kMyTipRed);

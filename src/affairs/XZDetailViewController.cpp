@@ -10,6 +10,7 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/WebView.h"
@@ -31,15 +32,11 @@ QWidget *filled(QWidget *parent, const QRectF &frame, const QColor &colour)
                       colour);
 }
 
-QLabel *plainLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
+Label *plainLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    auto *l = new Label(text, parent);
     l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    l->setTextColor(colour);
     return l;
 }
 

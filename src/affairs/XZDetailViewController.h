@@ -4,10 +4,10 @@
 #include "detail/XZIntroduceViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/ViewController.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QTextBrowser>
 
@@ -44,7 +44,7 @@ public:
     Button *lingdaoBtn() const { return m_newsTab; }
     Button *szBtn() const { return m_bioTab; }
     Button *backButton() const { return m_back; }
-    QLabel *nameLabel() const { return m_name; }
+    Label *nameLabel() const { return m_name; }
     QTextBrowser *summaryView() const { return m_summary; }
 
     void xgAction(); // "相关新闻"
@@ -65,7 +65,7 @@ private:
 
     QPointer<Button> m_back, m_newsTab, m_bioTab;
     QPointer<ImageView> m_photo;
-    QPointer<QLabel> m_name;
+    QPointer<Label> m_name;
     QPointer<QTextBrowser> m_summary;
     QPointer<PagedScrollView> m_pages;
     QPointer<QWidget> m_newsPage;

@@ -13,6 +13,7 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/RefreshHeader.h"
@@ -21,7 +22,6 @@
 #include "shell/QHSliderViewController.h"
 
 #include <QFontMetrics>
-#include <QLabel>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -33,15 +33,11 @@ const QColor kXZGrey(166, 166, 166);
 const QColor kXZRed(239, 43, 43);
 const QColor kXZSummary(180, 180, 180);
 
-QLabel *xzPlainLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
+Label *xzPlainLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    auto *l = new Label(text, parent);
     l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    l->setTextColor(colour);
     return l;
 }
 
@@ -308,7 +304,7 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
         if (placeholder.isNull())
             placeholder = Images::named(QStringLiteral("bigplaceholder"));
         photo->setImageUrl(leader.PicUrl.value_or(QString()), placeholder);
-        QLabel *name = xzPlainLabel(content, ShownText::bounded(leader.KeyWords), Fonts::system(20), Qt::black);
+        Label *name = xzPlainLabel(content, ShownText::bounded(leader.KeyWords), Fonts::system(20), Qt::black);
         name->setObjectName(QStringLiteral("leaderName"));
         name->setGeometry(110, 20, w - 110, 20);
         QTextBrowser *summary = LeaderSummary::make(content, leader.absContent.value_or(QString()), QPoint(105, 40),
@@ -327,9 +323,10 @@ TableViewCell *XZViewController::cellForRow(TableView *table, const IndexPath &i
     } else {
         cell->setObjectName(QStringLiteral("relatedRow"));
         const QString title = ShownText::bounded(leader.related.at(index.row - 1).title);
-        QLabel *label = xzPlainLabel(content, title, Fonts::system(14), kXZSummary);
+        Label *label = xzPlainLabel(content, title, Fonts::system(14), kXZSummary);
         label->setObjectName(QStringLiteral("relatedTitle"));
-        label->setWordWrap(true);
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(Label::LineBreak::WordWrap);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(10, 5, w - 20, relatedRowHeight(title, w - 20) - 15);
     }

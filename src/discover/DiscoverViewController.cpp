@@ -324,7 +324,7 @@ TableViewCell *DiscoverViewController::cellForRow(TableView *, const IndexPath &
     title->setBackgroundColor(Qt::white);
     title->setFont(Fonts::named(QStringLiteral("Arial"), 15));
     title->setNumberOfLines(2);
-    title->setWordWrap(true);
+    title->setLineBreakMode(Label::LineBreak::WordWrap);
     filledView(content, QRect(x, 159, 300, 1), QColor(230, 230, 230));
     return cell;
 }

@@ -386,7 +386,6 @@ TableViewCell *SearchTableViewController::cellForRow(TableView *table, const Ind
         Label *text = cell->textLabel();
         text->setText(m_history.value(index.row).keyword.value_or(QString()));
         text->setTextColor(QColor(228, 100, 100));
-        text->setElideMode(Qt::ElideRight);
         filledView(content, QRect(5, 59, w - 10, 1), QColor(239, 239, 239));
         return cell;
     }

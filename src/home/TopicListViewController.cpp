@@ -156,6 +156,10 @@ void TopicListViewController::viewDidLoad()
     m_collectBtn->setGeometry(QRect(QPoint(w - 2 * share.width() - 30, 30), collect.size()));
     HitArea::extend(m_collectBtn);
     connect(m_collectBtn, &Button::clicked, this, &TopicListViewController::collectAction);
+    // The title's frame reaches under the favourite star: a long title ends in "…" before the
+    // star, and stays centred where a short one stands.
+    const int underStar = qMax(0, m_iconTitle->geometry().right() + 1 - m_collectBtn->x());
+    m_iconTitle->setContentsMargins(underStar, 0, underStar, 0);
 
     NewsListScreenParts::addBarLine(bar, BarHeight);
 

@@ -119,9 +119,11 @@ void PhotoLiveViewController::createViews()
 
     m_titleLabel = liveLabel(m_headView, QRect(10, 30, w - 10, 50), Fonts::boldSystem(17), Qt::black, QString());
     m_titleLabel->setNumberOfLines(2);
+    m_titleLabel->setLineBreakMode(Label::LineBreak::WordWrap);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_descriptionLabel = liveLabel(m_headView, QRect(10, 80, w - 10, 60), Fonts::system(14), QColor(51, 51, 51), QString());
     m_descriptionLabel->setNumberOfLines(0);
+    m_descriptionLabel->setLineBreakMode(Label::LineBreak::WordWrap);
     m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_badge = new ImageView(m_headView);
     m_badge->hide();
@@ -443,7 +445,7 @@ TableViewCell *PhotoLiveViewController::cellForRow(TableView *table, const Index
         liveLabel(bubble, l.timeLine, small, kLiveGreyText, chatTimeText(line))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Label *text = liveLabel(bubble, l.text, Fonts::system(16), Qt::black, liveShown(line.content));
         text->setNumberOfLines(0);
-        text->setWordWrap(true);
+        text->setLineBreakMode(Label::LineBreak::CharWrap);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setObjectName(QStringLiteral("text"));
         arrow->raise();
@@ -454,8 +456,7 @@ TableViewCell *PhotoLiveViewController::cellForRow(TableView *table, const Index
     const PostLayout l = postLayout(post);
     liveAvatar(content, QRect(10, 10, 35, 35), post.face);
     const QFont nameFont = Fonts::system(11);
-    const QString name = QFontMetrics(nameFont).elidedText(postAuthorText(post), Qt::ElideRight, 55);
-    liveLabel(content, QRect(0, 50, 55, 20), nameFont, Qt::black, name)->setAlignment(Qt::AlignCenter);
+    liveLabel(content, QRect(0, 50, 55, 20), nameFont, Qt::black, postAuthorText(post))->setAlignment(Qt::AlignCenter);
     const QPixmap arrowPicture = LivePictures::named(QStringLiteral("popleft"));
     QWidget *bubble = liveBubble(content, l.bubble);
     bubble->setObjectName(QStringLiteral("bubble"));
@@ -472,7 +473,7 @@ TableViewCell *PhotoLiveViewController::cellForRow(TableView *table, const Index
     }
     Label *text = liveLabel(bubble, l.text, Fonts::system(16), Qt::black, liveShown(post.content));
     text->setNumberOfLines(0);
-    text->setWordWrap(true);
+    text->setLineBreakMode(Label::LineBreak::CharWrap);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setObjectName(QStringLiteral("text"));
     return cell;

@@ -12,28 +12,24 @@
 #include "platform/ui/ImageView.h"
 #include "participation/PhotographPictures.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
 #include "shell/QHSliderViewController.h"
 
-#include <QLabel>
 #include <QPointer>
 
 static const ClassRegistry::Registration<PhotographIndexController> registrationPhotographIndexController;
 
 namespace {
 
-QLabel *photoIndexLabel(QWidget *parent, const QString &text, const QFont &font)
+Label *photoIndexLabel(QWidget *parent, const QString &text, const QFont &font)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
+    auto *l = new Label(text, parent);
     l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    l->setPalette(p);
+    l->setTextColor(Qt::white);
     return l;
 }
 
@@ -153,12 +149,13 @@ TableViewCell *PhotographIndexController::cellForRow(TableView *table, const Ind
     auto *shade = new ImageView(PhotographPictures::named(QStringLiteral("mengImg")), content);
     shade->setObjectName(QStringLiteral("shade"));
     shade->setGeometry(0, 0, w, PictureHeight);
-    QLabel *title = photoIndexLabel(content, ShownText::bounded(item.Title), Fonts::system(16));
+    Label *title = photoIndexLabel(content, ShownText::bounded(item.Title), Fonts::system(16));
     title->setObjectName(QStringLiteral("title"));
     title->setGeometry(10, 105, w - 20, 20);
-    QLabel *summary = photoIndexLabel(content, ShownText::bounded(item.absContent), QFont(QStringLiteral("Arial"), 11));
+    Label *summary = photoIndexLabel(content, ShownText::bounded(item.absContent), QFont(QStringLiteral("Arial"), 11));
     summary->setObjectName(QStringLiteral("summary"));
-    summary->setWordWrap(true);
+    summary->setNumberOfLines(2);
+    summary->setLineBreakMode(Label::LineBreak::WordWrap);
     summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     summary->setGeometry(10, 125, w - 20, 40);
     return cell;

@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "participation/PhotographPictures.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -22,7 +23,6 @@
 #include "shell/ClassRegistry.h"
 #include "ui/HudOverlay.h"
 
-#include <QLabel>
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +33,11 @@ namespace {
 
 const QColor kFeedRed(231, 0, 18);
 
-QLabel *feedLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
+Label *feedLabel(QWidget *parent, const QString &text, const QFont &font, const QColor &colour)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(ShownText::bounded(text));
+    auto *l = new Label(ShownText::bounded(text), parent);
     l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    l->setTextColor(colour);
     return l;
 }
 
@@ -159,7 +155,7 @@ void PhotographListController::viewDidLoad()
     QWidget *strip = filledView(root, QRect(0, h - StripHeight, w, StripHeight), QColor(245, 245, 245));
     auto *icon = new ImageView(PhotographPictures::named(QStringLiteral("pub")), strip);
     icon->setGeometry(w / 2 - 50, 13, 24, 24);
-    QLabel *label = feedLabel(strip, QStringLiteral("我要发布"), Fonts::system(16), QColor(80, 80, 80));
+    Label *label = feedLabel(strip, QStringLiteral("我要发布"), Fonts::system(16), QColor(80, 80, 80));
     label->setGeometry(w / 2 - 20, 10, 80, 30);
     m_publish = new Button(strip);
     m_publish->setObjectName(QStringLiteral("publish"));
@@ -371,9 +367,10 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
                          int(std::lround(u)));
     picture->setImageUrl(item.PicUrl.value_or(QString()), Images::named(QStringLiteral("bigplaceholder")));
 
-    QLabel *title = feedLabel(card, item.Title.value_or(QString()), Fonts::system(13), Qt::black);
+    Label *title = feedLabel(card, item.Title.value_or(QString()), Fonts::system(13), Qt::black);
     title->setObjectName(QStringLiteral("title"));
-    title->setWordWrap(!isShort);
+    title->setNumberOfLines(isShort ? 1 : 2);
+    title->setLineBreakMode(Label::LineBreak::WordWrap);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setGeometry(5, int(std::lround(u + 10)), cw - 10, isShort ? 20 : 40);
     if (isShort)
@@ -382,7 +379,7 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
     filledView(card, QRect(0, int(std::lround(u + 50)), cw, 1), QColor(235, 235, 235));
     auto *eye = new ImageView(Images::named(QStringLiteral("liulan")), card);
     eye->setGeometry(10, int(std::lround(u + 58)), 16, 12);
-    QLabel *views = feedLabel(card, item.vhits.value_or(QStringLiteral("0")), QFont(QStringLiteral("Arial"), 10),
+    Label *views = feedLabel(card, item.vhits.value_or(QStringLiteral("0")), QFont(QStringLiteral("Arial"), 10),
                               QColor(150, 150, 150));
     views->setObjectName(QStringLiteral("views"));
     views->setGeometry(30, int(std::lround(u + 55)), 80, 20);

@@ -42,8 +42,10 @@ void ShangchuanCell::layoutSubviews()
     const int w = width();
     m_img->setGeometry(10, 8, 70, 60);
     m_title->setGeometry(90, 8, w - 100, 20);
-    m_kind->setGeometry(90, 32, 80, 16);
-    m_state->setGeometry(w - 130, 32, 120, 16);
-    m_file->setGeometry(170, 32, w - 300, 16);
+    // The kind and the state take the room of their longest texts ("图片投诉", "未发送成功"), so
+    // that the picture count between them keeps room for "图片 6/6" at the narrowest width.
+    m_kind->setGeometry(90, 32, 60, 16);
+    m_state->setGeometry(w - 80, 32, 70, 16);
+    m_file->setGeometry(155, 32, w - 240, 16);
     m_progress->setGeometry(90, 56, w - 100, 4);
 }

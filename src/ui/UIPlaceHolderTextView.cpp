@@ -58,6 +58,7 @@ void UIPlaceHolderTextView::layoutPlaceholder()
     if (!m_label) {
         m_label = new Label(viewport());
         m_label->setNumberOfLines(0);
+        m_label->setLineBreakMode(Label::LineBreak::WordWrap);
         m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_label->setTextColor(m_placeholderColor);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -9,7 +9,6 @@
 VerticallyAlignedLabel::VerticallyAlignedLabel(QWidget *parent)
     : FittedLabel(parent)
 {
-    setLineBreakMode(LineBreak::WordWrap);
 }
 
 void VerticallyAlignedLabel::setVerticalAlignment(qint32 alignment)

@@ -4,7 +4,7 @@
 
 // A label whose text sits at the top (0, the default), the middle (1 and any other value) or the
 // bottom (2) of its frame. The lines are laid out as a fitted label lays them out (line limit,
-// line spacing, cut after the last line that fits).
+// spacing, the last line that fits ending in "…" unless the line-break mode says otherwise).
 class VerticallyAlignedLabel : public FittedLabel
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FakeWebView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MediaPicker.h"
 #include "platform/ui/PictureCropPanel.h"
 #include "platform/ui/Screen.h"
@@ -129,6 +130,13 @@ TEST_F(PersonalCentreTest, VersionRowOnlyWhenTheSwitchIsTheNumberOne)
         rootNav()->pushViewController(centre, false);
         settle();
         EXPECT_EQ(centre->versionRowText(), c.row);
+        if (!c.row.isEmpty()) {
+            // The row's label holds its whole text.
+            auto *label = centre->table()->cellForRow({2, 0})->findChild<Label *>();
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->shownText(), c.row);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(c.row), label->contentsRect().width());
+        }
         EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup")).size(), c.row.isEmpty() ? 0u : 1u);
         if (!c.row.isEmpty())
             EXPECT_EQ(server->requestsTo(QStringLiteral("/lookup"))[0].queryItems.value("id"), AppConfig::instance().value(QStringLiteral("STORE_APP_ID")));

@@ -711,6 +711,12 @@ TEST_F(BoardScreensTest, RowsRepliesAndFavouritesAtBothPhoneSizes)
                 excerpt = label;
         ASSERT_TRUE(excerpt);
         EXPECT_EQ(excerpt->displayedLines().size(), 2);
+        // A reply longer than two lines says so, its second line ending in "…" (in the narrow
+        // window; the wide one holds it whole).
+        if (screen.width() == 320)
+            EXPECT_TRUE(excerpt->displayedLines().last().endsWith(QChar(0x2026))) << excerpt->shownText().toStdString();
+        else
+            EXPECT_EQ(excerpt->displayedLines().join(QString()), reply);
         const auto bands = inkBands(excerpt->grab().toImage());
         ASSERT_EQ(bands.size(), 2);
         EXPECT_GE(bands[1].first - bands[0].second - 1, 6); // clear space between the two lines

@@ -102,6 +102,16 @@ TEST_P(TipOffJourneyTest, PictureTipOffIsSentAndListedAsSent)
     EXPECT_EQ(row->lbTitle()->text(), QStringLiteral("桥洞积水"));
     EXPECT_EQ(row->lbId()->text(), QStringLiteral("图片投诉"));
     EXPECT_EQ(row->lbZT()->text(), ChuanshuList::SentText);
+    EXPECT_EQ(row->lbFile()->text(), QStringLiteral("图片 2/2"));
+    // The kind, the picture count and the state each show whole in a place of their own.
+    const QList<Label *> line{row->lbId(), row->lbFile(), row->lbZT()};
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        SCOPED_TRACE(line[i]->text().toStdString());
+        EXPECT_EQ(line[i]->shownText(), line[i]->text());
+        EXPECT_LE(line[i]->fontMetrics().horizontalAdvance(line[i]->text()), line[i]->contentsRect().width());
+        for (qsizetype j = i + 1; j < line.size(); ++j)
+            EXPECT_FALSE(line[i]->geometry().intersects(line[j]->geometry())) << line[j]->text().toStdString();
+    }
     shoot(shot("complains_transfer_list_sent"));
 
     // Reopened, its photo browser shows the pictures the server stored, not placeholders.

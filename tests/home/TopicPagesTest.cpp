@@ -337,6 +337,41 @@ TEST_F(TopicPagesTest, ASectionButtonShowsTheSectionsFirstRowWholeUnderItsHeader
     Screen::setSize(Screen::Default);
 }
 
+// A title too long for the bar between the back arrow and the favourite star ends in "…" inside
+// its label, its first characters whole; where it fits it shows whole.
+TEST_F(TopicPagesTest, ALongTitleEndsInAnEllipsisInsideTheBar)
+{
+    const QString title = QStringLiteral("梧陂图书馆延长周末开放时间");
+    QJsonObject reply = topicReply(1);
+    reply.insert(QStringLiteral("title"), title);
+    serveTopic(reply);
+    const struct {
+        QSize size;
+        bool whole;
+    } cases[] = {{Screen::Small, false}, {Screen::Large, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size.width());
+        Screen::setSize(c.size);
+        AppWindow::destroy();
+        TopicListViewController *page = openTopic();
+        Label *label = page->iconTitle();
+        ASSERT_EQ(label->text(), title);
+        const QString shown = label->shownText();
+        EXPECT_EQ(shown == title, c.whole) << shown.toStdString();
+        if (!c.whole) {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("梧陂"))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        }
+        // The text keeps clear of the star, and a short title's centre stays the frame's.
+        const QRect text = label->contentsRect().translated(label->pos());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), text.width());
+        EXPECT_LE(text.right(), page->collectBtn()->geometry().left());
+        EXPECT_EQ(text.center().x(), label->geometry().center().x());
+        AppWindow::instance()->grab().save(testOutputPath(QStringLiteral("topic-long-title-%1.png").arg(c.size.width())));
+    }
+    Screen::setSize(Screen::Default);
+}
+
 TEST_F(TopicPagesTest, SummaryIsShownWholeUnderEightyPointsAndScrollsOverIt)
 {
     const struct {

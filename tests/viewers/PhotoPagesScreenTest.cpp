@@ -314,6 +314,32 @@ TEST_F(PhotoPagesScreenTest, RightHandPartsFollowTheWidth)
     Screen::setSize(before);
 }
 
+// A set's title too long for the caption's first line ends in "…" before the picture's number,
+// at both phone widths.
+TEST_F(PhotoPagesScreenTest, ALongTitleEndsInAnEllipsisBeforeTheNumber)
+{
+    const QSize before = Screen::size();
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        Screen::setSize(size);
+        AppWindow::destroy();
+        showNavigation();
+        IndexNewsItemModel set = threePictures();
+        set.title = QStringLiteral("组图：枫渡老街改造后重新开放，石板路、老字号店铺和夜市迎来第一批游客");
+        UqPhotoPagesController *viewer = open(new UqPhotoPagesController(set));
+        Label *title = viewer->captionView()->titleLabel();
+        ASSERT_EQ(title->text(), set.title);
+        const QString shown = title->shownText();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("组图："))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(shown), title->contentsRect().width());
+        EXPECT_LT(title->geometry().right(), viewer->captionView()->numberLabel()->x());
+        EXPECT_EQ(shownNumber(viewer), QStringLiteral("1/3"));
+        shoot(viewer, QStringLiteral("photo-set-long-title-%1.png").arg(size.width()));
+    }
+    Screen::setSize(before);
+}
+
 TEST_F(PhotoPagesScreenTest, DoneClosesAsItWasOpened)
 {
     const struct {

@@ -2,19 +2,13 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 
 FittedLabel::FittedLabel(QWidget *parent)
     : Label(parent)
 {
-}
-
-void FittedLabel::setLineBreakMode(LineBreak mode)
-{
-    m_lineBreak = mode;
-    update();
 }
 
 void FittedLabel::setAdjustsFontSizeToFitWidth(bool adjusts)
@@ -56,8 +50,7 @@ FittedLabel::TextLayout FittedLabel::layoutAt(const QFont &font) const
 {
     TextLayout out;
     out.font = font;
-    const QString content = text();
-    if (content.isEmpty())
+    if (text().isEmpty())
         return out;
     const qreal width = qMax<qreal>(1, contentsRect().width());
     const qreal height = contentsRect().height();
@@ -69,39 +62,9 @@ FittedLabel::TextLayout FittedLabel::layoutAt(const QFont &font) const
     if (numberOfLines() > 0)
         room = qMin(room, numberOfLines());
 
-    const QFontMetricsF metrics(font);
-    if (numberOfLines() == 1 || room == 1) {
-        const QString single = QString(content).replace(u'\n', u' ');
-        out.fits = metrics.horizontalAdvance(single) <= width;
-        out.lines << (out.fits || m_lineBreak == LineBreak::WordWrap
-                          ? single
-                          : metrics.elidedText(single, Qt::ElideRight, width));
-        return out;
-    }
-
-    QTextLayout layout(content, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<std::pair<int, int>> spans;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        spans.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
-
-    out.fits = spans.size() <= room;
-    const int shown = qMin(int(spans.size()), room);
-    for (int i = 0; i < shown; ++i) {
-        const bool last = i == shown - 1;
-        if (last && !out.fits && m_lineBreak == LineBreak::TruncateTail) {
-            const QString rest = content.mid(spans[i].first).replace(u'\n', u' ');
-            out.lines << metrics.elidedText(rest, Qt::ElideRight, width);
-        } else {
-            out.lines << content.mid(spans[i].first, spans[i].second).remove(u'\n');
-        }
-    }
+    const Lines laid = lines(font, width, room, std::numeric_limits<qreal>::max());
+    out.lines = laid.texts;
+    out.fits = laid.fits;
     return out;
 }
 

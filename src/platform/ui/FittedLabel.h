@@ -7,20 +7,16 @@
 #include <QStringList>
 
 // A label that lays out its text itself, as list rows need it: at most numberOfLines() lines
-// (0: as many as fit the height), the last shown line cut at its tail with "…" when the text
-// goes on, the font shrunk step by step until the text fits, extra space between lines, and an
-// optional hairline border. The text stays plain and is centred vertically (subclasses may
+// (0: as many as fit the height) at a fixed pitch, broken and cut as any label's (the last shown
+// line ends in "…" unless the line-break mode says otherwise), the font shrunk step by step until
+// the text fits, extra space between lines, and an optional hairline border. The text stays plain and is centred vertically (subclasses may
 // place it otherwise through textTop()).
 class FittedLabel : public Label
 {
     Q_OBJECT
 public:
-    enum class LineBreak { WordWrap, TruncateTail };
-
     explicit FittedLabel(QWidget *parent = nullptr);
 
-    void setLineBreakMode(LineBreak mode);
-    LineBreak lineBreakMode() const { return m_lineBreak; }
     // Shrinks the font, down to minimumScaleFactor() of its size, until the text fits.
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
@@ -34,7 +30,7 @@ public:
     QColor borderColor() const { return m_borderColor; }
 
     // What the label shows at its present size: its lines and the font size they are drawn in.
-    QStringList displayedLines() const;
+    QStringList displayedLines() const override;
     qreal displayedFontSize() const;
 
 protected:
@@ -53,7 +49,6 @@ private:
     TextLayout layoutText() const;
     qreal lineHeight(const QFont &font) const;
 
-    LineBreak m_lineBreak = LineBreak::TruncateTail;
     bool m_adjusts = false;
     qreal m_minimumScale = 0.5;
     qreal m_lineSpacing = 0;

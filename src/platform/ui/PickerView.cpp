@@ -36,7 +36,6 @@ void PickerView::setRows(const QStringList &rows)
         label->setTextFormat(Qt::PlainText);
         label->setText(rows.at(i));
         label->setAlignment(Qt::AlignCenter);
-        label->setElideMode(Qt::ElideRight);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->show();
         m_labels.append(label);
