@@ -3,6 +3,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "shell/ClassRegistry.h"
@@ -58,9 +59,44 @@ void followDrags(QTextBrowser *summary)
     });
 }
 
+// Keeps the "…" mark in the box's lower right corner, shown while more of the summary lies below
+// what the box shows.
+void placeMoreMark(QTextBrowser *summary)
+{
+    auto *mark = summary->findChild<Label *>(LeaderSummary::MoreMarkName, Qt::FindDirectChildrenOnly);
+    if (!mark)
+        return;
+    const QScrollBar *bar = summary->verticalScrollBar();
+    const QFontMetrics metrics(mark->font());
+    const QSize size(metrics.horizontalAdvance(mark->text()) + 4, metrics.height());
+    mark->setGeometry(QRect(QPoint(summary->width() - size.width(), summary->height() - size.height()), size));
+    mark->setVisible(bar->value() < bar->maximum());
+    mark->raise();
+}
+
+// A summary the box cannot show whole ends its last shown line in "…", as any text that does not
+// fit does; the mark goes once the reader has scrolled to the end.
+void markMore(QTextBrowser *summary)
+{
+    auto *mark = new Label(QStringLiteral("…"), summary);
+    mark->setObjectName(LeaderSummary::MoreMarkName);
+    mark->setFont(summary->font());
+    mark->setTextColor(summary->palette().color(QPalette::Text));
+    mark->setBackgroundColor(summary->palette().color(QPalette::Base));
+    mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Taps and drags belong to the text under it.
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QScrollBar *bar = summary->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, mark, [summary] { placeMoreMark(summary); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, mark, [summary] { placeMoreMark(summary); });
+    placeMoreMark(summary);
+}
+
 }
 
 namespace LeaderSummary {
+
+const QString MoreMarkName = QStringLiteral("summaryMoreMark");
 
 QFont font() { return Fonts::system(16); }
 
@@ -123,6 +159,7 @@ void fit(QTextBrowser *summary, int width, int cap)
     const QTextBlock first = summary->document()->begin();
     if (first.isValid() && first.layout() && first.layout()->lineCount() > 0)
         summary->verticalScrollBar()->setSingleStep(qMax(1, int(std::lround(first.layout()->lineAt(0).height()))));
+    placeMoreMark(summary);
 }
 
 QTextBrowser *make(QWidget *parent, const QString &text, QPoint at, int width, int cap)
@@ -140,6 +177,7 @@ QTextBrowser *make(QWidget *parent, const QString &text, QPoint at, int width, i
     summary->setPalette(colours);
     summary->setHtml(linkedHtml(text, width));
     summary->move(at);
+    markMore(summary);
     fit(summary, width, cap);
     followDrags(summary);
     return summary;

@@ -15,8 +15,13 @@ class QWidget;
 // it, so that no line shows cut through (the rest scrolls, by wheel or by a one-finger drag).
 // Web addresses in it are links and are never broken across lines where a line can hold them;
 // a longer one wraps where each line ends. The box shows at most what ShownText allows of a
-// summary, cut before anything is laid out.
+// summary, cut before anything is laid out. While more lies below what the box shows, its last
+// line ends in "…".
 namespace LeaderSummary {
+
+// The "…" that ends the box's last shown line while more of the summary lies below it (a Label,
+// a direct child of the box, by this object name).
+extern const QString MoreMarkName;
 
 // The box's font.
 QFont font();

@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
@@ -489,6 +490,64 @@ TEST_F(LeadersColumnTest, LongSummaryFollowsTheFinger)
 
             XZDetailViewController *page = pushLeaderPage(text);
             expectDragFollowed(page->summaryView(), scrolls);
+            nav->popViewControllerAnimated(false);
+            nav->popViewControllerAnimated(false);
+            Animator::finishAll();
+            flushDeletes();
+        }
+        nav->view()->hide();
+    }
+}
+
+// A summary taller than its box ends the box's last line in "…" until the reader has scrolled to
+// its end, on the cards and on the leader page; a summary that fits shows no mark.
+TEST_F(LeadersColumnTest, LongSummaryEndsInAMarkUntilScrolledToTheEnd)
+{
+    serveNews({{leaderNewsItem("11")}});
+    const QString longSummary = QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f));
+    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
+        SCOPED_TRACE(screen.width());
+        Screen::setSize(screen);
+        nav->view()->resize(screen);
+        nav->view()->show();
+        for (const QString &text : {longSummary, QStringLiteral("县委书记。")}) {
+            const bool more = text == longSummary;
+            serveLeaders({leader("801", "林望舒", text, {})});
+            XZViewController *column = openColumn();
+            QCoreApplication::processEvents();
+            TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
+            ASSERT_TRUE(card);
+            if (more)
+                EXPECT_TRUE(column->view()->grab().save(
+                    testOutputPath(QStringLiteral("leaders-column-summary-more-%1.png").arg(screen.width()))));
+            XZDetailViewController *page = pushLeaderPage(text);
+            if (more)
+                EXPECT_TRUE(nav->view()->grab().save(
+                    testOutputPath(QStringLiteral("leader-page-summary-more-%1.png").arg(screen.width()))));
+            const struct {
+                const char *name;
+                QTextBrowser *box;
+            } boxes[] = {
+                {"card", card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"))},
+                {"leader page", page->summaryView()},
+            };
+            for (const auto &b : boxes) {
+                SCOPED_TRACE(b.name);
+                ASSERT_TRUE(b.box);
+                auto *mark = b.box->findChild<Label *>(LeaderSummary::MoreMarkName, Qt::FindDirectChildrenOnly);
+                ASSERT_TRUE(mark);
+                QScrollBar *bar = b.box->verticalScrollBar();
+                bar->setValue(0);
+                EXPECT_EQ(mark->isVisibleTo(b.box), more);
+                if (!more)
+                    continue;
+                EXPECT_EQ(mark->shownText(), QStringLiteral("…"));
+                EXPECT_EQ(mark->geometry().bottomRight(), b.box->rect().bottomRight());
+                bar->setValue(bar->maximum());
+                EXPECT_FALSE(mark->isVisibleTo(b.box));
+                bar->setValue(bar->maximum() - 1);
+                EXPECT_TRUE(mark->isVisibleTo(b.box));
+            }
             nav->popViewControllerAnimated(false);
             nav->popViewControllerAnimated(false);
             Animator::finishAll();
