@@ -263,6 +263,26 @@ void expectDragFollowed(QTextBrowser *summary, bool scrolls)
     }
 }
 
+// While more of `summary` lies below what its box shows, its last line ends in "…"; scrolled to
+// the end, or with nothing more, there is no mark.
+void expectMoreMarked(QTextBrowser *summary, bool more)
+{
+    ASSERT_TRUE(summary);
+    auto *mark = summary->findChild<Label *>(LeaderSummary::MoreMarkName, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(mark);
+    QScrollBar *bar = summary->verticalScrollBar();
+    bar->setValue(0);
+    EXPECT_EQ(mark->isVisibleTo(summary), more);
+    if (!more)
+        return;
+    EXPECT_EQ(mark->shownText(), QStringLiteral("…"));
+    EXPECT_EQ(mark->geometry().bottomRight(), summary->rect().bottomRight());
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(mark->isVisibleTo(summary));
+    bar->setValue(bar->maximum() - 1);
+    EXPECT_TRUE(mark->isVisibleTo(summary));
+}
+
 // `widget`'s frame in `ancestor`'s coordinates.
 QRect frameIn(const QWidget *widget, const QWidget *ancestor)
 {
@@ -468,9 +488,10 @@ TEST_F(LeadersColumnTest, HugeSummaryIsCutBeforeLayout)
     }
 }
 
-// A summary taller than its cap follows a one-finger drag up and down, on the cards and on the
-// leader page; a short one leaves the drag alone.
-TEST_F(LeadersColumnTest, LongSummaryFollowsTheFinger)
+// A summary taller than its cap follows a one-finger drag up and down and ends its last shown line
+// in "…" until the reader has scrolled to its end, on the cards and on the leader page; a short
+// one leaves the drag alone and shows no mark.
+TEST_F(LeadersColumnTest, LongSummaryFollowsTheFingerUnderAMark)
 {
     serveNews({{leaderNewsItem("11")}});
     const QString longSummary = QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f));
@@ -486,68 +507,19 @@ TEST_F(LeadersColumnTest, LongSummaryFollowsTheFinger)
             QCoreApplication::processEvents();
             TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
             ASSERT_TRUE(card);
-            expectDragFollowed(card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary")), scrolls);
+            QTextBrowser *cardSummary = card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"));
+            expectDragFollowed(cardSummary, scrolls);
+            expectMoreMarked(cardSummary, scrolls);
+            if (scrolls)
+                EXPECT_TRUE(column->view()->grab().save(
+                    testOutputPath(QStringLiteral("leaders-column-summary-more-%1.png").arg(screen.width()))));
 
             XZDetailViewController *page = pushLeaderPage(text);
             expectDragFollowed(page->summaryView(), scrolls);
-            nav->popViewControllerAnimated(false);
-            nav->popViewControllerAnimated(false);
-            Animator::finishAll();
-            flushDeletes();
-        }
-        nav->view()->hide();
-    }
-}
-
-// A summary taller than its box ends the box's last line in "…" until the reader has scrolled to
-// its end, on the cards and on the leader page; a summary that fits shows no mark.
-TEST_F(LeadersColumnTest, LongSummaryEndsInAMarkUntilScrolledToTheEnd)
-{
-    serveNews({{leaderNewsItem("11")}});
-    const QString longSummary = QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f));
-    for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
-        SCOPED_TRACE(screen.width());
-        Screen::setSize(screen);
-        nav->view()->resize(screen);
-        nav->view()->show();
-        for (const QString &text : {longSummary, QStringLiteral("县委书记。")}) {
-            const bool more = text == longSummary;
-            serveLeaders({leader("801", "林望舒", text, {})});
-            XZViewController *column = openColumn();
-            QCoreApplication::processEvents();
-            TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
-            ASSERT_TRUE(card);
-            if (more)
-                EXPECT_TRUE(column->view()->grab().save(
-                    testOutputPath(QStringLiteral("leaders-column-summary-more-%1.png").arg(screen.width()))));
-            XZDetailViewController *page = pushLeaderPage(text);
-            if (more)
+            expectMoreMarked(page->summaryView(), scrolls);
+            if (scrolls)
                 EXPECT_TRUE(nav->view()->grab().save(
                     testOutputPath(QStringLiteral("leader-page-summary-more-%1.png").arg(screen.width()))));
-            const struct {
-                const char *name;
-                QTextBrowser *box;
-            } boxes[] = {
-                {"card", card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"))},
-                {"leader page", page->summaryView()},
-            };
-            for (const auto &b : boxes) {
-                SCOPED_TRACE(b.name);
-                ASSERT_TRUE(b.box);
-                auto *mark = b.box->findChild<Label *>(LeaderSummary::MoreMarkName, Qt::FindDirectChildrenOnly);
-                ASSERT_TRUE(mark);
-                QScrollBar *bar = b.box->verticalScrollBar();
-                bar->setValue(0);
-                EXPECT_EQ(mark->isVisibleTo(b.box), more);
-                if (!more)
-                    continue;
-                EXPECT_EQ(mark->shownText(), QStringLiteral("…"));
-                EXPECT_EQ(mark->geometry().bottomRight(), b.box->rect().bottomRight());
-                bar->setValue(bar->maximum());
-                EXPECT_FALSE(mark->isVisibleTo(b.box));
-                bar->setValue(bar->maximum() - 1);
-                EXPECT_TRUE(mark->isVisibleTo(b.box));
-            }
             nav->popViewControllerAnimated(false);
             nav->popViewControllerAnimated(false);
             Animator::finishAll();
