@@ -9,8 +9,8 @@
 // A label that lays out its text itself, as list rows need it: at most numberOfLines() lines
 // (0: as many as fit the height) at a fixed pitch, broken and cut as any label's (the last shown
 // line ends in "…" unless the line-break mode says otherwise), the font shrunk step by step until
-// the text fits, extra space between lines, and an optional hairline border. The text stays plain and is centred vertically (subclasses may
-// place it otherwise through textTop()).
+// the text fits, extra space between lines, and an optional hairline border. The text stays plain
+// and is centred vertically (subclasses may place it otherwise through textTop()).
 class FittedLabel : public Label
 {
     Q_OBJECT
