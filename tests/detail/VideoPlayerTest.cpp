@@ -451,6 +451,23 @@ TEST_P(VideoPlayerOnPhone, TheMessageStandsWhereThePictureWouldBe)
     close(player);
 }
 
+// While the video is on its way the loading wheel turns in the middle of the picture's place,
+// under "完成".
+TEST_P(VideoPlayerOnPhone, TheLoadingWheelTurnsWhereThePictureWillBe)
+{
+    ScriptedHttpServer silent([](ScriptedHttpServer::Connection &c) { c.hold(); });
+    VideoPlayerViewController *player = present(QUrl(silent.baseUrl() + QStringLiteral("/video.mp4")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->loadingIndicator()->isAnimating(); }, 2000));
+    const QRect wheel = player->loadingIndicator()->geometry();
+    const QRect root = player->view()->rect();
+    EXPECT_GT(wheel.top(), player->doneButton()->geometry().bottom());
+    EXPECT_NEAR(wheel.center().x(), root.center().x(), 1);
+    EXPECT_TRUE(player->loadingIndicator()->isVisible());
+    const QString shot = QStringLiteral("video-player-loading-%1.png").arg(Screen::width());
+    EXPECT_TRUE(AppWindow::instance()->grab().save(testOutputPath(shot)));
+    close(player);
+}
+
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, VideoPlayerOnPhone, ::testing::Values(Screen::Small, Screen::Large),
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return QStringLiteral("W%1").arg(info.param.width()).toStdString();
