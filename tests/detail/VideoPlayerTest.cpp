@@ -326,7 +326,16 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedHttpServer hostile(c.script);
+        // A first request for one byte, as a probe of the server, is answered well: each server
+        // misbehaves only when the video itself is asked for.
+        ScriptedHttpServer hostile([&c](ScriptedHttpServer::Connection &connection) {
+            if (connection.request().contains("Range: bytes=0-0\r\n"))
+                connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "Content-Range: bytes 0-0/34499",
+                                                               "Content-Length: 1"})
+                                + QByteArray(1, '\0'));
+            else
+                c.script(connection);
+        });
         const QUrl address(hostile.baseUrl() + QStringLiteral("/video.mp4"));
         MainThreadWatch watch;
 
