@@ -1,19 +1,18 @@
 #include "detail/VideoPlayerViewController.h"
 
-#include "net/HttpTransport.h"
+#include "net/VideoDownload.h"
+#include "net/VideoStream.h"
+#include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/MediaBackend.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MoviePlayer.h"
 #include "platform/ui/Screen.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QVideoWidget>
 
@@ -28,24 +27,6 @@ VideoPlayerViewController::Playback &playback()
 // The bar that holds "完成" above the picture. The picture is a window of its own on a desktop
 // display, which no widget can be drawn over.
 constexpr int kBarHeight = Screen::StatusBarHeight + 44;
-
-// Whether the server sends the video: its first byte, asked for as a player asks. Qt's player
-// opens the address on the thread that sets it and waits as long as the server does, so the
-// window would freeze on a server that never answers.
-bool serverSends(const QUrl &url)
-{
-    HttpRequest request;
-    request.url = url.toString(QUrl::FullyEncoded);
-    request.method = "GET";
-    request.headers = {{"Range", "bytes=0-0"}};
-    request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
-    // A server that ignores the range sends the whole file: its first bytes are answer enough.
-    request.maxBodyBytes = 64 * 1024;
-    const HttpResponse response = HttpTransport::perform(request);
-    if (response.failure == HttpResponse::Failure::TooLarge)
-        return true;
-    return response.ok && response.status >= 200 && response.status <= 299;
-}
 
 }
 
@@ -70,7 +51,12 @@ VideoPlayerViewController::VideoPlayerViewController(const QUrl &contentURL, QOb
 {
 }
 
-VideoPlayerViewController::~VideoPlayerViewController() = default;
+VideoPlayerViewController::~VideoPlayerViewController()
+{
+    // The fetch and the player's reads end with the screen, however the screen went.
+    if (m_download)
+        m_download->cancel();
+}
 
 QString VideoPlayerViewController::message() const
 {
@@ -98,6 +84,9 @@ void VideoPlayerViewController::loadView()
     connect(m_done, &Button::clicked, this, &VideoPlayerViewController::done);
 
     const QRect area = pictureArea();
+    m_loading = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, root);
+    m_loading->move(area.center() - QPoint(m_loading->sizeHint().width() / 2, m_loading->sizeHint().height() / 2));
+
     m_title = new Label(FailureTitle, root);
     m_title->setTextColor(Qt::white);
     m_title->setFont(Fonts::system(17));
@@ -130,54 +119,94 @@ void VideoPlayerViewController::start()
         fail(Failure::Address);
         return;
     }
-    // Looked at before anything of Qt's media exists: Qt would stop the program making it.
-    if (!MediaBackend::missingParts().isEmpty()) {
-        fail(Failure::MissingPart);
-        return;
-    }
+    m_loading->startAnimating();
     QPointer<VideoPlayerViewController> self(this);
-    const QUrl url = m_url;
-    Dispatch::network([self, url] {
-        const bool sends = serverSends(url);
-        Dispatch::main([self, sends] {
-            if (!self || self->m_ended)
-                return;
-            if (sends)
-                self->play();
-            else
-                self->fail(Failure::Unreachable);
+    m_download = VideoDownload::start(m_url, DataFolders::caches(), [self] {
+        Dispatch::main([self] {
+            if (self)
+                self->downloadMoved();
         });
     });
 }
 
-void VideoPlayerViewController::play()
+void VideoPlayerViewController::downloadMoved()
 {
-    m_player = new QMediaPlayer(this);
-    // A back end that cannot make a player gives one that has nothing to play with.
-    if (!m_player->isAvailable()) {
-        fail(Failure::MissingPart);
+    if (m_ended || !m_download)
+        return;
+    const VideoDownload::Progress progress = m_download->progress();
+    if (progress.state == VideoDownload::State::Failed) {
+        fail(Failure::Unreachable);
         return;
     }
-    m_video = new QVideoWidget(view());
-    m_video->setGeometry(pictureArea());
-    m_video->show();
-    // Qt 6.4's FFmpeg player crashes playing sound where there is no sound device (no sound
-    // server): there the video plays without sound.
-    if (!QMediaDevices::defaultAudioOutput().isNull())
-        m_player->setAudioOutput(new QAudioOutput(m_player));
-    m_player->setVideoOutput(m_video);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
+    // The player opens the file once its length is known: declared by the reply, or at its end.
+    const bool coming = progress.state == VideoDownload::State::Receiving
+                        || progress.state == VideoDownload::State::Complete;
+    if (!m_player && coming && progress.sizeKnown())
+        play();
+}
+
+void VideoPlayerViewController::play()
+{
+    auto source = std::make_unique<VideoStream>(m_download);
+    source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+
+    m_player = new MoviePlayer(this);
+    connect(m_player, &MoviePlayer::ready, this, [this] {
+        // Shown with its first picture: until then the loading wheel turns where it will be.
+        m_video = new QVideoWidget(view());
+        m_video->setGeometry(pictureArea());
+        m_video->hide();
+        m_player->setVideoOutput(m_video->videoSink());
+    });
+    connect(m_player, &MoviePlayer::firstPicture, this, [this] {
+        if (m_ended || !m_video)
+            return;
+        m_loading->stopAnimating();
+        m_video->show();
+    });
+    connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
+        fail(failure == MoviePlayer::Failure::MissingPart ? Failure::MissingPart : playerFailure());
+    });
+    connect(m_player, &MoviePlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        // A video that ends before it showed anything held nothing to show.
+        const bool showedNothing = !m_player->picturesShown();
+        if (status == QMediaPlayer::EndOfMedia && !showedNothing)
             finish();
-        else if (status == QMediaPlayer::InvalidMedia)
-            fail(Failure::Unreadable);
+        else if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+            fail(playerFailure());
     });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        const bool network = error == QMediaPlayer::NetworkError || error == QMediaPlayer::AccessDeniedError;
-        fail(network ? Failure::Unreachable : Failure::Unreadable);
+    m_player->play(std::move(source));
+    watchForPictures();
+}
+
+void VideoPlayerViewController::watchForPictures()
+{
+    m_heldWithoutPictureMs = 0;
+    m_watchedPosition = 0;
+    m_watch = Scheduler::current().scheduleRepeating(CheckEveryMs, this, [this] {
+        if (m_ended || !m_player || m_player->picturesShown()) {
+            Scheduler::current().cancel(m_watch);
+            m_watch = 0;
+            return;
+        }
+        // Bytes the player waits for are the server's delay, not the content's fault; a video
+        // whose time runs (its sound plays) is playing, pictures or not.
+        const qint64 position = m_player->position();
+        if (position != m_watchedPosition)
+            m_heldWithoutPictureMs = 0;
+        else if (!m_download->isAwaited())
+            m_heldWithoutPictureMs += CheckEveryMs;
+        m_watchedPosition = position;
+        if (m_heldWithoutPictureMs >= FirstPictureMs)
+            fail(playerFailure());
     });
-    m_player->setSource(m_url);
-    m_player->play();
+}
+
+VideoPlayerViewController::Failure VideoPlayerViewController::playerFailure() const
+{
+    // A fetch that failed leaves the player short of bytes: that is why it could not go on.
+    const VideoDownload::State fetch = m_download ? m_download->progress().state : VideoDownload::State::Complete;
+    return fetch == VideoDownload::State::Failed ? Failure::Unreachable : Failure::Unreadable;
 }
 
 void VideoPlayerViewController::fail(Failure failure)
@@ -206,13 +235,27 @@ void VideoPlayerViewController::finish()
     if (m_ended)
         return;
     m_ended = true;
-    if (m_player)
-        m_player->stop();
+    stop();
     emit playbackDidFinish();
 }
 
-void VideoPlayerViewController::teardown()
+void VideoPlayerViewController::stop()
 {
-    if (m_player)
-        m_player->stop();
+    if (m_watch) {
+        Scheduler::current().cancel(m_watch);
+        m_watch = 0;
+    }
+    if (m_loading)
+        m_loading->stopAnimating();
+    // The fetch ends first, so that the player's reads return and its thread can end.
+    if (m_download)
+        m_download->cancel();
+    if (m_player) {
+        // This may run inside one of the player's signals: it goes once that is over.
+        disconnect(m_player, nullptr, this, nullptr);
+        m_player->deleteLater();
+        m_player = nullptr;
+    }
 }
+
+void VideoPlayerViewController::teardown() { stop(); }

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "platform/core/Scheduler.h"
 #include "platform/ui/ViewController.h"
 
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
+class ActivityIndicator;
 class Button;
 class Label;
-class QMediaPlayer;
+class MoviePlayer;
 class QVideoWidget;
+class VideoDownload;
 
 // An article's video over the whole window, playing as soon as it is shown. "完成" closes it;
 // the end of the video, or a video that cannot play, ends playback and tells whoever presented
 // it. A video that cannot play (an address that is not http(s), a server that does not send it,
 // content the player cannot read, a missing part of the media back end) leaves the screen
 // saying so, until the reader closes it.
+//
+// The video comes through the network layer into a private file (`VideoDownload`), which the
+// player, on a thread of its own (`MoviePlayer`), reads while the rest is still coming: whatever
+// the server does, the window never waits for it.
 class VideoPlayerViewController : public ViewController
 {
     Q_OBJECT
@@ -29,14 +37,20 @@ public:
     enum class Failure { None, Address, MissingPart, Unreachable, Unreadable };
     static const QString FailureTitle;
     static QString reasonText(Failure failure);
+    // How long the player may hold the video's bytes without showing a picture, its time standing
+    // still, before the video counts as unreadable; time spent waiting for bytes still to come
+    // does not count. Looked at every CheckEveryMs on the Scheduler clock.
+    static constexpr int FirstPictureMs = 5000;
+    static constexpr int CheckEveryMs = 250;
 
     explicit VideoPlayerViewController(const QUrl &contentURL, QObject *parent = nullptr);
     ~VideoPlayerViewController() override;
 
     QUrl contentURL() const { return m_url; }
-    QMediaPlayer *player() const { return m_player; }
+    MoviePlayer *player() const { return m_player; }
     QVideoWidget *videoWidget() const { return m_video; }
     Button *doneButton() const { return m_done; }
+    ActivityIndicator *loadingIndicator() const { return m_loading; }
     bool playbackEnded() const { return m_ended; }
     Failure failure() const { return m_failure; }
     // What the screen says instead of the video: title and reason on two lines; empty while
@@ -59,16 +73,26 @@ protected:
 
 private:
     void start();
+    void downloadMoved();
     void play();
+    void watchForPictures();
     void fail(Failure failure);
+    // The reason of a failure the player reports: a fetch that failed first is the cause.
+    Failure playerFailure() const;
+    void stop();
     QRect pictureArea() const;
 
     QUrl m_url;
-    QMediaPlayer *m_player = nullptr;
+    std::shared_ptr<VideoDownload> m_download;
+    MoviePlayer *m_player = nullptr;
     QVideoWidget *m_video = nullptr;
+    ActivityIndicator *m_loading = nullptr;
     Button *m_done = nullptr;
     Label *m_title = nullptr;
     Label *m_reason = nullptr;
+    Scheduler::TaskId m_watch = 0;
+    int m_heldWithoutPictureMs = 0;
+    qint64 m_watchedPosition = 0;
     bool m_started = false;
     bool m_ended = false;
     Failure m_failure = Failure::None;

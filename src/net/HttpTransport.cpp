@@ -41,23 +41,59 @@ void unlockShare(CURL *, curl_lock_data data, void *)
     g_locks[size_t(data) % g_locks.size()].unlock();
 }
 
-// The body as it arrives, decoded; refused past the limit, so the exchange ends there.
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// The body as it arrives, decoded; refused past the limit, so the exchange ends there. A reply
+// the request takes piece by piece goes to its receiver instead, unless it is a redirect's.
 struct Sink
 {
     QByteArray *body = nullptr;
     qint64 limit = 0;
     bool tooLarge = false;
+    CURL *curl = nullptr;
+    const HttpRequest *request = nullptr;
+    bool streaming = false; // the final reply's body is being handed over
+    qint64 streamed = 0;
+    bool refused = false;   // the receiver ended the exchange
 };
+
+// The first body bytes of a reply are coming: when it is the final one (not a redirect's), it
+// goes to the request's receiver from here on.
+void startStream(Sink *sink)
+{
+    long status = 0;
+    curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_header *location = nullptr;
+    if (isRedirect(status) && curl_easy_header(sink->curl, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK)
+        return;
+    curl_off_t length = -1;
+    curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    sink->streaming = true;
+    sink->refused = sink->request->receiveStart && !sink->request->receiveStart(status, qint64(length));
+}
 
 size_t writeBody(char *ptr, size_t size, size_t n, void *userdata)
 {
     auto *sink = static_cast<Sink *>(userdata);
     const size_t bytes = size * n;
-    if (sink->body->size() + qint64(bytes) > sink->limit) {
+    if (sink->request->receive && !sink->streaming && sink->body->isEmpty())
+        startStream(sink);
+    if (sink->refused)
+        return 0;
+    const qint64 held = sink->streaming ? sink->streamed : sink->body->size();
+    if (held + qint64(bytes) > sink->limit) {
         sink->tooLarge = true;
         return 0; // libcurl ends the exchange with a write error
     }
-    sink->body->append(ptr, qsizetype(bytes));
+    if (!sink->streaming) {
+        sink->body->append(ptr, qsizetype(bytes));
+        return bytes;
+    }
+    sink->streamed += qint64(bytes);
+    if (!sink->request->receive(ptr, qint64(bytes))) {
+        sink->refused = true;
+        return 0;
+    }
     return bytes;
 }
 
@@ -68,14 +104,17 @@ struct Progress
     curl_off_t lastUp = -1;
     int idleMs = 0;
     bool idle = false;
+    const std::atomic<bool> *cancel = nullptr; // this exchange's own
 };
+
+bool cancelled(const std::atomic<bool> *own) { return g_cancelled.load() || (own && own->load()); }
 
 // Aborts the exchange once no byte has moved in either direction for the idle limit, or when
 // every exchange is cancelled.
 int onProgress(void *clientp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto *p = static_cast<Progress *>(clientp);
-    if (g_cancelled.load())
+    if (cancelled(p->cancel))
         return 1;
     if (dlnow != p->lastDown || ulnow != p->lastUp) {
         p->lastDown = dlnow;
@@ -127,6 +166,7 @@ struct HopResult
     bool idle = false;
     long status = 0;
     QByteArray contentType;
+    qint64 streamed = 0; // body bytes handed to the request's receiver
     QByteArray location; // the redirect target libcurl resolved, if any
     bool namesLocation = false; // the reply had a Location header at all
 };
@@ -145,7 +185,9 @@ HopResult performHop(const Hop &hop, const HttpRequest &request, long totalMs, q
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    // A reply handed over piece by piece is taken as sent (see HttpRequest::receive).
+    if (!request.receive)
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, kept in the share
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -172,11 +214,14 @@ HopResult performHop(const Hop &hop, const HttpRequest &request, long totalMs, q
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     Sink sink{&body, limit};
+    sink.curl = curl;
+    sink.request = &request;
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
     Progress progress;
     progress.idleMs = request.idleTimeoutMs;
+    progress.cancel = request.cancel.get();
     progress.sinceMove.start();
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
@@ -197,7 +242,7 @@ HopResult performHop(const Hop &hop, const HttpRequest &request, long totalMs, q
                         result.code = msg->data.result;
                 break;
             }
-            if (g_cancelled.load()) {
+            if (cancelled(request.cancel.get())) {
                 result.cancelled = true;
                 break;
             }
@@ -205,7 +250,8 @@ HopResult performHop(const Hop &hop, const HttpRequest &request, long totalMs, q
         }
         curl_multi_remove_handle(multi.get(), curl);
     }
-    result.cancelled = result.cancelled || g_cancelled.load();
+    result.cancelled = result.cancelled || sink.refused || cancelled(request.cancel.get());
+    result.streamed = sink.streamed;
     result.tooLarge = sink.tooLarge || result.code == CURLE_FILESIZE_EXCEEDED;
     result.idle = progress.idle;
     if (result.code == CURLE_OK && !result.cancelled) {
@@ -237,8 +283,6 @@ bool sameHost(const QUrl &from, const QUrl &to)
     return from.scheme().toLower() == QLatin1String("http") && to.scheme().toLower() == QLatin1String("https")
         && WebAddress::effectivePort(from) == 80 && WebAddress::effectivePort(to) == 443;
 }
-
-bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 HttpResponse failed(HttpResponse::Failure failure, const QString &why)
 {
@@ -298,7 +342,12 @@ void setDefaultIdleTimeoutMs(int ms) { g_defaultIdleMs.store(ms); }
 qint64 replyLimitBytes(HttpRequest::Kind kind)
 {
     const AppConfig &config = AppConfig::instance();
-    return kind == HttpRequest::Kind::Picture ? config.pictureReplyLimitBytes() : config.jsonReplyLimitBytes();
+    switch (kind) {
+    case HttpRequest::Kind::Picture: return config.pictureReplyLimitBytes();
+    case HttpRequest::Kind::Video: return config.videoReplyLimitBytes();
+    case HttpRequest::Kind::Json: break;
+    }
+    return config.jsonReplyLimitBytes();
 }
 
 int totalTimeoutMs() { return AppConfig::instance().requestTotalTimeoutMs(); }
@@ -326,7 +375,7 @@ HttpResponse perform(const HttpRequest &request)
     // A blocking exchange on Qt's global pool holds a thread that painting waits for.
     Dispatch::requireOffGlobalPool("a server exchange");
     globalInit();
-    if (g_cancelled.load())
+    if (cancelled(request.cancel.get()))
         return failed(HttpResponse::Failure::Cancelled, QStringLiteral("cancelled"));
 
     const qint64 limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : replyLimitBytes(request.kind);
@@ -363,7 +412,7 @@ HttpResponse perform(const HttpRequest &request)
             response.ok = true;
             response.status = r.status;
             response.contentType = r.contentType;
-            response.keptBytes = body.size();
+            response.keptBytes = request.receive ? r.streamed : body.size();
             response.body = std::move(body);
             response.url = hop.url;
             return response;

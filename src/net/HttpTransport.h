@@ -5,6 +5,10 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 class QUrl;
 
 // Blocking HTTP exchanges over libcurl, callable from any thread. All exchanges share one cookie
@@ -18,7 +22,7 @@ class QUrl;
 // (a 307/308 that would re-send a form elsewhere ends the exchange as a failure).
 struct HttpRequest
 {
-    enum class Kind { Json, Picture };
+    enum class Kind { Json, Picture, Video };
 
     QString url;
     QByteArray method = "POST";
@@ -33,6 +37,16 @@ struct HttpRequest
     Kind kind = Kind::Json;
     // The most decoded body bytes kept; 0 takes the configured limit of the kind.
     qint64 maxBodyBytes = 0;
+
+    // A reply too large to hold (a video) is handed over as it arrives instead of kept: first
+    // `receiveStart` with the final reply's status and declared length (-1 when it names none),
+    // then `receive` with each piece of its body, on the exchange's thread. Either returning
+    // false ends the exchange as cancelled. Such a reply is taken as sent, never decompressed,
+    // so that its length is that of the bytes handed over.
+    std::function<bool(long status, qint64 length)> receiveStart;
+    std::function<bool(const char *data, qint64 size)> receive;
+    // Set from any thread, ends this exchange within a moment.
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 struct HttpResponse

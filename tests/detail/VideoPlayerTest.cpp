@@ -1,17 +1,24 @@
-// The video player screen with Qt's real media player, against the stand-in server: the article's
-// video plays over http; an address that fails, a silent server and a media back end that lacks
-// its parts each leave the screen saying that the video cannot play, and "完成" still closes it.
+// The video player screen with Qt's real media player, against the stand-in server and servers
+// that misbehave on purpose: the article's video plays over http; an address that fails, a server
+// that stalls, trickles, breaks off or sends what no player can read, and a media back end that
+// lacks its parts each leave the screen saying why the video cannot play; the window never waits
+// for a server, and "完成" always closes the screen at once.
 #include "detail/VideoPlayerViewController.h"
 #include "net/HttpTransport.h"
+#include "platform/core/AppConfig.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MoviePlayer.h"
 #include "support/PhoneSized.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/StandInScreenTest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVideoFrame>
@@ -23,6 +30,31 @@
 namespace {
 
 const char kVideo[] = "/video/night-ferry.mp4"; // 480 × 270, four seconds, sound
+
+QByteArray clip()
+{
+    QFile file(QStringLiteral(QIYU_DEMO_CONTENT_DIR) + QLatin1String(kVideo));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The longest time the main thread went without running its event loop while it is watched.
+class MainThreadWatch
+{
+public:
+    MainThreadWatch()
+    {
+        m_ticks.setInterval(20);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        m_since.start();
+        m_ticks.start();
+    }
+    qint64 longestGapMs() { return std::max(m_longest, m_since.elapsed()); }
+
+private:
+    QTimer m_ticks;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
 
 class VideoPlayerTest : public StandInScreenTest
 {
@@ -36,6 +68,7 @@ protected:
     void TearDown() override
     {
         HttpTransport::setDefaultIdleTimeoutMs(10000);
+        AppConfig::instance().reset();
         StandInScreenTest::TearDown();
         stopStandIn();
     }
@@ -53,22 +86,44 @@ protected:
     {
         return VideoPlayerViewController::FailureTitle + u'\n' + VideoPlayerViewController::reasonText(failure);
     }
-    // The reader taps "完成": the player goes and its window shows the article again.
-    void close(VideoPlayerViewController *player)
+    // The reader taps "完成": the player goes and its window shows the article again; how long
+    // that took.
+    qint64 close(VideoPlayerViewController *player)
     {
         QPointer<VideoPlayerViewController> alive(player);
+        QElapsedTimer took;
+        took.start();
         player->doneButton()->click();
         flushDeletes();
+        const qint64 ms = took.elapsed();
         EXPECT_FALSE(nav->presentedViewController());
         EXPECT_FALSE(alive);
+        return ms;
+    }
+    // Waits in real time for `done`, the app's clock moving along with it (the player's checks
+    // run on the app's clock).
+    bool waitAsTimePasses(const std::function<bool()> &done, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 moved = 0;
+        while (!done()) {
+            if (waited.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const qint64 due = waited.elapsed() - moved;
+            clock.advance(due);
+            moved += due;
+        }
+        return true;
     }
 
     int finished = 0;
 };
 
-// Real media parts: the committed news video comes over http from the stand-in (by parts, as the
-// player asks) and Qt's player decodes its pictures at their size while its position moves; a
-// jump near the end ends playback once. (Without a sound device the video plays without sound.)
+// Real media parts: the committed news video comes over http from the stand-in and Qt's player
+// decodes its pictures at their size while its position moves; a jump near the end ends playback
+// once. (Without a sound device the video plays without sound.)
 TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
 {
     VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QLatin1String(kVideo)));
@@ -83,16 +138,15 @@ TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
                              ++pictures;
                      });
     const bool playing = QTest::qWaitFor([&] { return pictures >= 10 && player->player()->position() >= 300; }, 10000);
-    EXPECT_TRUE(playing) << pictures << " pictures at " << player->player()->position() << " ms; the screen says: "
-                         << says(player).toStdString();
+    ASSERT_TRUE(playing) << pictures << " pictures; the screen says: " << says(player).toStdString();
     EXPECT_EQ(says(player), QString());
     EXPECT_TRUE(player->videoWidget()->isVisible());
+    EXPECT_FALSE(player->loadingIndicator()->isAnimating());
     EXPECT_EQ(finished, 0);
+    // Fetched once, whole, by the network layer: the player itself never asks a server.
     const auto asked = server->requestsTo(QLatin1String(kVideo));
-    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const RecordedRequest &r) {
-        const QString range = r.headers.value(QStringLiteral("range"));
-        return range.startsWith(QLatin1String("bytes=")) && range != QLatin1String("bytes=0-0");
-    })) << "the player's own requests did not reach the stand-in";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().method, QStringLiteral("GET"));
 
     player->player()->setPosition(3600);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackEnded(); }, 10000));
@@ -138,25 +192,188 @@ TEST_F(VideoPlayerTest, AnAddressThatFailsSaysTheVideoCannotPlay)
     }
 }
 
-// A server that keeps the video waiting never freezes the window (Qt's player would wait for it
-// on the main thread): the player gives up after the idle limit and says so.
-TEST_F(VideoPlayerTest, ASilentServerNeverFreezesTheWindow)
+// A server that sends the start of the video at once and the rest slowly: the first pictures show
+// while the rest is still on its way.
+TEST_F(VideoPlayerTest, StartsBeforeTheWholeVideoHasCome)
 {
-    HttpTransport::setDefaultIdleTimeoutMs(300);
-    server->setBehaviour(QLatin1String(kVideo), Behaviour::delay(3000));
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    ticks.setInterval(20);
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    ticks.start();
-
-    VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QLatin1String(kVideo)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackEnded(); }, 2500));
-    EXPECT_EQ(player->failure(), VideoPlayerViewController::Failure::Unreachable);
-    EXPECT_LT(longestGap, 1000);
+    const QByteArray video = clip();
+    ASSERT_GT(video.size(), 30000);
+    std::atomic<qsizetype> sent{0};
+    ScriptedHttpServer slow([&](ScriptedHttpServer::Connection &c) {
+        c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + QByteArray::number(video.size())}));
+        const qsizetype first = 20000;
+        c.send(video.left(first));
+        sent = first;
+        for (qsizetype at = first; at < video.size(); at += 500) {
+            if (!c.pause(200) || !c.send(video.mid(at, 500)))
+                return;
+            sent = std::min(video.size(), at + 500);
+        }
+    });
+    VideoPlayerViewController *player = present(QUrl(slow.baseUrl() + QStringLiteral("/clip.mp4")));
+    ASSERT_TRUE(waitAsTimePasses([&] { return player->player() && player->player()->picturesShown() > 0; }, 10000))
+        << says(player).toStdString();
+    EXPECT_LT(sent.load(), video.size()) << "the first picture waited for the whole video";
+    EXPECT_TRUE(player->videoWidget()->isVisible());
     close(player);
+}
+
+// Whatever the video's server does, the window keeps running (no gap of 500 ms), "完成" closes the
+// player within a second, also while the server holds it up, and the screen says why the video
+// cannot play, each within its bound: "无法获取视频" once the server has sent nothing for the
+// idle limit (shortened here), "视频内容无法读取" within seconds of bytes no player can read.
+TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
+{
+    // The app's bound on a stall: the network layer's idle limit.
+    EXPECT_EQ(HttpTransport::defaultIdleTimeoutMs(), 10000);
+    const int idleMs = 1500;
+    HttpTransport::setDefaultIdleTimeoutMs(idleMs);
+    AppConfig::instance().setValue(QStringLiteral("VIDEO_REPLY_LIMIT_BYTES"), QStringLiteral("8000000"));
+
+    const QByteArray video = clip();
+    ASSERT_GT(video.size(), 30000);
+    const auto mp4 = [](qint64 length) {
+        return ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + QByteArray::number(length)});
+    };
+    const auto serve = [mp4](const QByteArray &body) {
+        return [mp4, body](ScriptedHttpServer::Connection &c) {
+            c.send(mp4(body.size()));
+            c.send(body);
+        };
+    };
+    // Damaged copies of the clip: its index tables written over, its pictures' bytes replaced
+    // with noise, or only its first 6000 bytes.
+    QByteArray scribbled = video;
+    QRandomGenerator noise(7);
+    for (const char *table : {"stsz", "stco"}) {
+        for (qsizetype at = scribbled.indexOf(table); at > 0; at = scribbled.indexOf(table, at + 4)) {
+            const qsizetype box = at - 4;
+            const quint32 size = quint8(scribbled[box]) << 24 | quint8(scribbled[box + 1]) << 16
+                                 | quint8(scribbled[box + 2]) << 8 | quint8(scribbled[box + 3]);
+            for (qsizetype i = box + 16; i < box + qsizetype(size); ++i)
+                scribbled[i] = char(noise.bounded(256));
+        }
+    }
+    QByteArray fourMegabytesOfNoise(4000000, Qt::Uninitialized);
+    noise.fillRange(reinterpret_cast<quint32 *>(fourMegabytesOfNoise.data()), fourMegabytesOfNoise.size() / 4);
+    QByteArray noisy = video;
+    for (qsizetype i = noisy.indexOf("mdat") + 8; i < noisy.size(); ++i)
+        noisy[i] = char(noise.bounded(256));
+
+    enum class Outcome { Fails, Plays, StillLoading };
+    using Failure = VideoPlayerViewController::Failure;
+    const struct
+    {
+        const char *name;
+        ScriptedHttpServer::Script script;
+        Outcome outcome;
+        Failure failure;
+        int withinMs; // from the screen's start to the outcome
+    } cases[] = {
+        {"headers and 1000 bytes, then nothing",
+         [&](ScriptedHttpServer::Connection &c) {
+             c.send(mp4(video.size()));
+             c.send(video.left(1000));
+             c.hold();
+         },
+         Outcome::Fails, Failure::Unreachable, idleMs + 2500},
+        {"never answers", [](ScriptedHttpServer::Connection &c) { c.hold(); }, Outcome::Fails, Failure::Unreachable,
+         idleMs + 2500},
+        {"headers, then nothing",
+         [&](ScriptedHttpServer::Connection &c) {
+             c.send(mp4(video.size()));
+             c.hold();
+         },
+         Outcome::Fails, Failure::Unreachable, idleMs + 2500},
+        {"the video at 1 KB/s",
+         [&](ScriptedHttpServer::Connection &c) {
+             c.send(mp4(video.size()));
+             for (qsizetype at = 0; at < video.size(); at += 100)
+                 if (!c.send(video.mid(at, 100)) || !c.pause(100))
+                     return;
+         },
+         // Longer than the player may hold bytes without a picture: waiting for them does not count.
+         Outcome::StillLoading, Failure::None, VideoPlayerViewController::FirstPictureMs + 1500},
+        {"closed mid-way",
+         [&](ScriptedHttpServer::Connection &c) {
+             c.send(mp4(video.size()));
+             c.send(video.left(10000));
+         },
+         Outcome::Fails, Failure::Unreachable, 3000},
+        {"index written over", serve(scribbled), Outcome::Fails, Failure::Unreadable, 5000},
+        {"pictures' bytes are noise", serve(noisy), Outcome::Fails, Failure::Unreadable, 5000},
+        {"cut at 6000 bytes", serve(video.left(6000)), Outcome::Fails, Failure::Unreadable, 5000},
+        {"4 MB of noise", serve(fourMegabytesOfNoise), Outcome::Fails, Failure::Unreadable, 5000},
+        {"endless bytes of no declared length",
+         [&](ScriptedHttpServer::Connection &c) {
+             c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Connection: close"}));
+             const QByteArray piece(64 * 1024, 'x');
+             while (c.send(piece)) {
+             }
+         },
+         Outcome::Fails, Failure::Unreachable, 5000},
+        {"redirected to the video",
+         [&](ScriptedHttpServer::Connection &c) {
+             c.send(ScriptedHttpServer::head(302, {"Location: " + (server->baseUrl() + QLatin1String(kVideo)).toUtf8(),
+                                                   "Content-Length: 0"}));
+         },
+         Outcome::Plays, Failure::None, 10000},
+        {"redirected round in a circle",
+         [&](ScriptedHttpServer::Connection &c) {
+             c.send(ScriptedHttpServer::head(302, {"Location: /again.mp4", "Content-Length: 0"}));
+         },
+         Outcome::Fails, Failure::Unreachable, 5000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A first request for one byte, as a probe of the server, is answered well: each server
+        // misbehaves only when the video itself is asked for.
+        ScriptedHttpServer hostile([&c](ScriptedHttpServer::Connection &connection) {
+            if (connection.request().contains("Range: bytes=0-0\r\n"))
+                connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "Content-Range: bytes 0-0/34499",
+                                                               "Content-Length: 1"})
+                                + QByteArray(1, '\0'));
+            else
+                c.script(connection);
+        });
+        const QUrl address(hostile.baseUrl() + QStringLiteral("/video.mp4"));
+        MainThreadWatch watch;
+
+        // The reader gives up early, whatever the server is doing then.
+        VideoPlayerViewController *early = present(address);
+        waitAsTimePasses([] { return false; }, 600);
+        EXPECT_LT(close(early), 1000);
+        EXPECT_TRUE(waitAsTimePasses([] { return MoviePlayer::threadsRunning() == 0; }, 3000))
+            << "a player's thread still runs after its screen closed";
+
+        finished = 0;
+        VideoPlayerViewController *player = present(address);
+        QElapsedTimer took;
+        took.start();
+        switch (c.outcome) {
+        case Outcome::Fails:
+            EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, c.withinMs))
+                << "still nothing said after " << took.elapsed() << " ms";
+            EXPECT_EQ(player->failure(), c.failure);
+            EXPECT_EQ(says(player), failureMessage(c.failure));
+            EXPECT_EQ(finished, 1);
+            EXPECT_FALSE(player->loadingIndicator()->isAnimating());
+            break;
+        case Outcome::Plays:
+            EXPECT_TRUE(waitAsTimePasses([&] { return player->player() && player->player()->picturesShown() > 0; },
+                                         c.withinMs))
+                << says(player).toStdString();
+            break;
+        case Outcome::StillLoading:
+            waitAsTimePasses([] { return false; }, c.withinMs);
+            EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
+            EXPECT_TRUE(player->loadingIndicator()->isAnimating());
+            break;
+        }
+        EXPECT_LT(close(player), 1000);
+        EXPECT_LT(watch.longestGapMs(), 500);
+        std::printf("[ gap      ] %s: longest main-thread gap %lld ms\n", c.name, qint64(watch.longestGapMs()));
+    }
 }
 
 // Qt takes its media back end once per process: each case runs the real-player test above in a
@@ -239,6 +456,23 @@ TEST_P(VideoPlayerOnPhone, TheMessageStandsWhereThePictureWouldBe)
     }
     EXPECT_LT(below, root->height());
     const QString shot = QStringLiteral("video-player-cannot-play-%1.png").arg(Screen::width());
+    EXPECT_TRUE(AppWindow::instance()->grab().save(testOutputPath(shot)));
+    close(player);
+}
+
+// While the video is on its way the loading wheel turns in the middle of the picture's place,
+// under "完成".
+TEST_P(VideoPlayerOnPhone, TheLoadingWheelTurnsWhereThePictureWillBe)
+{
+    ScriptedHttpServer silent([](ScriptedHttpServer::Connection &c) { c.hold(); });
+    VideoPlayerViewController *player = present(QUrl(silent.baseUrl() + QStringLiteral("/video.mp4")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->loadingIndicator()->isAnimating(); }, 2000));
+    const QRect wheel = player->loadingIndicator()->geometry();
+    const QRect root = player->view()->rect();
+    EXPECT_GT(wheel.top(), player->doneButton()->geometry().bottom());
+    EXPECT_NEAR(wheel.center().x(), root.center().x(), 1);
+    EXPECT_TRUE(player->loadingIndicator()->isVisible());
+    const QString shot = QStringLiteral("video-player-loading-%1.png").arg(Screen::width());
     EXPECT_TRUE(AppWindow::instance()->grab().save(testOutputPath(shot)));
     close(player);
 }

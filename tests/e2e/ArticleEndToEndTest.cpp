@@ -14,6 +14,7 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MoviePlayer.h"
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"

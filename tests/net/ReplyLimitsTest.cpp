@@ -70,7 +70,9 @@ TEST_F(ReplyLimitsTest, DefaultLimitsAreTheConfiguredOnes)
     AppConfig::instance().reset();
     EXPECT_EQ(HttpTransport::replyLimitBytes(HttpRequest::Kind::Json), 16 * 1024 * 1024);
     EXPECT_EQ(HttpTransport::replyLimitBytes(HttpRequest::Kind::Picture), 32 * 1024 * 1024);
+    EXPECT_EQ(HttpTransport::replyLimitBytes(HttpRequest::Kind::Video), 1024 * 1024 * 1024);
     EXPECT_EQ(HttpTransport::totalTimeoutMs(), 60000);
+    EXPECT_EQ(AppConfig::instance().videoTotalTimeoutMs(), 3600 * 1000);
     // A setting that is no positive number keeps the built-in limit.
     AppConfig::instance().setValue(QStringLiteral("JSON_REPLY_LIMIT_BYTES"), QStringLiteral("lots"));
     AppConfig::instance().setValue(QStringLiteral("REQUEST_TOTAL_TIMEOUT_MS"), QStringLiteral("-5"));

@@ -58,6 +58,8 @@ const Default kDefaults[] = {
     {"JSON_REPLY_LIMIT_BYTES", "16777216"},
     {"PICTURE_REPLY_LIMIT_BYTES", "33554432"},
     {"REQUEST_TOTAL_TIMEOUT_MS", "60000"},
+    {"VIDEO_REPLY_LIMIT_BYTES", "1073741824"},
+    {"VIDEO_TOTAL_TIMEOUT_MS", "3600000"},
 };
 }
 
@@ -101,6 +103,13 @@ qint64 AppConfig::number(const QString &key) const
 qint64 AppConfig::jsonReplyLimitBytes() const { return number(QStringLiteral("JSON_REPLY_LIMIT_BYTES")); }
 
 qint64 AppConfig::pictureReplyLimitBytes() const { return number(QStringLiteral("PICTURE_REPLY_LIMIT_BYTES")); }
+
+qint64 AppConfig::videoReplyLimitBytes() const { return number(QStringLiteral("VIDEO_REPLY_LIMIT_BYTES")); }
+
+int AppConfig::videoTotalTimeoutMs() const
+{
+    return int(qMin<qint64>(number(QStringLiteral("VIDEO_TOTAL_TIMEOUT_MS")), 24LL * 3600 * 1000));
+}
 
 int AppConfig::requestTotalTimeoutMs() const
 {

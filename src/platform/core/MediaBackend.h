@@ -13,6 +13,7 @@ void choose();
 // What the back end lacks for Qt to make a player without stopping the program; empty when
 // nothing is missing. Qt stops the program on any player, picture output or sound device list
 // when the named back end does not load, and its GStreamer player crashes without GStreamer's
-// playback plugin. Looked at once, on the main thread, after the application object exists.
+// playback plugin. Looked at once, after the application object exists, off the main thread (the
+// players' own): finding out loads the back end.
 QStringList missingParts();
 }
