@@ -59,18 +59,78 @@ void followDrags(QTextBrowser *summary)
     });
 }
 
-// Keeps the "…" mark in the box's lower right corner, shown while more of the summary lies below
-// what the box shows.
+// A laid-out line of a summary and where its block stands in the document.
+struct PlacedLine {
+    QTextBlock block;
+    QTextLine line;
+    QPointF origin;
+};
+
+// The last line the box shows whole at its present scroll position; an invalid line when none
+// does.
+PlacedLine lastWholeLine(const QTextBrowser *summary)
+{
+    QTextDocument *doc = summary->document();
+    const qreal bottom = summary->verticalScrollBar()->value() + summary->contentsRect().height();
+    PlacedLine last;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        const QPointF origin = doc->documentLayout()->blockBoundingRect(block).topLeft();
+        if (origin.y() >= bottom)
+            break;
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            // Half a pixel of slack: the box's height is the lines' height rounded.
+            if (origin.y() + line.rect().bottom() > bottom + 0.5)
+                return last;
+            last = {block, line, origin};
+        }
+    }
+    return last;
+}
+
+// Where, in the document, "…" `markWidth` wide stands on `placed`: from just after its last
+// character, or, when the mark would not fit there before `right`, from where as many of the
+// line's last characters as it needs start, as a label's "…" does; to the end of what it covers.
+std::pair<int, int> markSpan(const PlacedLine &placed, int markWidth, int right)
+{
+    const QString text = placed.block.text();
+    const int start = placed.line.textStart();
+    int end = start + placed.line.textLength();
+    // Spaces and the break of a <br> at the end of a line show nothing.
+    while (end > start && (text.at(end - 1).isSpace() || text.at(end - 1) == QChar::LineSeparator))
+        --end;
+    const auto xAt = [&](int position) { return int(std::ceil(placed.origin.x() + placed.line.cursorToX(position))); };
+    const int lineEnd = xAt(end);
+    int left = lineEnd;
+    while (end > start && left + markWidth > right) {
+        end = placed.block.layout()->previousCursorPosition(end);
+        left = xAt(end);
+    }
+    return {left, qMin(right, qMax(lineEnd, left + markWidth))};
+}
+
+// Keeps the "…" mark right after the last character of the last line the box shows whole, while
+// more of the summary lies below what the box shows.
 void placeMoreMark(QTextBrowser *summary)
 {
     auto *mark = summary->findChild<Label *>(LeaderSummary::MoreMarkName, Qt::FindDirectChildrenOnly);
     if (!mark)
         return;
     const QScrollBar *bar = summary->verticalScrollBar();
-    const QFontMetrics metrics(mark->font());
-    const QSize size(metrics.horizontalAdvance(mark->text()) + 4, metrics.height());
-    mark->setGeometry(QRect(QPoint(summary->width() - size.width(), summary->height() - size.height()), size));
-    mark->setVisible(bar->value() < bar->maximum());
+    const PlacedLine placed = lastWholeLine(summary);
+    if (bar->value() >= bar->maximum() || !placed.line.isValid()) {
+        mark->hide();
+        return;
+    }
+    // The box's own frame: the viewport of a box not yet shown is laid out only once it shows.
+    const QRect viewport = summary->contentsRect();
+    const int markWidth = int(std::ceil(QFontMetricsF(mark->font()).horizontalAdvance(mark->text())));
+    const auto [left, right] = markSpan(placed, markWidth, viewport.width());
+    const QRectF line = placed.line.rect().translated(placed.origin);
+    mark->setGeometry(viewport.x() + left, viewport.y() + qRound(line.top()) - bar->value(), right - left,
+                      qRound(line.height()));
+    mark->show();
     mark->raise();
 }
 
@@ -83,7 +143,7 @@ void markMore(QTextBrowser *summary)
     mark->setFont(summary->font());
     mark->setTextColor(summary->palette().color(QPalette::Text));
     mark->setBackgroundColor(summary->palette().color(QPalette::Base));
-    mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mark->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Taps and drags belong to the text under it.
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     QScrollBar *bar = summary->verticalScrollBar();

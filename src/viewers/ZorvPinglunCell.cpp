@@ -2,9 +2,8 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextMeasurer.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 constexpr int kSide = 10;
@@ -42,19 +41,22 @@ ZorvPinglunCell::ZorvPinglunCell(QWidget *parent)
     layoutParts();
 }
 
-qreal ZorvPinglunCell::contentHeight(const QString &text, qreal limit) const
+int ZorvPinglunCell::contentWidth(int cellWidth) { return qMax(0, cellWidth - ContentLeft - kSide); }
+
+int ZorvPinglunCell::contentHeight(const QString &text, int limit)
 {
     if (text.isEmpty())
         return 0;
-    const qreal h = TextMeasurer::size(text, m_lbContent->font(), m_lbContent->width()).height();
-    return std::min(std::ceil(h), limit);
+    m_lbContent->setText(text);
+    // By the cell's width, not the label's: a hidden cell is not laid out again when resized.
+    return std::min(m_lbContent->heightForWidth(contentWidth(width())), limit);
 }
 
 void ZorvPinglunCell::initLblContent()
 {
     resize(Width, BaseHeight);
     layoutParts();
-    const int h = int(contentHeight(m_lbContent->text(), 3000));
+    const int h = contentHeight(m_lbContent->text(), 3000);
     m_lbContent->resize(m_lbContent->width(), h + 10);
     resize(Width, h + BaseHeight);
 }
@@ -71,7 +73,7 @@ void ZorvPinglunCell::layoutParts()
     m_userHeader->setGeometry(kSide, kSide, kHeaderSide, kHeaderSide);
     m_lbName->setGeometry(ContentLeft, kSide, qMax(0, w - ContentLeft - kTimeWidth - kSide), 20);
     m_lbTime->setGeometry(w - kTimeWidth - kSide, kSide, kTimeWidth, 20);
-    m_lbContent->setGeometry(ContentLeft, ContentTop, qMax(0, w - ContentLeft - kSide),
+    m_lbContent->setGeometry(ContentLeft, ContentTop, contentWidth(w),
                              qMax(0, height() - ContentTop - kSide));
     m_readerPicture->setGeometry(kSide, kSide, kHeaderSide, kHeaderSide);
 }

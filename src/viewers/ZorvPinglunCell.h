@@ -26,8 +26,11 @@ public:
     // The signed-in reader's own picture; kept with the cell but not shown in this layout.
     ImageView *readerPicture() const { return m_readerPicture; }
 
-    // The height of `text` in the content label's font, wrapped at its width, within `limit`.
-    qreal contentHeight(const QString &text, qreal limit) const;
+    // The content label's width in a cell `cellWidth` wide.
+    static int contentWidth(int cellWidth);
+    // The height `text` needs in the content label of a cell as wide as this one, laid out as the
+    // label draws it (its font and line-break mode), within `limit`. Holds `text` in the label.
+    int contentHeight(const QString &text, int limit);
     // Sizes the cell to its content: 320 x 68 plus the text's height.
     void initLblContent();
 

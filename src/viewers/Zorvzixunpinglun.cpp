@@ -58,6 +58,9 @@ QString contentOf(const Zorvzixunpinglun::Row &row)
     return ShownText::bounded(std::visit([](const auto &r) -> const std::optional<QString> & { return r.content; }, row));
 }
 
+// The comment as its row draws it, on one run of lines.
+QString shownContentOf(const Zorvzixunpinglun::Row &row) { return withoutLineBreaks(contentOf(row)); }
+
 QString timeText(const std::optional<QString> &seconds)
 {
     if (!seconds)
@@ -427,7 +430,7 @@ void Zorvzixunpinglun::fillCell(ZorvPinglunCell *cell, const Row &row) const
 {
     const QPixmap anonymous = Images::named(QStringLiteral("user_a1"));
     cell->lbName()->setText(authorOf(row));
-    cell->lbContent()->setText(withoutLineBreaks(contentOf(row)));
+    cell->lbContent()->setText(shownContentOf(row));
     cell->userHeader()->setClipsToBounds(true);
     if (const auto *news = std::get_if<CommentItem>(&row)) {
         if (AppDelegate::ChekInfo())
@@ -448,9 +451,11 @@ void Zorvzixunpinglun::fillCell(ZorvPinglunCell *cell, const Row &row) const
     cell->initLblContent();
 }
 
-int Zorvzixunpinglun::heightForRow(TableView *, const IndexPath &index)
+int Zorvzixunpinglun::heightForRow(TableView *table, const IndexPath &index)
 {
-    return int(m_tempCell->contentHeight(contentOf(m_rows.at(index.row)), 5000)) + 48;
+    // Measured as the row will draw it: at the row's width, without the line breaks the row drops.
+    m_tempCell->resize(table->width(), m_tempCell->height());
+    return m_tempCell->contentHeight(shownContentOf(m_rows.at(index.row)), 5000) + 48;
 }
 
 // Posting ---------------------------------------------------------------------------------------

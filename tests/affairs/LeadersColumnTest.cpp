@@ -39,7 +39,9 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include <climits>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -263,9 +265,97 @@ void expectDragFollowed(QTextBrowser *summary, bool scrolls)
     }
 }
 
-// While more of `summary` lies below what its box shows, its last line ends in "…"; scrolled to
-// the end, or with nothing more, there is no mark.
-void expectMoreMarked(QTextBrowser *summary, bool more)
+// Where a label's "…" would stand on the last line `summary` shows whole at its present scroll
+// position: right after the line's last character, or, when "…" does not fit there, after the
+// last character that leaves it room; the line is then full.
+struct MarkPlace {
+    QRectF line;        // in the box
+    qreal left = 0;     // the right edge of the last character still shown
+    qreal lineEnd = 0;  // the right edge of the line's last character
+    bool full = false;
+};
+std::optional<MarkPlace> expectedMarkPlace(QTextBrowser *summary, qreal markWidth)
+{
+    QTextDocument *doc = summary->document();
+    const qreal edge = summary->viewport()->height();
+    const qreal offset = summary->verticalScrollBar()->value();
+    std::optional<MarkPlace> place;
+    QList<qreal> rights;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QPointF origin = doc->documentLayout()->blockBoundingRect(block).topLeft() - QPointF(0, offset);
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF rect = line.rect().translated(origin);
+            if (rect.bottom() > edge + 0.5)
+                continue;
+            place = MarkPlace{rect};
+            rights.clear();
+            const int end = line.textStart() + line.textLength();
+            for (int at = line.textStart(); at < end; at = layout->nextCursorPosition(at)) {
+                const QChar c = block.text().at(at);
+                if (!c.isSpace() && c != QChar::LineSeparator)
+                    rights << origin.x() + line.cursorToX(layout->nextCursorPosition(at));
+            }
+        }
+    }
+    if (!place)
+        return place;
+    place->lineEnd = rights.isEmpty() ? 0 : rights.last();
+    place->left = place->lineEnd;
+    place->full = place->lineEnd + markWidth > summary->viewport()->width();
+    while (place->full && place->left + markWidth > summary->viewport()->width()) {
+        rights.removeLast();
+        place->left = rights.isEmpty() ? 0 : rights.last();
+    }
+    return place;
+}
+
+// How often a check found the mark on a line with room after it, and on a full line.
+struct MarkedLines {
+    int shortLines = 0;
+    int fullLines = 0;
+};
+
+// Checks that the "…" of `summary` stands as a label's "…" does on the last line the box shows
+// whole: it starts right after the last character still shown, draws there, and on a full line
+// covers the characters it stands in for without leaving the box.
+void expectMarkAfterLastShownCharacter(QTextBrowser *summary, MarkedLines &seen)
+{
+    auto *mark = summary->findChild<Label *>(LeaderSummary::MoreMarkName, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(mark);
+    ASSERT_TRUE(mark->isVisibleTo(summary));
+    const qreal markWidth = QFontMetricsF(mark->font()).horizontalAdvance(QStringLiteral("…"));
+    const std::optional<MarkPlace> place = expectedMarkPlace(summary, markWidth);
+    ASSERT_TRUE(place);
+    (place->full ? seen.fullLines : seen.shortLines) += 1;
+    const QRect at = mark->geometry().translated(-summary->viewport()->pos());
+    EXPECT_EQ(mark->shownText(), QStringLiteral("…"));
+    EXPECT_NEAR(at.left(), place->left, 1.0) << (place->full ? "full line" : "short line");
+    EXPECT_NEAR(at.top(), place->line.top(), 1.0);
+    EXPECT_NEAR(at.bottom() + 1, place->line.bottom(), 1.0);
+    EXPECT_GE(at.right() + 1, place->lineEnd - 0.5);
+    EXPECT_LE(at.right() + 1, summary->viewport()->width());
+    // Drawn: the mark's ink lies just after the last shown character, nothing of the characters
+    // it covers shows beside it.
+    const QImage shot = summary->grab().toImage();
+    int inkLeft = INT_MAX, inkRight = -1;
+    const QRect drawn = mark->geometry().intersected(summary->rect());
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+        for (int x = drawn.left(); x <= drawn.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 235) {
+                inkLeft = qMin(inkLeft, x);
+                inkRight = qMax(inkRight, x);
+            }
+    ASSERT_GE(inkRight, 0) << "no \"…\" drawn";
+    EXPECT_GE(inkLeft, mark->x());
+    EXPECT_LE(inkRight, mark->x() + markWidth + 1);
+}
+
+// While more of `summary` lies below what its box shows, its last whole line ends in "…", right
+// after its last shown character, and the mark keeps to that line as the finger drags the text;
+// scrolled to the end, or with nothing more, there is no mark.
+void expectMoreMarked(QTextBrowser *summary, bool more, MarkedLines *seen = nullptr)
 {
     ASSERT_TRUE(summary);
     auto *mark = summary->findChild<Label *>(LeaderSummary::MoreMarkName, Qt::FindDirectChildrenOnly);
@@ -275,12 +365,25 @@ void expectMoreMarked(QTextBrowser *summary, bool more)
     EXPECT_EQ(mark->isVisibleTo(summary), more);
     if (!more)
         return;
-    EXPECT_EQ(mark->shownText(), QStringLiteral("…"));
-    EXPECT_EQ(mark->geometry().bottomRight(), summary->rect().bottomRight());
+    MarkedLines local;
+    MarkedLines &counted = seen ? *seen : local;
+    expectMarkAfterLastShownCharacter(summary, counted);
+    // Dragged up step by step, past the 10-point start of a drag.
+    Finger finger(summary);
+    finger.press(QPoint(summary->viewport()->width() / 2, summary->viewport()->height() - 5), summary->viewport());
+    finger.moveBy(QPoint(0, -10), 1);
+    for (int step = 0; step < 12 && bar->value() < bar->maximum(); ++step) {
+        finger.moveBy(QPoint(0, -4), 1);
+        SCOPED_TRACE(bar->value());
+        if (bar->value() < bar->maximum())
+            expectMarkAfterLastShownCharacter(summary, counted);
+    }
+    finger.release();
     bar->setValue(bar->maximum());
     EXPECT_FALSE(mark->isVisibleTo(summary));
     bar->setValue(bar->maximum() - 1);
     EXPECT_TRUE(mark->isVisibleTo(summary));
+    expectMarkAfterLastShownCharacter(summary, counted);
 }
 
 // `widget`'s frame in `ancestor`'s coordinates.
@@ -488,38 +591,53 @@ TEST_F(LeadersColumnTest, HugeSummaryIsCutBeforeLayout)
     }
 }
 
-// A summary taller than its cap follows a one-finger drag up and down and ends its last shown line
-// in "…" until the reader has scrolled to its end, on the cards and on the leader page; a short
-// one leaves the drag alone and shows no mark.
+// A summary taller than its cap follows a one-finger drag up and down and ends its last whole line
+// in "…", right after the line's last shown character, until the reader has scrolled to its end,
+// on the cards and on the leader page; a short one leaves the drag alone and shows no mark. Lines
+// full to the box's edge and lines that end short (a line break) both meet the mark.
 TEST_F(LeadersColumnTest, LongSummaryFollowsTheFingerUnderAMark)
 {
     serveNews({{leaderNewsItem("11")}});
     const QString longSummary = QString(30, QChar(0x5e02)) + QString(120, QChar(0x957f));
+    const QString shortLines = QStringLiteral("汐城市市长。\n主持市政府全面工作，分管审计、港口和口岸工作，兼管海关。\n"
+                                              "联系电话见政务网站。\n") + QString(60, QChar(0x957f));
     for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
         SCOPED_TRACE(screen.width());
         Screen::setSize(screen);
         nav->view()->resize(screen);
         nav->view()->show();
-        for (const QString &text : {longSummary, QStringLiteral("县委书记。")}) {
-            const bool scrolls = text == longSummary;
+        for (const QString &text : {longSummary, shortLines, QStringLiteral("县委书记。")}) {
+            SCOPED_TRACE(text.left(6).toStdString());
+            const bool scrolls = text != QStringLiteral("县委书记。");
             serveLeaders({leader("801", "林望舒", text, {})});
             XZViewController *column = openColumn();
             QCoreApplication::processEvents();
             TableViewCell *card = column->leaderTable()->cellForRow({0, 0});
             ASSERT_TRUE(card);
             QTextBrowser *cardSummary = card->findChild<QTextBrowser *>(QStringLiteral("leaderSummary"));
-            expectDragFollowed(cardSummary, scrolls);
-            expectMoreMarked(cardSummary, scrolls);
-            if (scrolls)
+            MarkedLines onCard, onPage;
+            Animator::finishAll(); // the list's refresh header slides away
+            if (text == shortLines)
                 EXPECT_TRUE(column->view()->grab().save(
                     testOutputPath(QStringLiteral("leaders-column-summary-more-%1.png").arg(screen.width()))));
+            expectDragFollowed(cardSummary, scrolls);
+            expectMoreMarked(cardSummary, scrolls, &onCard);
 
             XZDetailViewController *page = pushLeaderPage(text);
-            expectDragFollowed(page->summaryView(), scrolls);
-            expectMoreMarked(page->summaryView(), scrolls);
-            if (scrolls)
+            Animator::finishAll();
+            if (text == shortLines)
                 EXPECT_TRUE(nav->view()->grab().save(
                     testOutputPath(QStringLiteral("leader-page-summary-more-%1.png").arg(screen.width()))));
+            expectDragFollowed(page->summaryView(), scrolls);
+            expectMoreMarked(page->summaryView(), scrolls, &onPage);
+            if (text == longSummary) {
+                EXPECT_GT(onCard.fullLines, 0);
+                EXPECT_GT(onPage.fullLines, 0);
+            } else if (text == shortLines) {
+                EXPECT_GT(onCard.shortLines, 0);
+                EXPECT_GT(onPage.shortLines, 0);
+                EXPECT_GT(onCard.fullLines + onPage.fullLines, 0);
+            }
             nav->popViewControllerAnimated(false);
             nav->popViewControllerAnimated(false);
             Animator::finishAll();

@@ -104,6 +104,38 @@ protected:
         screen->myMsgInputView()->getInputTextView()->setText(text);
         screen->myMsgInputView()->sendTextStr();
     }
+    // The window again at `size`, with an empty stack to open the list on.
+    AppWindow *windowAt(QSize size)
+    {
+        Screen::setSize(size);
+        AppWindow::destroy();
+        nav = new NavigationController(new ViewController);
+        AppWindow::instance()->setRootViewController(nav);
+        return shownWindow();
+    }
+    // A row's text runs from the content's left to 10 points short of the row's right edge.
+    static int contentWidth(int rowWidth) { return rowWidth - ZorvPinglunCell::ContentLeft - 10; }
+    // Every row of `screen` is as tall as its drawn text + 48: the content label shows the whole
+    // comment as `lines[row]` lines, no "…", and no empty line under it.
+    static void expectRowsFitTheirText(Zorvzixunpinglun *screen, const QStringList &texts, const QList<int> &lines)
+    {
+        TableView *table = screen->tableView();
+        ASSERT_EQ(table->numberOfRows(0), texts.size());
+        for (int row = 0; row < texts.size(); ++row) {
+            SCOPED_TRACE(row);
+            table->scrollToRow({0, row}, TableView::ScrollPosition::Top, false);
+            auto *cell = qobject_cast<ZorvPinglunCell *>(table->cellForRow({0, row}));
+            ASSERT_TRUE(cell);
+            Label *content = cell->lbContent();
+            EXPECT_EQ(content->width(), contentWidth(table->width()));
+            const int needed = content->heightForWidth(content->width());
+            EXPECT_EQ(table->rectForRow({0, row}).height(), needed + 48);
+            EXPECT_EQ(content->displayedLines().size(), lines.at(row)) << content->displayedLines().join(u'|').toStdString();
+            EXPECT_EQ(content->displayedLines().join(QString()), texts.at(row));
+            EXPECT_LT(content->height() - needed, QFontMetrics(content->font()).height());
+        }
+        table->scrollToTop(false);
+    }
 
     std::unique_ptr<FreshDataFolder> data;
     std::unique_ptr<StandInServer> server;
@@ -413,11 +445,7 @@ TEST_F(CommentListTest, TheListEndsAtTheCommentBarAndHidesItsPullWordsUntilPulle
 {
     struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
     for (const QSize size : {Screen::Small, QSize(375, 667)}) {
-        Screen::setSize(size);
-        AppWindow::destroy();
-        nav = new NavigationController(new ViewController);
-        AppWindow::instance()->setRootViewController(nav);
-        AppWindow *window = shownWindow();
+        AppWindow *window = windowAt(size);
         const std::string on = std::to_string(size.width()) + "x" + std::to_string(size.height());
         Zorvzixunpinglun *screen = open(kNews);
         Animator::finishAll();
@@ -465,11 +493,7 @@ TEST_F(CommentListTest, TheTopBarHasABackArrowAndATitle)
     struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
     for (const QSize size : {Screen::Small, Screen::Large}) {
         const std::string on = std::to_string(size.width()) + "x" + std::to_string(size.height());
-        Screen::setSize(size);
-        AppWindow::destroy();
-        nav = new NavigationController(new ViewController);
-        AppWindow::instance()->setRootViewController(nav);
-        AppWindow *window = shownWindow();
+        AppWindow *window = windowAt(size);
         Zorvzixunpinglun *screen = open(kNews);
         Animator::finishAll();
         const QRect band(0, 0, screen->view()->width(), 64);
@@ -517,6 +541,107 @@ TEST_F(CommentListTest, TheTopBarHasABackArrowAndATitle)
         clock.advance(NavigationController::SlideMs);
         flushDeletes();
         EXPECT_EQ(nav->viewControllers().size(), 1) << on;
+    }
+}
+
+// A comment's row is as tall as its text drawn at the row's width + 48, at both phone sizes, in
+// both modes, on opening and once the list has taken a posted comment: a line that just fits the
+// wider phone's row is one line, and line breaks the row does not draw add no lines.
+TEST_F(CommentListTest, RowsAreAsTallAsTheirDrawnText)
+{
+    struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
+    const QFont font = ZorvPinglunCell().lbContent()->font();
+    const QFontMetricsF metrics(font);
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        const qreal width = contentWidth(size.width());
+        // The longest run of these characters that fits one line.
+        const auto fitting = [&](const QString &from) {
+            QString line;
+            for (int i = 0; metrics.horizontalAdvance(line + from.at(i % from.size())) <= width; ++i)
+                line += from.at(i % from.size());
+            return line;
+        };
+        const QString full = fitting(QStringLiteral("全省春耕进度过半各地抢抓农时"));
+        const QString word = QString(int(1.5 * width / metrics.horizontalAdvance(u'a')), u'a');
+        const struct {
+            const char *name;
+            QString served;
+            QString drawn;
+            int lines;
+        } cases[] = {
+            {"one short line", QStringLiteral("说得好，点赞！"), QStringLiteral("说得好，点赞！"), 1},
+            {"a line that just fits", full, full, 1},
+            {"two lines", full + QStringLiteral("再多几字"), full + QStringLiteral("再多几字"), 2},
+            {"three lines", full + full + QStringLiteral("再多"), full + full + QStringLiteral("再多"), 3},
+            {"line breaks in the text", QStringLiteral("第一行\n第二行\r\n第三行"), QStringLiteral("第一行第二行第三行"), 1},
+            {"a word longer than a line", word, word, 2},
+        };
+        QJsonArray posts, boardComments;
+        QStringList drawn;
+        QList<int> lines;
+        for (const auto &c : cases) {
+            posts.append(QJsonObject{{"author", "读者"}, {"content", c.served}, {"dateline", "1700000000"}});
+            boardComments.append(QJsonObject{{"author", "居民"}, {"content", c.served}, {"time", "1700000000"}});
+            drawn << c.drawn;
+            lines << c.lines;
+        }
+        server->onAction(QStringLiteral("get_news_reply"), [posts](const RecordedRequest &) {
+            return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"posts", posts}}}});
+        });
+        server->onBoardOp(QStringLiteral("cmts"), [boardComments](const RecordedRequest &) {
+            return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", boardComments}});
+        });
+        for (const QVariantMap &mode : {kNews, kBoard}) {
+            const bool board = mode == kBoard;
+            SCOPED_TRACE(board ? "board" : "news");
+            AppWindow *window = windowAt(size);
+            Zorvzixunpinglun *screen = open(mode);
+            Animator::finishAll();
+            expectRowsFitTheirText(screen, drawn, lines);
+            if (!board)
+                window->grab().save(testOutputPath(QStringLiteral("comment-list-rows-%1-opened.png").arg(size.width())));
+
+            // News shows the posted comment at the top; the board reloads its first page.
+            const QString mine = full + QStringLiteral("我也说");
+            send(screen, mine);
+            settle();
+            ASSERT_EQ(overlayTexts(screen).size(), 1);
+            EXPECT_TRUE(overlayTexts(screen).first().startsWith(QStringLiteral("评论成功")));
+            if (!board)
+                expectRowsFitTheirText(screen, QStringList{mine} + drawn, QList<int>{2} + lines);
+            else
+                expectRowsFitTheirText(screen, drawn, lines);
+            if (!board) {
+                clock.advance(Zorvzixunpinglun::PostResultMs);
+                window->grab().save(testOutputPath(QStringLiteral("comment-list-rows-%1-posted.png").arg(size.width())));
+            }
+            nav->popViewControllerAnimated(false);
+            flushDeletes();
+        }
+    }
+}
+
+// On the small phone the rows keep the heights they have always had: the comment in the content
+// label's font, wrapped at the label's 256 points, + 48. The sample comments are one or two lines.
+TEST_F(CommentListTest, RowsOnTheSmallPhoneKeepTheirHeights)
+{
+    const QFontMetricsF metrics(ZorvPinglunCell().lbContent()->font());
+    for (const QVariantMap &mode : {kNews, kBoard}) {
+        Zorvzixunpinglun *screen = open(mode);
+        TableView *table = screen->tableView();
+        ASSERT_EQ(table->width(), 320);
+        ASSERT_EQ(table->numberOfRows(0), 10);
+        QSet<int> heights;
+        for (int row = 0; row < 10; ++row) {
+            const QString text = contentAt(screen, row);
+            const QRectF box = metrics.boundingRect(QRectF(0, 0, 256, 5000), Qt::AlignLeft | Qt::TextWordWrap, text);
+            EXPECT_EQ(table->rectForRow({0, row}).height(), int(std::ceil(box.height())) + 48) << text.toStdString();
+            heights << table->rectForRow({0, row}).height();
+        }
+        EXPECT_EQ(heights.size(), 2);
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
     }
 }
 
