@@ -74,6 +74,14 @@ public: // the cases' steps use the helpers
         page->view();
         return page.get();
     }
+    // The 要闻 page with its banner from the cache, in a window of `size`: its caption band.
+    QWidget *bannerCaptionAt(QSize size)
+    {
+        Screen::setSize(size);
+        open(QStringLiteral("2361"), QStringLiteral("2691"));
+        Dispatch::drain();
+        return page->captionBand();
+    }
     ScreenPtr<NewsVController> page;
 };
 
@@ -419,10 +427,7 @@ TEST_F(NewsVControllerTest, BannerCaptionTitleKeepsClearOfItsMarkAndThePageNumbe
     goOffline();
     for (const QSize size : {Screen::Small, Screen::Large}) {
         SCOPED_TRACE(size.width());
-        Screen::setSize(size);
-        open(QStringLiteral("2361"), QStringLiteral("2691"));
-        Dispatch::drain();
-        QWidget *band = page->captionBand();
+        QWidget *band = bannerCaptionAt(size);
         ASSERT_TRUE(band);
         auto *title = qobject_cast<FittedLabel *>(ViewTag::find(band, NewsVController::TitleTag));
         ASSERT_TRUE(title);
@@ -459,10 +464,7 @@ TEST_F(NewsVControllerTest, BannerKindBadgeShowsItsWordsWhole)
     goOffline();
     const char *const words[] = {"直播", "专题", "互动"};
     for (const QSize size : {Screen::Small, Screen::Large}) {
-        Screen::setSize(size);
-        open(QStringLiteral("2361"), QStringLiteral("2691"));
-        Dispatch::drain();
-        QWidget *band = page->captionBand();
+        QWidget *band = bannerCaptionAt(size);
         ASSERT_TRUE(band);
         auto *kind = qobject_cast<Label *>(ViewTag::find(band, NewsVController::KindTag));
         ASSERT_TRUE(kind);

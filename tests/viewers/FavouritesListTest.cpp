@@ -193,14 +193,27 @@ protected:
         settle();
         return list;
     }
+    // The list opened anew in a window of `size`.
+    ZorvzixunShoucang *openListAt(QSize size)
+    {
+        Screen::setSize(size);
+        AppWindow::destroy();
+        showNavigation();
+        return openList();
+    }
+    // The cell of `row`, scrolled into sight.
+    static TableViewCell *rowInSight(TableView *table, int row)
+    {
+        table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+        return table->cellForRow({0, row});
+    }
     void settle() { waitForRepliesAndPictures(); }
     static QStringList shownTitles(ZorvzixunShoucang *list)
     {
         QStringList out;
         TableView *table = list->tableView();
         for (int row = 0; row < table->numberOfRows(0); ++row) {
-            table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
-            TableViewCell *cell = table->cellForRow({0, row});
+            TableViewCell *cell = rowInSight(table, row);
             Label *title = cell ? cell->findChild<Label *>(QStringLiteral("title")) : nullptr;
             out << (title ? title->text() : QStringLiteral("?"));
         }
@@ -260,14 +273,9 @@ TEST_F(FavouritesListTest, RowsFitTheNarrowAndTheWideWindow)
     seed();
     for (const QSize size : {Screen::Small, Screen::Large}) {
         SCOPED_TRACE(size.width());
-        Screen::setSize(size);
-        AppWindow::destroy();
-        showNavigation();
-        ZorvzixunShoucang *list = openList();
-        TableView *table = list->tableView();
+        TableView *table = openListAt(size)->tableView();
         for (int row = 0; row < table->numberOfRows(0); ++row) {
-            table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
-            TableViewCell *cell = table->cellForRow({0, row});
+            TableViewCell *cell = rowInSight(table, row);
             ASSERT_TRUE(cell);
             // The title by where its lines are drawn, the rest by their frames.
             QList<QRect> parts;
@@ -307,14 +315,10 @@ TEST_F(FavouritesListTest, KindTagsShowTheirWordsWholeInTheirFrame)
     seed();
     for (const QSize size : {Screen::Small, Screen::Large}) {
         SCOPED_TRACE(size.width());
-        Screen::setSize(size);
-        AppWindow::destroy();
-        showNavigation();
-        TableView *table = openList()->tableView();
+        TableView *table = openListAt(size)->tableView();
         QStringList words;
         for (int row = 0; row < table->numberOfRows(0); ++row) {
-            table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
-            TableViewCell *cell = table->cellForRow({0, row});
+            TableViewCell *cell = rowInSight(table, row);
             ASSERT_TRUE(cell);
             auto *tag = cell->findChild<Label *>(QStringLiteral("tag"));
             if (!tag)
