@@ -6,6 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -113,9 +114,11 @@ void RecommendViewController::createViews()
     auto *codeView = new ImageView(code, v);
     codeView->setGeometry(QRect(QPoint(left + 60, kTop + 190), code.size()));
     m_code = codeView;
-    auto *caption = new Label(QStringLiteral("让身边好友扫一扫来下载栖屿"), v);
+    auto *caption = new FittedLabel(v);
+    caption->setText(QStringLiteral("让身边好友扫一扫来下载栖屿"));
     caption->setGeometry(left, kTop + 390, kDrawnWidth, 17);
     caption->setFont(Fonts::named(QStringLiteral("Arial"), 12));
+    caption->setAdjustsFontSizeToFitWidth(true);
     caption->setTextColor(Qt::black);
     caption->setAlignment(Qt::AlignCenter);
 }

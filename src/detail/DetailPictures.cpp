@@ -52,7 +52,7 @@ QPixmap draw(const QString &name)
         QFont f = Fonts::system(11);
         g.setFont(f);
         g.drawText(QRect(2, 6, 12, 16), Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("A"));
-        f.setPointSizeF(17);
+        f.setPixelSize(17);
         g.setFont(f);
         g.drawText(QRect(11, 0, 18, 22), Qt::AlignBottom | Qt::AlignHCenter, QStringLiteral("A"));
         return p;

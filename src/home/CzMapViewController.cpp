@@ -8,6 +8,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -70,10 +71,7 @@ void CzMapViewController::createViews()
     }
 
     setNavTitle(QStringLiteral("选择市州"));
-    QFont bold = QFont();
-    bold.setBold(true);
-    bold.setPixelSize(18);
-    setTitleStyle(bold, QColor(231, 0, 18));
+    setTitleStyle(Fonts::boldSystem(18), QColor(231, 0, 18));
     setLeftBtnImage(HomePictures::named(QStringLiteral("icon_a15")));
 
     const QString chosen = Preferences::instance().string(QStringLiteral("realClassid"));

@@ -7,6 +7,7 @@
 #include "home/BigPictureNewsItemFrame.h"
 #include "home/FirstRowsProbe.h"
 #include "home/HomePictures.h"
+#include "home/RowCellParts.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
 #include "net/NetRequestUtils.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/FittedLabel.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -636,12 +638,9 @@ void NewsVController::setupBanner()
     fillBackground(band, QColor(0, 0, 0, 128));
     ViewTag::set(band, BandTag);
 
-    auto *kind = new Label(band);
+    // The rows' framed kind text, in white: "专题", "互动" and "直播" shrink to fit its frame.
+    FittedLabel *kind = RowCellParts::tagLabel(band, Qt::white);
     kind->setGeometry(5, (CaptionHeight - 15) / 2, 24, 15);
-    kind->setTextColor(Qt::white);
-    kind->setFont(QFont(QStringLiteral("Arial"), 10));
-    kind->setAlignment(Qt::AlignCenter);
-    kind->setStyleSheet(QStringLiteral("border: 0.5px solid white;"));
     kind->hide();
     ViewTag::set(kind, KindTag);
 
@@ -656,9 +655,7 @@ void NewsVController::setupBanner()
         label->setGeometry(frame);
         label->setTextFormat(Qt::PlainText);
         label->setTextColor(colour);
-        QFont f = label->font();
-        f.setPixelSize(pixelSize);
-        label->setFont(f);
+        label->setFont(Fonts::system(pixelSize));
         ViewTag::set(label, tag);
     };
     // The title shrinks a little and is then cut at its tail, so that it ends before the page
@@ -666,9 +663,7 @@ void NewsVController::setupBanner()
     auto *title = new FittedLabel(band);
     title->setGeometry(5, 0, w - 30, CaptionHeight);
     title->setTextColor(Qt::white);
-    QFont tf = title->font();
-    tf.setPixelSize(15);
-    title->setFont(tf);
+    title->setFont(Fonts::system(15));
     title->setNumberOfLines(1);
     title->setLineBreakMode(FittedLabel::LineBreak::TruncateTail);
     title->setAdjustsFontSizeToFitWidth(true);
@@ -687,9 +682,7 @@ void NewsVController::setupBanner()
         m_locationBtn->setImage(mark, Button::Selected);
         m_locationBtn->setTitle(cityTitle);
         m_locationBtn->setTitleColor(Qt::white);
-        QFont bf = m_locationBtn->titleFont();
-        bf.setPixelSize(14);
-        m_locationBtn->setTitleFont(bf);
+        m_locationBtn->setTitleFont(Fonts::system(14));
         m_locationBtn->setCornerRadius(7);
         connect(m_locationBtn, &Button::clicked, this, &NewsVController::showAllCityView);
         HitArea::extend(m_locationBtn);

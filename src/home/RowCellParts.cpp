@@ -38,13 +38,13 @@ FittedLabel *greyLabel(QWidget *parent, qreal size, Qt::Alignment alignment)
     return l;
 }
 
-FittedLabel *tagLabel(QWidget *parent)
+FittedLabel *tagLabel(QWidget *parent, const QColor &colour)
 {
     auto *l = label(parent, 10);
-    l->setTextColor(tagBlue());
+    l->setTextColor(colour);
     l->setAlignment(Qt::AlignCenter);
     l->setAdjustsFontSizeToFitWidth(true);
-    l->setBorder(0.5, tagBlue());
+    l->setBorder(0.5, colour);
     // Off the border: two characters fill the frame's width exactly and would touch it.
     l->setContentsMargins(1, 0, 1, 0);
     return l;

@@ -21,8 +21,9 @@ QColor tagBlue();
 // Labels in the rows' font family at `size`.
 FittedLabel *label(QWidget *parent, qreal size);
 FittedLabel *greyLabel(QWidget *parent, qreal size, Qt::Alignment alignment);
-// The framed tag text.
-FittedLabel *tagLabel(QWidget *parent);
+// The framed kind text of rows and captions ("专题", "直播", ...): Arial 10 in `colour`, centred,
+// framed by a 0.5 line of the same colour, its font shrunk until the words fit the frame.
+FittedLabel *tagLabel(QWidget *parent, const QColor &colour = tagBlue());
 ImageView *pictureView(QWidget *parent);
 
 void place(QWidget *view, const QRectF &frame);

@@ -362,9 +362,7 @@ QWidget *TopicListViewController::viewForHeader(TableView *, int section)
         more->setGeometry(w - 60, 0, 60, SectionHeaderHeight);
         more->setTitle(QStringLiteral("更多>>"));
         more->setTitleColor(QColor(66, 131, 206));
-        QFont arial(QStringLiteral("Arial"));
-        arial.setPixelSize(12);
-        more->setTitleFont(arial);
+        more->setTitleFont(Fonts::named(QStringLiteral("Arial"), 12));
         more->setObjectName(QStringLiteral("more"));
         connect(more, &Button::clicked, this, [this, section] { GoToTopicListAction(section); });
         HitArea::extend(more, m_table->contentWidget()); // as high as the 25-point header

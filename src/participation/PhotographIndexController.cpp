@@ -152,7 +152,7 @@ TableViewCell *PhotographIndexController::cellForRow(TableView *table, const Ind
     Label *title = photoIndexLabel(content, ShownText::bounded(item.Title), Fonts::system(16));
     title->setObjectName(QStringLiteral("title"));
     title->setGeometry(10, 105, w - 20, 20);
-    Label *summary = photoIndexLabel(content, ShownText::bounded(item.absContent), QFont(QStringLiteral("Arial"), 11));
+    Label *summary = photoIndexLabel(content, ShownText::bounded(item.absContent), Fonts::named(QStringLiteral("Arial"), 11));
     summary->setObjectName(QStringLiteral("summary"));
     summary->setNumberOfLines(2);
     summary->setLineBreakMode(Label::LineBreak::WordWrap);

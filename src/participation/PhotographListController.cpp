@@ -379,7 +379,7 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
     filledView(card, QRect(0, int(std::lround(u + 50)), cw, 1), QColor(235, 235, 235));
     auto *eye = new ImageView(Images::named(QStringLiteral("liulan")), card);
     eye->setGeometry(10, int(std::lround(u + 58)), 16, 12);
-    Label *views = feedLabel(card, item.vhits.value_or(QStringLiteral("0")), QFont(QStringLiteral("Arial"), 10),
+    Label *views = feedLabel(card, item.vhits.value_or(QStringLiteral("0")), Fonts::named(QStringLiteral("Arial"), 10),
                               QColor(150, 150, 150));
     views->setObjectName(QStringLiteral("views"));
     views->setGeometry(30, int(std::lround(u + 55)), 80, 20);
@@ -391,7 +391,7 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
     like->setImage(PhotographPictures::named(QStringLiteral("dianzan")));
     like->setImage(PhotographPictures::named(QStringLiteral("reddianzan")), Button::Selected);
     like->setTitle(likeCountText(item, liked));
-    like->setTitleFont(QFont(QStringLiteral("Arial"), 10));
+    like->setTitleFont(Fonts::system(10));
     like->setTitleColor(QColor(150, 150, 150));
     like->setTitleColor(kFeedRed, Button::Selected);
     like->setTitleEdgeInsets(QMargins(10, 0, 0, 0)); // the count stands apart from its mark

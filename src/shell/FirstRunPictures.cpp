@@ -1,5 +1,7 @@
 #include "shell/FirstRunPictures.h"
 
+#include "platform/ui/Fonts.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -68,12 +70,9 @@ QPixmap FirstRunPictures::picture(const QString &name, QSize size)
     p.fillRect(r, g);
     if (name.startsWith(QLatin1String("yingdao_"))) {
         p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setPixelSize(int(r.width() / 9));
-        p.setFont(f);
+        p.setFont(Fonts::system(int(r.width() / 9)));
         p.drawText(r.adjusted(0, r.height() * 0.25, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("栖屿"));
-        f.setPixelSize(int(r.width() / 22));
-        p.setFont(f);
+        p.setFont(Fonts::system(int(r.width() / 22)));
         static const QString lines[] = {QStringLiteral("每天清晨，一份好读的晨刊"), QStringLiteral("订阅你关心的栏目"),
                                         QStringLiteral("轻点进入")};
         p.drawText(r.adjusted(0, r.height() * 0.4, 0, 0), Qt::AlignHCenter | Qt::AlignTop, lines[(n - 1) % 3]);

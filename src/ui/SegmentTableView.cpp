@@ -1,30 +1,14 @@
 #include "ui/SegmentTableView.h"
 
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextMeasurer.h"
 
 #include <QPointer>
-
-#include <cmath>
 
 namespace {
 const QColor StripColor(248, 248, 248);
 const QColor SelectedColor(231, 1, 18);
-
-// Long titles shrink until they fit their slot.
-QFont shrunkToFit(QFont font, const QString &text, int width)
-{
-    const qreal textWidth = TextMeasurer::width(text, font);
-    if (textWidth <= width || textWidth <= 0)
-        return font;
-    int size = qMax(1, int(std::floor(font.pixelSize() * width / textWidth)));
-    font.setPixelSize(size);
-    while (size > 1 && TextMeasurer::width(text, font) > width)
-        font.setPixelSize(--size);
-    return font;
-}
 }
 
 SegmentTableView::SegmentTableView(const QRect &frame, const QStringList &titles, QWidget *parent)
@@ -45,15 +29,18 @@ TableViewCell *SegmentTableView::cellForRow(TableView *, const IndexPath &index)
     cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
     cell->setBackgroundColor(StripColor);
     cell->resize(ItemWidth, height());
-    auto *label = new Label(cell->contentView());
+    auto *label = new FittedLabel(cell->contentView());
     label->setObjectName(QStringLiteral("title"));
+    // Long titles shrink until they fit their slot.
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.05);
     label->setGeometry(0, LabelTop, ItemWidth, LabelHeight);
     label->setAlignment(Qt::AlignCenter);
     const QString title = m_cellDataSource.value(index.row);
     label->setText(title);
     const bool selected = index.row == m_lastIndex;
     label->setTextColor(selected ? SelectedColor : QColor(Qt::black));
-    label->setFont(shrunkToFit(selected ? Fonts::system(20) : Fonts::named(TitleFontName, 16), title, ItemWidth));
+    label->setFont(selected ? Fonts::system(20) : Fonts::named(TitleFontName, 16));
     label->show();
     return cell;
 }

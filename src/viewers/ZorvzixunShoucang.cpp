@@ -1,6 +1,7 @@
 #include "viewers/ZorvzixunShoucang.h"
 
 #include "DBHelper/NewsDetailCollectDao.h"
+#include "home/RowCellParts.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -31,7 +32,6 @@ const QString kFavPhotoSet = QStringLiteral("newspic");
 const QString kFavTopic = QStringLiteral("newstopic");
 const QString kFavVote = QStringLiteral("newsvote");
 const QString kFavLive = QStringLiteral("newslive");
-const QColor kFavTagBlue(0, 114, 198);
 constexpr int kFavDeleteWidth = 70;
 
 QString favText(const std::optional<QString> &text) { return text.value_or(QString()); }
@@ -283,18 +283,11 @@ TableViewCell *ZorvzixunShoucang::standardCell(int row) const
     title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QString tagText = tagFor(favourite);
     if (!tagText.isEmpty()) {
-        auto *tag = new Label(tagText, cell->contentView());
+        // The news rows' framed tag: its words shrink to fit the 20 x 12 frame.
+        FittedLabel *tag = RowCellParts::tagLabel(cell->contentView());
         tag->setObjectName(QStringLiteral("tag"));
-        // A little larger than the 20 × 12 the phone drew: two characters and a border need it.
-        tag->setGeometry(w - 32, 53, 24, 15);
-        QFont font = Fonts::named(QStringLiteral("Arial"), 10);
-        // Shrunk until the tag's text fits within its border.
-        while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(tagText) > tag->width() - 2)
-            font.setPixelSize(font.pixelSize() - 1);
-        tag->setFont(font);
-        tag->setTextColor(kFavTagBlue);
-        tag->setAlignment(Qt::AlignCenter);
-        tag->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgb(0, 114, 198); padding: 0; margin: 0; }"));
+        tag->setGeometry(w - 30, 55, 20, 12);
+        tag->setText(tagText);
     }
     return cell;
 }

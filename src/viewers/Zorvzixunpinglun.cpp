@@ -13,6 +13,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -168,9 +169,7 @@ void Zorvzixunpinglun::createViews()
     m_backButton = new Button(bottom);
     m_backButton->setTitle(QStringLiteral("原文"));
     m_backButton->setTitleColor(kAccent);
-    QFont backFont = m_backButton->font();
-    backFont.setPixelSize(14);
-    m_backButton->setTitleFont(backFont);
+    m_backButton->setTitleFont(Fonts::system(14));
     m_backButton->setCornerRadius(5);
     m_backButton->setBorder(1, kAccent);
     m_backButton->setGeometry(w - 55, m_addButton->geometry().center().y() - backHeight / 2, 40, backHeight);

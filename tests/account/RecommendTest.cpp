@@ -4,6 +4,7 @@
 #include "account/YYTJViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FakeWebView.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShareSheet.h"
 #include "platform/ui/SmsComposer.h"
@@ -91,7 +92,7 @@ TEST_F(RecommendTest, ServicesNotOnTheDeviceAreNotOfferedOrSaySo)
 }
 
 // Drawn for the 320-point screen: there and on the wider ones every button, the code and its
-// caption lie inside the window, with the code in the middle.
+// caption lie inside the window, with the code in the middle and the caption whole.
 TEST_F(RecommendTest, ButtonsAndCodeStayInsideAndCentredOnEveryScreen)
 {
     struct Restore { ~Restore() { Screen::setSize(Screen::Default); } } restore;
@@ -122,6 +123,16 @@ TEST_F(RecommendTest, ButtonsAndCodeStayInsideAndCentredOnEveryScreen)
         const QRect code = screen->codeView()->geometry();
         EXPECT_TRUE(inside.contains(code));
         EXPECT_LE(qAbs(code.left() - (size.width() - 1 - code.right())), 1);
+        // The caption under the code: Arial 12, its font shrinking to fit its line, shown whole.
+        FittedLabel *caption = nullptr;
+        for (FittedLabel *l : v->findChildren<FittedLabel *>())
+            if (l->text() == QStringLiteral("让身边好友扫一扫来下载栖屿"))
+                caption = l;
+        ASSERT_TRUE(caption) << "no caption that shrinks to fit";
+        EXPECT_TRUE(caption->adjustsFontSizeToFitWidth());
+        EXPECT_EQ(caption->font().pixelSize(), 12);
+        EXPECT_EQ(caption->shownText(), caption->text());
+        EXPECT_TRUE(inside.contains(caption->geometry()));
         if (size == Screen::Default)
             EXPECT_TRUE(v->grab().save(testOutputPath(QStringLiteral("recommend-320.png"))));
         screen->deleteLater();

@@ -1,4 +1,5 @@
 // The text-size chooser and how the article screen applies its positions.
+#include "detail/DetailPictures.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
 #include "platform/core/Dispatch.h"
@@ -7,9 +8,12 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FakeWebView.h"
+#include "platform/ui/Fonts.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QScopeGuard>
 #include <QSlider>
 
@@ -183,4 +187,27 @@ TEST_F(ZihaoChoose, ClosingLeavesThePageFocusAlone)
         page->removeEventFilter(&log);
         delete page;
     }
+}
+
+// The text-size button's mark, a small and a large "A", draws its letters at 11 and 17 pixels
+// (a phone point is one pixel): the large letter stands as high as a capital of 17 pixels.
+TEST(TextSizeMark, DrawsItsLettersInPixelSizes)
+{
+    const QPixmap mark = DetailPictures::named(QStringLiteral("AA"));
+    ASSERT_FALSE(mark.isNull());
+    const QImage image = mark.toImage();
+    const qreal ratio = mark.devicePixelRatio();
+    const auto inkHeight = [&](int fromX, int toX) {
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = int(fromX * ratio); x < int(toX * ratio) && x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 96) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom < top ? 0.0 : (bottom - top + 1) / ratio;
+    };
+    const qreal capital = QFontMetricsF(Fonts::system(17)).tightBoundingRect(QStringLiteral("A")).height();
+    // The large letter is centred in the mark's right part, clear of the small one.
+    EXPECT_NEAR(inkHeight(15, 30), capital, 1.5);
 }

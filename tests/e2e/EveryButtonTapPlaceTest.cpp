@@ -1,79 +1,22 @@
 // Every screen, at the small and the large phone's size against the stand-in server: each shown,
 // enabled button has a place to tap of at least 44 x 44 points inside the window, and no label or
 // other widget lying over it takes its taps; a button a list shows only in part is scrolled into
-// sight first. The screens are those a developer opens by class name (as the crash hunt does),
-// those pushed rather than registered, the main tabs and the side menu. Screenshots go to
+// sight first. The screens are those of the walk (EveryScreenWalk.h). Screenshots go to
 // build/test-output for a look.
-#include "account/AccountTest.h"
-#include "account/ZorvDL.h"
-#include "affairs/TipOffViewController.h"
-#include "detail/GeneralNewsDetailsController.h"
-#include "detail/ZihaoChooseView.h"
-#include "home/ColumnViewController.h"
-#include "home/TopicListViewController.h"
-#include "participation/PublishPhotographController.h"
-#include "net/models/PickerImage.h"
-#include "ui/ImagePickerCCell.h"
-#include "ui/ImagesPickerCell.h"
-#include "viewers/UqPhotoPagesController.h"
-#include "platform/ui/Screen.h"
+#include "e2e/EveryScreenWalk.h"
 #include "platform/ui/ScrollView.h"
-#include "shell/ClassRegistry.h"
-#include "shell/LeftViewController.h"
-#include "shell/MainTabViewController.h"
 #include "support/TapPlaces.h"
+#include "ui/ImagePickerCCell.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 
-#include <functional>
-
 namespace {
 
-using WindowSize = std::pair<int, int>;
-
-class EveryButtonTapPlace : public AccountTest, public ::testing::WithParamInterface<WindowSize>
+class EveryButtonTapPlace : public EveryScreenWalk
 {
 protected:
-    void SetUp() override
-    {
-        Screen::setSize(QSize(GetParam().first, GetParam().second));
-        AccountTest::SetUp();
-        // First-run hints would lie over every screen.
-        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
-        Preferences::instance().setString(QStringLiteral("isDetailFirstLogin"), QStringLiteral("1"));
-        Preferences::instance().setString(QStringLiteral("ismapFirstLogin"), QStringLiteral("1"));
-        launchToMainScreen();
-        shownWindow();
-        settleAll();
-    }
-    void TearDown() override
-    {
-        AccountTest::TearDown();
-        Screen::setSize(Screen::Default);
-    }
-    void settleAll()
-    {
-        settleWithPictures();
-        clock.advance(1000);
-        settleWithPictures();
-        clock.advance(3000);
-        settleWithPictures();
-    }
-    void push(ViewController *screen)
-    {
-        ASSERT_TRUE(screen);
-        rootNav()->pushViewController(screen, false);
-        settleAll();
-    }
-    void backToHome()
-    {
-        backToNewsHome();
-        settleAll();
-        flushDeletes();
-    }
-
     // Controls that cannot have a full place without taking a neighbour's taps, by screen ("" for
     // any) and object name.
     static bool isException(const QString &screen, const QWidget *control)
@@ -204,153 +147,44 @@ protected:
                                           false);
         return seenOf(control, window) == frame() ? frame() : QRect();
     }
-    // `judged`: the part of the window the reader can reach (by default all of it).
-    void check(const QString &name, QWidget *judged = nullptr)
+    void check(const QString &name, QWidget *judged) override
     {
         shoot(QStringLiteral("tap-places-%1-%2.png").arg(name).arg(GetParam().first));
         const QStringList found = offenders(name, judged ? judged : delegate->getWindow());
         EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n")).toStdString();
     }
+    void checkLaterState(const QString &name) override
+    {
+        if (name != QLatin1String("form-with-picture"))
+            return;
+        // The disc's place reaches out of the tile, but the tile's middle still opens the picture.
+        QWidget *window = delegate->getWindow();
+        for (ImagePickerCCell *tile : window->findChildren<ImagePickerCCell *>()) {
+            if (!tile->isVisible() || !tile->deleteBtn() || !tile->deleteBtn()->isVisible())
+                continue;
+            const QPoint middle = tile->mapTo(window, tile->rect().center());
+            EXPECT_NE(HitArea::reached(window, middle), tile->deleteBtn()) << middle.x() << "," << middle.y();
+        }
+    }
 };
 
 TEST_P(EveryButtonTapPlace, RegisteredScreens)
 {
-    for (const QString &name : ClassRegistry::classNames()) {
-        SCOPED_TRACE(name.toStdString());
-        push(ClassRegistry::create(name));
-        check(name);
-        backToHome();
-    }
+    walkRegisteredScreens();
 }
 
 TEST_P(EveryButtonTapPlace, MainTabsSideMenuAndPushedScreens)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> show;
-        std::function<QWidget *()> judged = [] { return nullptr; };
-    };
-    const Case cases[] = {
-        {"tab-news", [] {}},
-        {"tab-paper", [this] { tabs()->selectedIndex(1); }},
-        {"tab-services", [this] { tabs()->selectedIndex(2); }},
-        {"tab-discover", [this] { tabs()->selectedIndex(3); }},
-        // The main screen beside the open menu only closes it.
-        {"side-menu", [this] { slider()->showLeftViewController(); }, [this] { return slider()->LeftVC()->view(); }},
-        {"registration", [this] {
-             // The sign-in screen's own "注册" button pushes the registration screen.
-             slider()->presentViewController(new NavigationController(ClassRegistry::create(QStringLiteral("ZorvDL"))),
-                                             false);
-             settleAll();
-             auto *nav = qobject_cast<NavigationController *>(topPresented());
-             ASSERT_TRUE(nav);
-             auto *signIn = qobject_cast<ZorvDL *>(nav->topViewController());
-             ASSERT_TRUE(signIn);
-             signIn->registerButton()->click();
-             clock.advance(NavigationController::SlideMs);
-         }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        c.show();
-        settleAll();
-        check(QString::fromLatin1(c.name), c.judged());
-        backToHome();
-    }
+    walkMainTabsSideMenuAndPushedScreens();
 }
 
 // States a screen reaches only once the reader acts or its content has come: the sweep of the
 // screens as they open does not see their controls.
 TEST_P(EveryButtonTapPlace, ScreensInLaterStates)
 {
-    struct Case {
-        const char *name;
-        std::function<void()> show;
-        std::function<QWidget *()> judged = [] { return nullptr; };
-        std::function<void()> alsoCheck = [] {};
-    };
-    const Case cases[] = {
-        {"text-size-chooser", [this] {
-             auto *article = qobject_cast<GeneralNewsDetailsController *>(
-                 ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
-             push(article);
-             ASSERT_TRUE(article);
-             article->showZihao();
-         }, [this] { return delegate->getWindow()->findChild<ZihaoChooseView *>(); }},
-        {"column-editor-sorting", [this] {
-             auto *editor = qobject_cast<ColumnViewController *>(ClassRegistry::create(QStringLiteral("ColumnViewController")));
-             push(editor);
-             ASSERT_TRUE(editor);
-             editor->setSort(true);
-         }},
-        {"form-with-picture", [this] {
-             auto *form = qobject_cast<PublishPhotographController *>(
-                 ClassRegistry::create(QStringLiteral("PublishPhotographController")));
-             push(form);
-             ASSERT_TRUE(form);
-             QImage picture(400, 300, QImage::Format_RGB32);
-             picture.fill(Qt::darkGreen);
-             form->curTipOff()->pickerImages << PickerImage::pickerImageWithImage(picture)
-                                              << PickerImage::pickerImageWithImage(picture);
-             form->picturesCell()->setCurTipOff(form->curTipOff());
-         }, [] { return nullptr; }, [this] {
-             // The disc's place reaches out of the tile, but the tile's middle still opens the picture.
-             QWidget *window = delegate->getWindow();
-             for (ImagePickerCCell *tile : window->findChildren<ImagePickerCCell *>()) {
-                 if (!tile->isVisible() || !tile->deleteBtn() || !tile->deleteBtn()->isVisible())
-                     continue;
-                 const QPoint middle = tile->mapTo(window, tile->rect().center());
-                 EXPECT_NE(HitArea::reached(window, middle), tile->deleteBtn()) << middle.x() << "," << middle.y();
-             }
-         }},
-        {"topic-with-sections", [this] {
-             auto *topic = qobject_cast<TopicListViewController *>(
-                 ClassRegistry::create(QStringLiteral("TopicListViewController")));
-             ASSERT_TRUE(topic);
-             topic->tid = QStringLiteral("88");
-             topic->titlename = QStringLiteral("专题");
-             push(topic);
-         }},
-        {"board-at-its-footer", [this] {
-             auto *board = qobject_cast<TipOffViewController *>(ClassRegistry::create(QStringLiteral("TipOffViewController")));
-             push(board);
-             ASSERT_TRUE(board);
-             board->table_view()->setContentOffset(board->table_view()->maximumContentOffset());
-         }},
-        {"photo-set-with-bars", [this] {
-             IndexNewsItemModel set;
-             set.ID = QStringLiteral("2003");
-             set.ClassID = QStringLiteral("2");
-             set.ParentID = QStringLiteral("0");
-             set.IsAtlas = QStringLiteral("1");
-             set.title = QStringLiteral("组图");
-             for (qint64 id = 1; id <= 2; ++id) {
-                 IndexAtlasItemModel p;
-                 p.ID = id;
-                 p.ImageUrl = QStringLiteral("http://127.0.0.1:1/%1.jpg").arg(id);
-                 p.Content = QStringLiteral("图片说明");
-                 set.tuji << p;
-             }
-             push(new UqPhotoPagesController(set));
-         }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        c.show();
-        settleAll();
-        check(QString::fromLatin1(c.name), c.judged());
-        c.alsoCheck();
-        for (ZihaoChooseView *chooser : delegate->getWindow()->findChildren<ZihaoChooseView *>())
-            delete chooser;
-        backToHome();
-    }
+    walkScreensInLaterStates();
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, EveryButtonTapPlace,
-                         ::testing::Values(WindowSize{Screen::Small.width(), Screen::Small.height()},
-                                           WindowSize{Screen::Large.width(), Screen::Large.height()}),
-                         [](const ::testing::TestParamInfo<WindowSize> &info) {
-                             return "W" + std::to_string(info.param.first);
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, EveryButtonTapPlace, everyScreenWalkSizes(), everyScreenWalkSizeName);
 
 } // namespace

@@ -63,6 +63,7 @@ public: // the cases' steps use the helpers
     {
         page.reset();
         HomeServerTest::TearDown();
+        Screen::setSize(Screen::Default); // also after a case that stopped short
     }
     NewsVController *open(const QString &classid, const QString &lunboid = QString())
     {
@@ -72,6 +73,14 @@ public: // the cases' steps use the helpers
         page->lunboid = lunboid;
         page->view();
         return page.get();
+    }
+    // The 要闻 page with its banner from the cache, in a window of `size`: its caption band.
+    QWidget *bannerCaptionAt(QSize size)
+    {
+        Screen::setSize(size);
+        open(QStringLiteral("2361"), QStringLiteral("2691"));
+        Dispatch::drain();
+        return page->captionBand();
     }
     ScreenPtr<NewsVController> page;
 };
@@ -418,10 +427,7 @@ TEST_F(NewsVControllerTest, BannerCaptionTitleKeepsClearOfItsMarkAndThePageNumbe
     goOffline();
     for (const QSize size : {Screen::Small, Screen::Large}) {
         SCOPED_TRACE(size.width());
-        Screen::setSize(size);
-        open(QStringLiteral("2361"), QStringLiteral("2691"));
-        Dispatch::drain();
-        QWidget *band = page->captionBand();
+        QWidget *band = bannerCaptionAt(size);
         ASSERT_TRUE(band);
         auto *title = qobject_cast<FittedLabel *>(ViewTag::find(band, NewsVController::TitleTag));
         ASSERT_TRUE(title);
@@ -446,6 +452,44 @@ TEST_F(NewsVControllerTest, BannerCaptionTitleKeepsClearOfItsMarkAndThePageNumbe
         }
     }
     Screen::setSize(Screen::Default);
+}
+
+// The caption's kind badge shows its words whole in its 24 x 15 frame, in the pixel font of 10
+// and shrunk only where the words need it, in the narrow and in the wide window.
+TEST_F(NewsVControllerTest, BannerKindBadgeShowsItsWordsWhole)
+{
+    FocusNewsListDao::saveFocusNewsList({item("d", {{"IsDirect", "1"}, {"IsAtlas", "0"}}), item("t", {{"IsAtlas", "2"}}),
+                                         item("v", {{"IsAtlas", "9"}})},
+                                        QStringLiteral("2691"), QStringLiteral("2361"));
+    goOffline();
+    const char *const words[] = {"直播", "专题", "互动"};
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        QWidget *band = bannerCaptionAt(size);
+        ASSERT_TRUE(band);
+        auto *kind = qobject_cast<Label *>(ViewTag::find(band, NewsVController::KindTag));
+        ASSERT_TRUE(kind);
+        EXPECT_EQ(kind->geometry(), QRect(5, 5, 24, 15));
+        EXPECT_EQ(kind->font().pixelSize(), 10) << "points: " << kind->font().pointSizeF();
+        auto *fitted = qobject_cast<FittedLabel *>(kind);
+        EXPECT_TRUE(fitted && fitted->adjustsFontSizeToFitWidth()) << "the badge does not shrink to fit";
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(testing::Message() << size.width() << " " << words[index]);
+            page->showCaption(index);
+            ASSERT_TRUE(kind->isVisibleTo(band));
+            EXPECT_EQ(kind->text(), QString::fromUtf8(words[index]));
+            EXPECT_EQ(kind->shownText(), QString::fromUtf8(words[index]));
+            if (!fitted)
+                continue;
+            EXPECT_LE(fitted->displayedFontSize(), 10);
+            EXPECT_GE(fitted->displayedFontSize(), 8);
+            const QRect text = paintedTextRect(fitted);
+            EXPECT_TRUE(kind->geometry().contains(text)) << ::testing::PrintToString(text);
+        }
+        if (size == Screen::Large) {
+            page->showCaption(1);
+            EXPECT_TRUE(page->mbanner()->grab().save(testOutputPath(QStringLiteral("banner-kind-badge.png"))));
+        }
+    }
 }
 
 TEST_F(NewsVControllerTest, LocationButtonOnlyOnTheCitiesColumns)

@@ -6,6 +6,7 @@
 #include "participation/PhotographListController.h"
 #include "platform/core/AppConfig.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
@@ -336,6 +337,49 @@ TEST_F(PhotographFeedTest, HomeRoutesByType)
             EXPECT_EQ(screen->property("classid").toString(), QStringLiteral("52"));
             EXPECT_EQ(screen->property("titleName").toString(), QStringLiteral("街拍"));
         }
+    }
+}
+
+// The cards' texts are in their sizes as pixels (a phone point is one pixel), in their named
+// family: the home's title and summary, the feed's title, view count and like count.
+TEST_F(PhotographFeedTest, CardFontsAreTheirSizesInPixels)
+{
+    PhotographDao::savePhotographIndex(QJsonArray{QJsonObject{
+        {"ID", "1"}, {"Title", "街拍"}, {"absContent", "城市街头"}, {"type", "0"}, {"channel", "51"}}});
+    server().onAction(QStringLiteral("get_cenying_index"),
+                      [](const RecordedRequest &) { return StandInReply::refused(QStringLiteral("忙")); });
+    home.reset(new PhotographIndexController);
+    home->view();
+    Dispatch::drain();
+    serveFeed({{photoPost("1")}});
+    PhotographListController *f = openFeed();
+    TableViewCell *channel = home->table_view()->cellForRow({0, 0});
+    TableViewCell *post = f->table_view()->cellForRow({0, 0});
+    ASSERT_TRUE(channel && post);
+    const auto labelFont = [](TableViewCell *cell, const char *name) {
+        auto *label = cell->findChild<QLabel *>(QString::fromLatin1(name));
+        EXPECT_TRUE(label) << name;
+        return label ? label->font() : QFont();
+    };
+    auto *like = post->findChild<Button *>(QStringLiteral("like"));
+    ASSERT_TRUE(like);
+    const struct {
+        const char *name;
+        QFont font;
+        int pixels;
+        const char *family; // nullptr: the system font
+    } cases[] = {
+        {"channel title", labelFont(channel, "title"), 16, nullptr},
+        {"channel summary", labelFont(channel, "summary"), 11, "Arial"},
+        {"post title", labelFont(post, "title"), 13, nullptr},
+        {"view count", labelFont(post, "views"), 10, "Arial"},
+        {"like count", like->titleFont(), 10, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.font.pixelSize(), c.pixels) << "points: " << c.font.pointSizeF();
+        const QFont expected = c.family ? Fonts::named(QString::fromLatin1(c.family), c.pixels) : Fonts::system(c.pixels);
+        EXPECT_EQ(c.font.families(), expected.families());
     }
 }
 

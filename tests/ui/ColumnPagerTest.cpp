@@ -1,5 +1,5 @@
 #include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
@@ -148,10 +148,13 @@ TEST_F(ColumnPagerTest, StripLaysTitlesSideBySideWithTheFirstSelected)
     EXPECT_EQ(strip->titleLabel(0)->textFormat(), Qt::PlainText);
     // A long title shrinks into its slot.
     strip->tableView()->scrollToRow({0, 7}, TableView::ScrollPosition::None, false);
-    Label *longTitle = strip->titleLabel(7);
+    auto *longTitle = qobject_cast<FittedLabel *>(strip->titleLabel(7));
     ASSERT_TRUE(longTitle);
-    EXPECT_LT(longTitle->font().pixelSize(), 16);
-    EXPECT_LE(longTitle->fontMetrics().horizontalAdvance(longTitle->text()), 56);
+    EXPECT_LT(longTitle->displayedFontSize(), 16);
+    EXPECT_EQ(longTitle->shownText(), longTitle->text());
+    QFont shown = longTitle->font();
+    shown.setPixelSize(int(longTitle->displayedFontSize()));
+    EXPECT_LE(QFontMetrics(shown).horizontalAdvance(longTitle->text()), 56);
 }
 
 TEST_F(ColumnPagerTest, TappingATitleSelectsItsPageWithoutAnEcho)

@@ -3,6 +3,7 @@
 #include "DBHelper/NewsDetailCollectDao.h"
 #include "platform/core/Dispatch.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -192,14 +193,27 @@ protected:
         settle();
         return list;
     }
+    // The list opened anew in a window of `size`.
+    ZorvzixunShoucang *openListAt(QSize size)
+    {
+        Screen::setSize(size);
+        AppWindow::destroy();
+        showNavigation();
+        return openList();
+    }
+    // The cell of `row`, scrolled into sight.
+    static TableViewCell *rowInSight(TableView *table, int row)
+    {
+        table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+        return table->cellForRow({0, row});
+    }
     void settle() { waitForRepliesAndPictures(); }
     static QStringList shownTitles(ZorvzixunShoucang *list)
     {
         QStringList out;
         TableView *table = list->tableView();
         for (int row = 0; row < table->numberOfRows(0); ++row) {
-            table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
-            TableViewCell *cell = table->cellForRow({0, row});
+            TableViewCell *cell = rowInSight(table, row);
             Label *title = cell ? cell->findChild<Label *>(QStringLiteral("title")) : nullptr;
             out << (title ? title->text() : QStringLiteral("?"));
         }
@@ -259,14 +273,9 @@ TEST_F(FavouritesListTest, RowsFitTheNarrowAndTheWideWindow)
     seed();
     for (const QSize size : {Screen::Small, Screen::Large}) {
         SCOPED_TRACE(size.width());
-        Screen::setSize(size);
-        AppWindow::destroy();
-        showNavigation();
-        ZorvzixunShoucang *list = openList();
-        TableView *table = list->tableView();
+        TableView *table = openListAt(size)->tableView();
         for (int row = 0; row < table->numberOfRows(0); ++row) {
-            table->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
-            TableViewCell *cell = table->cellForRow({0, row});
+            TableViewCell *cell = rowInSight(table, row);
             ASSERT_TRUE(cell);
             // The title by where its lines are drawn, the rest by their frames.
             QList<QRect> parts;
@@ -296,6 +305,38 @@ TEST_F(FavouritesListTest, RowsFitTheNarrowAndTheWideWindow)
         settle();
         AppWindow::instance()->grab().toImage().save(
             testOutputPath(QStringLiteral("favourites-list-%1.png").arg(size.width())));
+    }
+}
+
+// The kind tags show their words whole in their 20 x 12 frame at the row's right, in Arial 10
+// shrunk to fit, in the narrow and the wide window.
+TEST_F(FavouritesListTest, KindTagsShowTheirWordsWholeInTheirFrame)
+{
+    seed();
+    for (const QSize size : {Screen::Small, Screen::Large}) {
+        SCOPED_TRACE(size.width());
+        TableView *table = openListAt(size)->tableView();
+        QStringList words;
+        for (int row = 0; row < table->numberOfRows(0); ++row) {
+            TableViewCell *cell = rowInSight(table, row);
+            ASSERT_TRUE(cell);
+            auto *tag = cell->findChild<Label *>(QStringLiteral("tag"));
+            if (!tag)
+                continue;
+            SCOPED_TRACE(tag->text().toStdString());
+            words << tag->shownText();
+            EXPECT_EQ(tag->geometry(), QRect(size.width() - 30, 55, 20, 12));
+            EXPECT_EQ(tag->font().pixelSize(), 10);
+            EXPECT_EQ(tag->font().family(), QStringLiteral("Arial"));
+            auto *fitted = qobject_cast<FittedLabel *>(tag);
+            EXPECT_TRUE(fitted && fitted->adjustsFontSizeToFitWidth()) << "the tag does not shrink to fit";
+            if (fitted) {
+                EXPECT_LE(fitted->displayedFontSize(), 10);
+                EXPECT_GE(fitted->displayedFontSize(), 8);
+                EXPECT_EQ(fitted->borderWidth(), 0.5);
+            }
+        }
+        EXPECT_EQ(words, (QStringList{"直播", "投票", "专题"}));
     }
 }
 

@@ -127,6 +127,15 @@ QPixmap Button::currentImage() const
     return pick<QPixmap>(m_images, [](const QPixmap &p) { return p.isNull(); });
 }
 
+QString Button::shownTitle() const
+{
+    const QString t = currentTitle();
+    if (t.isEmpty())
+        return t;
+    const QRect tr = titleRectForContentRect(contentRectForBounds(rect()));
+    return QFontMetrics(m_font).elidedText(t, Qt::ElideRight, tr.width() + 1);
+}
+
 QSize Button::titleSize() const
 {
     const QString t = currentTitle();
@@ -243,7 +252,6 @@ void Button::paintEvent(QPaintEvent *)
         if (isDown() && !m_titleColors.count(Highlighted))
             c.setAlphaF(c.alphaF() * 0.5);
         p.setPen(c);
-        const QString shown = QFontMetrics(m_font).elidedText(t, Qt::ElideRight, tr.width() + 1);
-        p.drawText(tr, int(m_titleAlign) | Qt::TextSingleLine, shown);
+        p.drawText(tr, int(m_titleAlign) | Qt::TextSingleLine, shownTitle());
     }
 }

@@ -25,6 +25,8 @@ public:
     void setTitle(const QString &title, State state = Normal);
     QString title(State state = Normal) const;
     QString currentTitle() const;
+    // The title as drawn at the button's present size: ending in "…" where its place is too short.
+    QString shownTitle() const;
     void setTitleColor(const QColor &color, State state = Normal);
     QColor currentTitleColor() const;
     void setImage(const QPixmap &image, State state = Normal);
