@@ -163,10 +163,12 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         }
         if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_unreported.remove(url))
             return;
-        // The app's latest document did not show: its screen says so rather than stay white.
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus
-            && info.status() != QWebEngineLoadingInfo::LoadSucceededStatus && url == m_document)
-            setDocumentFailed(true);
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+            // The app's latest document did not show: its screen says so rather than stay white.
+            if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus && url == m_document)
+                setDocumentFailed(true);
+            forgetUnneededDocuments();
+        }
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus: notifyDidStart(); break;
         case QWebEngineLoadingInfo::LoadSucceededStatus: notifyDidFinish(); break;
@@ -219,7 +221,9 @@ void EngineWebView::load(const QUrl &url)
     if (!WebAddress::isOpenable(url))
         return;
     applyRegisteredUserAgent();
-    keepShownDocumentOnly();
+    setDocumentFailed(false);
+    m_document = QUrl();
+    forgetUnneededDocuments();
     m_programPage = false;
     m_page->setZoomFactor(1.0);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -229,7 +233,9 @@ void EngineWebView::load(const QUrl &url)
 void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 {
     applyRegisteredUserAgent();
-    keepShownDocumentOnly();
+    setDocumentFailed(false);
+    m_document = QUrl();
+    forgetUnneededDocuments();
     m_programPage = true;
     // The app's documents are written for a phone's engine, which shows them at the scale their
     // viewport declares (the article pages' text size) and draws no scroll bars beside them; this
@@ -242,15 +248,13 @@ void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
     m_page->load(m_document);
 }
 
-void EngineWebView::keepShownDocumentOnly()
+void EngineWebView::forgetUnneededDocuments()
 {
-    // The document on screen stays served (and named by its base address) until another takes
-    // its place; the others the view no longer needs go.
-    setDocumentFailed(false);
-    m_document = QUrl();
+    // A document stays served (and named by its base address) while the view shows it or is
+    // about to; the others go.
     const QUrl shown = m_page->url();
     for (auto it = m_documentBases.begin(); it != m_documentBases.end();) {
-        if (it.key() == shown) {
+        if (it.key() == shown || it.key() == m_document) {
             ++it;
             continue;
         }

@@ -64,7 +64,7 @@ private:
     friend class BridgeEndpoint;
     void applyRegisteredUserAgent();
     bool engineLoads(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) const;
-    void keepShownDocumentOnly();
+    void forgetUnneededDocuments();
     QUrl shownAddress(const QUrl &engineUrl) const;
 
     QWebEngineView *m_view = nullptr;

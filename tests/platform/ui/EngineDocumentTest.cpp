@@ -144,6 +144,31 @@ TEST_F(EngineDocument, ADocumentThatCannotBeShownIsKnownToHaveFailed)
     view->setDelegate(nullptr);
 }
 
+// A document is served only while its view shows it or is about to: once another has shown in
+// its place, or its view has gone, its address answers nothing and its text is not kept.
+TEST_F(EngineDocument, ADocumentIsServedOnlyWhileItsViewNeedsIt)
+{
+    EngineWebView *view = newView();
+    Loads loads;
+    view->setDelegate(&loads);
+    ASSERT_TRUE(loadAndWait(*view, loads, QStringLiteral("<p>第一篇</p>"))) << "the page engine did not start";
+    const QUrl first = engineUrl(*view);
+    EXPECT_TRUE(EngineWebView::documents().serves(first));
+
+    // The next document is asked for: the one on screen stays until the next has taken its place.
+    view->loadHtml(QStringLiteral("<p>空白</p>"), QUrl());
+    const QUrl second = engineUrl(*view);
+    EXPECT_TRUE(EngineWebView::documents().serves(first));
+    EXPECT_TRUE(EngineWebView::documents().serves(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2; }, 60000));
+    EXPECT_FALSE(EngineWebView::documents().serves(first));
+    EXPECT_TRUE(EngineWebView::documents().serves(second));
+
+    view->setDelegate(nullptr);
+    windows.clear();
+    EXPECT_FALSE(EngineWebView::documents().serves(second));
+}
+
 // No page reaches a document of the app: not an outside page (a picture, a fetch, a frame, a
 // window or a move to its address), and not another of the app's documents. The document stays
 // where it is, unread.
