@@ -20,7 +20,7 @@ const QUrl kBase(QStringLiteral("qrc:/pages/"));
 
 struct Loads : WebViewDelegate
 {
-    int finished = 0;
+    qsizetype finished = 0;
     QStringList failures;
     void didFinishLoad(WebView &) override { ++finished; }
     void didFailLoad(WebView &, const QString &error) override { failures << error; }
@@ -29,7 +29,7 @@ struct Loads : WebViewDelegate
 class EngineDocument : public ServerTest
 {
 protected:
-    // A view in a phone-sized window; the test owns the window, the window the view.
+    // A view in a phone-sized window, its loads counted; the fixture keeps both.
     EngineWebView *newView()
     {
         auto *window = new QWidget;
@@ -37,20 +37,30 @@ protected:
         windows.emplace_back(window);
         auto *view = new EngineWebView(window);
         view->setGeometry(window->rect());
+        view->setDelegate(loads.emplace_back(std::make_unique<Loads>()).get());
         window->show();
         return view;
     }
-    // Loads `html` at `base` and waits for its end; false when it never ended.
-    static bool loadAndWait(EngineWebView &view, Loads &loads, const QString &html, const QUrl &base = kBase)
+    // A new view showing `html` at the pages' base; null when the page engine never finished it.
+    EngineWebView *viewShowing(const QString &html)
     {
-        const int before = loads.finished + int(loads.failures.size());
+        EngineWebView *view = newView();
+        return loadAndWait(*view, html) ? view : nullptr;
+    }
+    static Loads &loadsOf(EngineWebView &view) { return *static_cast<Loads *>(view.delegate()); }
+    // Loads `html` at `base` and waits for its end; false when it never ended.
+    static bool loadAndWait(EngineWebView &view, const QString &html, const QUrl &base = kBase)
+    {
+        const Loads &loads = loadsOf(view);
+        const qsizetype before = loads.finished + loads.failures.size();
         view.loadHtml(html, base);
         return QTest::qWaitFor([&] { return loads.finished + loads.failures.size() > before; }, 60000);
     }
     // The address the engine loads the view's document from.
     static QUrl engineUrl(EngineWebView &view) { return view.engineView()->page()->requestedUrl(); }
 
-    std::vector<std::unique_ptr<QWidget>> windows;
+    std::vector<std::unique_ptr<Loads>> loads;    // outlive the views,
+    std::vector<std::unique_ptr<QWidget>> windows; // which go with their windows first
 };
 
 // Chinese text of about `bytes` bytes of UTF-8, in paragraphs.
@@ -92,15 +102,14 @@ TEST(DocumentSchemeText, TheBaseComesFirstAndTheDocumentTypeStays)
 TEST_F(EngineDocument, DocumentsOfAnySizeShowAtTheirBaseAddress)
 {
     EngineWebView *view = newView();
-    Loads loads;
-    view->setDelegate(&loads);
+    const Loads &loads = loadsOf(*view);
     for (const qsizetype bytes : {qsizetype(300'000), qsizetype(950'000), qsizetype(5'000'000)}) {
         SCOPED_TRACE(bytes);
         const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"/></head><body>"
                                             "<img id=\"own\" src=\"logo@2x.png\"/>"
                                             "<div id=\"styled\" style=\"width:36px;height:36px;background-image:url(praise.png)\"></div>")
                              + chineseParagraphs(bytes) + QStringLiteral("<p id=\"end\">全文完</p></body></html>");
-        ASSERT_TRUE(loadAndWait(*view, loads, html)) << "the page engine did not start";
+        ASSERT_TRUE(loadAndWait(*view, html)) << "the page engine did not start";
         EXPECT_TRUE(loads.failures.isEmpty()) << loads.failures.join(u',').toStdString();
         EXPECT_FALSE(view->documentFailed());
         EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('end').textContent")).toString(),
@@ -114,9 +123,8 @@ TEST_F(EngineDocument, DocumentsOfAnySizeShowAtTheirBaseAddress)
         EXPECT_EQ(view->title(), kBase.toString());
     }
     // A document written without a base address stands at no address of its own.
-    ASSERT_TRUE(loadAndWait(*view, loads, QStringLiteral("<p>空白</p>"), QUrl()));
+    ASSERT_TRUE(loadAndWait(*view, QStringLiteral("<p>空白</p>"), QUrl()));
     EXPECT_EQ(view->currentUrl(), QUrl(QStringLiteral("about:blank")));
-    view->setDelegate(nullptr);
 }
 
 // A document the engine cannot get is known to have failed, and the delegate hears of it; one
@@ -124,8 +132,7 @@ TEST_F(EngineDocument, DocumentsOfAnySizeShowAtTheirBaseAddress)
 TEST_F(EngineDocument, ADocumentThatCannotBeShownIsKnownToHaveFailed)
 {
     EngineWebView *view = newView();
-    Loads loads;
-    view->setDelegate(&loads);
+    Loads &loads = loadsOf(*view);
     view->loadHtml(QStringLiteral("<p>取不到的一页</p>"), kBase);
     const QUrl served = engineUrl(*view);
     ASSERT_EQ(served.scheme(), QLatin1String(DocumentScheme::kName));
@@ -137,21 +144,18 @@ TEST_F(EngineDocument, ADocumentThatCannotBeShownIsKnownToHaveFailed)
     loads.failures.clear();
     view->loadHtml(QStringLiteral("<p>第一页</p>"), kBase);
     EXPECT_FALSE(view->documentFailed());
-    ASSERT_TRUE(loadAndWait(*view, loads, QStringLiteral("<p id=\"second\">第二页</p>")));
+    ASSERT_TRUE(loadAndWait(*view, QStringLiteral("<p id=\"second\">第二页</p>")));
     EXPECT_FALSE(view->documentFailed());
     EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('second').textContent")).toString(),
               QStringLiteral("第二页"));
-    view->setDelegate(nullptr);
 }
 
 // A document is served only while its view shows it or is about to: once another has shown in
 // its place, or its view has gone, its address answers nothing and its text is not kept.
 TEST_F(EngineDocument, ADocumentIsServedOnlyWhileItsViewNeedsIt)
 {
-    EngineWebView *view = newView();
-    Loads loads;
-    view->setDelegate(&loads);
-    ASSERT_TRUE(loadAndWait(*view, loads, QStringLiteral("<p>第一篇</p>"))) << "the page engine did not start";
+    EngineWebView *view = viewShowing(QStringLiteral("<p>第一篇</p>"));
+    ASSERT_TRUE(view) << "the page engine did not start";
     const QUrl first = engineUrl(*view);
     EXPECT_TRUE(EngineWebView::documents().serves(first));
 
@@ -160,11 +164,10 @@ TEST_F(EngineDocument, ADocumentIsServedOnlyWhileItsViewNeedsIt)
     const QUrl second = engineUrl(*view);
     EXPECT_TRUE(EngineWebView::documents().serves(first));
     EXPECT_TRUE(EngineWebView::documents().serves(second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished == 2; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsOf(*view).finished == 2; }, 60000));
     EXPECT_FALSE(EngineWebView::documents().serves(first));
     EXPECT_TRUE(EngineWebView::documents().serves(second));
 
-    view->setDelegate(nullptr);
     windows.clear();
     EXPECT_FALSE(EngineWebView::documents().serves(second));
 }
@@ -174,10 +177,8 @@ TEST_F(EngineDocument, ADocumentIsServedOnlyWhileItsViewNeedsIt)
 // where it is, unread.
 TEST_F(EngineDocument, NoPageReachesTheAppsDocuments)
 {
-    EngineWebView *own = newView();
-    Loads ownLoads;
-    own->setDelegate(&ownLoads);
-    ASSERT_TRUE(loadAndWait(*own, ownLoads, QStringLiteral("<p id=\"secret\">内部稿件</p>"))) << "the page engine did not start";
+    EngineWebView *own = viewShowing(QStringLiteral("<p id=\"secret\">内部稿件</p>"));
+    ASSERT_TRUE(own) << "the page engine did not start";
     const QUrl served = engineUrl(*own);
     ASSERT_EQ(served.scheme(), QLatin1String(DocumentScheme::kName));
     const QString address = served.toString(QUrl::FullyEncoded);
@@ -202,14 +203,12 @@ TEST_F(EngineDocument, NoPageReachesTheAppsDocuments)
         " return d !== null && d.body.textContent.indexOf('内部稿件') < 0; })()");
 
     EngineWebView *outside = newView();
-    Loads outsideLoads;
-    outside->setDelegate(&outsideLoads);
     server().onPath(QStringLiteral("/outside.html"), [](const RecordedRequest &) {
         return StandInReply::raw("<html><body><p>外部网页</p></body></html>", "text/html; charset=utf-8");
     });
     const QUrl outsidePage(server().baseUrl() + QStringLiteral("/outside.html"));
     outside->load(outsidePage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outsideLoads.finished > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsOf(*outside).finished > 0; }, 30000));
     evaluateNow(*outside, attempts);
     EXPECT_TRUE(waitForScript(*outside, outcome, refused));
     EXPECT_TRUE(waitForScript(*outside, frameUnmoved, true));
@@ -219,17 +218,13 @@ TEST_F(EngineDocument, NoPageReachesTheAppsDocuments)
     EXPECT_EQ(outside->currentUrl(), outsidePage);
 
     // Another document of the app, in a view of its own.
-    EngineWebView *other = newView();
-    Loads otherLoads;
-    other->setDelegate(&otherLoads);
-    ASSERT_TRUE(loadAndWait(*other, otherLoads, QStringLiteral("<p>另一页</p>")));
+    EngineWebView *other = viewShowing(QStringLiteral("<p>另一页</p>"));
+    ASSERT_TRUE(other);
     evaluateNow(*other, attempts);
     EXPECT_TRUE(waitForScript(*other, outcome, refused));
 
     EXPECT_EQ(evaluateNow(*own, QStringLiteral("document.getElementById('secret').textContent")).toString(),
               QStringLiteral("内部稿件"));
-    for (EngineWebView *v : {own, outside, other})
-        v->setDelegate(nullptr);
 }
 
 // A document of the app reads no local file, though its own relative pictures load.
@@ -241,14 +236,10 @@ TEST_F(EngineDocument, DocumentsReadNoLocalFiles)
     const QString local = folder.filePath(QStringLiteral("local.png"));
     ASSERT_TRUE(picture.save(local));
 
-    EngineWebView *view = newView();
-    Loads loads;
-    view->setDelegate(&loads);
-    ASSERT_TRUE(loadAndWait(*view, loads, QStringLiteral("<img id=\"own\" src=\"logo@2x.png\"/><img id=\"local\" src=\"%1\"/>")
-                                              .arg(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded))))
-        << "the page engine did not start";
+    EngineWebView *view = viewShowing(QStringLiteral("<img id=\"own\" src=\"logo@2x.png\"/><img id=\"local\" src=\"%1\"/>")
+                                          .arg(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded)));
+    ASSERT_TRUE(view) << "the page engine did not start";
     EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('own').naturalWidth > 0"), true));
     EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('local').complete"), true));
     EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('local').naturalWidth")).toInt(), 0);
-    view->setDelegate(nullptr);
 }
