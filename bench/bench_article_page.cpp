@@ -1,7 +1,9 @@
-// How long building an article page takes: a news page with 20 pictures and 10 comments, and a
-// board item page from its template, with the stores answered in memory.
+// How long building an article page takes: a news page with 20 pictures and 10 comments, one of
+// 5 MB of text, and a board item page from its template, with the stores answered in memory; and
+// making a 5 MB page into the document the page engine is served.
 #include "detail/DetailLookups.h"
 #include "detail/HandleNewsDetail.h"
+#include "platform/ui/DocumentScheme.h"
 #include "utils/CommonFunc.h"
 
 #include <QCoreApplication>
@@ -82,6 +84,32 @@ void BM_NewsPage(benchmark::State &state)
     state.counters["page_chars"] = double(bytes);
 }
 BENCHMARK(BM_NewsPage)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// 5 MB of Chinese text in paragraphs of a thousand characters.
+QString hugeBody()
+{
+    const QString paragraph = QStringLiteral("<p>%1</p>").arg(QStringLiteral("港区新泊位投入运营后，进出港船舶排队时间明显缩短，码头作业效率稳步提高。").repeated(30));
+    return paragraph.repeated(5'000'000 / paragraph.toUtf8().size());
+}
+
+void BM_HugeNewsPage(benchmark::State &state)
+{
+    NewsDetailsModel d;
+    d.title = QStringLiteral("汐城港区新泊位投入运营");
+    d.Content = CommonFunc::base64StringFromText(hugeBody());
+    const auto ctx = context();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HandleNewsDetail::getHTMLDetail(d, {}, {}, {}, false, 1.39, ctx));
+}
+BENCHMARK(BM_HugeNewsPage)->Unit(benchmark::kMillisecond);
+
+void BM_HugeServedDocument(benchmark::State &state)
+{
+    const QString page = QStringLiteral("<!DOCTYPE html><html><body>") + hugeBody() + QStringLiteral("</body></html>");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DocumentScheme::document(page, HandleNewsDetail::pageBaseUrl()));
+}
+BENCHMARK(BM_HugeServedDocument)->Unit(benchmark::kMillisecond);
 
 void BM_BoardPage(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "platform/core/OwnerOnly.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/DocumentScheme.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeveloperEntry.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     OwnerOnly::restrictNewFiles();
     HttpTransport::globalInit();
     MediaBackend::choose();
+    DocumentScheme::registerScheme();
     QApplication app(argc, argv);
     // Quitting ends every request in flight, so no worker keeps the process waiting on a server.
     HttpTransport::cancelAllOnQuit();

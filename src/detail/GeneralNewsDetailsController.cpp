@@ -4,6 +4,7 @@
 #include "DBHelper/NewsDetailCollectDao.h"
 #include "DBHelper/NewsDetailDao.h"
 #include "detail/ArticleCommentBar.h"
+#include "detail/BuiltPage.h"
 #include "detail/ColumnSubscription.h"
 #include "detail/DetailPictures.h"
 #include "detail/HandleNewsDetail.h"
@@ -417,8 +418,7 @@ void GeneralNewsDetailsController::showWebViewContent(double scale)
 {
     if (!m_article.details || !m_web)
         return;
-    m_web->loadHtml(m_variant.page(m_article, m_variant.alwaysHideColumn || newsItemType != 0, scale),
-                    HandleNewsDetail::pageBaseUrl());
+    BuiltPage::load(*m_web, m_variant.page(m_article, m_variant.alwaysHideColumn || newsItemType != 0, scale));
     if (!m_collectBtn)
         return;
     const QString kind = newsItemType == 1 ? QStringLiteral("topic_news") : QStringLiteral("normal");
@@ -555,6 +555,11 @@ void GeneralNewsDetailsController::didFinishLoad(WebView &view)
         return;
     if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
         view.evaluate(restore);
+}
+
+void GeneralNewsDetailsController::didFailLoad(WebView &view, const QString &)
+{
+    BuiltPage::loadFailed(view);
 }
 
 void GeneralNewsDetailsController::takePlace()

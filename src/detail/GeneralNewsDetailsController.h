@@ -174,6 +174,8 @@ public:
     bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type) override;
     // Puts the reader back where they were once a page rebuilt at a new text size has loaded.
     void didFinishLoad(WebView &view) override;
+    // A page that could not be shown says so (BuiltPage).
+    void didFailLoad(WebView &view, const QString &error) override;
     // ZihaoChooseViewDelegate: applies and stores the page scale of the position, keeping the
     // reader's place in the page.
     void ZihaoChooseView(double position) override;

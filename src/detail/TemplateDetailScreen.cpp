@@ -1,6 +1,7 @@
 #include "detail/TemplateDetailScreen.h"
 
 #include "detail/ArticleCommentBar.h"
+#include "detail/BuiltPage.h"
 #include "detail/DetailPictures.h"
 #include "detail/HandleNewsDetail.h"
 #include "detail/PageNumber.h"
@@ -241,7 +242,7 @@ void TemplateDetailScreen::showWebViewContent(double scale)
 {
     if (!hasItem() || !m_web)
         return;
-    m_web->loadHtml(pageHtml(scale), HandleNewsDetail::pageBaseUrl());
+    BuiltPage::load(*m_web, pageHtml(scale));
 }
 
 bool TemplateDetailScreen::shouldStartLoad(WebView &, const QUrl &url, Navigation type)
@@ -326,6 +327,11 @@ void TemplateDetailScreen::didFinishLoad(WebView &view)
         return;
     if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
         view.evaluate(restore);
+}
+
+void TemplateDetailScreen::didFailLoad(WebView &view, const QString &)
+{
+    BuiltPage::loadFailed(view);
 }
 
 void TemplateDetailScreen::takePlace()

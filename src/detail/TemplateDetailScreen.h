@@ -87,6 +87,8 @@ public:
     bool shouldStartLoad(WebView &view, const QUrl &url, Navigation type) override;
     // Puts the reader back where they were once a page rebuilt at a new text size has loaded.
     void didFinishLoad(WebView &view) override;
+    // A page that could not be shown says so (BuiltPage).
+    void didFailLoad(WebView &view, const QString &error) override;
     // ZihaoChooseViewDelegate: the page at the new size, the reader's place in it kept.
     void ZihaoChooseView(double position) override;
 

@@ -3,6 +3,7 @@
 #include "net/NetRequestUtils.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"

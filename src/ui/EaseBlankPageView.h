@@ -17,6 +17,8 @@ class EaseBlankPageView : public QWidget
     Q_OBJECT
 public:
     using ReloadBlock = std::function<void(QAbstractButton *button)>;
+    // A page the app built that could not be shown (the load-failure picture, no reload).
+    static constexpr int PageNotShownKind = 6;
 
     explicit EaseBlankPageView(const QRect &frame, QWidget *parent = nullptr);
 

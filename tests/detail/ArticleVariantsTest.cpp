@@ -12,7 +12,10 @@
 #include "platform/ui/PhotoBrowser.h"
 #include "shell/ZaravevViewController.h"
 #include "support/TapPlaces.h"
+#include "platform/ui/Label.h"
+#include "ui/EaseBlankPageView.h"
 #include "ui/HudOverlay.h"
+#include "ui/ViewCommon.h"
 
 namespace {
 
@@ -246,5 +249,46 @@ TEST_F(ArticleVariants, RefusedOrUnansweredArticleSaysWhy)
             nav->popToRootViewControllerAnimated(false);
             flushDeletes();
         }
+    }
+}
+
+// A page that does not show leaves a notice over the page instead of a white page, in every
+// member; the next page the screen builds takes the notice away.
+TEST_F(ArticleVariants, APageThatDoesNotShowSaysSo)
+{
+    const QString notice = QStringLiteral("页面没能显示出来\n请稍后再试");
+    const auto noticeOn = [](WebView *web) -> EaseBlankPageView * {
+        EaseBlankPageView *page = ViewCommon::blankPageView(web);
+        return page && page->parentWidget() == web && !page->isHidden() ? page : nullptr;
+    };
+    for (const Kind kind : {Kind::Ordinary, Kind::Column, Kind::RedStar, Kind::Biography}) {
+        SCOPED_TRACE(int(kind));
+        auto *screen = make(kind);
+        screen->newsid = News;
+        screen->classid = Column;
+        nav->pushViewController(screen, false);
+        Dispatch::drain();
+        FakeWebView *web = webOf(screen);
+        ASSERT_FALSE(page(screen).isEmpty());
+        web->startLoad();
+        web->failLoad(QStringLiteral("net::ERR_FAILED"));
+        EaseBlankPageView *shown = noticeOn(web);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->tipLabel()->text(), notice);
+        EXPECT_EQ(shown->pictureName(), QStringLiteral("blankpage_image_loadFail"));
+        EXPECT_TRUE(!shown->reloadButton() || shown->reloadButton()->isHidden());
+        EXPECT_EQ(shown->geometry(), web->rect());
+        if (kind == Kind::Ordinary)
+            screen->view()->grab().save(testOutputPath(QStringLiteral("article-page-not-shown.png")));
+
+        // The page built anew (another text size) takes the notice away, and shows.
+        screen->ZihaoChooseView(1);
+        EXPECT_FALSE(noticeOn(web));
+        web->startLoad();
+        web->finishLoad(HandleNewsDetail::pageBaseUrl());
+        EXPECT_FALSE(noticeOn(web));
+
+        nav->popToRootViewControllerAnimated(false);
+        flushDeletes();
     }
 }

@@ -29,7 +29,10 @@
 #include "shell/WebPageTest.h"
 #include "shell/PageShare.h"
 #include "shell/ZaravevViewController.h"
+#include "platform/ui/Label.h"
+#include "ui/EaseBlankPageView.h"
 #include "ui/HudOverlay.h"
+#include "ui/ViewCommon.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 #include "utils/ToastOverlay.h"
@@ -636,6 +639,32 @@ TEST_F(TemplateDetail, TextSize)
 
     auto *item = openItem(QStringLiteral("1001"));
     EXPECT_TRUE(page(item).contains(QStringLiteral("initial-scale=1.600000")));
+}
+
+// A page that does not show leaves a notice over the page instead of a white page; the next page
+// the screen builds (another text size) takes it away.
+TEST_F(TemplateDetail, APageThatDoesNotShowSaysSo)
+{
+    const std::function<TemplateDetailScreen *()> opens[] = {[this] { return openPost(QStringLiteral("802")); },
+                                                             [this] { return openItem(QStringLiteral("1002")); }};
+    for (const auto &open : opens) {
+        TemplateDetailScreen *screen = open();
+        SCOPED_TRACE(screen->metaObject()->className());
+        FakeWebView *web = webOf(screen);
+        const auto notice = [web]() -> EaseBlankPageView * {
+            EaseBlankPageView *page = ViewCommon::blankPageView(web);
+            return page && page->parentWidget() == web && !page->isHidden() ? page : nullptr;
+        };
+        EXPECT_FALSE(notice());
+        screen->ZihaoChooseView(2);
+        web->startLoad();
+        web->failLoad(QStringLiteral("net::ERR_FAILED"));
+        ASSERT_TRUE(notice());
+        EXPECT_EQ(notice()->tipLabel()->text(), QStringLiteral("页面没能显示出来\n请稍后再试"));
+        screen->ZihaoChooseView(0);
+        EXPECT_FALSE(notice());
+        nav->popViewControllerAnimated(false);
+    }
 }
 
 // The share text is the item's text without markup, cut to 95 characters, then the address and

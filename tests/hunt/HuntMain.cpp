@@ -27,6 +27,7 @@
 #include "platform/core/MediaBackend.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/DocumentScheme.h"
 #include "platform/ui/FakeWebView.h"
 #include "platform/ui/MissingPicture.h"
 #include "platform/ui/WebView.h"
@@ -146,6 +147,7 @@ int main(int argc, char **argv)
 
     HttpTransport::globalInit();
     MediaBackend::choose(); // as the app does
+    DocumentScheme::registerScheme();
     DataFolders::setRoot(data.path());
     QApplication app(argc, argv);
     HttpTransport::cancelAllOnQuit();

@@ -3,6 +3,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/ViewportMeta.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/DocumentScheme.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -79,7 +80,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        const bool allowed = m_owner->notifyShouldStart(url, navigationOf(type)) && m_owner->engineLoads(url, type, isMainFrame);
+        const bool allowed = m_owner->notifyShouldStart(m_owner->shownAddress(url), navigationOf(type))
+            && m_owner->engineLoads(url, type, isMainFrame);
         if (isMainFrame) {
             if (allowed)
                 m_owner->m_refused.remove(url);
@@ -99,6 +101,14 @@ private:
     EngineWebView *m_owner;
 };
 
+namespace {
+QPointer<DocumentScheme> &documentScheme()
+{
+    static QPointer<DocumentScheme> scheme;
+    return scheme;
+}
+}
+
 QWebEngineProfile *EngineWebView::sharedProfile()
 {
     // No storage name: an in-memory profile, so cookies and caches of partner pages stay with the run.
@@ -106,9 +116,18 @@ QWebEngineProfile *EngineWebView::sharedProfile()
     if (!profile) {
         // The engine announces its set-up on the first profile; the program writes no log.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+        DocumentScheme::registerScheme(); // still in time: no engine object exists yet
         profile = new QWebEngineProfile(qApp);
+        documentScheme() = new DocumentScheme(profile);
+        profile->installUrlSchemeHandler(DocumentScheme::kName, documentScheme());
     }
     return profile;
+}
+
+DocumentScheme &EngineWebView::documents()
+{
+    sharedProfile();
+    return *documentScheme();
 }
 
 EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
@@ -135,7 +154,8 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         // The engine reports a start and a stop even for a main-frame request that was refused,
         // or that it would have handed to the desktop; for the delegate no load took place.
         const QUrl url = info.url();
-        static const QStringList ownSchemes{QStringLiteral("data"), QStringLiteral("qrc"), QStringLiteral("about")};
+        static const QStringList ownSchemes{QString::fromLatin1(DocumentScheme::kName), QStringLiteral("qrc"),
+                                            QStringLiteral("about")};
         const bool loadable = m_programPage ? ownSchemes.contains(url.scheme().toLower()) : isOutsideScheme(url.scheme());
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && (m_refused.remove(url) || !loadable)) {
             m_unreported.insert(url);
@@ -143,6 +163,12 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         }
         if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_unreported.remove(url))
             return;
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+            // The app's latest document did not show: its screen says so rather than stay white.
+            if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus && url == m_document)
+                setDocumentFailed(true);
+            forgetUnneededDocuments();
+        }
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus: notifyDidStart(); break;
         case QWebEngineLoadingInfo::LoadSucceededStatus: notifyDidFinish(); break;
@@ -173,6 +199,9 @@ EngineWebView::~EngineWebView()
     // The page goes before the view that shows it.
     m_view->setPage(nullptr);
     delete m_page;
+    if (DocumentScheme *scheme = documentScheme())
+        for (auto it = m_documentBases.cbegin(); it != m_documentBases.cend(); ++it)
+            scheme->withdraw(it.key());
 }
 
 void EngineWebView::applyRegisteredUserAgent()
@@ -192,6 +221,9 @@ void EngineWebView::load(const QUrl &url)
     if (!WebAddress::isOpenable(url))
         return;
     applyRegisteredUserAgent();
+    setDocumentFailed(false);
+    m_document = QUrl();
+    forgetUnneededDocuments();
     m_programPage = false;
     m_page->setZoomFactor(1.0);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
@@ -201,13 +233,44 @@ void EngineWebView::load(const QUrl &url)
 void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 {
     applyRegisteredUserAgent();
+    setDocumentFailed(false);
+    m_document = QUrl();
+    forgetUnneededDocuments();
     m_programPage = true;
     // The app's documents are written for a phone's engine, which shows them at the scale their
     // viewport declares (the article pages' text size) and draws no scroll bars beside them; this
     // engine leaves both to the view.
     m_page->setZoomFactor(ViewportMeta::initialScale(html));
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    m_page->setHtml(html, baseUrl);
+    // Served, not handed over as text: the engine caps a text page at 2 MB and shows nothing past it.
+    m_document = documents().serve(html, baseUrl);
+    m_documentBases.insert(m_document, baseUrl);
+    m_page->load(m_document);
+}
+
+void EngineWebView::forgetUnneededDocuments()
+{
+    // A document stays served (and named by its base address) while the view shows it or is
+    // about to; the others go.
+    const QUrl shown = m_page->url();
+    for (auto it = m_documentBases.begin(); it != m_documentBases.end();) {
+        if (it.key() == shown || it.key() == m_document) {
+            ++it;
+            continue;
+        }
+        documents().withdraw(it.key());
+        it = m_documentBases.erase(it);
+    }
+}
+
+QUrl EngineWebView::shownAddress(const QUrl &engineUrl) const
+{
+    // For the screens and the bridge a document of the app stands at the base address it was
+    // written for, as a page handed over as text does; a document without one is a blank page.
+    const auto it = m_documentBases.constFind(engineUrl);
+    if (it == m_documentBases.cend())
+        return engineUrl;
+    return it->isEmpty() ? QUrl(QStringLiteral("about:blank")) : *it;
 }
 
 void EngineWebView::scrollContentBy(QPoint delta, QPoint at)
@@ -247,8 +310,14 @@ bool EngineWebView::canGoBack() const { return m_page->history()->canGoBack(); }
 bool EngineWebView::canGoForward() const { return m_page->history()->canGoForward(); }
 void EngineWebView::reload() { m_page->triggerAction(QWebEnginePage::Reload); }
 void EngineWebView::stop() { m_page->triggerAction(QWebEnginePage::Stop); }
-QUrl EngineWebView::currentUrl() const { return m_page->url(); }
-QString EngineWebView::title() const { return m_page->title(); }
+QUrl EngineWebView::currentUrl() const { return shownAddress(m_page->url()); }
+
+QString EngineWebView::title() const
+{
+    // A page without a title is titled by its address.
+    const QString title = m_page->title();
+    return title == m_page->url().toString() ? currentUrl().toString() : title;
+}
 void EngineWebView::setUserAgent(const QString &userAgent) { sharedProfile()->setHttpUserAgent(userAgent); }
 QString EngineWebView::userAgent() const { return sharedProfile()->httpUserAgent(); }
 

@@ -2,9 +2,11 @@
 
 #include "platform/ui/WebView.h"
 
+#include <QHash>
 #include <QSet>
 #include <QWebEnginePage>
 
+class DocumentScheme;
 class QWebChannel;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -18,7 +20,9 @@ class BridgeEndpoint;
 // What the view itself lets load, whatever the delegate answers:
 // - a document the app wrote (loadHtml) stays: the page navigates nowhere, in no frame, and opens
 //   no window. The delegate decides what a link opens elsewhere (the engine reports a script's
-//   navigation as a link too; the app's documents run no script but their own).
+//   navigation as a link too; the app's documents run no script but their own). Such a document
+//   is served from memory (DocumentScheme), whatever its size; to the screens and the bridge it
+//   stands at the base address it was written for (about:blank without one).
 // - an outside page (load, http and https only) may move to other web pages and blank frames, never
 //   to local files, inline documents, the app's resources or other programs; a window it opens
 //   loads in this view instead.
@@ -49,6 +53,8 @@ public:
     QWebEngineView *engineView() const { return m_view; }
     // The profile every view of the program shares: in memory only, nothing written to disk.
     static QWebEngineProfile *sharedProfile();
+    // Where the app's documents are served from, for every view.
+    static DocumentScheme &documents();
 
 protected:
     void scrollContentBy(QPoint delta, QPoint at) override;
@@ -58,6 +64,8 @@ private:
     friend class BridgeEndpoint;
     void applyRegisteredUserAgent();
     bool engineLoads(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) const;
+    void forgetUnneededDocuments();
+    QUrl shownAddress(const QUrl &engineUrl) const;
 
     QWebEngineView *m_view = nullptr;
     EngineWebPage *m_page = nullptr;
@@ -65,6 +73,8 @@ private:
     BridgeEndpoint *m_endpoint = nullptr;
     QSet<QUrl> m_refused;     // main-frame requests the delegate refused
     QSet<QUrl> m_unreported;  // loads started for refused requests, whose end is not reported either
+    QHash<QUrl, QUrl> m_documentBases; // the app's documents this view serves, with their base addresses
+    QUrl m_document;            // the app's latest document, while it is the view's latest load
     bool m_programPage = false; // the shown document is one the app wrote
     bool m_closing = false;     // the view is being destroyed: script results are not delivered
 };

@@ -13,6 +13,8 @@ void FakeWebView::load(const QUrl &url)
         return;
     m_loads.append(url);
     m_pending = url;
+    m_pendingDocument = false;
+    setDocumentFailed(false);
 }
 
 void FakeWebView::loadHtml(const QString &html, const QUrl &baseUrl)
@@ -22,6 +24,8 @@ void FakeWebView::loadHtml(const QString &html, const QUrl &baseUrl)
         return;
     m_html.append(html);
     m_pending = url;
+    m_pendingDocument = true;
+    setDocumentFailed(false);
 }
 
 void FakeWebView::evaluate(const QString &script, ScriptResult done)
@@ -76,6 +80,7 @@ void FakeWebView::goBack()
         return;
     --m_index;
     m_pending = m_history.at(m_index);
+    m_pendingDocument = false;
     notifyShouldStart(m_pending, WebViewDelegate::Navigation::BackForward);
 }
 
@@ -86,21 +91,26 @@ void FakeWebView::goForward()
         return;
     ++m_index;
     m_pending = m_history.at(m_index);
+    m_pendingDocument = false;
     notifyShouldStart(m_pending, WebViewDelegate::Navigation::BackForward);
 }
 
 void FakeWebView::reload()
 {
     ++m_reloads;
-    if (notifyShouldStart(m_url, WebViewDelegate::Navigation::Reload))
+    if (notifyShouldStart(m_url, WebViewDelegate::Navigation::Reload)) {
         m_pending = m_url;
+        m_pendingDocument = false;
+    }
 }
 
 bool FakeWebView::requestNavigation(const QUrl &url, WebViewDelegate::Navigation type)
 {
     const bool allowed = notifyShouldStart(url, type);
-    if (allowed)
+    if (allowed) {
         m_pending = url;
+        m_pendingDocument = false;
+    }
     return allowed;
 }
 
@@ -122,7 +132,12 @@ void FakeWebView::finishLoad(const QUrl &url)
     notifyDidFinish();
 }
 
-void FakeWebView::failLoad(const QString &error) { notifyDidFail(error); }
+void FakeWebView::failLoad(const QString &error)
+{
+    if (m_pendingDocument)
+        setDocumentFailed(true);
+    notifyDidFail(error);
+}
 
 void FakeWebView::visit(const QUrl &url)
 {

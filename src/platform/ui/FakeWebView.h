@@ -61,6 +61,7 @@ public:
     void startLoad();
     // Finishes a load at `url` (the pending address when empty) and adds it to the history.
     void finishLoad(const QUrl &url = QUrl());
+    // A failure of the app's document (the last request was loadHtml) sets documentFailed().
     void failLoad(const QString &error = QStringLiteral("failed"));
     // load() + startLoad() + finishLoad(), as a whole page visit.
     void visit(const QUrl &url);
@@ -90,6 +91,7 @@ private:
 
     QUrl m_url;
     QUrl m_pending;
+    bool m_pendingDocument = false; // the pending request is a document the app wrote
     QString m_title;
     QString m_userAgent;
     QList<QUrl> m_loads;

@@ -84,6 +84,11 @@ public:
     QPoint glide() const { return m_glide; }
     void setGlide(QPoint glide);
 
+    // True when the document the app last wrote into the view (loadHtml) could not be shown: its
+    // load failed. False again once the view is asked to load anything else. The delegate hears
+    // of the failure (didFailLoad) after this is set.
+    bool documentFailed() const { return m_documentFailed; }
+
     void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
     WebViewDelegate *delegate() const { return m_delegate; }
     void setMessageSink(MessageSink sink) { m_sink = std::move(sink); }
@@ -100,6 +105,7 @@ protected:
     void notifyDidFinish();
     void notifyDidFail(const QString &error);
     void notifyMessage(const QString &message);
+    void setDocumentFailed(bool failed) { m_documentFailed = failed; }
 
 private:
     void followDrag();
@@ -112,4 +118,5 @@ private:
     QPoint m_glideAt;
     quint64 m_gliding = 0;
     std::optional<qint64> m_unspentTapAtMs;
+    bool m_documentFailed = false;
 };

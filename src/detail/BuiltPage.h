@@ -1,0 +1,15 @@
+#pragma once
+
+class WebView;
+class QString;
+
+// An article screen's page in its view. The page the app built loads at the pages' base address;
+// one that cannot be built (no text) or shown (its load failed) leaves the empty-page overlay's
+// notice over the view instead of a white page, until the next page loads.
+namespace BuiltPage {
+
+void load(WebView &web, const QString &html);
+// From the screen's didFailLoad: the notice when what failed was the page itself.
+void loadFailed(WebView &web);
+
+}

@@ -1,0 +1,245 @@
+// The app's own documents in the real page engine: served from memory at any size, resolving
+// their relative addresses against the base address they were written for, reachable by no
+// page, reading no local files, and a document that cannot be shown is known to be so.
+#include "platform/ui/DocumentScheme.h"
+#include "platform/ui/EngineWebView.h"
+#include "support/PageScripts.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QUrl kBase(QStringLiteral("qrc:/pages/"));
+
+struct Loads : WebViewDelegate
+{
+    qsizetype finished = 0;
+    QStringList failures;
+    void didFinishLoad(WebView &) override { ++finished; }
+    void didFailLoad(WebView &, const QString &error) override { failures << error; }
+};
+
+class EngineDocument : public ServerTest
+{
+protected:
+    // A view in a phone-sized window, its loads counted; the fixture keeps both.
+    EngineWebView *newView()
+    {
+        auto *window = new QWidget;
+        window->resize(320, 568);
+        windows.emplace_back(window);
+        auto *view = new EngineWebView(window);
+        view->setGeometry(window->rect());
+        view->setDelegate(loads.emplace_back(std::make_unique<Loads>()).get());
+        window->show();
+        return view;
+    }
+    // A new view showing `html` at the pages' base; null when the page engine never finished it.
+    EngineWebView *viewShowing(const QString &html)
+    {
+        EngineWebView *view = newView();
+        return loadAndWait(*view, html) ? view : nullptr;
+    }
+    static Loads &loadsOf(EngineWebView &view) { return *static_cast<Loads *>(view.delegate()); }
+    // Loads `html` at `base` and waits for its end; false when it never ended.
+    static bool loadAndWait(EngineWebView &view, const QString &html, const QUrl &base = kBase)
+    {
+        const Loads &loads = loadsOf(view);
+        const qsizetype before = loads.finished + loads.failures.size();
+        view.loadHtml(html, base);
+        return QTest::qWaitFor([&] { return loads.finished + loads.failures.size() > before; }, 60000);
+    }
+    // The address the engine loads the view's document from.
+    static QUrl engineUrl(EngineWebView &view) { return view.engineView()->page()->requestedUrl(); }
+
+    std::vector<std::unique_ptr<Loads>> loads;    // outlive the views,
+    std::vector<std::unique_ptr<QWidget>> windows; // which go with their windows first
+};
+
+// Chinese text of about `bytes` bytes of UTF-8, in paragraphs.
+QString chineseParagraphs(qsizetype bytes)
+{
+    const QString paragraph = QStringLiteral("<p>%1</p>").arg(QStringLiteral("汐城港区新泊位投入运营，码头作业效率稳步提高。").repeated(4));
+    return paragraph.repeated(std::max<qsizetype>(1, bytes / paragraph.toUtf8().size()));
+}
+
+}
+
+// The base element goes ahead of everything the document holds, after its document type, so the
+// page keeps its mode; without a base the document is served as it is.
+TEST(DocumentSchemeText, TheBaseComesFirstAndTheDocumentTypeStays)
+{
+    const QString base = QStringLiteral("<base href=\"qrc:/pages/\">");
+    struct Case { const char *name; QString html; QString served; QUrl at; };
+    const Case cases[] = {
+        {"document type", "<!DOCTYPE html><html><head></head><body>x</body></html>",
+         "<!DOCTYPE html>" + base + "<html><head></head><body>x</body></html>", kBase},
+        {"XHTML document type",
+         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x.dtd\">\n<html>",
+         "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x.dtd\">\n" + base + "<html>", kBase},
+        {"blanks, a comment and a declaration first", "\n <!-- 栖屿 --><?xml version=\"1.0\"?><!doctype html><p>x",
+         "\n <!-- 栖屿 --><?xml version=\"1.0\"?><!doctype html>" + base + "<p>x", kBase},
+        {"no document type", "<p>正文</p>", base + "<p>正文</p>", kBase},
+        {"an unclosed comment", "<!-- x", base + "<!-- x", kBase},
+        {"a base that needs escaping", "<p>x", "<base href=\"http://h.cn/?a=1&amp;b=%22\"><p>x",
+         QUrl(QStringLiteral("http://h.cn/?a=1&b=\""))},
+        {"no base", "<!DOCTYPE html><p>x", "<!DOCTYPE html><p>x", QUrl()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QString::fromUtf8(DocumentScheme::document(c.html, c.at)), c.served) << c.name;
+}
+
+// Documents past the 2 MB the engine takes as text show whole, at the base address they were
+// written for: their relative pictures and style pictures come from the app's resources, and to
+// the app the page stands at that base address.
+TEST_F(EngineDocument, DocumentsOfAnySizeShowAtTheirBaseAddress)
+{
+    EngineWebView *view = newView();
+    const Loads &loads = loadsOf(*view);
+    for (const qsizetype bytes : {qsizetype(300'000), qsizetype(950'000), qsizetype(5'000'000)}) {
+        SCOPED_TRACE(bytes);
+        const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"/></head><body>"
+                                            "<img id=\"own\" src=\"logo@2x.png\"/>"
+                                            "<div id=\"styled\" style=\"width:36px;height:36px;background-image:url(praise.png)\"></div>")
+                             + chineseParagraphs(bytes) + QStringLiteral("<p id=\"end\">全文完</p></body></html>");
+        ASSERT_TRUE(loadAndWait(*view, html)) << "the page engine did not start";
+        EXPECT_TRUE(loads.failures.isEmpty()) << loads.failures.join(u',').toStdString();
+        EXPECT_FALSE(view->documentFailed());
+        EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('end').textContent")).toString(),
+                  QStringLiteral("全文完"));
+        EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.compatMode")).toString(), QStringLiteral("CSS1Compat"));
+        EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('own').naturalWidth > 0"), true));
+        EXPECT_EQ(evaluateNow(*view, QStringLiteral("getComputedStyle(document.getElementById('styled')).backgroundImage"))
+                      .toString(),
+                  QStringLiteral("url(\"qrc:/pages/praise.png\")"));
+        EXPECT_EQ(view->currentUrl(), kBase);
+        EXPECT_EQ(view->title(), kBase.toString());
+    }
+    // A document written without a base address stands at no address of its own.
+    ASSERT_TRUE(loadAndWait(*view, QStringLiteral("<p>空白</p>"), QUrl()));
+    EXPECT_EQ(view->currentUrl(), QUrl(QStringLiteral("about:blank")));
+}
+
+// A document the engine cannot get is known to have failed, and the delegate hears of it; one
+// that gave way to a newer document before it showed is no failure, and a new load clears it.
+TEST_F(EngineDocument, ADocumentThatCannotBeShownIsKnownToHaveFailed)
+{
+    EngineWebView *view = newView();
+    Loads &loads = loadsOf(*view);
+    view->loadHtml(QStringLiteral("<p>取不到的一页</p>"), kBase);
+    const QUrl served = engineUrl(*view);
+    ASSERT_EQ(served.scheme(), QLatin1String(DocumentScheme::kName));
+    EngineWebView::documents().withdraw(served);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.failures.isEmpty(); }, 60000)) << "the page engine did not start";
+    EXPECT_TRUE(view->documentFailed());
+
+    // Two documents one after the other: the first never shows, the second does.
+    loads.failures.clear();
+    view->loadHtml(QStringLiteral("<p>第一页</p>"), kBase);
+    EXPECT_FALSE(view->documentFailed());
+    ASSERT_TRUE(loadAndWait(*view, QStringLiteral("<p id=\"second\">第二页</p>")));
+    EXPECT_FALSE(view->documentFailed());
+    EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('second').textContent")).toString(),
+              QStringLiteral("第二页"));
+}
+
+// A document is served only while its view shows it or is about to: once another has shown in
+// its place, or its view has gone, its address answers nothing and its text is not kept.
+TEST_F(EngineDocument, ADocumentIsServedOnlyWhileItsViewNeedsIt)
+{
+    EngineWebView *view = viewShowing(QStringLiteral("<p>第一篇</p>"));
+    ASSERT_TRUE(view) << "the page engine did not start";
+    const QUrl first = engineUrl(*view);
+    EXPECT_TRUE(EngineWebView::documents().serves(first));
+
+    // The next document is asked for: the one on screen stays until the next has taken its place.
+    view->loadHtml(QStringLiteral("<p>空白</p>"), QUrl());
+    const QUrl second = engineUrl(*view);
+    EXPECT_TRUE(EngineWebView::documents().serves(first));
+    EXPECT_TRUE(EngineWebView::documents().serves(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsOf(*view).finished == 2; }, 60000));
+    EXPECT_FALSE(EngineWebView::documents().serves(first));
+    EXPECT_TRUE(EngineWebView::documents().serves(second));
+
+    windows.clear();
+    EXPECT_FALSE(EngineWebView::documents().serves(second));
+}
+
+// No page reaches a document of the app: not an outside page (a picture, a fetch, a frame, a
+// window or a move to its address), and not another of the app's documents. The document stays
+// where it is, unread.
+TEST_F(EngineDocument, NoPageReachesTheAppsDocuments)
+{
+    EngineWebView *own = viewShowing(QStringLiteral("<p id=\"secret\">内部稿件</p>"));
+    ASSERT_TRUE(own) << "the page engine did not start";
+    const QUrl served = engineUrl(*own);
+    ASSERT_EQ(served.scheme(), QLatin1String(DocumentScheme::kName));
+    const QString address = served.toString(QUrl::FullyEncoded);
+
+    // What a page tries; `page.tried` collects the outcome of each try.
+    const QString attempts = QStringLiteral(
+        "window.tried = {}; var u = '%1';"
+        "var i = new Image(); i.onload = function () { tried.picture = 'loaded'; };"
+        " i.onerror = function () { tried.picture = 'refused'; }; i.src = u;"
+        "var s = document.createElement('script'); s.onload = function () { tried.script = 'loaded'; };"
+        " s.onerror = function () { tried.script = 'refused'; }; s.src = u; document.body.appendChild(s);"
+        "fetch(u).then(function (r) { return r.text(); }).then(function (t) { tried.fetch = t; },"
+        " function () { tried.fetch = 'refused'; });"
+        "var f = document.createElement('iframe'); f.id = 'frame'; f.src = u; document.body.appendChild(f);"
+        "window.open(u);")
+                                 .arg(address);
+    const QString outcome = QStringLiteral("JSON.stringify([tried.picture, tried.script, tried.fetch])");
+    const QString refused = QStringLiteral("[\"refused\",\"refused\",\"refused\"]");
+    // The frame stays an empty frame of the page's own (a document of the app would be closed to it).
+    const QString frameUnmoved = QStringLiteral(
+        "(function () { var d = document.getElementById('frame').contentDocument;"
+        " return d !== null && d.body.textContent.indexOf('内部稿件') < 0; })()");
+
+    EngineWebView *outside = newView();
+    server().onPath(QStringLiteral("/outside.html"), [](const RecordedRequest &) {
+        return StandInReply::raw("<html><body><p>外部网页</p></body></html>", "text/html; charset=utf-8");
+    });
+    const QUrl outsidePage(server().baseUrl() + QStringLiteral("/outside.html"));
+    outside->load(outsidePage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsOf(*outside).finished > 0; }, 30000));
+    evaluateNow(*outside, attempts);
+    EXPECT_TRUE(waitForScript(*outside, outcome, refused));
+    EXPECT_TRUE(waitForScript(*outside, frameUnmoved, true));
+    evaluateNow(*outside, QStringLiteral("location.href = '%1';").arg(address));
+    outside->load(served); // the app itself opens only web pages in an outside page's view
+    QTest::qWait(500);
+    EXPECT_EQ(outside->currentUrl(), outsidePage);
+
+    // Another document of the app, in a view of its own.
+    EngineWebView *other = viewShowing(QStringLiteral("<p>另一页</p>"));
+    ASSERT_TRUE(other);
+    evaluateNow(*other, attempts);
+    EXPECT_TRUE(waitForScript(*other, outcome, refused));
+
+    EXPECT_EQ(evaluateNow(*own, QStringLiteral("document.getElementById('secret').textContent")).toString(),
+              QStringLiteral("内部稿件"));
+}
+
+// A document of the app reads no local file, though its own relative pictures load.
+TEST_F(EngineDocument, DocumentsReadNoLocalFiles)
+{
+    QTemporaryDir folder;
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString local = folder.filePath(QStringLiteral("local.png"));
+    ASSERT_TRUE(picture.save(local));
+
+    EngineWebView *view = viewShowing(QStringLiteral("<img id=\"own\" src=\"logo@2x.png\"/><img id=\"local\" src=\"%1\"/>")
+                                          .arg(QUrl::fromLocalFile(local).toString(QUrl::FullyEncoded)));
+    ASSERT_TRUE(view) << "the page engine did not start";
+    EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('own').naturalWidth > 0"), true));
+    EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('local').complete"), true));
+    EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('local').naturalWidth")).toInt(), 0);
+}
