@@ -338,44 +338,70 @@ bool isQuietComment(std::string_view text)
            && (text.empty() || (text.front() != '>' && text.front() != '-' && text.back() != '-'));
 }
 
-// The parser's time grows with the nesting times the number of tags, and with the square of the
-// attributes of one tag. Server markup is cut before the tag that would pass one of these bounds;
-// no sound article comes near them.
-constexpr int kMaxTags = 10000;
+// The parser's time grows with the number of elements open around each tag (it looks through
+// them) and with the square of the attributes of one tag (it compares each with those before).
+// Server markup is cut before the tag that would pass one of these bounds: an article of any
+// length in ordinary paragraphs stays whole, while markup nested thousands deep (ten thousand
+// levels reach the bound) or tags of hundreds of attributes are cut.
+constexpr qint64 kMaxNestingWork = 50'000'000; // over all tags, the elements open around each
 constexpr int kMaxAttributesPerTag = 256;
-constexpr int kMaxAttributes = 20000;
+constexpr qint64 kMaxAttributeWork = 2'600'000; // over all attributes, those before it in its tag
 
 bool isTagNameStart(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// Elements that never hold anything, so never stay open around later tags.
+bool isVoidElement(QStringView name)
+{
+    static const QStringList names{
+        QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("br"), QStringLiteral("col"),
+        QStringLiteral("embed"), QStringLiteral("hr"), QStringLiteral("img"), QStringLiteral("input"),
+        QStringLiteral("keygen"), QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("param"),
+        QStringLiteral("source"), QStringLiteral("track"), QStringLiteral("wbr")};
+    for (const QString &n : names)
+        if (name.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // How much of `html` the parser is given: all of it, or what stands before the first tag past the
-// bounds. Counted the way the tokenizer reads tags and attributes; where it reads text instead
-// (in comments or text-only elements) this counts too many, which only cuts earlier.
+// bounds. Counted the way the tokenizer reads tags and attributes; the elements open around a tag
+// are counted as start tags less end tags, which counts too many where the parser closes elements
+// by itself or reads text (in comments or text-only elements): that only cuts earlier.
 qsizetype boundedLength(const QString &html)
 {
     const qsizetype n = html.size();
-    int tagCount = 0, attributeCount = 0;
+    qint64 nestingWork = 0;
+    qint64 open = 0;
+    qint64 attributeWork = 0;
     qsizetype i = 0;
     while ((i = html.indexOf(u'<', i)) >= 0) {
         const qsizetype tagStart = i;
         ++i;
-        if (i < n && html[i] == u'/')
+        const bool endTag = i < n && html[i] == u'/';
+        if (endTag)
             ++i;
         if (i >= n || !isTagNameStart(html[i]))
             continue;
-        if (++tagCount > kMaxTags)
+        nestingWork += open + 1;
+        if (nestingWork > kMaxNestingWork)
             return tagStart;
+        const qsizetype nameStart = i;
         while (i < n && !isBlank(html[i]) && html[i] != u'/' && html[i] != u'>')
             ++i;
+        if (endTag)
+            open = qMax<qint64>(0, open - 1);
+        else if (!isVoidElement(QStringView(html).mid(nameStart, i - nameStart)))
+            ++open;
         int attributesHere = 0;
         for (;;) {
             while (i < n && (isBlank(html[i]) || html[i] == u'/'))
                 ++i;
             if (i >= n || html[i] == u'>')
                 break;
-            if (++attributesHere > kMaxAttributesPerTag || ++attributeCount > kMaxAttributes)
+            if (++attributesHere > kMaxAttributesPerTag || (attributeWork += attributesHere) > kMaxAttributeWork)
                 return tagStart;
             ++i; // a name may start with '='
             while (i < n && !isBlank(html[i]) && html[i] != u'/' && html[i] != u'>' && html[i] != u'=')

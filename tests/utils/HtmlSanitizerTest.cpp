@@ -280,12 +280,30 @@ TEST(HtmlSanitizer, OutputIsStable)
     EXPECT_EQ(HtmlSanitizer::sanitize(QStringLiteral("<a b/=c d>x")), QStringLiteral("<a>x</a>"));
 }
 
-// The parser's time grows with nesting times tags and with the square of one tag's attributes:
-// markup past its bounds is left out, from the tag that passes them on.
+// The parser's time grows with the elements open around each tag and with the square of one tag's
+// attributes: markup past its bounds is left out, from the tag that passes them on. An article of
+// any length in ordinary paragraphs stays whole.
 TEST(HtmlSanitizer, LeavesOutMarkupPastTheParsersBounds)
 {
     const QString italic = QStringLiteral("<i>a</i>");
-    EXPECT_EQ(HtmlSanitizer::sanitize(italic.repeated(6000)), italic.repeated(5000));
+    EXPECT_EQ(HtmlSanitizer::sanitize(italic.repeated(6000)), italic.repeated(6000));
+    const QString paragraph = QStringLiteral("<p>汐城港区新泊位投入运营，<b>首班</b>货轮靠泊。<br><img src=\"https://img.example/p.jpg\"></p>");
+    const QString article = HtmlSanitizer::sanitize(paragraph.repeated(40000));
+    EXPECT_EQ(article.count(QStringLiteral("<p>")), 40000);
+    EXPECT_TRUE(article.endsWith(HtmlSanitizer::sanitize(paragraph)));
+
+    // Ten thousand levels deep reach the bound: the text inside them is left out.
+    const QString deep = QStringLiteral("<b>").repeated(12000) + QStringLiteral("deep");
+    const QString cut = HtmlSanitizer::sanitize(deep);
+    EXPECT_EQ(cut.count(QStringLiteral("<b>")), 9999);
+    EXPECT_FALSE(cut.contains(QStringLiteral("deep")));
+
+    // Tags of hundreds of attributes each: a bound on their sum of squares.
+    QString manyWide;
+    for (int i = 0; i < 200; ++i)
+        manyWide += QStringLiteral(" a%1=v").arg(i);
+    manyWide = (QStringLiteral("<p") + manyWide + QStringLiteral(">x</p>")).repeated(200);
+    EXPECT_EQ(HtmlSanitizer::sanitize(manyWide).count(QStringLiteral("<p>x</p>")), 129);
 
     QString wide = QStringLiteral("<p>before</p><p");
     for (int i = 0; i < 300; ++i)
