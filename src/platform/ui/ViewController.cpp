@@ -286,10 +286,14 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             return;
     }
     ViewController *presented = presenter->m_presented;
+    // Its presentation has already ended (it went with one below it): nothing left to close.
+    if (!presented)
+        return;
     // Anything presented on top of it goes with it.
     while (presented->m_presented) {
         ViewController *top = presented->m_presented;
         presented->m_presented = nullptr;
+        top->m_presenting = nullptr;
         top->beginAppearanceTransition(false, false);
         top->endAppearanceTransition();
         top->deleteLater();

@@ -179,6 +179,32 @@ TEST_F(ViewControllerTest, PresentedScreenCoversTheWindowUntilDismissed)
                                 "P.dtor"}));
 }
 
+// A screen presented over a presented one goes with it; until it is deleted, its own back button
+// (tapped in that moment) finds nothing left to close and changes nothing.
+TEST_F(ViewControllerTest, AScreenThatWentWithTheOneBelowItClosesNothing)
+{
+    auto *root = new Recorder("R", &log);
+    AppWindow::instance()->setRootViewController(root);
+    auto *middle = new Recorder("M", &log);
+    auto *top = new Recorder("T", &log);
+    root->presentViewController(middle, false);
+    middle->presentViewController(top, false);
+    ASSERT_EQ(middle->presentedViewController(), top);
+
+    QPointer<Recorder> topAlive(top);
+    root->dismissViewController(false); // the presented one, and the one over it
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    ASSERT_TRUE(topAlive); // deleted later
+    log.clear();
+    top->dismissViewController(true);
+    clock.advance(ViewController::PresentMs);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_FALSE(root->view()->isHidden());
+    EXPECT_EQ(log, QStringList());
+    flushDeletes();
+    EXPECT_FALSE(topAlive);
+}
+
 TEST_F(ViewControllerTest, TabsShowOneScreenAndSwitchOnTap)
 {
     auto *tabs = new TabBarController;
