@@ -8,24 +8,25 @@
 namespace BuiltPage {
 
 namespace {
-void showNotice(WebView &web)
+void showNotice(WebView &web, bool shown)
 {
-    ViewCommon::configBlankPage(&web, EaseBlankPageView::PageNotShownKind, false, false);
+    // With data to show, the overlay goes whatever its kind.
+    ViewCommon::configBlankPage(&web, EaseBlankPageView::PageNotShownKind, !shown, false);
 }
 }
 
 void load(WebView &web, const QString &html)
 {
-    ViewCommon::configBlankPage(&web, 4, true, false);
+    showNotice(web, false);
     web.loadHtml(html, HandleNewsDetail::pageBaseUrl());
     if (html.isEmpty())
-        showNotice(web);
+        showNotice(web, true);
 }
 
 void loadFailed(WebView &web)
 {
     if (web.documentFailed())
-        showNotice(web);
+        showNotice(web, true);
 }
 
 }
