@@ -1,6 +1,7 @@
 #include "net/VideoDownload.h"
 
 #include "net/HttpTransport.h"
+#include "net/Mp4Gate.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 
@@ -33,7 +34,7 @@ std::shared_ptr<VideoDownload> VideoDownload::start(const QUrl &url, const QStri
 }
 
 VideoDownload::VideoDownload(const QUrl &url, std::function<void()> changed)
-    : m_url(url), m_changed(std::move(changed))
+    : m_url(url), m_changed(std::move(changed)), m_gate(std::make_unique<Mp4Gate>())
 {
 }
 
@@ -64,32 +65,68 @@ qint64 VideoDownload::read(qint64 pos, char *into, qint64 max)
 {
     std::unique_lock lock(m_mutex);
     const auto readable = [&] {
-        return m_cancel->load() || m_progress.received > pos || m_progress.state == State::Complete
-            || m_progress.state == State::Failed || m_progress.state == State::Cancelled;
+        return m_cancel->load() || m_released > pos || m_progress.state == State::Complete
+            || m_progress.state == State::Failed || m_progress.state == State::Cancelled
+            || m_progress.state == State::Refused;
     };
     if (!readable()) {
         ++m_waiters;
         m_moved.wait(lock, readable);
         --m_waiters;
     }
-    if (m_cancel->load())
+    if (m_cancel->load() || m_progress.state == State::Refused)
         return -1;
-    if (m_progress.received <= pos)
+    if (m_released <= pos)
         return m_progress.state == State::Complete ? 0 : -1;
-    const qint64 count = qMin(max, m_progress.received - pos);
-    const int fd = m_fd;
+    const qint64 count = qMin(max, m_released - pos);
+    const std::shared_ptr<const std::vector<qint64>> skips = m_skips;
     lock.unlock();
     // The bytes below `received` are written and stay as they are: no lock is needed to read them.
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, into + done, size_t(count - done), off_t(pos + done));
+    if (!readFile(m_fd, pos, into, count))
+        return -1;
+    if (skips)
+        Mp4Gate::patch(*skips, pos, into, count);
+    return count;
+}
+
+bool VideoDownload::readFile(int fd, qint64 pos, char *into, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, into + done, size_t(size - done), off_t(pos + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return done > 0 ? done : -1;
+            return false;
         done += n;
     }
-    return done;
+    return true;
+}
+
+VideoDownload::Vetted VideoDownload::vet(qint64 received, qint64 length, bool complete)
+{
+    // Only this thread runs the gate; what it decides is handed to readers under the lock.
+    const int fd = m_fd;
+    m_gate->advance(received, length, complete,
+                    [fd](qint64 pos, char *into, qint64 size) { return readFile(fd, pos, into, size); });
+    std::shared_ptr<const std::vector<qint64>> skips;
+    if (!m_skips || m_skips->size() != m_gate->skips().size())
+        skips = std::make_shared<const std::vector<qint64>>(m_gate->skips());
+    const bool refused = m_gate->verdict() == Mp4Gate::Verdict::Refused;
+    const bool playable = m_gate->verdict() == Mp4Gate::Verdict::Playable;
+    bool decided = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (skips)
+            m_skips = skips;
+        m_released = m_gate->released();
+        decided = m_progress.playable != playable || refused;
+        m_progress.playable = playable;
+        m_progress.picture = m_gate->pictureSize();
+        if (refused)
+            m_progress.state = State::Refused;
+    }
+    m_moved.notify_all();
+    return refused ? Vetted::Refused : decided ? Vetted::Decided : Vetted::Same;
 }
 
 void VideoDownload::run(const QString &folder)
@@ -114,6 +151,8 @@ void VideoDownload::run(const QString &folder)
     request.cancel = m_cancel;
     const HttpResponse response = HttpTransport::perform(request);
 
+    if (progress().state == State::Refused)
+        return; // told when the gate refused it
     if (m_cancel->load())
         end(State::Cancelled);
     else if (!response.ok || response.status < 200 || response.status > 299)
@@ -137,7 +176,7 @@ bool VideoDownload::begin(long status, qint64 length)
 
 bool VideoDownload::append(const char *data, qint64 size)
 {
-    const qint64 at = progress().received; // only this thread moves it
+    const qint64 at = m_progress.received; // only this thread moves it
     qint64 done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(at + done));
@@ -147,17 +186,28 @@ bool VideoDownload::append(const char *data, qint64 size)
             return false; // the disk is full: the video cannot be kept
         done += n;
     }
+    qint64 received = 0;
+    qint64 length = 0;
     {
         std::lock_guard lock(m_mutex);
         m_progress.received += size;
+        received = m_progress.received;
+        length = m_progress.length;
     }
     m_moved.notify_all();
-    tell(false);
-    return true;
+    const Vetted vetted = vet(received, length, false);
+    // What the gate decides is told at once: the screen opens the player on it, or says why not.
+    tell(vetted != Vetted::Same);
+    return vetted != Vetted::Refused; // no more of a file that is not to be played
 }
 
 void VideoDownload::end(State state)
 {
+    // A complete file is read to its end by the gate before any reader may take it as complete.
+    if (state == State::Complete && vet(m_progress.received, m_progress.received, true) == Vetted::Refused) {
+        tell(true);
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_progress.state = state;

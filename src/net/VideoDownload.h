@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -8,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+class Mp4Gate;
 class QTemporaryFile;
 
 // An article's video, fetched on the network pool into a private file as it arrives, so that a
@@ -18,17 +21,23 @@ class QTemporaryFile;
 // redirect follows the usual rules. Only a 2xx reply counts; its bytes are read back as the file
 // that is the whole reply.
 //
+// What a reader gets is only what the `Mp4Gate` has read and let through, as it lets the player
+// see it: a file that is not a video the app plays is refused as soon as that shows, and its
+// fetch ends there.
+//
 // Shared between the network pool's thread that writes, the player's thread that reads (and may
 // wait for bytes that are yet to come) and the screen that watches the progress.
 class VideoDownload
 {
 public:
-    enum class State { Waiting, Receiving, Complete, Failed, Cancelled };
+    enum class State { Waiting, Receiving, Complete, Failed, Cancelled, Refused };
     struct Progress
     {
         State state = State::Waiting;
         qint64 received = 0;
         qint64 length = -1; // what the reply declares; -1 while unknown (then known once complete)
+        bool playable = false; // the gate has read the index and lets the player open the file
+        QSize picture;         // the largest picture the index announces
         // The length the file will have, known: declared by the reply or reached at its end.
         bool sizeKnown() const { return length >= 0; }
     };
@@ -46,9 +55,9 @@ public:
     // Ends the fetch within a moment; readers waiting for bytes return at once. From any thread.
     void cancel();
 
-    // Up to `max` bytes from `pos`, once there are any there: blocks while they are still to
-    // come (never call it on the main thread). 0 at the end of a complete file, -1 when the
-    // bytes will not come (the fetch failed or was cancelled).
+    // Up to `max` bytes from `pos`, once the gate has let any through there: blocks while they
+    // are still to come (never call it on the main thread). 0 at the end of a complete file, -1
+    // when the bytes will not come (the fetch failed, was cancelled or refused).
     qint64 read(qint64 pos, char *into, qint64 max);
     // Whether a reader is waiting for bytes that are still to come.
     bool isAwaited() const;
@@ -63,6 +72,11 @@ private:
     bool append(const char *data, qint64 size);
     void end(State state);
     void tell(bool always);
+    // Lets the gate read what came, on the writing thread: whether it refused the file or has just
+    // decided that the player may open it.
+    enum class Vetted { Same, Decided, Refused };
+    Vetted vet(qint64 received, qint64 length, bool complete);
+    static bool readFile(int fd, qint64 pos, char *into, qint64 size);
 
     const QUrl m_url;
     const std::function<void()> m_changed;
@@ -73,6 +87,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_moved;
     Progress m_progress;
+    std::unique_ptr<Mp4Gate> m_gate; // the writing thread's alone
+    qint64 m_released = 0;           // what the gate lets a reader have
+    std::shared_ptr<const std::vector<qint64>> m_skips; // the boxes readers see as free space
     int m_waiters = 0;
     qint64 m_toldAtMs = -1;
 };

@@ -5,13 +5,13 @@
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
+#include "support/Mp4Boxes.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <future>
 #include <thread>
@@ -19,6 +19,16 @@
 namespace {
 
 using State = VideoDownload::State;
+
+// A small video: the index, then `samples` pictures of `sampleBytes` bytes each.
+QByteArray movie(int samples, int sampleBytes)
+{
+    Mp4Boxes::Movie m;
+    m.samples.clear();
+    for (int i = 0; i < samples; ++i)
+        m.samples.append(Mp4Boxes::sample({QByteArray("\x65\x88", 2) + QByteArray(sampleBytes - 6, char(0x11 + i))}));
+    return m.bytes();
+}
 
 class VideoDownloadTest : public ServerTest
 {
@@ -55,12 +65,11 @@ protected:
     }
 };
 
-// While the body trickles in, a reader gets each byte as it comes (waiting in between) and the
-// whole body in the end; the file is the reader's alone and goes with the download.
+// While the video trickles in, a reader gets each part as it comes (waiting in between) and the
+// whole video in the end; the file is the reader's alone and goes with the download.
 TEST_F(VideoDownloadTest, ReadsBackWhatCameWhileTheRestIsComing)
 {
-    QByteArray body(1500, Qt::Uninitialized);
-    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(body.data()), body.size() / 4);
+    const QByteArray body = movie(8, 100);
     server().setBehaviour(QStringLiteral("/video/slow.mp4"), Behaviour::trickle(body, 1));
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(address("/video/slow.mp4")), folder());
 
@@ -85,6 +94,8 @@ TEST_F(VideoDownloadTest, ReadsBackWhatCameWhileTheRestIsComing)
     EXPECT_EQ(progress.state, State::Complete);
     EXPECT_EQ(progress.received, body.size());
     EXPECT_EQ(progress.length, body.size());
+    EXPECT_TRUE(progress.playable);
+    EXPECT_EQ(progress.picture, QSize(480, 272));
 
     // Qt keeps the file nameless where the system allows; a named one is the owner's alone.
     for (const QFileInfo &file : QDir(folder()).entryInfoList(QDir::Files | QDir::Hidden))
@@ -116,27 +127,33 @@ TEST_F(VideoDownloadTest, ACancelEndsWaitingReadersAndTheExchangeAtOnce)
     EXPECT_EQ(download->read(0, &byte, 1), -1);
 }
 
-// What is not a whole 2xx reply is no video: the reader learns that the bytes will not come.
+// What is not a whole 2xx reply, or not a video, is no video: the reader learns that the bytes
+// will not come.
 TEST_F(VideoDownloadTest, OnlyAWholeSuccessfulReplyIsAVideo)
 {
     AppConfig::instance().setValue(QStringLiteral("VIDEO_REPLY_LIMIT_BYTES"), QStringLiteral("100000"));
-    server().onPath(QStringLiteral("/video/page.mp4"), [](const RecordedRequest &) {
+    const QByteArray video = movie(2, 40);
+    server().onPath(QStringLiteral("/video/page.mp4"), [video](const RecordedRequest &) {
+        return StandInReply::raw(video, "video/mp4");
+    });
+    server().onPath(QStringLiteral("/video/text.mp4"), [](const RecordedRequest &) {
         return StandInReply::raw("the video", "video/mp4");
     });
     server().setBehaviour(QStringLiteral("/video/moved.mp4"), Behaviour::redirect(QStringLiteral("/video/page.mp4"), 302));
     server().setBehaviour(QStringLiteral("/video/broken.mp4"), Behaviour::status500());
     server().setBehaviour(QStringLiteral("/video/huge.mp4"),
-                          Behaviour::fixed(StandInReply::raw(QByteArray(200000, 'v'), "video/mp4")));
+                          Behaviour::fixed(StandInReply::raw(movie(1, 200000), "video/mp4")));
     const struct {
         const char *path;
         State state;
         QByteArray read;
     } cases[] = {
-        {"/video/page.mp4", State::Complete, "the video"},
-        {"/video/moved.mp4", State::Complete, "the video"},
+        {"/video/page.mp4", State::Complete, video},
+        {"/video/moved.mp4", State::Complete, video},
         {"/video/none.mp4", State::Failed, "failed"},
         {"/video/broken.mp4", State::Failed, "failed"},
         {"/video/huge.mp4", State::Failed, "failed"},
+        {"/video/text.mp4", State::Refused, "failed"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -146,14 +163,37 @@ TEST_F(VideoDownloadTest, OnlyAWholeSuccessfulReplyIsAVideo)
     }
 
     // A redirect's own page is no part of the video it leads to.
-    ScriptedHttpServer moving([](ScriptedHttpServer::Connection &c) {
+    ScriptedHttpServer moving([video](ScriptedHttpServer::Connection &c) {
         if (c.request().startsWith("GET /moved"))
             c.send(ScriptedHttpServer::head(302, {"Location: /video.mp4", "Content-Length: 19"}) + "<a>moved here</a>\r\n");
         else
-            c.send(ScriptedHttpServer::head(200, {"Content-Length: 9"}) + "the video");
+            c.send(ScriptedHttpServer::head(200, {"Content-Length: " + QByteArray::number(video.size())}) + video);
     });
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(moving.baseUrl() + QStringLiteral("/moved")), folder());
-    EXPECT_EQ(readAll(*download, 64), QByteArray("the video"));
+    EXPECT_EQ(readAll(*download, 64), video);
+}
+
+// A file that is not a video the app plays ends its fetch as soon as that shows, however much
+// the server would send, and the file it was written to goes with it.
+TEST_F(VideoDownloadTest, AFileThatIsNoVideoEndsItsFetchAtOnce)
+{
+    std::atomic<qint64> sent{0};
+    ScriptedHttpServer endless([&](ScriptedHttpServer::Connection &c) {
+        c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Connection: close"}));
+        const QByteArray piece(64 * 1024, 'x');
+        while (c.send(piece))
+            sent += piece.size();
+    });
+    std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(endless.baseUrl() + QStringLiteral("/video.mp4")), folder());
+    char byte;
+    EXPECT_EQ(download->read(0, &byte, 1), -1);
+    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Refused; }, 1000));
+    const qint64 then = sent.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(sent.load(), then + (4 << 20)) << "the server went on sending";
+    EXPECT_LT(download->progress().received, 4 << 20);
+    download.reset();
+    EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 2000));
 }
 
 }
