@@ -14,6 +14,8 @@ find_package(SQLiteCpp REQUIRED)
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# Tests make compressed files with zlib.
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 if(NOT QIYU_CORE_ONLY)
   # Tests read the app's HTML pages back with libxml2's lenient HTML parser.
   pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)

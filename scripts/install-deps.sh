@@ -12,7 +12,7 @@ packages=(
   libqt6multimedia6
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev
   libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev
-  libgumbo-dev
+  libgumbo-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-noto-cjk imagemagick
 )

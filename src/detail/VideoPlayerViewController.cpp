@@ -24,6 +24,12 @@ VideoPlayerViewController::Playback &playback()
     return current;
 }
 
+VideoPlayerViewController::PlayerMaker &playerMaker()
+{
+    static VideoPlayerViewController::PlayerMaker current;
+    return current;
+}
+
 // The bar that holds "完成" above the picture. The picture is a window of its own on a desktop
 // display, which no widget can be drawn over.
 constexpr int kBarHeight = Screen::StatusBarHeight + 44;
@@ -45,6 +51,8 @@ QString VideoPlayerViewController::reasonText(Failure failure)
 }
 
 void VideoPlayerViewController::setPlayback(Playback p) { playback() = std::move(p); }
+
+void VideoPlayerViewController::setPlayerMaker(PlayerMaker maker) { playerMaker() = std::move(maker); }
 
 VideoPlayerViewController::VideoPlayerViewController(const QUrl &contentURL, QObject *parent)
     : ViewController(parent), m_url(contentURL)
@@ -138,10 +146,15 @@ void VideoPlayerViewController::downloadMoved()
         fail(Failure::Unreachable);
         return;
     }
-    // The player opens the file once its length is known: declared by the reply, or at its end.
+    if (progress.state == VideoDownload::State::Refused) {
+        fail(Failure::Unreadable);
+        return;
+    }
+    // The player opens the file once the gate has read its index and its length is known:
+    // declared by the reply, or at its end.
     const bool coming = progress.state == VideoDownload::State::Receiving
                         || progress.state == VideoDownload::State::Complete;
-    if (!m_player && coming && progress.sizeKnown())
+    if (!m_player && coming && progress.playable && progress.sizeKnown())
         play();
 }
 
@@ -150,7 +163,7 @@ void VideoPlayerViewController::play()
     auto source = std::make_unique<VideoStream>(m_download);
     source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 
-    m_player = new MoviePlayer(this);
+    m_player = playerMaker() ? playerMaker()(this) : new MoviePlayer(this);
     connect(m_player, &MoviePlayer::ready, this, [this] {
         // Shown with its first picture: until then the loading wheel turns where it will be.
         m_video = new QVideoWidget(view());
@@ -182,6 +195,7 @@ void VideoPlayerViewController::play()
 void VideoPlayerViewController::watchForPictures()
 {
     m_heldWithoutPictureMs = 0;
+    m_allCameWithoutPictureMs = 0;
     m_watchedPosition = 0;
     m_watch = Scheduler::current().scheduleRepeating(CheckEveryMs, this, [this] {
         if (m_ended || !m_player || m_player->picturesShown()) {
@@ -190,14 +204,17 @@ void VideoPlayerViewController::watchForPictures()
             return;
         }
         // Bytes the player waits for are the server's delay, not the content's fault; a video
-        // whose time runs (its sound plays) is playing, pictures or not.
+        // whose time runs (its sound plays) is playing, pictures or not, while the rest comes.
+        // Once every byte is there, nothing excuses a missing picture.
         const qint64 position = m_player->position();
         if (position != m_watchedPosition)
             m_heldWithoutPictureMs = 0;
         else if (!m_download->isAwaited())
             m_heldWithoutPictureMs += CheckEveryMs;
         m_watchedPosition = position;
-        if (m_heldWithoutPictureMs >= FirstPictureMs)
+        if (m_download->progress().state == VideoDownload::State::Complete)
+            m_allCameWithoutPictureMs += CheckEveryMs;
+        if (m_heldWithoutPictureMs >= FirstPictureMs || m_allCameWithoutPictureMs >= FirstPictureMs)
             fail(playerFailure());
     });
 }
@@ -247,9 +264,12 @@ void VideoPlayerViewController::stop()
     }
     if (m_loading)
         m_loading->stopAnimating();
-    // The fetch ends first, so that the player's reads return and its thread can end.
-    if (m_download)
+    // The fetch ends first, so that the player's reads return and its thread can end; the copy
+    // of the video goes once the player's thread has let go of it too.
+    if (m_download) {
         m_download->cancel();
+        m_download.reset();
+    }
     if (m_player) {
         // This may run inside one of the player's signals: it goes once that is over.
         disconnect(m_player, nullptr, this, nullptr);

@@ -32,6 +32,11 @@ public:
     // The article screens' tests put their own in, and restore the app's with an empty one.
     using Playback = std::function<void(VideoPlayerViewController &)>;
     static void setPlayback(Playback playback);
+    // What makes the player of the fetched video; the app's is Qt's (`MoviePlayer`). Tests put
+    // in players that misbehave as no real one does on this machine, and restore the app's with
+    // an empty one.
+    using PlayerMaker = std::function<MoviePlayer *(QObject *parent)>;
+    static void setPlayerMaker(PlayerMaker maker);
 
     // Why a video does not play. The screen shows FailureTitle over the reason's text.
     enum class Failure { None, Address, MissingPart, Unreachable, Unreadable };
@@ -39,7 +44,8 @@ public:
     static QString reasonText(Failure failure);
     // How long the player may hold the video's bytes without showing a picture, its time standing
     // still, before the video counts as unreadable; time spent waiting for bytes still to come
-    // does not count. Looked at every CheckEveryMs on the Scheduler clock.
+    // does not count. Once every byte has come, this long without a picture is the end, whatever
+    // the player's time does. Looked at every CheckEveryMs on the Scheduler clock.
     static constexpr int FirstPictureMs = 5000;
     static constexpr int CheckEveryMs = 250;
 
@@ -92,6 +98,7 @@ private:
     Label *m_reason = nullptr;
     Scheduler::TaskId m_watch = 0;
     int m_heldWithoutPictureMs = 0;
+    int m_allCameWithoutPictureMs = 0;
     qint64 m_watchedPosition = 0;
     bool m_started = false;
     bool m_ended = false;

@@ -6,9 +6,12 @@
 #include "detail/VideoPlayerViewController.h"
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Scheduler.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MoviePlayer.h"
+#include "support/Mp4Boxes.h"
 #include "support/PhoneSized.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/StandInScreenTest.h"
@@ -27,6 +30,9 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+#include <zlib.h>
+
 namespace {
 
 const char kVideo[] = "/video/night-ferry.mp4"; // 480 × 270, four seconds, sound
@@ -35,6 +41,60 @@ QByteArray clip()
 {
     QFile file(QStringLiteral(QIYU_DEMO_CONTENT_DIR) + QLatin1String(kVideo));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(QIYU_TEST_FIXTURES_DIR "/video/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (8 * i));
+    return b;
+}
+
+// A gzip file of `megabytes` megabytes of zeros, about a thousandth of that on the wire. Each
+// megabyte is compressed on its own (a full flush), so that one compressed megabyte serves for all.
+QByteArray gzipOfZeros(int megabytes)
+{
+    const QByteArray megabyte(1 << 20, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    const auto compress = [&](const QByteArray &in, int flush) {
+        QByteArray out(in.size() / 100 + 1024, Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, flush);
+        out.truncate(out.size() - z.avail_out);
+        return out;
+    };
+    QByteArray file = compress(megabyte, Z_FULL_FLUSH); // with the gzip header
+    const QByteArray each = compress(megabyte, Z_FULL_FLUSH);
+    for (int i = 2; i < megabytes; ++i)
+        file += each;
+    file += each + compress({}, Z_FINISH).chopped(8); // the last, empty block; its own check is for two
+    deflateEnd(&z);
+    const uLong one = crc32(0, reinterpret_cast<const Bytef *>(megabyte.constData()), uInt(megabyte.size()));
+    uLong all = one;
+    for (int i = 1; i < megabytes; ++i)
+        all = crc32_combine(all, one, megabyte.size());
+    return file + le32(quint32(all)) + le32(quint32(qint64(megabytes) << 20));
+}
+
+// How many files of the caches folder this process holds open: the copies of videos.
+int openVideoCopies()
+{
+    const QString folder = QDir(DataFolders::caches()).canonicalPath();
+    int open = 0;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        open += fd.symLinkTarget().startsWith(folder + u'/');
+    return open;
 }
 
 // The longest time the main thread went without running its event loop while it is watched.
@@ -192,6 +252,205 @@ TEST_F(VideoPlayerTest, AnAddressThatFailsSaysTheVideoCannotPlay)
     }
 }
 
+// The server answers well; the bytes are the attack. Only an MP4 or QuickTime file with H.264 or
+// H.265 pictures no larger than 3840 × 2160 reaches the player: every other file says it cannot
+// be read at once, before any decoder has seen it, and no file takes the app's memory up by more
+// than 500 MB while it opens or plays. A playlist or session file naming addresses never makes
+// the player ask for them. The news video, the largest picture that plays and an H.265 video play.
+TEST_F(VideoPlayerTest, OnlyVideosOfTheKindsThatPlayReachThePlayer)
+{
+    constexpr qint64 memoryBound = 500LL << 20;
+    const QByteArray video = clip();
+    ASSERT_GT(video.size(), 30000);
+    const QString base = server->baseUrl();
+    server->onPath(QStringLiteral("/elsewhere/segment.mp4"), [video](const RecordedRequest &) {
+        return StandInReply::raw(video, "video/mp4");
+    });
+    using namespace Mp4Boxes;
+    const auto changed = [&video](const std::function<void(QByteArray &)> &change) {
+        QByteArray file = video;
+        change(file);
+        return file;
+    };
+    const QByteArray zeroedIndex = changed([](QByteArray &f) { zeroContent(f, find(f, "moov").value(0)); });
+    const QByteArray soundOnly = changed([](QByteArray &f) { rename(f, track(f, "vide"), "free"); });
+    const QByteArray otherPictures = changed([](QByteArray &f) {
+        rename(f, find(f, "moov/trak/mdia/minf/stbl/stsd/avc1").value(0), "mp4v");
+    });
+    const QByteArray externalData = changed([](QByteArray &f) {
+        const qsizetype url = find(f, "moov/trak/mdia/minf/dinf/dref/url ").value(0);
+        f[url + 11] = 0; // the media is not in this file
+    });
+    const QByteArray compressedIndex = changed([](QByteArray &f) { rename(f, find(f, "moov/mvhd").value(0), "cmov"); });
+    Movie inBand; // a picture of 480 × 272 whose first sample names one of 8192 × 8192
+    inBand.samples = {sample({H264Sps{8192, 8192}.nal(), QByteArray("\x65\x88\x84\x00\x33", 5)})};
+
+    enum class Outcome { Plays, Refused };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QByteArray type;
+        Outcome outcome;
+        QSize picture;
+    } cases[] = {
+        {"a gzip file of 1 GiB of zeros", gzipOfZeros(1024), "video/mp4", Outcome::Refused, {}},
+        {"the same as a gzip file", gzipOfZeros(1024), "application/gzip", Outcome::Refused, {}},
+        {"an H.264 MP4 of 8192 × 8192", fixture("picture-8192.mp4"), "video/mp4", Outcome::Refused, {}},
+        {"a picture of 8192 × 8192 named in a sample", inBand.bytes(), "video/mp4", Outcome::Refused, {}},
+        {"a Matroska file", fixture("night-ferry.mkv"), "video/x-matroska", Outcome::Refused, {}},
+        {"a streamed playlist",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\n" + base.toUtf8()
+             + "/elsewhere/segment.mp4\n#EXT-X-ENDLIST\n",
+         "application/vnd.apple.mpegurl", Outcome::Refused, {}},
+        {"a session description",
+         "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=news\nc=IN IP4 127.0.0.1\nt=0 0\nm=video 5004 RTP/AVP 96\n"
+         "a=rtpmap:96 H264/90000\n",
+         "application/sdp", Outcome::Refused, {}},
+        {"a fragmented MP4", fixture("night-ferry-fragmented.mp4"), "video/mp4", Outcome::Refused, {}},
+        {"the news video with its index zeroed", zeroedIndex, "video/mp4", Outcome::Refused, {}},
+        {"the news video's sound alone", soundOnly, "video/mp4", Outcome::Refused, {}},
+        {"pictures of a kind that does not play", otherPictures, "video/mp4", Outcome::Refused, {}},
+        {"media kept in another file", externalData, "video/mp4", Outcome::Refused, {}},
+        {"a compressed index", compressedIndex, "video/mp4", Outcome::Refused, {}},
+        {"the news video", video, "video/mp4", Outcome::Plays, {480, 270}},
+        {"3840 × 2160", fixture("picture-3840x2160.mp4"), "video/mp4", Outcome::Plays, {3840, 2160}},
+        {"the news video in H.265", fixture("night-ferry-hevc.mp4"), "video/mp4", Outcome::Plays, {480, 270}},
+    };
+    int served = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = QStringLiteral("/hostile/%1.mp4").arg(++served);
+        server->onPath(path, [c](const RecordedRequest &) { return StandInReply::raw(c.bytes, c.type); });
+        finished = 0;
+        malloc_trim(0); // what earlier cases freed is given back, so that reusing it counts
+        const qint64 before = processMemoryKb(QCoreApplication::applicationPid(), "VmRSS");
+        resetPeakMemory();
+        VideoPlayerViewController *player = present(QUrl(base + path));
+        QElapsedTimer took;
+        took.start();
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, 3000))
+                << "still nothing said after " << took.elapsed() << " ms";
+            EXPECT_EQ(player->failure(), VideoPlayerViewController::Failure::Unreadable);
+            EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
+            EXPECT_FALSE(player->player()) << "the player was given bytes it should not have seen";
+            EXPECT_TRUE(waitAsTimePasses([] { return openVideoCopies() == 0; }, 1000))
+                << "the copy of a video that cannot play is kept while the message shows";
+        } else {
+            QSize shown;
+            const auto picture = [&] {
+                if (!player->videoWidget())
+                    return false;
+                shown = player->videoWidget()->videoSink()->videoSize();
+                return player->player() && player->player()->picturesShown() > 0;
+            };
+            EXPECT_TRUE(waitAsTimePasses(picture, 10000)) << says(player).toStdString();
+            EXPECT_EQ(shown, c.picture);
+            // Played to its end, so that the memory of all of it counts.
+            EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, 15000));
+            EXPECT_EQ(says(player), QString());
+        }
+        waitAsTimePasses([] { return false; }, 300);
+        const qint64 grew = (processMemoryKb(QCoreApplication::applicationPid(), "VmHWM") - before) << 10;
+        std::printf("[ memory   ] %s: +%lld MB\n", c.name, grew >> 20);
+        EXPECT_LE(grew, memoryBound);
+        close(player);
+        EXPECT_TRUE(waitAsTimePasses([] { return MoviePlayer::threadsRunning() == 0; }, 5000));
+    }
+    EXPECT_TRUE(server->requestsTo(QStringLiteral("/elsewhere/segment.mp4")).empty())
+        << "the player asked for an address a file named";
+}
+
+// A video whose pictures never decode (their data replaced with filler) says so as soon as the
+// player has read it all, and its copy goes at once, while the message shows.
+TEST_F(VideoPlayerTest, AVideoWhosePicturesNeverDecodeSaysSoAndLetsItsCopyGo)
+{
+    using namespace Mp4Boxes;
+    QByteArray filler = clip();
+    ASSERT_GT(filler.size(), 30000);
+    int replaced = 0;
+    for (const auto &[offset, size] : samplePlaces(filler, track(filler, "vide")))
+        for (qint64 at = offset; at + 4 < offset + size; at += 4 + readBe32(filler, at)) {
+            const int type = quint8(filler[at + 4]) & 0x1f;
+            if (type == 1 || type == 5) {
+                filler[at + 4] = 12;
+                ++replaced;
+            }
+        }
+    ASSERT_GT(replaced, 50);
+    server->onPath(QStringLiteral("/video/filler.mp4"), [filler](const RecordedRequest &) {
+        return StandInReply::raw(filler, "video/mp4");
+    });
+    VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QStringLiteral("/video/filler.mp4")));
+    EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, VideoPlayerViewController::FirstPictureMs + 1500));
+    EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
+    EXPECT_FALSE(player->loadingIndicator()->isAnimating());
+    EXPECT_TRUE(waitAsTimePasses([] { return openVideoCopies() == 0 && MoviePlayer::threadsRunning() == 0; }, 3000))
+        << openVideoCopies() << " copies still open while the message shows";
+    close(player);
+}
+
+// A player whose time runs on the app's clock (as where a video's sound plays) but that never
+// shows a picture, nor ends, nor fails.
+class TimeWithoutPictures : public MoviePlayer
+{
+public:
+    using MoviePlayer::MoviePlayer;
+    void play(std::unique_ptr<QIODevice> source) override
+    {
+        m_source = std::move(source);
+        emit ready();
+        tellStatus(QMediaPlayer::BufferedMedia);
+        Scheduler::current().scheduleRepeating(100, this, [this] { tellPosition(position() + 100); });
+    }
+
+private:
+    std::unique_ptr<QIODevice> m_source;
+};
+
+// While the video is still coming, a player whose time runs is playing, pictures or not; once
+// every byte has come, 5 s without a picture end it as unreadable, whatever its time does.
+TEST_F(VideoPlayerTest, OnceEveryByteHasComeFiveSecondsWithoutAPictureEndIt)
+{
+    VideoPlayerViewController::setPlayerMaker([](QObject *parent) { return new TimeWithoutPictures(parent); });
+    const QByteArray video = clip();
+    std::atomic<bool> sendTheRest{false};
+    std::atomic<bool> allSent{false};
+    ScriptedHttpServer slow([&](ScriptedHttpServer::Connection &c) {
+        c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + QByteArray::number(video.size())}));
+        c.send(video.left(20000));
+        while (!sendTheRest)
+            if (!c.pause(10))
+                return;
+        allSent = c.send(video.mid(20000));
+    });
+    VideoPlayerViewController *player = present(QUrl(slow.baseUrl() + QStringLiteral("/clip.mp4")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->player() || player->playbackEnded(); }, 5000));
+    const auto runClock = [&](int ms) {
+        for (int moved = 0; moved < ms && !player->playbackEnded(); moved += 50) {
+            clock.advance(50);
+            QCoreApplication::processEvents();
+        }
+    };
+    // Longer than the player may go without a picture, while bytes are still to come.
+    runClock(VideoPlayerViewController::FirstPictureMs + 1500);
+    EXPECT_FALSE(player->playbackEnded()) << "ended while the video was still coming: " << says(player).toStdString();
+    EXPECT_GT(player->player()->position(), VideoPlayerViewController::FirstPictureMs);
+
+    sendTheRest = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allSent.load(); }, 5000));
+    QTest::qWait(300); // the last bytes reach the app
+    runClock(VideoPlayerViewController::FirstPictureMs - 500);
+    EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
+    runClock(1000);
+    EXPECT_TRUE(player->playbackEnded());
+    EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
+    EXPECT_FALSE(player->loadingIndicator()->isAnimating());
+    close(player);
+    VideoPlayerViewController::setPlayerMaker({});
+}
+
 // A server that sends the start of the video at once and the rest slowly: the first pictures show
 // while the rest is still on its way.
 TEST_F(VideoPlayerTest, StartsBeforeTheWholeVideoHasCome)
@@ -304,9 +563,11 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
         {"pictures' bytes are noise", serve(noisy), Outcome::Fails, Failure::Unreadable, 5000},
         {"cut at 6000 bytes", serve(video.left(6000)), Outcome::Fails, Failure::Unreadable, 5000},
         {"4 MB of noise", serve(fourMegabytesOfNoise), Outcome::Fails, Failure::Unreadable, 5000},
-        {"endless bytes of no declared length",
+        {"an endless video of no declared length",
          [&](ScriptedHttpServer::Connection &c) {
              c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Connection: close"}));
+             // The start of an MP4 whose media run to its end, the index never coming.
+             c.send(video.left(video.indexOf("moov") - 4) + QByteArray("\0\0\0\0mdat", 8));
              const QByteArray piece(64 * 1024, 'x');
              while (c.send(piece)) {
              }

@@ -74,6 +74,13 @@ qint64 processMemoryKb(qint64 pid, const char *field)
     return 0;
 }
 
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    // 5: the peak resident size is set back to the current one.
+    EXPECT_TRUE(refs.open(QIODevice::WriteOnly) && refs.write("5") == 1) << "the peak memory cannot be reset";
+}
+
 ProcessRun followProcess(QProcess &app, int limitMs, const char *field, int pollMs)
 {
     ProcessRun run;

@@ -48,6 +48,8 @@ QString testOutputPath(const QString &name);
 // A memory figure of a running process from /proc/<pid>/status, in kB: `field` "VmRSS" for what
 // it holds now, "VmHWM" for its peak so far (0 once the process is gone).
 qint64 processMemoryKb(qint64 pid, const char *field);
+// This process's peak ("VmHWM") starts again from what it holds now.
+void resetPeakMemory();
 
 // Follows a started program until it ends or `limitMs` pass (then it is killed), reading `field`
 // every `pollMs`: whether it ended by itself, and the largest figure read.

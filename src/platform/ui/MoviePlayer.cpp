@@ -103,16 +103,10 @@ public:
         }, Qt::DirectConnection);
         m_player->setVideoOutput(sink);
         connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [shared](QMediaPlayer::MediaStatus status) {
-            Shared::post(shared, [status](MoviePlayer &player) {
-                player.m_status = status;
-                emit player.mediaStatusChanged(status);
-            });
+            Shared::post(shared, [status](MoviePlayer &player) { player.tellStatus(status); });
         });
         connect(m_player, &QMediaPlayer::positionChanged, this, [shared](qint64 ms) {
-            Shared::post(shared, [ms](MoviePlayer &player) {
-                player.m_position = ms;
-                emit player.positionChanged(ms);
-            });
+            Shared::post(shared, [ms](MoviePlayer &player) { player.tellPosition(ms); });
         });
         connect(m_player, &QMediaPlayer::durationChanged, this, [shared](qint64 ms) {
             Shared::post(shared, [ms](MoviePlayer &player) { player.m_duration = ms; });
@@ -181,6 +175,18 @@ void MoviePlayer::setPosition(qint64 ms)
 {
     if (m_worker)
         QMetaObject::invokeMethod(m_worker, [worker = m_worker, ms] { worker->setPosition(ms); }, Qt::QueuedConnection);
+}
+
+void MoviePlayer::tellStatus(QMediaPlayer::MediaStatus status)
+{
+    m_status = status;
+    emit mediaStatusChanged(status);
+}
+
+void MoviePlayer::tellPosition(qint64 ms)
+{
+    m_position = ms;
+    emit positionChanged(ms);
 }
 
 void MoviePlayer::show(const QVideoFrame &frame)

@@ -33,7 +33,7 @@ public:
     // there is a sound device. Once per player. Nothing of Qt's media is made on the main thread
     // before `ready`: Qt stops the program making any of it where the back end lacks its parts,
     // which the player's thread looks at first.
-    void play(std::unique_ptr<QIODevice> source);
+    virtual void play(std::unique_ptr<QIODevice> source);
     // Where the pictures go: a sink of the main thread (a video widget's), once `ready`.
     void setVideoOutput(QVideoSink *pictures);
     void setPosition(qint64 ms);
@@ -56,6 +56,11 @@ signals:
     void positionChanged(qint64 ms);
     void firstPicture();
     void failed(MoviePlayer::Failure failure);
+
+protected:
+    // What the player tells, kept and announced on the main thread.
+    void tellStatus(QMediaPlayer::MediaStatus status);
+    void tellPosition(qint64 ms);
 
 private:
     struct Shared;
