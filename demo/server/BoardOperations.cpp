@@ -14,8 +14,8 @@ namespace {
 
 const QString kToken = QStringLiteral("rudoMintGap");
 using BoardRecords::kLikes;
+using BoardRecords::kComments;
 using BoardRecords::kSubmissions;
-const QString kComments = QStringLiteral("board.comments");
 
 QString field(const RecordedRequest &r, const char *name) { return r.form.value(QString::fromLatin1(name)); }
 
@@ -186,7 +186,8 @@ void install(StandInServer &server, DemoContent &content)
         });
         return listReply(page(withLikes(found, content), r), server);
     });
-    // Published comments of an item; those posted here wait for moderation and never show.
+    // Published comments of an item; those posted here wait for moderation
+    // (`BoardRecords::publishComments`), then come first.
     op("cmts", [&](const RecordedRequest &r) {
         const QString id = field(r, "id");
         if (id.isEmpty())
@@ -194,6 +195,17 @@ void install(StandInServer &server, DemoContent &content)
         QJsonArray all;
         if (BoardRecords::awaitsModeration(BoardRecords::find(content, id, field(r, "isNews"))))
             return listReply(all, server);
+        for (const QJsonValue &v : newestFirst(content.state(kComments).toArray())) {
+            const QJsonObject c = v.toObject();
+            if (!c.value("published").toBool() || c.value("id").toString() != id
+                || c.value("isNews").toString() != field(r, "isNews"))
+                continue;
+            all.append(QJsonObject{
+                {"cmtid", c.value("cmtid")}, {"id", id}, {"isNews", c.value("isNews")}, {"title", c.value("title")},
+                {"content", c.value("content")}, {"time", c.value("posted")}, {"format_time", c.value("format_time")},
+                {"author", c.value("author")},
+            });
+        }
         for (const QJsonValue &v : content.file(QStringLiteral("comments/board_cmts.json")).toArray()) {
             QJsonObject c = v.toObject();
             c.insert("time", QString::number(content.sampleTime(c.take("ago").toInteger())));
@@ -217,6 +229,7 @@ void install(StandInServer &server, DemoContent &content)
             {"title", title}, {"content", text},
             {"author", field(r, "name").isEmpty() ? QStringLiteral("岑问网友") : field(r, "name")},
             {"time", now("yyyy-MM-dd HH:mm:ss")}, {"format_time", now("MM-dd HH:mm")},
+            {"posted", QString::number(content.now())}, {"published", false},
             {"uid", field(r, "uid")}, {"device_id", field(r, "device_id")}, {"address", field(r, "address")},
         });
         return StandInReply::ok(QStringLiteral("评论成功"));
@@ -271,4 +284,16 @@ void install(StandInServer &server, DemoContent &content)
 
 const DemoContent::Registrar boardRegistrar("board", install);
 
+}
+
+void BoardRecords::publishComments(DemoContent &content)
+{
+    QJsonArray comments = content.state(kComments).toArray();
+    for (qsizetype i = 0; i < comments.size(); ++i) {
+        QJsonObject c = comments.at(i).toObject();
+        if (c.contains("published"))
+            c.insert("published", true);
+        comments.replace(i, c);
+    }
+    content.setState(kComments, comments);
 }

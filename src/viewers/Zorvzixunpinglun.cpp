@@ -33,6 +33,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 
 static const ClassRegistry::Registration<Zorvzixunpinglun> registrationZorvzixunpinglun;
 
@@ -67,6 +68,41 @@ QString timeText(const std::optional<QString> &seconds)
     if (!seconds)
         return QString();
     return DateCommon::stringTimesAgo(QDateTime::fromSecsSinceEpoch(TextNumbers::leadingInt(*seconds)));
+}
+
+// What makes one comment: the forum's post id for news, the board's comment id on its item. A row
+// without one (the reader's own just posted, say) is never taken for another.
+std::optional<QStringList> identityOf(const Zorvzixunpinglun::Row &row)
+{
+    if (const auto *news = std::get_if<CommentItem>(&row)) {
+        if (!news->pid || news->pid->isEmpty())
+            return std::nullopt;
+        return QStringList{*news->pid};
+    }
+    const auto &board = std::get<PoliticsCommentModel>(row);
+    if (!board.cmtid || board.cmtid->isEmpty())
+        return std::nullopt;
+    return QStringList{*board.cmtid, board.id.value_or(QString()), board.isNews.value_or(QString())};
+}
+
+// The rows of `page` that are neither in `listed` nor earlier in the page. Pages are asked by
+// number, so a comment posted since the last page pushes the page boundary back by one row.
+Zorvzixunpinglun::Rows unlisted(const Zorvzixunpinglun::Rows &listed, const Zorvzixunpinglun::Rows &page)
+{
+    QSet<QStringList> seen;
+    for (const Zorvzixunpinglun::Row &row : listed)
+        if (const auto id = identityOf(row))
+            seen.insert(*id);
+    Zorvzixunpinglun::Rows rows;
+    for (const Zorvzixunpinglun::Row &row : page) {
+        const auto id = identityOf(row);
+        if (id && seen.contains(*id))
+            continue;
+        if (id)
+            seen.insert(*id);
+        rows.append(row);
+    }
+    return rows;
 }
 
 template <typename T>
@@ -340,7 +376,7 @@ void Zorvzixunpinglun::applyFirstPage(quint64 generation, const std::optional<Ro
 {
     if (generation == m_generation) {
         if (rows && !rows->isEmpty()) {
-            m_rows = *rows;
+            m_rows = unlisted({}, *rows);
             m_currentPage = startPage() + 1;
             m_isCanLoadMore = rows->size() >= PageLimit;
         }
@@ -383,6 +419,8 @@ void Zorvzixunpinglun::applyNextPage(quint64 generation, const std::optional<Row
         return;
     }
     initVideoCommentList(rows);
+    // Whether more may come goes by the rows received, listed before or not: a page of comments
+    // already listed still moves on to the next.
     if (rows && !rows->isEmpty()) {
         ++m_currentPage;
         m_isCanLoadMore = rows->size() >= PageLimit;
@@ -404,7 +442,7 @@ void Zorvzixunpinglun::showNoMoreData()
 void Zorvzixunpinglun::initVideoCommentList(const std::optional<Rows> &list)
 {
     if (list)
-        m_rows.append(*list);
+        m_rows.append(unlisted(m_rows, *list));
     m_tableView->reloadData();
 }
 

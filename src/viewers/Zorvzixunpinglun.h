@@ -89,7 +89,8 @@ public:
     // on the main thread.
     void addCommentsToWeb(const std::optional<QString> &itemId, const QString &content,
                           const std::optional<QString> &mode);
-    // Appends a page to the rows (when one is given) and reloads the table.
+    // Appends a page to the rows (when one is given), without the comments already listed, and
+    // reloads the table.
     void initVideoCommentList(const std::optional<Rows> &list);
     // Reloads the table and ends the footer's spinner.
     void doneWithView();

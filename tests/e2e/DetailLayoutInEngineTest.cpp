@@ -301,12 +301,11 @@ TEST_P(DetailLayoutInEngine, OwnComplaintShowsWhomItIsAbout)
         << "the page engine did not start";
     WebView &web = *screen->web();
     QStringList paragraphs;
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         paragraphs = evaluateNow(web, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('p'),"
                                                      " function (p) { return p.textContent.trim(); })")).toStringList();
         return paragraphs.contains(QStringLiteral("投诉对象：市政管理处"));
-    }, 20000);
-    EXPECT_TRUE(paragraphs.contains(QStringLiteral("投诉对象：市政管理处"))) << paragraphs.join(u'|').toStdString();
+    }, 20000)) << paragraphs.join(u'|').toStdString();
     shoot(sized("board-own-complaint"));
 }
 

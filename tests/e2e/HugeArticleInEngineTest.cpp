@@ -94,7 +94,7 @@ qint64 longestStallMs(const std::function<void()> &work, const std::function<boo
     tick.start(10);
     work();
     longest = std::max(longest, sinceTick.restart());
-    QTest::qWaitFor(done, timeoutMs);
+    EXPECT_TRUE(QTest::qWaitFor(done, timeoutMs)) << "not done within " << timeoutMs << " ms";
     return longest;
 }
 

@@ -88,7 +88,7 @@ protected:
         ASSERT_EQ(scrolled(web), 0.0);
         shoot(QStringLiteral("page-drag-%1.png").arg(name)); // a long page, and no scroll bar beside it
         dragUp(web, 240);
-        (void)QTest::qWaitFor([&] { return scrolled(web) >= 238; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scrolled(web) >= 238; }, 5000)) << name.toStdString();
         EXPECT_NEAR(scrolled(web), 240, 2);
         EXPECT_EQ(evaluateNow(web, QStringLiteral("window.getSelection().toString()")).toString(), QString());
     }

@@ -51,11 +51,13 @@ protected:
     {
         return qobject_cast<EngineWebView *>(screen->web())->engineView()->focusProxy();
     }
-    // Waits for every picture view of the screen to have its picture (or give up on it).
-    static void waitForPictures(TemplateDetailScreen *screen)
+    // Waits for every picture view of the screen to have its picture (or give up on it); one
+    // that has none within 5 s fails the test at the caller's line.
+    static void waitForPictures(TemplateDetailScreen *screen, const char *file = __builtin_FILE(), int line = __builtin_LINE())
     {
         for (ImageView *v : screen->imageViews())
-            QTest::qWaitFor([v] { return !v || v->imageUrl().isEmpty() || !v->image().isNull(); }, 5000);
+            if (!QTest::qWaitFor([v] { return !v || v->imageUrl().isEmpty() || !v->image().isNull(); }, 5000))
+                ADD_FAILURE_AT(file, line) << "no picture within 5 s from " << v->imageUrl().toStdString();
     }
 };
 

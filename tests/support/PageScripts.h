@@ -8,25 +8,38 @@
 #include <QTest>
 #include <QVariant>
 
-// Runs a script and waits for its value.
-inline QVariant evaluateNow(WebView &view, const QString &script)
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Runs a script and waits for its value. A script the page has not answered within 5 s fails the
+// test at the caller's line (null comes back).
+inline QVariant evaluateNow(WebView &view, const QString &script, const char *file = __builtin_FILE(),
+                            int line = __builtin_LINE())
 {
-    QVariant result;
-    bool done = false;
-    view.evaluate(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
+    // The answer may still come after the wait has given up.
+    struct Answer
+    {
+        QVariant value;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    view.evaluate(script, [answer](const QVariant &v) {
+        answer->value = v;
+        answer->done = true;
     });
-    QTest::qWaitFor([&] { return done; }, 5000);
-    return result;
+    if (!QTest::qWaitFor([&] { return answer->done; }, 5000))
+        ADD_FAILURE_AT(file, line) << "the page did not answer within 5 s: " << script.left(300).toStdString();
+    return answer->value;
 }
 
 // Polls a script until it yields `expected` (the engine answers in its own time).
-inline bool waitForScript(WebView &view, const QString &script, const QVariant &expected, int timeoutMs = 20000)
+inline bool waitForScript(WebView &view, const QString &script, const QVariant &expected, int timeoutMs = 20000,
+                          const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (evaluateNow(view, script) == expected)
+        if (evaluateNow(view, script, file, line) == expected)
             return true;
         QTest::qWait(50);
     }
@@ -35,14 +48,15 @@ inline bool waitForScript(WebView &view, const QString &script, const QVariant &
 
 // A reader's tap (a real press and release of the mouse) on the first element matching
 // `selector`, scrolled into view first. False when the page has no such element.
-inline bool tapInPage(WebView &view, QWidget *input, const QString &selector)
+inline bool tapInPage(WebView &view, QWidget *input, const QString &selector, const char *file = __builtin_FILE(),
+                      int line = __builtin_LINE())
 {
     const QString script = QStringLiteral(
         "(function () { var e = document.querySelector(%1); if (!e) return null;"
         " e.scrollIntoView({block: 'center'}); var r = e.getBoundingClientRect();"
         " return [r.left + Math.min(r.width / 2, 20), r.top + r.height / 2, window.devicePixelRatio]; })()")
                                .arg(QStringLiteral("'") + QString(selector).replace(u'\'', QStringLiteral("\\'")) + u'\'');
-    const QVariantList at = evaluateNow(view, script).toList();
+    const QVariantList at = evaluateNow(view, script, file, line).toList();
     if (at.size() != 3 || !input)
         return false;
     // The page's own pixels, scaled by the page's zoom, are the widget's.

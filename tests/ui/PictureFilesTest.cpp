@@ -95,7 +95,7 @@ protected:
 TEST_F(ImageSaveHelperTest, FileNamesStayInsideTheCacheFolder)
 {
     // Addresses whose Base64 holds "/" and one too long for a file name.
-    const QStringList addresses = {"http://x.cn/??>?", "http://x.cn/" + QString(400, u'图')};
+    const QStringList addresses = {"http://x.cn/?\?>?", "http://x.cn/" + QString(400, u'图')};
     for (const QString &a : addresses) {
         const QString name = ImageSaveHelper::parserStr(a);
         EXPECT_FALSE(name.contains(u'/'));

@@ -1,3 +1,6 @@
+#include "account/ZorvDL.h"
+#include "net/NetRequestUtils.h"
+#include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/AppWindow.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "net/RequestFields.h"
+#include "server/BoardRecords.h"
 #include "server/DemoSwitches.h"
 #include "support/TapPlaces.h"
 #include "support/TestSupport.h"
@@ -103,6 +107,48 @@ protected:
         screen->AddPinlun();
         screen->myMsgInputView()->getInputTextView()->setText(text);
         screen->myMsgInputView()->sendTextStr();
+    }
+    // Signed in as the stand-in's sample reader, as the sign-in screen does it; the account's name.
+    static QString signIn()
+    {
+        const std::optional<QJsonObject> reply = ZorvDL::LoginToUserToWeb(QStringLiteral("13812345678"), QStringLiteral("qiyu1234"));
+        EXPECT_TRUE(ZorvDL::isAccepted(reply));
+        const QString name = reply.value_or(QJsonObject()).value(QStringLiteral("username")).toString();
+        EXPECT_TRUE(ZorvDL::writeUserDateInfile(name, reply.value_or(QJsonObject()).value(QStringLiteral("uid")).toString(),
+                                                reply.value_or(QJsonObject()).value(QStringLiteral("auth")).toString(),
+                                                QString(), QString(), QString()));
+        return name;
+    }
+    // A comment by another reader, posted straight to the server: the forum's script for news,
+    // the board's, published at once by its moderators, for the board.
+    void postAsAnotherReader(const QVariantMap &properties, const QString &text)
+    {
+        const QString id = properties.value("Id").toString();
+        std::optional<QJsonValue> reply;
+        if (properties.value("newsType") == Zorvzixunpinglun::BoardMode) {
+            reply = NetRequestUtils::requestServerByPost(
+                AppConfig::instance().boardScriptUrl(),
+                {{"act", "qel"}, {"token", "rudoMintGap"}, {"op", "addcmt"}, {"id", id},
+                 {"isNews", properties.value("isNews")}, {"content", text}, {"name", "滨海路居民"}});
+            BoardRecords::publishComments(server->content());
+        } else {
+            reply = NetRequestUtils::requestServerByPost(AppConfig::instance().bbsApiUrl(QStringLiteral("zorv_commit.php")),
+                                                         {{"tid", id}, {"content", text}, {"oauth_token", ""}});
+        }
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->toObject().value("statecode").toInt(), 1) << text.toStdString();
+    }
+    // Each row's comment id (the forum's post id, the board's comment id), "" for none.
+    static QStringList rowIds(Zorvzixunpinglun *screen)
+    {
+        QStringList ids;
+        for (const Zorvzixunpinglun::Row &row : screen->tableViewDataSource()) {
+            if (const auto *news = std::get_if<CommentItem>(&row))
+                ids << news->pid.value_or(QString());
+            else
+                ids << std::get<PoliticsCommentModel>(row).cmtid.value_or(QString());
+        }
+        return ids;
     }
     // The window again at `size`, with an empty stack to open the list on.
     AppWindow *windowAt(QSize size)
@@ -343,6 +389,146 @@ TEST_F(CommentListTest, ANewsCommentShowsAtTheTopAtOnce)
     EXPECT_EQ(cell->lbTime()->text(), QStringLiteral("刚刚"));
     EXPECT_EQ(cell->userHeader()->image().toImage(), Images::named(QStringLiteral("user_a1")).toImage());
     EXPECT_EQ(cell->lbContent()->textFormat(), Qt::PlainText);
+}
+
+// Pages are asked by number, so each comment published after the list's first page pushes the
+// later pages back by a row. Whoever posted meanwhile (the reader through the list, other readers
+// straight to the server, one or a whole page of them), paging to the end lists every comment
+// once, keeps the reader's own news comment first and ends where the server's list ends.
+TEST_F(CommentListTest, PagingToTheEndListsEachCommentOnceWhateverWasPostedMeanwhile)
+{
+    const QString name = signIn();
+    QStringList news, board;
+    for (int i = 1; i <= 23; ++i)
+        news << QString::number(88000 + i);
+    for (int i = 1; i <= 12; ++i)
+        board << QString::number(7000 + i);
+    const auto item = [](QVariantMap properties, const char *id) {
+        properties["Id"] = id;
+        return properties;
+    };
+    struct Case {
+        const char *name;
+        QVariantMap properties;
+        bool readerPosts;
+        int othersPost;
+        QStringList pages; // asked by the footer until the list ends
+        QStringList rows;  // the rows' comment ids at the end
+    };
+    const Case cases[] = {
+        {"news: the reader posts", item(kNews, "5001"), true, 0, {"1", "2"}, QStringList{""} + news},
+        {"news: another reader posts", item(kNews, "5002"), false, 1, {"1", "2"}, news},
+        {"news: others post a whole page", item(kNews, "5003"), false, 10, {"1", "2", "3"}, news},
+        {"news: the reader and another post", item(kNews, "5004"), true, 1, {"1", "2"}, QStringList{""} + news},
+        {"board: the reader posts, then it is published", item(kBoard, "1001"), true, 0, {"2"}, board},
+        {"board: another reader posts", item(kBoard, "1002"), false, 1, {"2"}, board},
+        {"board: others post a whole page", item(kBoard, "1003"), false, 10, {"2", "3"}, board},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool onBoard = c.properties.value("newsType") == Zorvzixunpinglun::BoardMode;
+        const QString operation = onBoard ? QStringLiteral("cmts") : QStringLiteral("get_news_reply");
+        Zorvzixunpinglun *screen = open(c.properties);
+        ASSERT_EQ(screen->tableViewDataSource().size(), 10);
+        const QString mine = QStringLiteral("春耕正忙，%1").arg(c.name);
+        if (c.readerPosts) {
+            send(screen, mine);
+            settle();
+            if (onBoard)
+                BoardRecords::publishComments(server->content());
+        }
+        for (int i = 0; i < c.othersPost; ++i)
+            postAsAnotherReader(c.properties, QStringLiteral("路过看看，第%1条").arg(i + 1));
+        clock.advance(Zorvzixunpinglun::PostResultMs);
+
+        server->clearRequests();
+        for (int load = 0; load < 5 && screen->isCanLoadMore(); ++load) {
+            screen->footerLoadMore();
+            settle();
+            EXPECT_TRUE(overlayTexts(screen).isEmpty()) << load;
+            clock.advance(Zorvzixunpinglun::DoneDelayMs);
+            EXPECT_FALSE(screen->isLoading()) << load;
+            EXPECT_FALSE(screen->loadMoreFooter()->isRefreshing()) << load;
+        }
+        EXPECT_EQ(pagesAsked(operation), c.pages);
+        EXPECT_EQ(rowIds(screen), c.rows);
+        if (c.readerPosts && !onBoard) {
+            const auto &first = std::get<CommentItem>(screen->tableViewDataSource().first());
+            EXPECT_EQ(first.content, mine);
+            EXPECT_EQ(first.author, name);
+        }
+        EXPECT_EQ(screen->tableView()->numberOfRows(0), c.rows.size());
+        if (c.readerPosts && !onBoard && !c.othersPost) {
+            TableView *table = screen->tableView();
+            AppWindow::instance()->grab().save(testOutputPath(QStringLiteral("comment-list-paged-top.png")));
+            table->setContentOffset(QPoint(0, table->rectForRow({0, 9}).top()));
+            AppWindow::instance()->grab().save(testOutputPath(QStringLiteral("comment-list-paged-middle.png")));
+            table->setContentOffset(QPoint(0, 0));
+        }
+
+        // The end: one more load asks nothing and says so.
+        EXPECT_FALSE(screen->isCanLoadMore());
+        screen->footerLoadMore();
+        settle();
+        EXPECT_EQ(pagesAsked(operation), c.pages);
+        EXPECT_EQ(overlayTexts(screen), QStringList({"没有更多数据"}));
+
+        // Pulled again, the list starts with the newest comment, the reader's own when it is that.
+        screen->headerRefresh();
+        settle();
+        if (c.readerPosts && !c.othersPost)
+            EXPECT_EQ(contentAt(screen, 0), mine);
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+    }
+}
+
+// Only what names one comment merges two rows: its id. A comment named twice is listed once, in the
+// first page as in a later one; rows without an id, or with another id, stay however alike.
+TEST_F(CommentListTest, OnlyTheSameCommentIdMakesOneRow)
+{
+    using Served = QList<std::pair<QString, QString>>; // id, text
+    const Served first{{"1", "甲"}, {"1", "甲"}, {"", "乙"}, {"", "乙"}, {"2", "丙"},
+                       {"3", "丁"}, {"4", "戊"}, {"5", "己"}, {"6", "庚"}, {"7", "辛"}};
+    const Served second{{"7", "辛"}, {"8", "壬"}, {"8", "壬"}, {"", "乙"}, {"9", "甲"}};
+    const QStringList listed{"甲", "乙", "乙", "丙", "丁", "戊", "己", "庚", "辛", "壬", "乙", "甲"};
+    const auto rows = [](const Served &served, const char *idKey) {
+        QJsonArray out;
+        for (const auto &[id, text] : served) {
+            QJsonObject row{{"author", "读者"}, {"content", text}, {"dateline", "1700000000"}, {"time", "1700000000"},
+                            {"id", "1001"}, {"isNews", "0"}};
+            if (!id.isEmpty())
+                row.insert(QString::fromLatin1(idKey), id);
+            out.append(row);
+        }
+        return out;
+    };
+    server->onAction(QStringLiteral("get_news_reply"), [&](const RecordedRequest &r) {
+        const QString page = r.form.value(QStringLiteral("page"));
+        const QJsonArray posts = page == "0" ? rows(first, "pid") : page == "1" ? rows(second, "pid") : QJsonArray();
+        return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", QJsonObject{{"posts", posts}}}});
+    });
+    server->onBoardOp(QStringLiteral("cmts"), [&](const RecordedRequest &r) {
+        const QString page = r.form.value(QStringLiteral("page"));
+        const QJsonArray data = page == "1" ? rows(first, "cmtid") : page == "2" ? rows(second, "cmtid") : QJsonArray();
+        return StandInReply::json(QJsonObject{{"statecode", 1}, {"data", data}});
+    });
+    for (const QVariantMap &mode : {kNews, kBoard}) {
+        SCOPED_TRACE(mode.value("newsType").toString().toStdString());
+        Zorvzixunpinglun *screen = open(mode);
+        EXPECT_EQ(screen->tableViewDataSource().size(), 9);
+        EXPECT_TRUE(screen->isCanLoadMore()); // ten came
+        screen->footerLoadMore();
+        settle();
+        QStringList texts;
+        for (int row = 0; row < int(screen->tableViewDataSource().size()); ++row)
+            texts << contentAt(screen, row);
+        EXPECT_EQ(texts, listed);
+        EXPECT_FALSE(screen->isCanLoadMore()); // five came
+        clock.advance(Zorvzixunpinglun::DoneDelayMs);
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+    }
 }
 
 TEST_F(CommentListTest, ASignedInReadersCommentCarriesTheirNameAndToken)
