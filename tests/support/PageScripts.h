@@ -56,11 +56,14 @@ inline bool tapInPage(WebView &view, QWidget *input, const QString &selector)
     return true;
 }
 
-// Ends the renderer of the page a real view shows, as the system's out-of-memory killer would.
-// False when the view has no renderer now.
+// Ends the renderer of the page a real view shows, as the system's out-of-memory killer would,
+// and waits until the engine knows. False when the view had no renderer.
 inline bool endRendererOf(WebView &view)
 {
     auto *engine = qobject_cast<EngineWebView *>(&view);
-    const qint64 pid = engine ? engine->engineView()->page()->renderProcessPid() : 0;
-    return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0;
+    QWebEnginePage *page = engine ? engine->engineView()->page() : nullptr;
+    const qint64 pid = page ? page->renderProcessPid() : 0;
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    return QTest::qWaitFor([&] { return page->renderProcessPid() != pid; }, 10000);
 }

@@ -195,6 +195,8 @@ void WebView::reloadFromNotice()
 
 QWidget *WebView::notice() const { return m_notice && !m_notice->isHidden() ? m_notice.data() : nullptr; }
 
+Button *WebView::noticeReloadButton() const { return m_noticeReload; }
+
 void WebView::showNotice(bool shown)
 {
     if (!shown) {

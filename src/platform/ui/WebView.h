@@ -106,7 +106,7 @@ public:
     // The notice that stands in for an outside page that could not be shown; null while there is
     // none on the view.
     QWidget *notice() const;
-    Button *noticeReloadButton() const { return m_noticeReload; }
+    Button *noticeReloadButton() const;
 
     void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
     WebViewDelegate *delegate() const { return m_delegate; }
