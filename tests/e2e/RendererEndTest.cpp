@@ -180,10 +180,15 @@ TEST_P(RendererEndInEngine, AnArticle)
     WebView &web = *screen->web();
     const QString title = evaluateNow(web, kTitle).toString();
     ASSERT_FALSE(title.isEmpty());
+    // The page's own width: the view's, at the page's scale.
+    const QString width = QStringLiteral("window.innerWidth");
+    const int pageWidth = evaluateNow(web, width).toInt();
+    ASSERT_LT(pageWidth, web.width());
 
     ASSERT_TRUE(endRendererOf(web));
     EXPECT_TRUE(waitForScript(web, kTitle, title));
     EXPECT_TRUE(QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000));
+    EXPECT_EQ(evaluateNow(web, width).toInt(), pageWidth);
     EXPECT_FALSE(noticeOver(&web));
 
     ASSERT_TRUE(endRendererOf(web));
