@@ -1,12 +1,17 @@
 #pragma once
-// Running scripts in a page view and waiting for their answers (header only: for the test
-// folders that link the page views).
+// Running scripts in a page view and waiting for their answers, and ending a page's renderer
+// (header only: for the test folders that link the page views).
 
+#include "platform/ui/EngineWebView.h"
 #include "platform/ui/WebView.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -63,4 +68,16 @@ inline bool tapInPage(WebView &view, QWidget *input, const QString &selector, co
     const double scale = at[2].toDouble() / input->devicePixelRatioF();
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(qRound(at[0].toDouble() * scale), qRound(at[1].toDouble() * scale)));
     return true;
+}
+
+// Ends the renderer of the page a real view shows, as the system's out-of-memory killer would,
+// and waits until the engine knows. False when the view had no renderer.
+inline bool endRendererOf(WebView &view)
+{
+    auto *engine = qobject_cast<EngineWebView *>(&view);
+    QWebEnginePage *page = engine ? engine->engineView()->page() : nullptr;
+    const qint64 pid = page ? page->renderProcessPid() : 0;
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    return QTest::qWaitFor([&] { return page->renderProcessPid() != pid; }, 10000);
 }

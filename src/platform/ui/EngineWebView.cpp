@@ -80,7 +80,12 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        const bool allowed = m_owner->notifyShouldStart(m_owner->shownAddress(url), navigationOf(type))
+        // The page the view loads again after its renderer ended was the delegate's to allow
+        // when it first loaded.
+        const bool again = isMainFrame && !m_owner->m_againUrl.isEmpty() && url == m_owner->m_againUrl;
+        if (isMainFrame)
+            m_owner->m_againUrl.clear();
+        const bool allowed = (again || m_owner->notifyShouldStart(m_owner->shownAddress(url), navigationOf(type)))
             && m_owner->engineLoads(url, type, isMainFrame);
         if (isMainFrame) {
             if (allowed)
@@ -148,9 +153,23 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     m_channel->registerObject(QStringLiteral("qiyuNative"), m_endpoint);
     m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
 
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_closing)
+            return;
+        m_rendererEnded = true;
+        notifyRendererEnded();
+    });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (m_closing)
             return; // the page is being deleted with this view: its last stop is nobody's news
+        // A load under way when the renderer ended fails with it; what that means for the page
+        // was settled as the renderer ended.
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_rendererEnded = false;
+        } else if (m_rendererEnded) {
+            m_unreported.remove(info.url());
+            return;
+        }
         // The engine reports a start and a stop even for a main-frame request that was refused,
         // or that it would have handed to the desktop; for the delegate no load took place.
         const QUrl url = info.url();
@@ -221,7 +240,8 @@ void EngineWebView::load(const QUrl &url)
     if (!WebAddress::isOpenable(url))
         return;
     applyRegisteredUserAgent();
-    setDocumentFailed(false);
+    newPageAsked(false);
+    ++m_asked;
     m_document = QUrl();
     forgetUnneededDocuments();
     m_programPage = false;
@@ -233,7 +253,8 @@ void EngineWebView::load(const QUrl &url)
 void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 {
     applyRegisteredUserAgent();
-    setDocumentFailed(false);
+    newPageAsked(true);
+    ++m_asked;
     m_document = QUrl();
     forgetUnneededDocuments();
     m_programPage = true;
@@ -246,6 +267,30 @@ void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
     m_document = documents().serve(html, baseUrl);
     m_documentBases.insert(m_document, baseUrl);
     m_page->load(m_document);
+}
+
+bool EngineWebView::loadPageAgain()
+{
+    // The app's document is still served: it is the view's latest. An outside page loads again
+    // from where it stood, or from where it was going when it had not shown yet.
+    QUrl again = m_document;
+    if (!m_programPage) {
+        again = m_page->url();
+        if (again.isEmpty() || again.scheme() == QLatin1String("about"))
+            again = m_page->requestedUrl();
+        if (!WebAddress::isOpenable(again))
+            return false;
+    }
+    if (again.isEmpty())
+        return false;
+    // After the engine has told the rest of the ended renderer's news.
+    QMetaObject::invokeMethod(this, [this, again, asked = m_asked] {
+        if (m_closing || asked != m_asked)
+            return; // the app has asked for another page meanwhile
+        m_againUrl = again;
+        m_page->load(again);
+    }, Qt::QueuedConnection);
+    return true;
 }
 
 void EngineWebView::forgetUnneededDocuments()

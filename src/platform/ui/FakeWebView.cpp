@@ -14,7 +14,9 @@ void FakeWebView::load(const QUrl &url)
     m_loads.append(url);
     m_pending = url;
     m_pendingDocument = false;
-    setDocumentFailed(false);
+    m_asked = url;
+    m_askedDocument = false;
+    newPageAsked(false);
 }
 
 void FakeWebView::loadHtml(const QString &html, const QUrl &baseUrl)
@@ -25,7 +27,22 @@ void FakeWebView::loadHtml(const QString &html, const QUrl &baseUrl)
     m_html.append(html);
     m_pending = url;
     m_pendingDocument = true;
-    setDocumentFailed(false);
+    m_asked = url;
+    m_askedDocument = true;
+    newPageAsked(true);
+}
+
+bool FakeWebView::loadPageAgain()
+{
+    // The app's document, or the outside page where it stood (where it was going, before it
+    // showed).
+    const QUrl again = m_askedDocument || m_url.isEmpty() ? m_asked : m_url;
+    if (again.isEmpty())
+        return false;
+    ++m_loadsAgain;
+    m_pending = again;
+    m_pendingDocument = m_askedDocument;
+    return true;
 }
 
 void FakeWebView::evaluate(const QString &script, ScriptResult done)

@@ -45,6 +45,8 @@ public:
     int backCount() const { return m_backs; }
     int forwardCount() const { return m_forwards; }
     int reloadCount() const { return m_reloads; }
+    // How often the view loaded its page again after the renderer ended.
+    int loadsAgain() const { return m_loadsAgain; }
     bool bridgeInjected() const { return m_injected; }
     // How far the reader's drags have moved the page's content, in all.
     QPoint scrolledBy() const { return m_scrolled; }
@@ -63,6 +65,9 @@ public:
     void finishLoad(const QUrl &url = QUrl());
     // A failure of the app's document (the last request was loadHtml) sets documentFailed().
     void failLoad(const QString &error = QStringLiteral("failed"));
+    // The page's renderer ends (killed, crashed): the view reacts as the real one does; a load
+    // again becomes the pending request, to be played with startLoad() and what follows.
+    void endRenderer() { notifyRendererEnded(); }
     // load() + startLoad() + finishLoad(), as a whole page visit.
     void visit(const QUrl &url);
     void setTitle(const QString &title) { m_title = title; }
@@ -84,6 +89,7 @@ public:
 
 protected:
     void scrollContentBy(QPoint delta, QPoint) override { m_scrolled += delta; }
+    bool loadPageAgain() override;
 
 private:
     QVariant answer(const QString &script);
@@ -92,6 +98,8 @@ private:
     QUrl m_url;
     QUrl m_pending;
     bool m_pendingDocument = false; // the pending request is a document the app wrote
+    QUrl m_asked;                   // the page the app asked for last,
+    bool m_askedDocument = false;   // a document it wrote
     QString m_title;
     QString m_userAgent;
     QList<QUrl> m_loads;
@@ -100,7 +108,7 @@ private:
     QList<QUrl> m_history;
     QPoint m_scrolled;
     int m_index = -1;
-    int m_backs = 0, m_forwards = 0, m_reloads = 0, m_stops = 0;
+    int m_backs = 0, m_forwards = 0, m_reloads = 0, m_stops = 0, m_loadsAgain = 0;
     bool m_injected = false;
     QString m_session;
     QStringList m_outbox;

@@ -2,8 +2,15 @@
 
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/EngineWebView.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
+
+#include <QPalette>
 
 #include <cmath>
 
@@ -113,8 +120,9 @@ bool WebView::notifyShouldStart(const QUrl &url, WebViewDelegate::Navigation typ
 
 void WebView::notifyDidStart()
 {
-    // A tap and a glide belong to the page that goes.
+    // A tap and a glide belong to the page that goes; so does a notice that stood in for it.
     m_unspentTapAtMs.reset();
+    showNotice(false);
     Animator::cancel(m_gliding);
     if (m_delegate)
         m_delegate->didStartLoad(*this);
@@ -122,12 +130,16 @@ void WebView::notifyDidStart()
 
 void WebView::notifyDidFinish()
 {
+    m_loadingAgain = false;
     if (m_delegate)
         m_delegate->didFinishLoad(*this);
 }
 
 void WebView::notifyDidFail(const QString &error)
 {
+    // A page loaded again after its renderer ended that does not show is not shown either.
+    if (std::exchange(m_loadingAgain, false) && !m_documentAsked)
+        showNotice(true);
     if (m_delegate)
         m_delegate->didFailLoad(*this, error);
 }
@@ -136,4 +148,99 @@ void WebView::notifyMessage(const QString &message)
 {
     if (m_sink)
         m_sink(message);
+}
+
+void WebView::newPageAsked(bool document)
+{
+    m_pageAsked = true;
+    m_documentAsked = document;
+    m_documentFailed = false;
+    m_loadedAgain = false;
+    m_loadingAgain = false;
+    showNotice(false);
+}
+
+void WebView::notifyRendererEnded()
+{
+    if (!m_pageAsked)
+        return; // a view that never showed a page has nothing to show again
+    // Once for each page the app asks for, so a page whose renderer ends on every load is not
+    // loaded for good.
+    if (!std::exchange(m_loadedAgain, true)) {
+        m_loadingAgain = true;
+        if (loadPageAgain())
+            return;
+    }
+    pageNotShown();
+}
+
+void WebView::pageNotShown()
+{
+    m_loadingAgain = false;
+    if (m_documentAsked)
+        m_documentFailed = true;
+    else
+        showNotice(true);
+    notifyDidFail(RendererEndedError);
+}
+
+void WebView::reloadFromNotice()
+{
+    // The reader asks for the page again, as the app asks for a page.
+    newPageAsked(false);
+    m_loadingAgain = true;
+    if (!loadPageAgain())
+        pageNotShown();
+}
+
+QWidget *WebView::notice() const { return m_notice && !m_notice->isHidden() ? m_notice.data() : nullptr; }
+
+Button *WebView::noticeReloadButton() const { return m_noticeReload; }
+
+void WebView::showNotice(bool shown)
+{
+    if (!shown) {
+        if (m_notice)
+            m_notice->hide();
+        return;
+    }
+    if (!m_notice) {
+        // The look of the app's own empty-page notice, with its reload button.
+        auto *notice = new QWidget(this);
+        notice->setObjectName(QStringLiteral("pageNotShown"));
+        notice->setAutoFillBackground(true);
+        QPalette palette = notice->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        notice->setPalette(palette);
+        auto *picture = new ImageView(Images::named(QStringLiteral("blankpage_image_loadFail")), notice);
+        picture->setObjectName(QStringLiteral("picture"));
+        picture->setContentMode(ImageView::ContentMode::Center);
+        auto *text = new Label(NoticeText, notice);
+        text->setObjectName(QStringLiteral("text"));
+        text->setNumberOfLines(0);
+        text->setFont(Fonts::system(17));
+        text->setTextColor(QColor(170, 170, 170));
+        text->setAlignment(Qt::AlignCenter);
+        m_noticeReload = new Button(notice);
+        m_noticeReload->setImage(Images::named(QStringLiteral("blankpage_button_reload")));
+        m_noticeReload->setAdjustsImageWhenHighlighted(true);
+        connect(m_noticeReload, &Button::clicked, this, &WebView::reloadFromNotice);
+        m_notice = notice;
+    }
+    m_notice->setGeometry(rect());
+    const int w = width(), h = height();
+    auto *picture = m_notice->findChild<ImageView *>(QStringLiteral("picture"));
+    auto *text = m_notice->findChild<Label *>(QStringLiteral("text"));
+    picture->setGeometry((w - 250) / 2, (h - 300) / 5, 250, 200);
+    text->setGeometry((w - 250) / 2, picture->geometry().bottom() + 1 - 35, 250, 50);
+    m_noticeReload->setGeometry((w - 160) / 2, text->geometry().bottom() + 1, 160, 60);
+    m_notice->raise();
+    m_notice->show();
+}
+
+void WebView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (notice())
+        showNotice(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+class Button;
 class PanGestureRecognizer;
 class WebView;
 
@@ -37,6 +39,14 @@ public:
 // is the engine's, which selects text where the page allows it. The wheel is the engine's too. A
 // tap (a press let go without a drag) passes to the page and grants it one screen: see
 // takeReaderTap().
+//
+// The page's renderer (the engine's process that draws it) can end under it: a crash, or the
+// system's out-of-memory killer. The view then loads the page again by itself, once for each page
+// the app asks for. When the renderer ends again before the app asks for another page, or that
+// load fails, the page cannot be shown, and the view never stays white: a document of the app
+// counts as failed (documentFailed(), and the delegate hears didFailLoad with RendererEndedError),
+// which its screen answers with its own notice; an outside page gives way to the view's notice,
+// whose reload button loads it again.
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -46,6 +56,10 @@ public:
     static constexpr int GlideMs = 500;
     // How long a reader's tap lets the page open a screen.
     static constexpr int TapAllowanceMs = 1000;
+    // The error the delegate hears when a page's renderer ended and the page could not be shown.
+    static inline const QString RendererEndedError = QStringLiteral("renderer ended");
+    // The view's notice over an outside page that could not be shown.
+    static inline const QString NoticeText = QStringLiteral("页面没能显示出来\n请稍后再试");
 
     using ScriptResult = std::function<void(const QVariant &)>;
     using MessageSink = std::function<void(const QString &message)>;
@@ -85,9 +99,14 @@ public:
     void setGlide(QPoint glide);
 
     // True when the document the app last wrote into the view (loadHtml) could not be shown: its
-    // load failed. False again once the view is asked to load anything else. The delegate hears
-    // of the failure (didFailLoad) after this is set.
+    // load failed, or its renderer ended and it could not be shown again. False again once the
+    // view is asked to load anything else. The delegate hears of the failure (didFailLoad) after
+    // this is set.
     bool documentFailed() const { return m_documentFailed; }
+    // The notice that stands in for an outside page that could not be shown; null while there is
+    // none on the view.
+    QWidget *notice() const;
+    Button *noticeReloadButton() const;
 
     void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
     WebViewDelegate *delegate() const { return m_delegate; }
@@ -105,10 +124,25 @@ protected:
     void notifyDidFinish();
     void notifyDidFail(const QString &error);
     void notifyMessage(const QString &message);
+    // The page's renderer has ended (see the class comment for what the view does about it).
+    void notifyRendererEnded();
     void setDocumentFailed(bool failed) { m_documentFailed = failed; }
+    // Implementations call this when the app asks for a page (load() or loadHtml(), `document`
+    // for the latter): the page that was is forgotten, with its failure and its notice, and the
+    // new one may be loaded again once after its renderer ends.
+    void newPageAsked(bool document);
+    // Loads the page whose renderer ended once more, in a new renderer: the app's document, or
+    // the outside page the view showed or was loading. Loads by the view itself: the delegate is
+    // not asked, it hears the load's start and end. False when there is nothing to load again.
+    virtual bool loadPageAgain() = 0;
+
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followDrag();
+    void pageNotShown();
+    void showNotice(bool shown);
+    void reloadFromNotice();
 
     WebViewDelegate *m_delegate = nullptr;
     MessageSink m_sink;
@@ -119,4 +153,10 @@ private:
     quint64 m_gliding = 0;
     std::optional<qint64> m_unspentTapAtMs;
     bool m_documentFailed = false;
+    bool m_pageAsked = false;      // the app has asked for a page
+    bool m_documentAsked = false;  // the app's latest page is a document of its own
+    bool m_loadedAgain = false;    // the page has been loaded again after its renderer ended
+    bool m_loadingAgain = false;   // ... and that load has not ended yet
+    QPointer<QWidget> m_notice;
+    QPointer<Button> m_noticeReload;
 };

@@ -1,6 +1,8 @@
 // The app's own documents in the real page engine: served from memory at any size, resolving
 // their relative addresses against the base address they were written for, reachable by no
-// page, reading no local files, and a document that cannot be shown is known to be so.
+// page, reading no local files, and a document that cannot be shown is known to be so; a page
+// whose renderer ends is shown again, or said not to be shown.
+#include "platform/ui/Button.h"
 #include "platform/ui/DocumentScheme.h"
 #include "platform/ui/EngineWebView.h"
 #include "support/PageScripts.h"
@@ -20,8 +22,10 @@ const QUrl kBase(QStringLiteral("qrc:/pages/"));
 
 struct Loads : WebViewDelegate
 {
+    qsizetype started = 0;
     qsizetype finished = 0;
     QStringList failures;
+    void didStartLoad(WebView &) override { ++started; }
     void didFinishLoad(WebView &) override { ++finished; }
     void didFailLoad(WebView &, const QString &error) override { failures << error; }
 };
@@ -125,6 +129,81 @@ TEST_F(EngineDocument, DocumentsOfAnySizeShowAtTheirBaseAddress)
     // A document written without a base address stands at no address of its own.
     ASSERT_TRUE(loadAndWait(*view, QStringLiteral("<p>空白</p>"), QUrl()));
     EXPECT_EQ(view->currentUrl(), QUrl(QStringLiteral("about:blank")));
+}
+
+// The renderer of a shown page ends (killed here; on a phone a crash or the out-of-memory killer):
+// the view loads the page again, and it shows. When it ends again, the page cannot be shown, and
+// the view says so once: the app's document counts as failed, an outside page gives way to the
+// view's notice. Nothing loads again by itself after that; the next document the app writes, or
+// the notice's reload button, shows a page again.
+TEST_F(EngineDocument, APageWhoseRendererEndsIsLoadedAgainOnceThenSaidNotShown)
+{
+    server().onPath(QStringLiteral("/outside.html"), [](const RecordedRequest &) {
+        return StandInReply::raw("<html><body><p id=\"mark\">外部网页</p></body></html>", "text/html; charset=utf-8");
+    });
+    const QString markText = QStringLiteral("document.getElementById('mark') ? document.getElementById('mark').textContent : ''");
+    // A page still loading when its renderer ends: its script holds the load for a while.
+    const QString slowDocument = QStringLiteral("<p id=\"mark\">快讯</p><script>var until = Date.now() + 1500;"
+                                                " while (Date.now() < until) {}</script>");
+    struct Case { const char *name; bool document; bool whileLoading; QString mark; };
+    const Case cases[] = {
+        {"the app's document", true, false, QStringLiteral("本报讯")},
+        {"the app's document, while it loads", true, true, QStringLiteral("快讯")},
+        {"an outside page", false, false, QStringLiteral("外部网页")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineWebView *view = newView();
+        Loads &loads = loadsOf(*view);
+        if (c.whileLoading) {
+            view->loadHtml(slowDocument, kBase);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return loads.started > 0; }, 30000)) << "the page engine did not start";
+            QTest::qWait(300);
+            ASSERT_EQ(loads.finished, 0);
+        } else {
+            if (c.document)
+                view->loadHtml(QStringLiteral("<p id=\"mark\">本报讯</p>"), kBase);
+            else
+                view->load(QUrl(server().baseUrl() + QStringLiteral("/outside.html")));
+            ASSERT_TRUE(waitForScript(*view, markText, c.mark)) << "the page engine did not start";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished > 0; }, 30000));
+        }
+
+        // Once: the page loads again by itself, and shows.
+        const qsizetype finished = loads.finished;
+        ASSERT_TRUE(endRendererOf(*view));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished > finished || !loads.failures.isEmpty(); }, 30000));
+        EXPECT_TRUE(waitForScript(*view, markText, c.mark));
+        EXPECT_EQ(loads.failures, QStringList());
+        EXPECT_FALSE(view->documentFailed());
+        EXPECT_FALSE(view->notice());
+
+        // Twice: the page is not shown, and the view says so.
+        ASSERT_TRUE(endRendererOf(*view));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.failures.isEmpty(); }, 30000));
+        EXPECT_EQ(loads.failures, QStringList{WebView::RendererEndedError});
+        EXPECT_EQ(view->documentFailed(), c.document);
+        ASSERT_EQ(bool(view->notice()), !c.document);
+        // ... and leaves it at that.
+        const qsizetype started = loads.started;
+        QTest::qWait(500);
+        EXPECT_EQ(loads.started, started);
+        EXPECT_EQ(loads.failures.size(), 1);
+
+        if (c.document) {
+            // The next document the app writes shows.
+            ASSERT_TRUE(loadAndWait(*view, QStringLiteral("<p id=\"mark\">下一篇</p>")));
+            EXPECT_EQ(evaluateNow(*view, markText).toString(), QStringLiteral("下一篇"));
+            EXPECT_FALSE(view->documentFailed());
+        } else {
+            EXPECT_EQ(view->notice()->geometry(), view->rect());
+            EXPECT_EQ(view->notice()->findChild<QLabel *>()->text(), WebView::NoticeText);
+            view->noticeReloadButton()->click();
+            EXPECT_FALSE(view->notice());
+            EXPECT_TRUE(waitForScript(*view, markText, c.mark));
+            EXPECT_FALSE(view->notice());
+        }
+    }
 }
 
 // A document the engine cannot get is known to have failed, and the delegate hears of it; one

@@ -1,0 +1,241 @@
+// The renderer of a shown page ends (a crash, or the system's out-of-memory killer): on every
+// screen that shows a page, the page is loaded again once, and when its renderer ends again the
+// reader reads that the page could not be shown instead of looking at a white page for good. The
+// screens are played with fake page views; an article and an outside page screen also in the real
+// page engine, whose renderer is killed, at both phone sizes (screenshots in build/test-output).
+#include "affairs/XZDetailViewController.h"
+#include "detail/ComplainsNewsDetailsController.h"
+#include "detail/GeneralNewsDetailsController.h"
+#include "discover/BaiduFujinViewController.h"
+#include "discover/BianmingViewController.h"
+#include "discover/WebTabPage.h"
+#include "platform/ui/BridgeCore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FakeWebView.h"
+#include "platform/ui/NavigationController.h"
+#include "shell/ActityWebview.h"
+#include "shell/PictureZoomView.h"
+#include "shell/WebDetailViewController.h"
+#include "shell/ZaravevViewController.h"
+#include "ArticleInEngine.h"
+#include "support/AppTest.h"
+#include "support/PageScripts.h"
+#include "support/PhoneSized.h"
+
+#include <QLabel>
+
+#include <functional>
+
+namespace {
+
+const QString kNotice = QStringLiteral("页面没能显示出来\n请稍后再试");
+
+// The notice the reader sees over a page view: a shown text saying the page was not shown, on
+// something that covers the whole view.
+QWidget *noticeOver(WebView *web)
+{
+    for (QLabel *label : web->findChildren<QLabel *>()) {
+        if (label->text() != kNotice || !label->isVisibleTo(web))
+            continue;
+        QWidget *cover = label;
+        while (cover->parentWidget() != web)
+            cover = cover->parentWidget();
+        return cover->geometry() == web->rect() ? cover : nullptr;
+    }
+    return nullptr;
+}
+
+class RendererEnd : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        startServer();
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+        launchToMainScreen();
+        delegate->getWindow()->show();
+    }
+    // `screen` pushed on the root stack as its opener pushes it; its one page view.
+    FakeWebView *pushed(ViewController *screen)
+    {
+        rootNav()->pushViewController(screen, false);
+        settleScreens();
+        const auto views = screen->view()->findChildren<FakeWebView *>();
+        return views.size() == 1 ? views.first() : nullptr;
+    }
+    FakeWebView *pushedByName(const char *className, const QVariantMap &properties = {})
+    {
+        ViewController *screen = ClassRegistry::create(QString::fromLatin1(className));
+        for (auto it = properties.cbegin(); screen && it != properties.cend(); ++it)
+            screen->setProperty(it.key().toLatin1().constData(), it.value());
+        return screen ? pushed(screen) : nullptr;
+    }
+    FakeWebView *tabPage(int index)
+    {
+        tabs()->selectedIndex(index);
+        settleScreens();
+        auto *nav = qobject_cast<NavigationController *>(tabs()->viewControllers().value(index));
+        ViewController *tab = nav ? nav->viewControllers().value(0) : nullptr;
+        WebTabPage *page = nullptr;
+        if (auto *paper = qobject_cast<BaiduFujinViewController *>(tab))
+            page = paper->page();
+        else if (auto *services = qobject_cast<BianmingViewController *>(tab))
+            page = services->page();
+        return page ? qobject_cast<FakeWebView *>(page->web()) : nullptr;
+    }
+    QString webPage() const { return server->baseUrl() + QStringLiteral("/web/page.html"); }
+};
+
+// Every screen that shows a page: the app's own pages (the article screens, the leader page's
+// biography, the photo post and the board item) and the outside pages (the web page screens, the
+// recommended apps, about and business pages, the e-paper and services tabs).
+TEST_F(RendererEnd, EveryScreenSaysItsPageWasNotShown)
+{
+    const QVariantMap article{{"newsid", "2361001"}, {"classid", "2361"}};
+    const struct {
+        const char *name;
+        std::function<FakeWebView *()> open;
+    } screens[] = {
+        {"article", [&] { return pushedByName("GeneralNewsDetailsController", article); }},
+        {"column article", [&] { return pushedByName("ColumnNewsDetailsController", article); }},
+        {"partner article", [&] { return pushedByName("VadOvovNewsDetailsController", article); }},
+        {"leader page",
+         [&] {
+             auto *page = new XZDetailViewController;
+             page->leaderModel.ID = QStringLiteral("801");
+             return pushed(page);
+         }},
+        {"photo post", [&] { return pushedByName("PhotographNewsDetailsController", {{"newsid", "803"}, {"classId", "32"}}); }},
+        {"board item", [&] { return pushedByName("ComplainsNewsDetailsController", {{"newsid", "1002"}, {"isNews", "0"}}); }},
+        {"web page", [&] { return pushedByName("ZaravevViewController", {{"urllink", webPage()}}); }},
+        {"titled web page",
+         [&] {
+             auto *page = new WebDetailViewController;
+             page->urllink = webPage();
+             page->titleName = QStringLiteral("澜汀隐私声明");
+             return pushed(page);
+         }},
+        {"activity page",
+         [&] {
+             auto *page = new ActityWebview;
+             page->url = webPage();
+             return pushed(page);
+         }},
+        {"recommended apps", [&] { return pushedByName("YYTJViewController", {{"urllink", webPage()}}); }},
+        {"about", [&] { return pushedByName("ZorvSZAboutUs"); }},
+        {"business", [&] { return pushedByName("BusinessViewController"); }},
+        {"e-paper tab", [&] { return tabPage(1); }},
+        {"services tab", [&] { return tabPage(2); }},
+    };
+    for (const auto &s : screens) {
+        SCOPED_TRACE(s.name);
+        FakeWebView *web = s.open();
+        ASSERT_TRUE(web);
+        ASSERT_TRUE(web->loadedHtml().size() + web->loadedUrls().size() > 0) << "the screen loaded no page";
+        web->startLoad();
+        web->finishLoad();
+
+        // Once: the page loads again, and shows.
+        web->endRenderer();
+        EXPECT_EQ(web->loadsAgain(), 1);
+        web->startLoad();
+        web->finishLoad();
+        EXPECT_FALSE(noticeOver(web));
+
+        // Twice: the notice.
+        web->endRenderer();
+        EXPECT_EQ(web->loadsAgain(), 1);
+        EXPECT_TRUE(noticeOver(web));
+
+        tabs()->selectedIndex(0);
+        rootNav()->popToRootViewControllerAnimated(false);
+        settleScreens();
+        flushDeletes();
+    }
+}
+
+class RendererEndInEngine : public PhoneSized<ArticleInEngineTest>
+{
+protected:
+    void SetUp() override
+    {
+        PhoneSized::SetUp();
+        AppConfig::instance().reset();
+        startServer();
+        WebView::setFactory({}); // the real page engine
+    }
+    QString sized(const char *name) const { return QStringLiteral("%1-%2.png").arg(QLatin1StringView(name)).arg(GetParam().width()); }
+};
+
+const QString kTitle = QStringLiteral("document.querySelector('.title') ? document.querySelector('.title').textContent : ''");
+
+// An article whose renderer ends shows again; when it ends again, the notice; the next article
+// opens and shows as ever.
+TEST_P(RendererEndInEngine, AnArticle)
+{
+    GeneralNewsDetailsController *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    WebView &web = *screen->web();
+    const QString title = evaluateNow(web, kTitle).toString();
+    ASSERT_FALSE(title.isEmpty());
+    // The page's own width: the view's, at the page's scale.
+    const QString width = QStringLiteral("window.innerWidth");
+    const int pageWidth = evaluateNow(web, width).toInt();
+    ASSERT_LT(pageWidth, web.width());
+
+    ASSERT_TRUE(endRendererOf(web));
+    EXPECT_TRUE(waitForScript(web, kTitle, title));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000));
+    EXPECT_EQ(evaluateNow(web, width).toInt(), pageWidth);
+    EXPECT_FALSE(noticeOver(&web));
+
+    ASSERT_TRUE(endRendererOf(web));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noticeOver(&web) != nullptr; }, 10000));
+    shoot(sized("article-renderer-ended"));
+
+    rootNav()->popViewControllerAnimated(false);
+    flushDeletes();
+    GeneralNewsDetailsController *next = pushArticle(QStringLiteral("2361002"), QStringLiteral("2361"));
+    ASSERT_TRUE(next) << "the next article did not show";
+    EXPECT_FALSE(evaluateNow(*next->web(), kTitle).toString().isEmpty());
+    EXPECT_FALSE(noticeOver(next->web()));
+}
+
+// An outside page whose renderer ends shows again; when it ends again, the notice, whose reload
+// button shows the page again.
+TEST_P(RendererEndInEngine, AnOutsidePage)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    auto *screen = qobject_cast<ZaravevViewController *>(ClassRegistry::create(QStringLiteral("ZaravevViewController")));
+    ASSERT_TRUE(screen);
+    screen->urllink = server->baseUrl() + QStringLiteral("/web/page.html");
+    rootNav()->pushViewController(screen, false);
+    WebView &web = *screen->webV();
+    const QString heading = QStringLiteral("document.body ? document.body.textContent.length : 0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluateNow(web, heading).toInt() > 0; }, 30000)) << "the page engine did not start";
+
+    ASSERT_TRUE(endRendererOf(web));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluateNow(web, heading).toInt() > 0; }, 20000));
+    EXPECT_FALSE(noticeOver(&web));
+
+    ASSERT_TRUE(endRendererOf(web));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noticeOver(&web) != nullptr; }, 10000));
+    shoot(sized("web-page-renderer-ended"));
+
+    ASSERT_TRUE(web.noticeReloadButton());
+    QTest::mouseClick(web.noticeReloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(noticeOver(&web));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluateNow(web, heading).toInt() > 0; }, 20000));
+    EXPECT_FALSE(noticeOver(&web));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, RendererEndInEngine, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return "w" + std::to_string(info.param.width());
+                         });
+
+}
