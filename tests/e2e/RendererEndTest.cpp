@@ -216,10 +216,12 @@ TEST_P(RendererEndInEngine, AnOutsidePage)
     rootNav()->pushViewController(screen, false);
     WebView &web = *screen->webV();
     const QString heading = QStringLiteral("document.body ? document.body.textContent.length : 0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluateNow(web, heading).toInt() > 0; }, 30000)) << "the page engine did not start";
+    // Whether the page shows its text; a page loading again may drop the question.
+    const auto shows = [&] { return evaluateWithin(web, heading, 2000).value_or(0).toInt() > 0; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(); }, 30000)) << "the page engine did not start";
 
     ASSERT_TRUE(endRendererOf(web));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluateNow(web, heading).toInt() > 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(); }, 20000));
     EXPECT_FALSE(noticeOver(&web));
 
     ASSERT_TRUE(endRendererOf(web));
@@ -229,7 +231,7 @@ TEST_P(RendererEndInEngine, AnOutsidePage)
     ASSERT_TRUE(web.noticeReloadButton());
     QTest::mouseClick(web.noticeReloadButton(), Qt::LeftButton);
     EXPECT_FALSE(noticeOver(&web));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluateNow(web, heading).toInt() > 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(); }, 20000));
     EXPECT_FALSE(noticeOver(&web));
 }
 

@@ -15,12 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
-// Runs a script and waits for its value. A script the page has not answered within 5 s fails the
-// test at the caller's line (null comes back).
-inline QVariant evaluateNow(WebView &view, const QString &script, const char *file = __builtin_FILE(),
-                            int line = __builtin_LINE())
+// Runs a script and waits up to `ms` for its value; nothing when the page has not answered (a page
+// whose renderer is starting again may drop a script).
+inline std::optional<QVariant> evaluateWithin(WebView &view, const QString &script, int ms)
 {
     // The answer may still come after the wait has given up.
     struct Answer
@@ -33,18 +34,31 @@ inline QVariant evaluateNow(WebView &view, const QString &script, const char *fi
         answer->value = v;
         answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return answer->done; }, 5000))
-        ADD_FAILURE_AT(file, line) << "the page did not answer within 5 s: " << script.left(300).toStdString();
+    if (!QTest::qWaitFor([&] { return answer->done; }, ms))
+        return std::nullopt;
     return answer->value;
 }
 
-// Polls a script until it yields `expected` (the engine answers in its own time).
-inline bool waitForScript(WebView &view, const QString &script, const QVariant &expected, int timeoutMs = 20000,
-                          const char *file = __builtin_FILE(), int line = __builtin_LINE())
+// Runs a script and waits for its value. A script the page has not answered within 5 s fails the
+// test at the caller's line (null comes back).
+inline QVariant evaluateNow(WebView &view, const QString &script, const char *file = __builtin_FILE(),
+                            int line = __builtin_LINE())
+{
+    const std::optional<QVariant> value = evaluateWithin(view, script, 5000);
+    if (!value)
+        ADD_FAILURE_AT(file, line) << "the page did not answer within 5 s: " << script.left(300).toStdString();
+    return value.value_or(QVariant());
+}
+
+// Polls a script until it yields `expected` (the engine answers in its own time, or drops a
+// script while its page loads): whether it did within the time.
+[[nodiscard]] inline bool waitForScript(WebView &view, const QString &script, const QVariant &expected,
+                                        int timeoutMs = 20000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (evaluateNow(view, script, file, line) == expected)
+        const int ms = int(std::clamp<qint64>(deadline.remainingTime(), 1, 5000));
+        if (evaluateWithin(view, script, ms) == expected)
             return true;
         QTest::qWait(50);
     }
