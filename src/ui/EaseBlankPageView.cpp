@@ -7,6 +7,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/WebView.h"
 #include "ui/UiPictures.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ std::pair<QString, QString> EaseBlankPageView::contentFor(int kind, bool error)
     case 3: return {QStringLiteral("blankpage_image_Sleep"), QStringLiteral("这里怎么空空的\n发个讨论让它热闹点吧")};
     case 4: return {QStringLiteral("blankpage_image_Hi"), QStringLiteral("这里怎么空空的\n来，赶快去冒个泡吧")};
     case 5: return {QStringLiteral("blankpage_image_Sleep"), QStringLiteral("这里什么项目都没有啊喂\n你怎么还能睡得着")};
-    case PageNotShownKind: return {QStringLiteral("blankpage_image_loadFail"), QStringLiteral("页面没能显示出来\n请稍后再试")};
+    case PageNotShownKind: return {QStringLiteral("blankpage_image_loadFail"), WebView::NoticeText};
     default: break;
     }
     return {QStringLiteral("blankpage_image_Sleep"), QStringLiteral("这里还什么都没有\n赶快起来弄出一点动静吧")};
