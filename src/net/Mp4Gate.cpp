@@ -205,13 +205,19 @@ private:
         }
         const bool pictures = kind == tag("vide");
         int headers = 0;
+        std::optional<Box> editList;
         if (!children(track.payload(), track.end(), [&](const Box &box) {
                 if (box.type == tag("tkhd"))
                     ++headers;
                 else if (box.type == tag("edts"))
                     return children(box.payload(), box.end(), [&](const Box &edit) {
-                        if (edit.type != tag("elst"))
+                        if (edit.type != tag("elst")) {
                             skip(edit);
+                            return true;
+                        }
+                        if (editList)
+                            return fail(QStringLiteral("a box given twice"));
+                        editList = edit;
                         return true;
                     });
                 else if (box.type != tag("mdia"))
@@ -219,6 +225,13 @@ private:
                 return true;
             }))
             return false;
+        // The player builds its index of the track's samples anew for each edit.
+        m_edits = 1;
+        if (editList) {
+            if (!atLeast(*editList, 8))
+                return false;
+            m_edits = std::max<qint64>(1, be32(m_b, editList->payload() + 4));
+        }
         if (headers != 1)
             return fail(QStringLiteral("a track without its header"));
 
@@ -342,7 +355,7 @@ private:
             if (fieldBits != 4 && fieldBits != 8 && fieldBits != 16)
                 return fail(QStringLiteral("a size table of a wrong kind"));
         }
-        m_samples += count;
+        m_samples += qint64(count) * m_edits;
         if (m_samples > Mp4Gate::Samples)
             return fail(QStringLiteral("too many samples"));
         if (fixedSize == 0 && !atLeast(sizes, 12 + (qint64(count) * fieldBits + 7) / 8))
@@ -636,7 +649,8 @@ private:
     Mp4Gate::Index &m_index;
     std::vector<qint64> &m_skips;
     QString m_why;
-    qint64 m_samples = 0;
+    qint64 m_samples = 0; // index entries the player makes, over all tracks
+    qint64 m_edits = 1;   // of the track being read
     QSize m_largest;
 };
 

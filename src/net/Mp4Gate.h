@@ -35,7 +35,8 @@ public:
     static constexpr int ShortSide = 2160;
     static constexpr qint64 PictureBytes = qint64(LongSide) * ShortSide * 3 / 2 * 2;
     // What the player builds from the index stays small: the index box, one sample, and the
-    // samples of all tracks together.
+    // samples of all tracks together, each counted once for every edit of its track (the player
+    // makes an entry of its index for each sample of each edit).
     static constexpr qint64 IndexBytes = 32LL << 20;
     static constexpr qint64 SampleBytes = 32LL << 20;
     static constexpr qint64 Samples = 2'000'000;

@@ -368,6 +368,15 @@ TEST(Mp4Gate, IndexesItCannotVouchForAreRefused)
         {"two million and one samples of one size", changed(Movie{}, [&](QByteArray &f) {
              f.replace(table(f, "stsz") + 12, 8, be32(5) + be32(2000001));
          }), QStringLiteral("too many")},
+        {"a hundred thousand and one edits of twenty samples", [] {
+             Movie m;
+             m.samples = QList<QByteArray>(20, sample({QByteArray("\x65\x88\x84\x00\x33", 5)}));
+             QByteArray edits = be32(100001);
+             for (int i = 0; i < 100001; ++i)
+                 edits += be32(40) + be32(0) + be32(0x00010000);
+             m.trackExtra = box("edts", fullBox("elst", 0, edits));
+             return m.bytes();
+         }(), QStringLiteral("too many")},
         {"pictures past the end of the file",
          changed(Movie{}, [&](QByteArray &f) { f.replace(table(f, "stco") + 16, 4, be32(quint32(f.size()))); }),
          QStringLiteral("past the end")},
