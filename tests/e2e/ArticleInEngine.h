@@ -5,7 +5,10 @@
 #include "platform/core/Preferences.h"
 #include "platform/ui/BridgeCore.h"
 #include "shell/ClassRegistry.h"
+#include "platform/core/AppConfig.h"
+#include "platform/ui/WebView.h"
 #include "support/AppTest.h"
+#include "support/PhoneSized.h"
 
 #include <QTest>
 
@@ -38,5 +41,23 @@ protected:
         if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
             return nullptr;
         return screen;
+    }
+};
+
+// The same at a phone size, against the app's own stand-in server and the real page engine;
+// screenshots named by the phone's width.
+class ArticleInEngineOnPhone : public PhoneSized<ArticleInEngineTest>
+{
+protected:
+    void SetUp() override
+    {
+        PhoneSized::SetUp();
+        AppConfig::instance().reset();
+        startServer();
+        WebView::setFactory({}); // the real page engine
+    }
+    QString sized(const char *name) const
+    {
+        return QStringLiteral("%1-%2.png").arg(QLatin1StringView(name)).arg(GetParam().width());
     }
 };

@@ -28,20 +28,9 @@
 
 namespace {
 
-class DetailLayoutInEngine : public PhoneSized<ArticleInEngineTest>
+class DetailLayoutInEngine : public ArticleInEngineOnPhone
 {
 protected:
-    void SetUp() override
-    {
-        PhoneSized::SetUp();
-        AppConfig::instance().reset();
-        startServer();
-        WebView::setFactory({}); // the real page engine
-    }
-    QString sized(const char *name) const
-    {
-        return QStringLiteral("%1-%2.png").arg(QLatin1StringView(name)).arg(GetParam().width());
-    }
     void shoot(const QString &name)
     {
         QTest::qWait(300); // let the page engine draw

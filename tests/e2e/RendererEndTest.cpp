@@ -156,17 +156,8 @@ TEST_F(RendererEnd, EveryScreenSaysItsPageWasNotShown)
     }
 }
 
-class RendererEndInEngine : public PhoneSized<ArticleInEngineTest>
+class RendererEndInEngine : public ArticleInEngineOnPhone
 {
-protected:
-    void SetUp() override
-    {
-        PhoneSized::SetUp();
-        AppConfig::instance().reset();
-        startServer();
-        WebView::setFactory({}); // the real page engine
-    }
-    QString sized(const char *name) const { return QStringLiteral("%1-%2.png").arg(QLatin1StringView(name)).arg(GetParam().width()); }
 };
 
 const QString kTitle = QStringLiteral("document.querySelector('.title') ? document.querySelector('.title').textContent : ''");
