@@ -81,7 +81,8 @@ qint64 VideoDownload::read(qint64 pos, char *into, qint64 max)
     const qint64 count = qMin(max, m_released - pos);
     const std::shared_ptr<const std::vector<qint64>> skips = m_skips;
     lock.unlock();
-    // The bytes below `received` are written and stay as they are: no lock is needed to read them.
+    // The bytes below `released` are written and vetted and stay as they are: no lock is needed to
+    // read them.
     if (!readFile(m_fd, pos, into, count))
         return -1;
     if (skips)
@@ -121,7 +122,6 @@ VideoDownload::Vetted VideoDownload::vet(qint64 received, qint64 length, bool co
         m_released = m_gate->released();
         decided = m_progress.playable != playable || refused;
         m_progress.playable = playable;
-        m_progress.picture = m_gate->pictureSize();
         if (refused)
             m_progress.state = State::Refused;
     }

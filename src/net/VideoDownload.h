@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -37,7 +36,6 @@ public:
         qint64 received = 0;
         qint64 length = -1; // what the reply declares; -1 while unknown (then known once complete)
         bool playable = false; // the gate has read the index and lets the player open the file
-        QSize picture;         // the largest picture the index announces
         // The length the file will have, known: declared by the reply or reached at its end.
         bool sizeKnown() const { return length >= 0; }
     };

@@ -95,7 +95,6 @@ TEST_F(VideoDownloadTest, ReadsBackWhatCameWhileTheRestIsComing)
     EXPECT_EQ(progress.received, body.size());
     EXPECT_EQ(progress.length, body.size());
     EXPECT_TRUE(progress.playable);
-    EXPECT_EQ(progress.picture, QSize(480, 272));
 
     // Qt keeps the file nameless where the system allows; a named one is the owner's alone.
     for (const QFileInfo &file : QDir(folder()).entryInfoList(QDir::Files | QDir::Hidden))
