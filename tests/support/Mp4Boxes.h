@@ -172,7 +172,7 @@ public:
     void bits(quint64 value, int count)
     {
         for (int i = count - 1; i >= 0; --i)
-            bit(int(value >> i) & 1);
+            bit(i < 64 ? int(value >> i) & 1 : 0); // runs of zeros may be longer than a number
     }
     void bit(int b)
     {
