@@ -144,6 +144,14 @@ private:
         }
         return true;
     }
+    // Keeps `box` in `slot`, where a box of its type may stand only once.
+    bool keepOnce(std::optional<Box> &slot, const Box &box)
+    {
+        if (slot)
+            return fail(QStringLiteral("a box given twice"));
+        slot = box;
+        return true;
+    }
     // Full boxes: version and flags, then the content.
     static quint32 versionAndFlags(const QByteArray &b, const Box &box) { return be32(b, box.payload()); }
     bool atLeast(const Box &box, qint64 payloadBytes)
@@ -172,19 +180,9 @@ private:
     std::optional<Box> only(const Box &parent, quint32 type)
     {
         std::optional<Box> found;
-        bool twice = false;
-        children(parent.payload(), parent.end(), [&](const Box &box) {
-            if (box.type == type) {
-                twice = twice || found.has_value();
-                found = box;
-            }
-            return true;
-        });
-        if (twice) {
-            fail(QStringLiteral("a box given twice"));
-            return std::nullopt;
-        }
-        return found;
+        const bool read = children(parent.payload(), parent.end(),
+                                   [&](const Box &box) { return box.type != type || keepOnce(found, box); });
+        return read ? found : std::nullopt;
     }
 
     // A track of pictures or sound is read; any other track the player does not see.
@@ -211,13 +209,9 @@ private:
                     ++headers;
                 else if (box.type == tag("edts"))
                     return children(box.payload(), box.end(), [&](const Box &edit) {
-                        if (edit.type != tag("elst")) {
-                            skip(edit);
-                            return true;
-                        }
-                        if (editList)
-                            return fail(QStringLiteral("a box given twice"));
-                        editList = edit;
+                        if (edit.type == tag("elst"))
+                            return keepOnce(editList, edit);
+                        skip(edit);
                         return true;
                     });
                 else if (box.type != tag("mdia"))
@@ -241,9 +235,7 @@ private:
                 if (box.type == tag("mdhd")) {
                     ++mediaHeaders;
                 } else if (box.type == tag("minf")) {
-                    if (info)
-                        return fail(QStringLiteral("a box given twice"));
-                    info = box;
+                    return keepOnce(info, box);
                 } else if (box.type != tag("hdlr")) {
                     skip(box);
                 }
@@ -262,10 +254,7 @@ private:
                 case tag("dinf"):
                     return readDataInformation(box);
                 case tag("stbl"):
-                    if (tables)
-                        return fail(QStringLiteral("a box given twice"));
-                    tables = box;
-                    return true;
+                    return keepOnce(tables, box);
                 default: // the data handler among them, which would name the track's kind anew
                     skip(box);
                     return true;
@@ -308,12 +297,7 @@ private:
     bool readTables(const Box &stbl, bool pictures)
     {
         Tables t;
-        const auto once = [this](std::optional<Box> &slot, const Box &box) {
-            if (slot)
-                return fail(QStringLiteral("a table given twice"));
-            slot = box;
-            return true;
-        };
+        const auto once = [this](std::optional<Box> &slot, const Box &box) { return keepOnce(slot, box); };
         if (!children(stbl.payload(), stbl.end(), [&](const Box &box) {
                 switch (box.type) {
                 case tag("stsd"): return once(t.stsd, box);
@@ -496,9 +480,7 @@ private:
         std::optional<Box> configuration;
         if (!children(entry.at + boxesAt, entry.end(), [&](const Box &box) {
                 if (box.type == wanted) {
-                    if (configuration)
-                        return fail(QStringLiteral("a box given twice"));
-                    configuration = box;
+                    return keepOnce(configuration, box);
                 } else if (box.type != tag("pasp") && box.type != tag("btrt") && box.type != tag("colr")) {
                     skip(box);
                 }
