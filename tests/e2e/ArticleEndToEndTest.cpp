@@ -46,9 +46,7 @@ protected:
     void SetUp() override
     {
         ArticleInEngineTest::SetUp();
-        AppConfig::instance().reset();
-        startServer();
-        WebView::setFactory({}); // the real page engine
+        useStandInAndRealEngine();
     }
     QImage shoot(const QString &name)
     {

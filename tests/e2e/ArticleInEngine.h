@@ -15,6 +15,13 @@
 class ArticleInEngineTest : public AppTest
 {
 protected:
+    // The app's addresses at its own stand-in server, its pages drawn by the real page engine.
+    void useStandInAndRealEngine()
+    {
+        AppConfig::instance().reset();
+        startServer();
+        WebView::setFactory({});
+    }
     // Launches the app without its first-run hints and pushes the article `newsid` of column
     // `classid`; nullptr when the page engine does not start here (the caller skips).
     GeneralNewsDetailsController *openArticle(const QString &newsid, const QString &classid)
@@ -52,9 +59,7 @@ protected:
     void SetUp() override
     {
         PhoneSized::SetUp();
-        AppConfig::instance().reset();
-        startServer();
-        WebView::setFactory({}); // the real page engine
+        useStandInAndRealEngine();
     }
     QString sized(const char *name) const
     {

@@ -71,15 +71,13 @@ protected:
     void SetUp() override
     {
         PhoneSized::SetUp();
-        AppConfig::instance().reset();
-        startServer();
+        useStandInAndRealEngine();
         server->onAction(QStringLiteral("get_news_content"), [](const RecordedRequest &r) {
             for (const Case &c : kCases)
                 if (r.form.value(QStringLiteral("id")) == QLatin1StringView(c.id))
                     return StandInReply::json(articleReply(c));
             return StandInReply::refused(QStringLiteral("稿件不存在"));
         });
-        WebView::setFactory({}); // the real page engine
     }
 };
 

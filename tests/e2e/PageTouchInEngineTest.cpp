@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         ArticleInEngineTest::SetUp();
-        AppConfig::instance().reset();
-        startServer();
-        WebView::setFactory({}); // the real page engine
+        useStandInAndRealEngine();
     }
 
     static EngineWebView *engine(WebView *web) { return qobject_cast<EngineWebView *>(web); }
