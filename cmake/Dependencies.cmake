@@ -17,6 +17,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # Tests make compressed files with zlib.
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 if(NOT QIYU_CORE_ONLY)
+  # The video process demuxes and decodes with FFmpeg's libraries directly.
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
   # Tests read the app's HTML pages back with libxml2's lenient HTML parser.
   pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 endif()

@@ -1,7 +1,6 @@
 #include "detail/VideoPlayerViewController.h"
 
 #include "net/VideoDownload.h"
-#include "net/VideoStream.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/WebAddress.h"
@@ -12,9 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MoviePlayer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/VideoPictureView.h"
 
 #include <QPointer>
-#include <QVideoWidget>
 
 namespace {
 
@@ -135,11 +134,15 @@ void VideoPlayerViewController::start()
                 self->downloadMoved();
         });
     });
+    // The video process starts at once, while the first bytes are on their way; it reads only
+    // what the download tells it has come.
+    play();
+    downloadMoved();
 }
 
 void VideoPlayerViewController::downloadMoved()
 {
-    if (m_ended || !m_download)
+    if (m_ended || !m_download || !m_player)
         return;
     const VideoDownload::Progress progress = m_download->progress();
     if (progress.state == VideoDownload::State::Failed) {
@@ -150,45 +153,43 @@ void VideoPlayerViewController::downloadMoved()
         fail(Failure::Unreadable);
         return;
     }
-    // The player opens the file once the gate has read its index and its length is known:
+    // The process may read the file once its start shows it is a video and its length is known:
     // declared by the reply, or at its end.
     const bool coming = progress.state == VideoDownload::State::Receiving
                         || progress.state == VideoDownload::State::Complete;
-    if (!m_player && coming && progress.playable && progress.sizeKnown())
-        play();
+    if (coming && progress.playable && progress.sizeKnown())
+        m_player->tellCame(progress.received, progress.length, progress.state == VideoDownload::State::Complete, false);
 }
 
 void VideoPlayerViewController::play()
 {
-    auto source = std::make_unique<VideoStream>(m_download);
-    source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_pictures = new VideoPictureView(view());
+    m_pictures->setGeometry(pictureArea());
+    m_pictures->hide();
 
     m_player = playerMaker() ? playerMaker()(this) : new MoviePlayer(this);
-    connect(m_player, &MoviePlayer::ready, this, [this] {
-        // Shown with its first picture: until then the loading wheel turns where it will be.
-        m_video = new QVideoWidget(view());
-        m_video->setGeometry(pictureArea());
-        m_video->hide();
-        m_player->setVideoOutput(m_video->videoSink());
+    connect(m_player, &MoviePlayer::pictureChanged, this, [this] {
+        if (!m_ended)
+            m_pictures->setPicture(m_player->picture());
     });
     connect(m_player, &MoviePlayer::firstPicture, this, [this] {
-        if (m_ended || !m_video)
+        // Shown with its first picture: until then the loading wheel turns where it will be.
+        if (m_ended)
             return;
         m_loading->stopAnimating();
-        m_video->show();
+        m_pictures->show();
     });
     connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
         fail(failure == MoviePlayer::Failure::MissingPart ? Failure::MissingPart : playerFailure());
     });
-    connect(m_player, &MoviePlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    connect(m_player, &MoviePlayer::ended, this, [this] {
         // A video that ends before it showed anything held nothing to show.
-        const bool showedNothing = !m_player->picturesShown();
-        if (status == QMediaPlayer::EndOfMedia && !showedNothing)
+        if (m_player->picturesShown())
             finish();
-        else if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+        else
             fail(playerFailure());
     });
-    m_player->play(std::move(source));
+    m_player->play(m_download->openForReading(), m_pictures->pixelBox());
     watchForPictures();
 }
 
@@ -207,12 +208,13 @@ void VideoPlayerViewController::watchForPictures()
         // whose time runs (its sound plays) is playing, pictures or not, while the rest comes.
         // Once every byte is there, nothing excuses a missing picture.
         const qint64 position = m_player->position();
+        const VideoDownload::Progress progress = m_download->progress();
         if (position != m_watchedPosition)
             m_heldWithoutPictureMs = 0;
-        else if (!m_download->isAwaited())
+        else if (progress.playable && progress.sizeKnown() && !m_player->isAwaiting())
             m_heldWithoutPictureMs += CheckEveryMs;
         m_watchedPosition = position;
-        if (m_download->progress().state == VideoDownload::State::Complete)
+        if (progress.state == VideoDownload::State::Complete)
             m_allCameWithoutPictureMs += CheckEveryMs;
         if (m_heldWithoutPictureMs >= FirstPictureMs || m_allCameWithoutPictureMs >= FirstPictureMs)
             fail(playerFailure());
@@ -233,8 +235,8 @@ void VideoPlayerViewController::fail(Failure failure)
     if (m_ended)
         return;
     m_failure = failure;
-    if (m_video)
-        m_video->hide();
+    if (m_pictures)
+        m_pictures->hide();
     m_reason->setText(reasonText(failure));
     m_title->show();
     m_reason->show();
@@ -264,8 +266,8 @@ void VideoPlayerViewController::stop()
     }
     if (m_loading)
         m_loading->stopAnimating();
-    // The fetch ends first, so that the player's reads return and its thread can end; the copy
-    // of the video goes once the player's thread has let go of it too.
+    // The fetch ends and the video process is killed at once; the copy of the video goes with
+    // both.
     if (m_download) {
         m_download->cancel();
         m_download.reset();

@@ -12,8 +12,8 @@ class ActivityIndicator;
 class Button;
 class Label;
 class MoviePlayer;
-class QVideoWidget;
 class VideoDownload;
+class VideoPictureView;
 
 // An article's video over the whole window, playing as soon as it is shown. "完成" closes it;
 // the end of the video, or a video that cannot play, ends playback and tells whoever presented
@@ -22,8 +22,8 @@ class VideoDownload;
 // saying so, until the reader closes it.
 //
 // The video comes through the network layer into a private file (`VideoDownload`), which the
-// player, on a thread of its own (`MoviePlayer`), reads while the rest is still coming: whatever
-// the server does, the window never waits for it.
+// video process (`MoviePlayer`) reads while the rest is still coming: whatever the server or the
+// file does, the window never waits for it, and the app decodes none of it.
 class VideoPlayerViewController : public ViewController
 {
     Q_OBJECT
@@ -32,9 +32,9 @@ public:
     // The article screens' tests put their own in, and restore the app's with an empty one.
     using Playback = std::function<void(VideoPlayerViewController &)>;
     static void setPlayback(Playback playback);
-    // What makes the player of the fetched video; the app's is Qt's (`MoviePlayer`). Tests put
-    // in players that misbehave as no real one does on this machine, and restore the app's with
-    // an empty one.
+    // What makes the player of the fetched video; the app's runs the video process
+    // (`MoviePlayer`). Tests put in players that misbehave as no real one does on this machine,
+    // and restore the app's with an empty one.
     using PlayerMaker = std::function<MoviePlayer *(QObject *parent)>;
     static void setPlayerMaker(PlayerMaker maker);
 
@@ -54,7 +54,8 @@ public:
 
     QUrl contentURL() const { return m_url; }
     MoviePlayer *player() const { return m_player; }
-    QVideoWidget *videoWidget() const { return m_video; }
+    // The pictures' place: shown with the first picture.
+    VideoPictureView *pictureView() const { return m_pictures; }
     Button *doneButton() const { return m_done; }
     ActivityIndicator *loadingIndicator() const { return m_loading; }
     bool playbackEnded() const { return m_ended; }
@@ -91,7 +92,7 @@ private:
     QUrl m_url;
     std::shared_ptr<VideoDownload> m_download;
     MoviePlayer *m_player = nullptr;
-    QVideoWidget *m_video = nullptr;
+    VideoPictureView *m_pictures = nullptr;
     ActivityIndicator *m_loading = nullptr;
     Button *m_done = nullptr;
     Label *m_title = nullptr;

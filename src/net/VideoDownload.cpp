@@ -1,7 +1,6 @@
 #include "net/VideoDownload.h"
 
 #include "net/HttpTransport.h"
-#include "net/Mp4Gate.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 
@@ -10,11 +9,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 kTellEveryMs = 100;
+// A box's size and type; a size of 1 says a 64-bit size follows.
+constexpr qsizetype kBoxHeader = 8;
+constexpr qsizetype kLargeBoxHeader = 16;
 
 qint64 nowMs()
 {
@@ -22,23 +25,63 @@ qint64 nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+quint64 readBe(const QByteArray &b, qsizetype at, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | quint8(b[at + i]);
+    return v;
+}
+
+}
+
+VideoDownload::Start VideoDownload::startOf(const QByteArray &first, bool complete)
+{
+    if (first.size() < kBoxHeader)
+        return complete ? Start::Other : Start::Unknown;
+    if (first.mid(4, 4) != "ftyp")
+        return Start::Other;
+    const quint64 size = readBe(first, 0, 4);
+    if (size == 1) {
+        if (first.size() < kLargeBoxHeader)
+            return complete ? Start::Other : Start::Unknown;
+        // A brand and its version at least.
+        return readBe(first, 8, 8) >= quint64(kLargeBoxHeader + 8) ? Start::Mp4 : Start::Other;
+    }
+    return size >= quint64(kBoxHeader + 8) ? Start::Mp4 : Start::Other;
 }
 
 std::shared_ptr<VideoDownload> VideoDownload::start(const QUrl &url, const QString &folder,
                                                     std::function<void()> changed)
 {
     std::shared_ptr<VideoDownload> download(new VideoDownload(url, std::move(changed)));
+    if (!download->open(folder)) {
+        download->end(State::Failed);
+        return download;
+    }
     // The task keeps the download (and its file) until the exchange is over.
-    Dispatch::network([download, folder] { download->run(folder); });
+    Dispatch::network([download] { download->run(); });
     return download;
 }
 
 VideoDownload::VideoDownload(const QUrl &url, std::function<void()> changed)
-    : m_url(url), m_changed(std::move(changed)), m_gate(std::make_unique<Mp4Gate>())
+    : m_url(url), m_changed(std::move(changed))
 {
 }
 
 VideoDownload::~VideoDownload() = default;
+
+bool VideoDownload::open(const QString &folder)
+{
+    QDir().mkpath(folder);
+    // Private to the reader (owner-only, nameless where the system allows), and gone with the
+    // download.
+    m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/video-XXXXXX"));
+    if (!m_file->open())
+        return false;
+    m_fd = m_file->handle();
+    return true;
+}
 
 VideoDownload::Progress VideoDownload::progress() const
 {
@@ -46,100 +89,18 @@ VideoDownload::Progress VideoDownload::progress() const
     return m_progress;
 }
 
-void VideoDownload::cancel()
+int VideoDownload::openForReading() const
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_cancel->store(true);
-    }
-    m_moved.notify_all();
-}
-
-bool VideoDownload::isAwaited() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_waiters > 0;
-}
-
-qint64 VideoDownload::read(qint64 pos, char *into, qint64 max)
-{
-    std::unique_lock lock(m_mutex);
-    const auto readable = [&] {
-        return m_cancel->load() || m_released > pos || m_progress.state == State::Complete
-            || m_progress.state == State::Failed || m_progress.state == State::Cancelled
-            || m_progress.state == State::Refused;
-    };
-    if (!readable()) {
-        ++m_waiters;
-        m_moved.wait(lock, readable);
-        --m_waiters;
-    }
-    if (m_cancel->load() || m_progress.state == State::Refused)
+    if (m_fd < 0)
         return -1;
-    if (m_released <= pos)
-        return m_progress.state == State::Complete ? 0 : -1;
-    const qint64 count = qMin(max, m_released - pos);
-    const std::shared_ptr<const std::vector<qint64>> skips = m_skips;
-    lock.unlock();
-    // The bytes below `released` are written and vetted and stay as they are: no lock is needed to
-    // read them.
-    if (!readFile(m_fd, pos, into, count))
-        return -1;
-    if (skips)
-        Mp4Gate::patch(*skips, pos, into, count);
-    return count;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    return ::open(self.constData(), O_RDONLY | O_CLOEXEC);
 }
 
-bool VideoDownload::readFile(int fd, qint64 pos, char *into, qint64 size)
-{
-    for (qint64 done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, into + done, size_t(size - done), off_t(pos + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
+void VideoDownload::cancel() { m_cancel->store(true); }
 
-VideoDownload::Vetted VideoDownload::vet(qint64 received, qint64 length, bool complete)
+void VideoDownload::run()
 {
-    // Only this thread runs the gate; what it decides is handed to readers under the lock.
-    const int fd = m_fd;
-    m_gate->advance(received, length, complete,
-                    [fd](qint64 pos, char *into, qint64 size) { return readFile(fd, pos, into, size); });
-    std::shared_ptr<const std::vector<qint64>> skips;
-    if (!m_skips || m_skips->size() != m_gate->skips().size())
-        skips = std::make_shared<const std::vector<qint64>>(m_gate->skips());
-    const bool refused = m_gate->verdict() == Mp4Gate::Verdict::Refused;
-    const bool playable = m_gate->verdict() == Mp4Gate::Verdict::Playable;
-    bool decided = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (skips)
-            m_skips = skips;
-        m_released = m_gate->released();
-        decided = m_progress.playable != playable || refused;
-        m_progress.playable = playable;
-        if (refused)
-            m_progress.state = State::Refused;
-    }
-    m_moved.notify_all();
-    return refused ? Vetted::Refused : decided ? Vetted::Decided : Vetted::Same;
-}
-
-void VideoDownload::run(const QString &folder)
-{
-    QDir().mkpath(folder);
-    // Private to the reader (owner-only), and gone with the download.
-    m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/video-XXXXXX"));
-    if (!m_file->open()) {
-        end(State::Failed);
-        return;
-    }
-    m_fd = m_file->handle();
-
     HttpRequest request;
     request.url = m_url.toString(QUrl::FullyEncoded);
     request.method = "GET";
@@ -152,7 +113,7 @@ void VideoDownload::run(const QString &folder)
     const HttpResponse response = HttpTransport::perform(request);
 
     if (progress().state == State::Refused)
-        return; // told when the gate refused it
+        return; // told when its start showed it
     if (m_cancel->load())
         end(State::Cancelled);
     else if (!response.ok || response.status < 200 || response.status > 299)
@@ -174,6 +135,26 @@ bool VideoDownload::begin(long status, qint64 length)
     return true;
 }
 
+bool VideoDownload::refusedByItsStart(const char *data, qint64 size, bool complete)
+{
+    if (m_startKnown)
+        return false;
+    m_first.append(data, qMin<qint64>(size, kLargeBoxHeader - m_first.size()));
+    const Start start = startOf(m_first, complete);
+    if (start == Start::Unknown)
+        return false;
+    m_startKnown = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_progress.playable = start == Start::Mp4;
+        if (start == Start::Other)
+            m_progress.state = State::Refused;
+    }
+    // What the start says is told at once: the screen feeds the player on it, or says why not.
+    tell(true);
+    return start == Start::Other;
+}
+
 bool VideoDownload::append(const char *data, qint64 size)
 {
     const qint64 at = m_progress.received; // only this thread moves it
@@ -186,35 +167,27 @@ bool VideoDownload::append(const char *data, qint64 size)
             return false; // the disk is full: the video cannot be kept
         done += n;
     }
-    qint64 received = 0;
-    qint64 length = 0;
     {
         std::lock_guard lock(m_mutex);
         m_progress.received += size;
-        received = m_progress.received;
-        length = m_progress.length;
     }
-    m_moved.notify_all();
-    const Vetted vetted = vet(received, length, false);
-    // What the gate decides is told at once: the screen opens the player on it, or says why not.
-    tell(vetted != Vetted::Same);
-    return vetted != Vetted::Refused; // no more of a file that is not to be played
+    if (refusedByItsStart(data, size, false))
+        return false; // no more of a file that is not to be played
+    tell(false);
+    return true;
 }
 
 void VideoDownload::end(State state)
 {
-    // A complete file is read to its end by the gate before any reader may take it as complete.
-    if (state == State::Complete && vet(m_progress.received, m_progress.received, true) == Vetted::Refused) {
-        tell(true);
+    // A file too short to show its start is no video.
+    if (state == State::Complete && refusedByItsStart(nullptr, 0, true))
         return;
-    }
     {
         std::lock_guard lock(m_mutex);
         m_progress.state = state;
         if (state == State::Complete)
             m_progress.length = m_progress.received;
     }
-    m_moved.notify_all();
     tell(true);
 }
 

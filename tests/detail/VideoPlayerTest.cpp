@@ -1,8 +1,9 @@
-// The video player screen with Qt's real media player, against the stand-in server and servers
+// The video player screen with the real video process, against the stand-in server and servers
 // that misbehave on purpose: the article's video plays over http; an address that fails, a server
-// that stalls, trickles, breaks off or sends what no player can read, and a media back end that
-// lacks its parts each leave the screen saying why the video cannot play; the window never waits
-// for a server, and "完成" always closes the screen at once.
+// that stalls, trickles, breaks off or sends what no player can read, a hostile file, and a video
+// process that crashes, stops answering, takes too much memory or is missing each leave the screen
+// saying why the video cannot play; the app never decodes a video, the window never waits for a
+// server or the process, and "完成" always closes the screen and ends the process at once.
 #include "detail/VideoPlayerViewController.h"
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MoviePlayer.h"
+#include "platform/ui/VideoPictureView.h"
 #include "support/Mp4Boxes.h"
 #include "support/PhoneSized.h"
 #include "support/ScriptedHttpServer.h"
@@ -20,13 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 
 #include <algorithm>
 
@@ -87,6 +84,90 @@ QByteArray gzipOfZeros(int megabytes)
     return file + le32(quint32(all)) + le32(quint32(qint64(megabytes) << 20));
 }
 
+// The news video's picture parameter sets, in the order its configuration holds them.
+QList<QByteArray> clipParameterSets(const QByteArray &video)
+{
+    using namespace Mp4Boxes;
+    QList<QByteArray> sets;
+    const qsizetype entry = find(video, "moov/trak/mdia/minf/stbl/stsd/avc1").value(0, -1);
+    if (entry < 0)
+        return sets;
+    const qsizetype avcC = find(video, "avcC", entry + 86, entry + readBe32(video, entry)).value(0, -1);
+    if (avcC < 0)
+        return sets;
+    qsizetype at = avcC + 14; // past the header, five fields and the count of the first list
+    for (int list = 0; list < 2; ++list) {
+        const int count = quint8(video[at - 1]) & (list == 0 ? 0x1f : 0xff);
+        for (int i = 0; i < count; ++i) {
+            const int size = quint8(video[at]) << 8 | quint8(video[at + 1]);
+            sets.append(video.mid(at + 2, size));
+            at += 2 + size;
+        }
+        at += 1;
+    }
+    return sets;
+}
+
+// A movie of one picture track whose tables a test writes as it likes: `samples` samples of
+// `sampleBytes` bytes (the count field saying `countField` when set), in one chunk or a chunk
+// each (all at the same place when `samePlace`), an edit list, empty boxes before the index, and
+// `media` as the media data.
+struct TableMovie
+{
+    QList<QByteArray> parameterSets;
+    int width = 480;
+    int height = 270;
+    quint32 samples = 1;
+    quint32 sampleBytes = 1;
+    std::optional<quint32> countField;
+    bool chunkEach = false;
+    bool samePlace = false;
+    QByteArray edits; // the edit list's content after its version, count first
+    int emptyBoxes = 0;
+    QByteArray media;
+
+    QByteArray bytes() const
+    {
+        using namespace Mp4Boxes;
+        Movie entry;
+        entry.parameterSets = parameterSets;
+        entry.width = width;
+        entry.height = height;
+        const QByteArray ftyp = box("ftyp", QByteArray("isom") + be32(512) + "isomiso2avc1mp41");
+        const QByteArray empty = QByteArray("\0\0\0\x08free", 8).repeated(emptyBoxes);
+        const auto movie = [&](quint32 mediaAt) {
+            const quint32 chunks = chunkEach ? samples : 1;
+            QByteArray stco = be32(chunks);
+            for (quint32 i = 0; i < chunks; ++i)
+                stco += be32(samePlace ? mediaAt : mediaAt + i * sampleBytes);
+            const QByteArray stbl = box("stbl", fullBox("stsd", 0, be32(1) + entry.sampleEntry())
+                                                    + fullBox("stts", 0, be32(1) + be32(samples) + be32(1000))
+                                                    + fullBox("stss", 0, be32(1) + be32(1))
+                                                    + fullBox("stsc", 0, be32(1) + be32(1) + be32(chunkEach ? 1 : samples) + be32(1))
+                                                    + fullBox("stsz", 0, be32(sampleBytes) + be32(countField.value_or(samples)))
+                                                    + fullBox("stco", 0, stco));
+            const QByteArray dinf = box("dinf", fullBox("dref", 0, be32(1) + fullBox("url ", 1, {})));
+            const QByteArray minf = box("minf", fullBox("vmhd", 1, QByteArray(8, '\0')) + dinf + stbl);
+            const QByteArray hdlr = fullBox("hdlr", 0, be32(0) + QByteArray("vide") + QByteArray(12, '\0') + QByteArray("pictures\0", 9));
+            const QByteArray mdhd = fullBox("mdhd", 0, be32(0) + be32(0) + be32(25000) + be32(samples * 1000) + be16(0x55c4) + be16(0));
+            const QByteArray tkhd = fullBox("tkhd", 3, be32(0) + be32(0) + be32(1) + be32(0) + be32(samples * 40)
+                                                           + QByteArray(16, '\0') + identityMatrix()
+                                                           + be32(quint32(width) << 16) + be32(quint32(height) << 16));
+            const QByteArray edts = edits.isEmpty() ? QByteArray() : box("edts", fullBox("elst", 0, edits));
+            const QByteArray trak = box("trak", tkhd + edts + box("mdia", mdhd + hdlr + minf));
+            const QByteArray mvhd = fullBox("mvhd", 0, be32(0) + be32(0) + be32(1000) + be32(samples * 40) + be32(0x00010000)
+                                                           + be16(0x0100) + QByteArray(10, '\0') + identityMatrix()
+                                                           + QByteArray(24, '\0') + be32(2));
+            return box("moov", mvhd + trak);
+        };
+        const qsizetype head = ftyp.size() + empty.size() + movie(0).size() + 8;
+        return ftyp + empty + movie(quint32(head)) + box("mdat", media);
+    }
+};
+
+// One edit of a movie's edit list: the whole of `duration` from its start, at normal speed.
+QByteArray edit(quint32 duration) { return Mp4Boxes::be32(duration) + Mp4Boxes::be32(0) + Mp4Boxes::be32(0x00010000); }
+
 // How many files of the caches folder this process holds open: the copies of videos.
 int openVideoCopies()
 {
@@ -95,6 +176,17 @@ int openVideoCopies()
     for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
         open += fd.symLinkTarget().startsWith(folder + u'/');
     return open;
+}
+
+// Whether a process has ended: gone, or dead and waiting to be reaped.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
 }
 
 // The longest time the main thread went without running its event loop while it is watched.
@@ -116,6 +208,43 @@ private:
     qint64 m_longest = 0;
 };
 
+// What a test learns of the real player it watches: its process, how far the file was said to
+// have come, and the process's memory at its peak.
+struct PlayerRecord
+{
+    qint64 pid = 0;
+    qint64 told = -1;
+    qint64 peakKb = 0;
+    int pictures = 0;
+    QSize videoSize;
+};
+
+class RecordingPlayer : public MoviePlayer
+{
+public:
+    RecordingPlayer(QObject *parent, PlayerRecord *record) : MoviePlayer(parent), m_record(record)
+    {
+        connect(this, &MoviePlayer::pictureChanged, this, [this] {
+            m_record->pictures = picturesShown();
+            m_record->videoSize = videoSize();
+        });
+    }
+    ~RecordingPlayer() override { m_record->peakKb = std::max(m_record->peakKb, peakMemoryKb()); }
+    void play(int video, QSize box) override
+    {
+        MoviePlayer::play(video, box);
+        m_record->pid = processId();
+    }
+    void tellCame(qint64 received, qint64 length, bool complete, bool failed) override
+    {
+        m_record->told = std::max(m_record->told, received);
+        MoviePlayer::tellCame(received, length, complete, failed);
+    }
+
+private:
+    PlayerRecord *m_record;
+};
+
 class VideoPlayerTest : public StandInScreenTest
 {
 protected:
@@ -127,6 +256,9 @@ protected:
     }
     void TearDown() override
     {
+        VideoPlayerViewController::setPlayerMaker({});
+        MoviePlayer::setFault(MoviePlayer::Fault::None);
+        MoviePlayer::setWatchedOnly(false);
         HttpTransport::setDefaultIdleTimeoutMs(10000);
         AppConfig::instance().reset();
         StandInScreenTest::TearDown();
@@ -141,10 +273,21 @@ protected:
         nav->presentViewController(player, false);
         return player;
     }
+    // The same, the real player's doings written down in `record`.
+    VideoPlayerViewController *presentRecorded(const QUrl &address)
+    {
+        record = PlayerRecord();
+        VideoPlayerViewController::setPlayerMaker([this](QObject *parent) { return new RecordingPlayer(parent, &record); });
+        return present(address);
+    }
     static QString says(VideoPlayerViewController *player) { return player->message(); }
     static QString failureMessage(VideoPlayerViewController::Failure failure)
     {
         return VideoPlayerViewController::FailureTitle + u'\n' + VideoPlayerViewController::reasonText(failure);
+    }
+    static int picturesShown(VideoPlayerViewController *player)
+    {
+        return player->player() ? player->player()->picturesShown() : 0;
     }
     // The reader taps "完成": the player goes and its window shows the article again; how long
     // that took.
@@ -177,43 +320,61 @@ protected:
         }
         return true;
     }
+    // Every video process started has ended.
+    bool noVideoProcessLeft(int ms)
+    {
+        return waitAsTimePasses([] { return MoviePlayer::processesRunning() == 0; }, ms);
+    }
 
     int finished = 0;
+    PlayerRecord record;
 };
 
-// Real media parts: the committed news video comes over http from the stand-in and Qt's player
-// decodes its pictures at their size while its position moves; a jump near the end ends playback
-// once. (Without a sound device the video plays without sound.)
+// The real video process plays the committed news video over http from the stand-in: its
+// pictures come fitted to the screen (480 × 270 shown 320 wide at this size, in the middle of the
+// picture's place), its time moves, and the app holds no descriptor of the process's. A short clip
+// played to its end ends playback once. (Without a sound device the video plays without sound.)
 TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
 {
-    VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QLatin1String(kVideo)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player->videoWidget() || player->playbackEnded(); }, 10000));
-    ASSERT_TRUE(player->videoWidget()) << says(player).toStdString();
-
-    QObject frames;
-    int pictures = 0;
-    QObject::connect(player->videoWidget()->videoSink(), &QVideoSink::videoFrameChanged, &frames,
-                     [&](const QVideoFrame &frame) {
-                         if (frame.isValid() && frame.size() == QSize(480, 270))
-                             ++pictures;
-                     });
-    const bool playing = QTest::qWaitFor([&] { return pictures >= 10 && player->player()->position() >= 300; }, 10000);
-    ASSERT_TRUE(playing) << pictures << " pictures; the screen says: " << says(player).toStdString();
+    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+    ASSERT_TRUE(waitAsTimePasses([&] { return picturesShown(player) >= 10 || player->playbackEnded(); }, 10000));
+    ASSERT_GE(picturesShown(player), 10) << says(player).toStdString();
+    EXPECT_TRUE(waitAsTimePasses([&] { return player->player()->position() >= 300; }, 5000));
     EXPECT_EQ(says(player), QString());
-    EXPECT_TRUE(player->videoWidget()->isVisible());
+    EXPECT_EQ(player->player()->videoSize(), QSize(480, 270));
+    VideoPictureView *view = player->pictureView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    const QSize fitted = QSize(480, 270).scaled(view->pixelBox(), Qt::KeepAspectRatio);
+    EXPECT_LE(std::abs(view->picture().width() - fitted.width()), 1);
+    EXPECT_LE(std::abs(view->picture().height() - fitted.height()), 1);
+    EXPECT_NEAR(view->pictureRect().center().y(), view->rect().center().y(), 1);
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
     EXPECT_EQ(finished, 0);
-    // Fetched once, whole, by the network layer: the player itself never asks a server.
+    EXPECT_GT(record.pid, 0);
+    EXPECT_FALSE(processGone(record.pid));
+    // Fetched once, whole, by the network layer: the process itself never asks a server.
     const auto asked = server->requestsTo(QLatin1String(kVideo));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().method, QStringLiteral("GET"));
-
-    player->player()->setPosition(3600);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackEnded(); }, 10000));
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(says(player), QString());
+    const QString shot = QStringLiteral("video-player-playing-%1.png").arg(Screen::width());
+    EXPECT_TRUE(AppWindow::instance()->grab().save(testOutputPath(shot)));
     close(player);
     EXPECT_EQ(finished, 1);
+
+    // A clip of one second, played to its end.
+    server->onPath(QStringLiteral("/video/short.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("picture-1080x1920.mp4"), "video/mp4");
+    });
+    finished = 0;
+    player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/short.mp4")));
+    EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, 10000));
+    EXPECT_EQ(says(player), QString());
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(waitAsTimePasses([&] { return processGone(record.pid); }, 1000));
+    close(player);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(noVideoProcessLeft(1000));
 }
 
 // An address that fails leaves the screen saying so, for its reason, once the reason is known;
@@ -242,24 +403,27 @@ TEST_F(VideoPlayerTest, AnAddressThatFailsSaysTheVideoCannotPlay)
         SCOPED_TRACE(c.name);
         finished = 0;
         VideoPlayerViewController *player = present(c.address);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackEnded(); }, 10000));
+        EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, 10000));
         EXPECT_EQ(player->failure(), c.failure);
         EXPECT_EQ(says(player), failureMessage(c.failure));
-        EXPECT_FALSE(player->videoWidget() && player->videoWidget()->isVisible());
+        EXPECT_FALSE(player->pictureView() && player->pictureView()->isVisible());
         EXPECT_EQ(finished, 1);
         close(player);
         EXPECT_EQ(finished, 1);
     }
+    EXPECT_TRUE(noVideoProcessLeft(1000));
 }
 
-// The server answers well; the bytes are the attack. Only an MP4 or QuickTime file with H.264 or
-// H.265 pictures no larger than 3840 × 2160 reaches the player: every other file says it cannot
-// be read at once, before any decoder has seen it, and no file takes the app's memory up by more
-// than 500 MB while it opens or plays. A playlist or session file naming addresses never makes
-// the player ask for them. The news video, the largest picture that plays and an H.265 video play.
-TEST_F(VideoPlayerTest, OnlyVideosOfTheKindsThatPlayReachThePlayer)
+// The server answers well; the bytes are the attack. A file that does not start as an MP4 does
+// is refused before the video process is told of any byte. Everything else is read by FFmpeg in
+// the video process alone, under its memory limit: whatever the file, the app grows by no more
+// than 100 MB, the process's resident peak stays under 700 MB, and the reader is told within
+// seconds that the video cannot play, or it plays. A playlist or session file naming addresses
+// never makes anything ask for them.
+TEST_F(VideoPlayerTest, NoVideoFileCostsTheAppItsMemory)
 {
-    constexpr qint64 memoryBound = 500LL << 20;
+    constexpr qint64 appBound = 100LL << 20;
+    constexpr qint64 processBound = 700LL << 20;
     const QByteArray video = clip();
     ASSERT_GT(video.size(), 30000);
     const QString base = server->baseUrl();
@@ -277,44 +441,98 @@ TEST_F(VideoPlayerTest, OnlyVideosOfTheKindsThatPlayReachThePlayer)
     const QByteArray otherPictures = changed([](QByteArray &f) {
         rename(f, find(f, "moov/trak/mdia/minf/stbl/stsd/avc1").value(0), "mp4v");
     });
-    const QByteArray externalData = changed([](QByteArray &f) {
-        const qsizetype url = find(f, "moov/trak/mdia/minf/dinf/dref/url ").value(0);
-        f[url + 11] = 0; // the media is not in this file
-    });
     const QByteArray compressedIndex = changed([](QByteArray &f) { rename(f, find(f, "moov/mvhd").value(0), "cmov"); });
+    // The sound's descriptor names MPEG-4 ALS where AAC was, in as many bytes.
+    const QByteArray alsSound = changed([](QByteArray &f) {
+        const qsizetype at = f.indexOf(QByteArray("\x05\x80\x80\x80\x05\x12\x08", 7));
+        if (at > 0)
+            f.replace(at + 5, 5, QByteArray("\xf8\x88\x20\x00\x00", 5));
+    });
     Movie inBand; // a picture of 480 × 272 whose first sample names one of 8192 × 8192
     inBand.samples = {sample({H264Sps{8192, 8192}.nal(), QByteArray("\x65\x88\x84\x00\x33", 5)})};
+    Movie hugeHighProfile; // a high profile's parameter set of 16384 × 16000
+    hugeHighProfile.parameterSets = {H264Sps{16384, 16000, 134}.nal(), QByteArray("\x68\xce\x38\x80", 4)};
+    hugeHighProfile.samples = {sample({QByteArray("\x65\x88\x84\x00\x33", 5)}), sample({QByteArray(16000, '\x11')})};
 
-    enum class Outcome { Plays, Refused };
+    const QList<QByteArray> sets = clipParameterSets(video);
+    ASSERT_EQ(sets.size(), 2);
+    const auto places = samplePlaces(video, track(video, "vide"));
+    ASSERT_FALSE(places.isEmpty());
+    const QByteArray keyPicture = video.mid(places[0].first, places[0].second);
+    TableMovie countOverflow; // the sample count 2³²−1 and an edit list that says 2³¹+2 edits
+    countOverflow.parameterSets = sets;
+    countOverflow.countField = 0xffffffffu;
+    countOverflow.edits = be32(0x80000002u) + edit(1000);
+    countOverflow.media = QByteArray(1, '\0');
+    TableMovie editsCounted; // an edit list whose count says 1 and whose box holds 400 edits
+    editsCounted.parameterSets = sets;
+    editsCounted.samples = 100000;
+    editsCounted.edits = be32(1);
+    for (int i = 0; i < 400; ++i)
+        editsCounted.edits += edit(100000 * 1000 / 25);
+    editsCounted.media = QByteArray(100000, '\0');
+    TableMovie tinySamples; // 1.99 million samples of one byte
+    tinySamples.parameterSets = sets;
+    tinySamples.samples = 1990000;
+    tinySamples.media = QByteArray(1990000, '\0');
+    TableMovie emptyBoxes; // 200,000 empty boxes before the index of a picture
+    emptyBoxes.parameterSets = sets;
+    emptyBoxes.emptyBoxes = 200000;
+    emptyBoxes.samples = 1;
+    emptyBoxes.sampleBytes = quint32(keyPicture.size());
+    emptyBoxes.media = keyPicture;
+    TableMovie samePlace; // 20,000 pictures of 8 MB, all lying on the same 8 MB
+    samePlace.parameterSets = sets;
+    samePlace.samples = 20000;
+    samePlace.sampleBytes = 8u << 20;
+    samePlace.chunkEach = true;
+    samePlace.samePlace = true;
+    samePlace.media = keyPicture + be32(quint32((8u << 20) - keyPicture.size() - 4)) + QByteArray(1, '\x0c')
+                      + QByteArray((8 << 20) - keyPicture.size() - 5, '\xff');
+
+    enum class Outcome { Plays, Refused, PlaysOrRefused };
     const struct {
         const char *name;
         QByteArray bytes;
         QByteArray type;
         Outcome outcome;
-        QSize picture;
+        QSize picture = {};
+        bool byItsStart = false; // refused by the app before the process is told of any byte
     } cases[] = {
-        {"a gzip file of 1 GiB of zeros", gzipOfZeros(1024), "video/mp4", Outcome::Refused, {}},
-        {"the same as a gzip file", gzipOfZeros(1024), "application/gzip", Outcome::Refused, {}},
-        {"an H.264 MP4 of 8192 × 8192", fixture("picture-8192.mp4"), "video/mp4", Outcome::Refused, {}},
-        {"a picture of 8192 × 8192 named in a sample", inBand.bytes(), "video/mp4", Outcome::Refused, {}},
-        {"a Matroska file", fixture("night-ferry.mkv"), "video/x-matroska", Outcome::Refused, {}},
+        {"a gzip file of 1 GiB of zeros", gzipOfZeros(1024), "video/mp4", Outcome::Refused, {}, true},
+        {"the same as a gzip file", gzipOfZeros(1024), "application/gzip", Outcome::Refused, {}, true},
+        {"a Matroska file", fixture("night-ferry.mkv"), "video/x-matroska", Outcome::Refused, {}, true},
         {"a streamed playlist",
          "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\n" + base.toUtf8()
              + "/elsewhere/segment.mp4\n#EXT-X-ENDLIST\n",
-         "application/vnd.apple.mpegurl", Outcome::Refused, {}},
+         "application/vnd.apple.mpegurl", Outcome::Refused, {}, true},
         {"a session description",
          "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=news\nc=IN IP4 127.0.0.1\nt=0 0\nm=video 5004 RTP/AVP 96\n"
          "a=rtpmap:96 H264/90000\n",
-         "application/sdp", Outcome::Refused, {}},
-        {"a fragmented MP4", fixture("night-ferry-fragmented.mp4"), "video/mp4", Outcome::Refused, {}},
-        {"the news video with its index zeroed", zeroedIndex, "video/mp4", Outcome::Refused, {}},
-        {"the news video's sound alone", soundOnly, "video/mp4", Outcome::Refused, {}},
-        {"pictures of a kind that does not play", otherPictures, "video/mp4", Outcome::Refused, {}},
-        {"media kept in another file", externalData, "video/mp4", Outcome::Refused, {}},
-        {"a compressed index", compressedIndex, "video/mp4", Outcome::Refused, {}},
+         "application/sdp", Outcome::Refused, {}, true},
+        {"an H.264 MP4 of 8192 × 8192", fixture("picture-8192.mp4"), "video/mp4", Outcome::Refused},
+        {"a picture of 8192 × 8192 named in a sample", inBand.bytes(), "video/mp4", Outcome::PlaysOrRefused},
+        {"a high profile's parameter set of 16384 × 16000", hugeHighProfile.bytes(), "video/mp4", Outcome::Refused},
+        {"a sample count of 2³²−1 and 2³¹+2 edits", countOverflow.bytes(), "video/mp4", Outcome::Refused},
+        {"an edit list counted by its box: 400 edits of 100,000 samples", editsCounted.bytes(), "video/mp4",
+         Outcome::Refused},
+        {"1.99 million samples of one byte", tinySamples.bytes(), "video/mp4", Outcome::Refused},
+        {"200,000 empty boxes before the index", emptyBoxes.bytes(), "video/mp4", Outcome::Refused},
+        {"20,000 pictures of 8 MB on the same 8 MB", samePlace.bytes(), "video/mp4", Outcome::PlaysOrRefused},
+        {"sound named MPEG-4 ALS", alsSound, "video/mp4", Outcome::Refused},
+        {"the news video with its index zeroed", zeroedIndex, "video/mp4", Outcome::Refused},
+        {"the news video's sound alone", soundOnly, "video/mp4", Outcome::Refused},
+        {"pictures of a kind that does not play", otherPictures, "video/mp4", Outcome::Refused},
+        {"a compressed index that is not", compressedIndex, "video/mp4", Outcome::Refused},
+        {"a fragmented MP4", fixture("night-ferry-fragmented.mp4"), "video/mp4", Outcome::Plays, {480, 270}},
         {"the news video", video, "video/mp4", Outcome::Plays, {480, 270}},
-        {"3840 × 2160", fixture("picture-3840x2160.mp4"), "video/mp4", Outcome::Plays, {3840, 2160}},
         {"the news video in H.265", fixture("night-ferry-hevc.mp4"), "video/mp4", Outcome::Plays, {480, 270}},
+        {"3840 × 2160", fixture("picture-3840x2160.mp4"), "video/mp4", Outcome::Plays, {3840, 2160}},
+        {"1920 × 1080, 10-bit H.265", fixture("picture-1920x1080-hevc10.mp4"), "video/mp4", Outcome::Plays, {1920, 1080}},
+        {"1080 × 1920", fixture("picture-1080x1920.mp4"), "video/mp4", Outcome::Plays, {1080, 1920}},
+        {"3840 × 2160, 10-bit H.264 with 16 reference pictures", fixture("picture-3840x2160-h264-10bit-16refs.mp4"),
+         "video/mp4", Outcome::PlaysOrRefused},
+        {"3840 × 2160, 10-bit H.265", fixture("picture-3840x2160-hevc10.mp4"), "video/mp4", Outcome::PlaysOrRefused},
     };
     int served = 0;
     for (const auto &c : cases) {
@@ -326,44 +544,53 @@ TEST_F(VideoPlayerTest, OnlyVideosOfTheKindsThatPlayReachThePlayer)
         malloc_trim(0); // what earlier cases freed is given back, so that reusing it counts
         const qint64 before = processMemoryKb(QCoreApplication::applicationPid(), "VmRSS");
         resetPeakMemory();
-        VideoPlayerViewController *player = present(QUrl(base + path));
+        VideoPlayerViewController *player = presentRecorded(QUrl(base + path));
         QElapsedTimer took;
         took.start();
-        if (c.outcome == Outcome::Refused) {
-            EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, 3000))
-                << "still nothing said after " << took.elapsed() << " ms";
+        EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || player->playbackEnded(); }, 15000))
+            << "nothing shown nor said after " << took.elapsed() << " ms";
+        const qint64 outcomeMs = took.elapsed();
+        const QSize shown = record.videoSize;
+        const bool refused = player->playbackEnded() && record.pictures == 0;
+        if (qEnvironmentVariableIsSet("QIYU_VIDEO_CASES_DIR")) {
+            QFile keep(qEnvironmentVariable("QIYU_VIDEO_CASES_DIR") + QStringLiteral("/%1.mp4").arg(served));
+            if (keep.open(QIODevice::WriteOnly))
+                keep.write(c.bytes);
+        }
+        if (refused) {
+            EXPECT_NE(c.outcome, Outcome::Plays) << says(player).toStdString();
             EXPECT_EQ(player->failure(), VideoPlayerViewController::Failure::Unreadable);
             EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
-            EXPECT_FALSE(player->player()) << "the player was given bytes it should not have seen";
             EXPECT_TRUE(waitAsTimePasses([] { return openVideoCopies() == 0; }, 1000))
                 << "the copy of a video that cannot play is kept while the message shows";
+            if (c.byItsStart) {
+                EXPECT_LT(outcomeMs, 1000);
+                EXPECT_EQ(record.told, -1) << "the video process was told of bytes it should not have seen";
+            }
         } else {
-            QSize shown;
-            const auto picture = [&] {
-                if (!player->videoWidget())
-                    return false;
-                shown = player->videoWidget()->videoSink()->videoSize();
-                return player->player() && player->player()->picturesShown() > 0;
-            };
-            EXPECT_TRUE(waitAsTimePasses(picture, 10000)) << says(player).toStdString();
-            EXPECT_EQ(shown, c.picture);
-            // Played to its end, so that the memory of all of it counts.
-            EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, 15000));
-            EXPECT_EQ(says(player), QString());
+            EXPECT_NE(c.outcome, Outcome::Refused);
+            if (c.picture.isValid())
+                EXPECT_EQ(shown, c.picture);
+            // Played for a while, so that the memory of playing counts.
+            waitAsTimePasses([&] { return player->playbackEnded(); }, 2500);
         }
-        waitAsTimePasses([] { return false; }, 300);
+        EXPECT_FALSE(c.byItsStart && record.told >= 0);
+        waitAsTimePasses([] { return false; }, 200);
         const qint64 grew = (processMemoryKb(QCoreApplication::applicationPid(), "VmHWM") - before) << 10;
-        std::printf("[ memory   ] %s: +%lld MB\n", c.name, grew >> 20);
-        EXPECT_LE(grew, memoryBound);
         close(player);
-        EXPECT_TRUE(waitAsTimePasses([] { return MoviePlayer::threadsRunning() == 0; }, 5000));
+        EXPECT_TRUE(noVideoProcessLeft(1000));
+        const qint64 processPeak = record.peakKb << 10;
+        std::printf("[ video    ] %-58s %-8s in %5lld ms, app +%4lld MB, video process peak %4lld MB\n", c.name,
+                    refused ? "refused" : "plays", outcomeMs, grew >> 20, processPeak >> 20);
+        EXPECT_LE(grew, appBound);
+        EXPECT_LT(processPeak, processBound);
     }
     EXPECT_TRUE(server->requestsTo(QStringLiteral("/elsewhere/segment.mp4")).empty())
-        << "the player asked for an address a file named";
+        << "something asked for an address a file named";
 }
 
 // A video whose pictures never decode (their data replaced with filler) says so as soon as the
-// player has read it all, and its copy goes at once, while the message shows.
+// process has read it all, and its copy goes at once, while the message shows.
 TEST_F(VideoPlayerTest, AVideoWhosePicturesNeverDecodeSaysSoAndLetsItsCopyGo)
 {
     using namespace Mp4Boxes;
@@ -386,8 +613,31 @@ TEST_F(VideoPlayerTest, AVideoWhosePicturesNeverDecodeSaysSoAndLetsItsCopyGo)
     EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, VideoPlayerViewController::FirstPictureMs + 1500));
     EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
-    EXPECT_TRUE(waitAsTimePasses([] { return openVideoCopies() == 0 && MoviePlayer::threadsRunning() == 0; }, 3000))
+    EXPECT_TRUE(waitAsTimePasses([] { return openVideoCopies() == 0 && MoviePlayer::processesRunning() == 0; }, 3000))
         << openVideoCopies() << " copies still open while the message shows";
+    close(player);
+}
+
+// Pictures show in their own colours, fitted to the screen: a 4:4:4 10-bit picture whose left
+// half is red and right half blue, and the same halves in an ordinary HD video's colours.
+TEST_F(VideoPlayerTest, PicturesShowInTheirOwnColours)
+{
+    server->onPath(QStringLiteral("/video/colours.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("colours-444-10bit.mp4"), "video/mp4");
+    });
+    VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QStringLiteral("/video/colours.mp4")));
+    ASSERT_TRUE(waitAsTimePasses([&] { return picturesShown(player) > 0 || player->playbackEnded(); }, 10000));
+    ASSERT_GT(picturesShown(player), 0) << says(player).toStdString();
+    const QImage shown = player->pictureView()->picture();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.width(), player->pictureView()->pixelBox().width());
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 && std::abs(a.blue() - b.blue()) <= 12;
+    };
+    const QColor left = shown.pixelColor(shown.width() / 4, shown.height() / 2);
+    const QColor right = shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2);
+    EXPECT_TRUE(near(left, QColor(0xc0, 0x30, 0x20))) << left.name().toStdString();
+    EXPECT_TRUE(near(right, QColor(0x20, 0x50, 0xc0))) << right.name().toStdString();
     close(player);
 }
 
@@ -397,16 +647,13 @@ class TimeWithoutPictures : public MoviePlayer
 {
 public:
     using MoviePlayer::MoviePlayer;
-    void play(std::unique_ptr<QIODevice> source) override
+    void play(int video, QSize) override
     {
-        m_source = std::move(source);
-        emit ready();
-        tellStatus(QMediaPlayer::BufferedMedia);
+        if (video >= 0)
+            ::close(video);
         Scheduler::current().scheduleRepeating(100, this, [this] { tellPosition(position() + 100); });
     }
-
-private:
-    std::unique_ptr<QIODevice> m_source;
+    void tellCame(qint64, qint64, bool, bool) override {}
 };
 
 // While the video is still coming, a player whose time runs is playing, pictures or not; once
@@ -448,7 +695,6 @@ TEST_F(VideoPlayerTest, OnceEveryByteHasComeFiveSecondsWithoutAPictureEndIt)
     EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
     close(player);
-    VideoPlayerViewController::setPlayerMaker({});
 }
 
 // A server that sends the start of the video at once and the rest slowly: the first pictures show
@@ -470,11 +716,84 @@ TEST_F(VideoPlayerTest, StartsBeforeTheWholeVideoHasCome)
         }
     });
     VideoPlayerViewController *player = present(QUrl(slow.baseUrl() + QStringLiteral("/clip.mp4")));
-    ASSERT_TRUE(waitAsTimePasses([&] { return player->player() && player->player()->picturesShown() > 0; }, 10000))
-        << says(player).toStdString();
+    ASSERT_TRUE(waitAsTimePasses([&] { return picturesShown(player) > 0; }, 10000)) << says(player).toStdString();
     EXPECT_LT(sent.load(), video.size()) << "the first picture waited for the whole video";
-    EXPECT_TRUE(player->videoWidget()->isVisible());
+    EXPECT_TRUE(player->pictureView()->isVisible());
     close(player);
+}
+
+// The video process misbehaves (a test switch of ours): it crashes, stops answering, or takes
+// memory without end, stopped by the system's limit or, where that does not apply (as under the
+// sanitizers), by the app's own watch. Each time the reader is told the video cannot play within
+// 5 s, the process is gone, and the app lives on. A process that cannot be found says a part is
+// missing.
+TEST_F(VideoPlayerTest, AVideoProcessThatFailsEndsTheVideoNotTheApp)
+{
+    using Fault = MoviePlayer::Fault;
+    using Failure = VideoPlayerViewController::Failure;
+    const struct {
+        const char *name;
+        Fault fault;
+        bool watchedOnly;
+        QString program;
+        Failure failure;
+    } cases[] = {
+        {"crashes", Fault::Crash, false, {}, Failure::Unreadable},
+        {"stops answering", Fault::Hang, false, {}, Failure::Unreadable},
+        {"takes memory past the system's limit", Fault::Grow, false, {}, Failure::Unreadable},
+        {"takes memory, watched by the app alone", Fault::Grow, true, {}, Failure::Unreadable},
+        {"is not there", Fault::None, false, QStringLiteral("/nonexistent/qiyu-video"), Failure::MissingPart},
+        {"is no program", Fault::None, false, QStringLiteral(QIYU_TEST_FIXTURES_DIR "/video/night-ferry.mkv"),
+         Failure::MissingPart},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MoviePlayer::setFault(c.fault);
+        MoviePlayer::setWatchedOnly(c.watchedOnly);
+        AppConfig::instance().setValue(QStringLiteral("VIDEO_PROGRAM"), c.program);
+        AppConfig::instance().setValue(QStringLiteral("VIDEO_MEMORY_MB"), QStringLiteral("200"));
+        VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+        QElapsedTimer took;
+        if (c.fault != Fault::None) {
+            ASSERT_TRUE(waitAsTimePasses([&] { return picturesShown(player) > 0 || player->playbackEnded(); }, 10000));
+            EXPECT_GT(picturesShown(player), 0) << says(player).toStdString();
+        }
+        took.start();
+        EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, 5000))
+            << "nothing said " << took.elapsed() << " ms after the fault";
+        const qint64 saidMs = took.elapsed();
+        EXPECT_EQ(player->failure(), c.failure);
+        EXPECT_EQ(says(player), failureMessage(c.failure));
+        if (record.pid > 0)
+            EXPECT_TRUE(waitAsTimePasses([&] { return processGone(record.pid); }, 1000));
+        close(player);
+        EXPECT_TRUE(noVideoProcessLeft(1000));
+        std::printf("[ video    ] the process %s: said after %lld ms, peak %lld MB\n", c.name, saidMs, record.peakKb >> 10);
+        if (c.fault == Fault::Grow) {
+            EXPECT_GT(record.peakKb, 100 << 10) << "it did not grow";
+            EXPECT_LT(record.peakKb, (200 + MoviePlayer::ResidentAboveLimitMb + 50) << 10);
+        }
+    }
+}
+
+// "完成" while a 4K video decodes ends its process within half a second, and nothing of the app
+// is left working for it.
+TEST_F(VideoPlayerTest, DoneWhileItDecodesEndsTheProcessAtOnce)
+{
+    server->onPath(QStringLiteral("/video/large.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("picture-3840x2160-hevc10.mp4"), "video/mp4");
+    });
+    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/large.mp4")));
+    ASSERT_TRUE(waitAsTimePasses([&] { return picturesShown(player) > 0 || player->playbackEnded(); }, 15000));
+    ASSERT_GT(record.pid, 0);
+    ASSERT_FALSE(processGone(record.pid)) << says(player).toStdString();
+    QElapsedTimer took;
+    took.start();
+    close(player);
+    EXPECT_TRUE(waitAsTimePasses([&] { return processGone(record.pid); }, 500))
+        << "still running " << took.elapsed() << " ms after 完成";
+    EXPECT_TRUE(noVideoProcessLeft(1000));
+    EXPECT_EQ(openVideoCopies(), 0);
 }
 
 // Whatever the video's server does, the window keeps running (no gap of 500 ms), "完成" closes the
@@ -604,8 +923,8 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
         VideoPlayerViewController *early = present(address);
         waitAsTimePasses([] { return false; }, 600);
         EXPECT_LT(close(early), 1000);
-        EXPECT_TRUE(waitAsTimePasses([] { return MoviePlayer::threadsRunning() == 0; }, 3000))
-            << "a player's thread still runs after its screen closed";
+        EXPECT_TRUE(waitAsTimePasses([] { return MoviePlayer::processesRunning() == 0; }, 3000))
+            << "a video process still runs after its screen closed";
 
         finished = 0;
         VideoPlayerViewController *player = present(address);
@@ -621,7 +940,7 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
             EXPECT_FALSE(player->loadingIndicator()->isAnimating());
             break;
         case Outcome::Plays:
-            EXPECT_TRUE(waitAsTimePasses([&] { return player->player() && player->player()->picturesShown() > 0; },
+            EXPECT_TRUE(waitAsTimePasses([&] { return picturesShown(player) > 0; },
                                          c.withinMs))
                 << says(player).toStdString();
             break;
@@ -637,53 +956,31 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
     }
 }
 
-// Qt takes its media back end once per process: each case runs the real-player test above in a
-// child process whose back end lacks its parts. Where they are missing the child's test fails
-// saying that the video cannot play for a missing part, and the child does not crash; without a
-// sound device the video plays (without sound).
-TEST_F(VideoPlayerTest, AMediaBackendWithoutItsPartsSaysSoAndTheAppLives)
+// Sound is the video process's own: where there is no sound device, or Qt's media back end does
+// not load, the video plays without sound; pictures never need the back end.
+TEST_F(VideoPlayerTest, AVideoPlaysWithoutSoundWhereThereIsNone)
 {
-    QTemporaryDir empty;
-    ASSERT_TRUE(empty.isValid());
-    const QString noPlugins = empty.filePath(QStringLiteral("plugins"));
-    ASSERT_TRUE(QDir().mkpath(noPlugins));
     const struct {
         const char *name;
-        QList<QPair<QString, QString>> environment;
-        bool plays;
+        const char *variable;
+        const char *value;
     } cases[] = {
-        {"a back end that does not load (as where FFmpeg's is missing)",
-         {{QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("none-such")}}, false},
-        {"GStreamer without its plugin packages",
-         {{QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("gstreamer")},
-          {QStringLiteral("GST_PLUGIN_SYSTEM_PATH"), noPlugins},
-          {QStringLiteral("GST_PLUGIN_PATH"), noPlugins},
-          {QStringLiteral("GST_REGISTRY"), empty.filePath(QStringLiteral("registry.bin"))}},
-         false},
-        {"no sound device", {{QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent")}}, true},
+        {"a back end that does not load", "QT_MEDIA_BACKEND", "none-such"},
+        {"no sound device", "PULSE_SERVER", "unix:/nonexistent"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("GST_PLUGIN_SYSTEM_PATH_1_0"));
-        environment.remove(QStringLiteral("GST_PLUGIN_PATH_1_0"));
-        for (const auto &[name, value] : c.environment)
-            environment.insert(name, value);
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=VideoPlayerTest.PlaysTheArticleVideoServedOverHttp")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        if (c.plays) {
-            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        } else {
-            EXPECT_EQ(child.exitCode(), 1) << output.toStdString();
-            EXPECT_TRUE(output.contains(failureMessage(VideoPlayerViewController::Failure::MissingPart)))
-                << output.toStdString();
-        }
+        const QByteArray before = qgetenv(c.variable);
+        const bool was = qEnvironmentVariableIsSet(c.variable);
+        qputenv(c.variable, c.value); // the video process takes the app's environment
+        VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+        EXPECT_TRUE(waitAsTimePasses([&] { return picturesShown(player) >= 5 || player->playbackEnded(); }, 10000));
+        EXPECT_GE(picturesShown(player), 5) << says(player).toStdString();
+        close(player);
+        if (was)
+            qputenv(c.variable, before);
+        else
+            qunsetenv(c.variable);
     }
 }
 

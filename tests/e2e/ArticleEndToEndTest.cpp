@@ -15,6 +15,7 @@
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MoviePlayer.h"
+#include "platform/ui/VideoPictureView.h"
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoBrowser.h"
@@ -31,9 +32,6 @@
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -189,8 +187,8 @@ TEST_F(ArticleEndToEnd, CommentBarAndShareSheet)
 namespace {
 
 // The reader taps the video article's first picture: the video comes over http from the
-// stand-in and plays in Qt's real player. (The crash hunt walked into this tap and the app went
-// down where the media back end lacked its parts.)
+// stand-in and plays in the real video process, its pictures on the screen. (The crash hunt walked
+// into this tap and the app went down where the media back end lacked its parts.)
 TEST_F(ArticleEndToEnd, TappingTheVideoPicturePlaysTheVideo)
 {
     auto *screen = openArticle(QStringLiteral("2361004"), QStringLiteral("2361"));
@@ -200,21 +198,18 @@ TEST_F(ArticleEndToEnd, TappingTheVideoPicturePlaysTheVideo)
     ASSERT_TRUE(tapInPage(*engine, engine->engineView()->focusProxy(), QStringLiteral("img")));
 
     VideoPlayerViewController *player = nullptr;
+    const auto pictures = [&] { return player && player->player() ? player->player()->picturesShown() : 0; };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         player = screen->videoPlayer();
-        return player && (player->videoWidget() || player->playbackEnded());
+        return player && (pictures() >= 10 || player->playbackEnded());
     }, 10000));
-    ASSERT_TRUE(player->videoWidget()) << player->message().toStdString();
-    QObject frames;
-    int pictures = 0;
-    QObject::connect(player->videoWidget()->videoSink(), &QVideoSink::videoFrameChanged, &frames,
-                     [&](const QVideoFrame &frame) { pictures += frame.isValid() ? 1 : 0; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pictures >= 10 && player->player()->position() >= 300; }, 10000))
-        << pictures << " pictures; the screen says: " << player->message().toStdString();
+    EXPECT_GE(pictures(), 10) << "the screen says: " << player->message().toStdString();
+    EXPECT_TRUE(player->pictureView()->isVisible());
     EXPECT_EQ(player->message(), QString());
     player->done();
     flushDeletes();
     EXPECT_FALSE(screen->videoPlayer());
+    EXPECT_TRUE(QTest::qWaitFor([] { return MoviePlayer::processesRunning() == 0; }, 1000));
 }
 
 // The same road in the narrow window the layouts are drawn for.

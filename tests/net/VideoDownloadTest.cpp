@@ -1,6 +1,6 @@
-// An article's video fetched into a private file: read back while the rest is coming and whole
-// once complete; a reader waiting for bytes still to come returns at once on a cancel, which also
-// ends the exchange within a moment whatever the server does; only a 2xx reply is a video.
+// An article's video fetched into a private file: readable (read-only) while the rest is coming
+// and whole once complete; a cancel ends the exchange within a moment whatever the server does;
+// only a 2xx reply is a video, and only a file that starts as an MP4 does is played.
 #include "net/VideoDownload.h"
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
@@ -15,6 +15,9 @@
 
 #include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,50 +54,48 @@ protected:
         }
         return true;
     }
-    // Everything a reader gets, in pieces of `piece` bytes, until the end (or -1).
-    static QByteArray readAll(VideoDownload &download, qint64 piece)
+    // What the file holds so far, read through the descriptor the video process gets.
+    static QByteArray fileOf(const VideoDownload &download)
     {
+        const int fd = download.openForReading();
+        if (fd < 0)
+            return QByteArray("no file");
         QByteArray all;
-        QByteArray buffer(piece, Qt::Uninitialized);
-        for (;;) {
-            const qint64 n = download.read(all.size(), buffer.data(), piece);
-            if (n <= 0)
-                return n == 0 ? all : QByteArray("failed");
-            all.append(buffer.constData(), n);
-        }
+        char buffer[4096];
+        for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, off_t(all.size()))) > 0;)
+            all.append(buffer, n);
+        ::close(fd);
+        return all;
     }
 };
 
-// While the video trickles in, a reader gets each part as it comes (waiting in between) and the
-// whole video in the end; the file is the reader's alone and goes with the download.
-TEST_F(VideoDownloadTest, ReadsBackWhatCameWhileTheRestIsComing)
+// While the video trickles in, the file holds what came so far and the whole video in the end;
+// the descriptor for the video process reads it and cannot write it; the file is the reader's
+// alone and goes with the download.
+TEST_F(VideoDownloadTest, TheFileHoldsWhatCameWhileTheRestIsComing)
 {
     const QByteArray body = movie(8, 100);
     server().setBehaviour(QStringLiteral("/video/slow.mp4"), Behaviour::trickle(body, 1));
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(address("/video/slow.mp4")), folder());
 
-    std::atomic<bool> readBeforeTheEnd{false};
-    auto reader = std::async(std::launch::async, [&] {
-        QByteArray all;
-        char buffer[700];
-        for (;;) {
-            const qint64 n = download->read(all.size(), buffer, sizeof buffer);
-            if (n <= 0)
-                return n == 0 ? all : QByteArray("failed");
-            all.append(buffer, n);
-            if (download->progress().state == State::Receiving)
-                readBeforeTheEnd = true;
-        }
-    });
-    // The reader waits for the bytes still to come rather than taking their absence for the end.
-    EXPECT_TRUE(waitFor([&] { return download->isAwaited(); }, 5000));
-    EXPECT_EQ(reader.get(), body);
-    EXPECT_TRUE(readBeforeTheEnd);
+    ASSERT_TRUE(waitFor([&] { return download->progress().received > 100; }, 5000));
+    const VideoDownload::Progress partway = download->progress();
+    if (partway.state == State::Receiving) {
+        EXPECT_TRUE(partway.playable);
+        EXPECT_TRUE(body.startsWith(fileOf(*download).left(partway.received)));
+    }
+    ASSERT_TRUE(waitFor([&] { return download->progress().state == State::Complete; }, 5000));
+    EXPECT_EQ(fileOf(*download), body);
     const VideoDownload::Progress progress = download->progress();
-    EXPECT_EQ(progress.state, State::Complete);
     EXPECT_EQ(progress.received, body.size());
     EXPECT_EQ(progress.length, body.size());
     EXPECT_TRUE(progress.playable);
+    const int fd = download->openForReading();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+    EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_EQ(::pwrite(fd, "x", 1, 0), -1);
+    ::close(fd);
 
     // Qt keeps the file nameless where the system allows; a named one is the owner's alone.
     for (const QFileInfo &file : QDir(folder()).entryInfoList(QDir::Files | QDir::Hidden))
@@ -105,25 +106,56 @@ TEST_F(VideoDownloadTest, ReadsBackWhatCameWhileTheRestIsComing)
     EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 2000));
 }
 
-// A cancel wakes a reader waiting for bytes that a silent server will never send, and ends the
-// exchange within a moment; reads after it fail.
-TEST_F(VideoDownloadTest, ACancelEndsWaitingReadersAndTheExchangeAtOnce)
+// A cancel ends the exchange with a silent server within a moment.
+TEST_F(VideoDownloadTest, ACancelEndsTheExchangeAtOnce)
 {
     server().setBehaviour(QStringLiteral("/video/silent.mp4"), Behaviour::stall());
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(address("/video/silent.mp4")), folder());
-    auto reader = std::async(std::launch::async, [&] {
-        char byte;
-        return download->read(0, &byte, 1);
-    });
-    ASSERT_TRUE(waitFor([&] { return download->isAwaited(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !server().requestsTo(QStringLiteral("/video/silent.mp4")).empty(); }, 2000));
     QElapsedTimer clock;
     clock.start();
     download->cancel();
-    EXPECT_EQ(reader.get(), -1);
-    EXPECT_LT(clock.elapsed(), 100);
     EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Cancelled; }, 1000));
-    char byte;
-    EXPECT_EQ(download->read(0, &byte, 1), -1);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+// The first box tells an MP4 or QuickTime file from anything else; nothing more of the file is
+// read. Too short a file is no video.
+TEST(VideoStartTest, OnlyAFileTypeBoxStartsAVideo)
+{
+    using Start = VideoDownload::Start;
+    const auto be = [](quint64 v, int bytes) {
+        QByteArray b;
+        for (int i = bytes - 1; i >= 0; --i)
+            b.append(char(v >> (8 * i)));
+        return b;
+    };
+    const struct {
+        const char *name;
+        QByteArray first;
+        bool complete;
+        Start start;
+    } cases[] = {
+        {"a file type box", be(24, 4) + "ftypisom" + be(0, 4), false, Start::Mp4},
+        {"its header alone, more to come", be(24, 4) + "ftyp", false, Start::Mp4},
+        {"a 64-bit size", be(1, 4) + "ftyp" + be(32, 8), false, Start::Mp4},
+        {"a 64-bit size still to come", be(1, 4) + "ftyp" + be(0, 4), false, Start::Unknown},
+        {"a 64-bit size too small", be(1, 4) + "ftyp" + be(16, 8), false, Start::Other},
+        {"seven bytes so far", be(24, 4) + "fty", false, Start::Unknown},
+        {"seven bytes, all there is", be(24, 4) + "fty", true, Start::Other},
+        {"a box without a brand", be(8, 4) + "ftyp", false, Start::Other},
+        {"a box to the file's end", be(0, 4) + "ftyp", false, Start::Other},
+        {"the index first (an old QuickTime file)", be(1000, 4) + "moov", false, Start::Other},
+        {"media first", be(1000, 4) + "mdat", false, Start::Other},
+        {"Matroska", QByteArray("\x1a\x45\xdf\xa3\x9f\x42\x86\x81", 8), false, Start::Other},
+        {"a playlist", "#EXTM3U\n#EXT", false, Start::Other},
+        {"gzip", QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8), false, Start::Other},
+        {"nothing", QByteArray(), true, Start::Other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VideoDownload::startOf(c.first, c.complete), c.start);
+    }
 }
 
 // What is not a whole 2xx reply, or not a video, is no video: the reader learns that the bytes
@@ -145,20 +177,23 @@ TEST_F(VideoDownloadTest, OnlyAWholeSuccessfulReplyIsAVideo)
     const struct {
         const char *path;
         State state;
-        QByteArray read;
+        bool playable;
     } cases[] = {
-        {"/video/page.mp4", State::Complete, video},
-        {"/video/moved.mp4", State::Complete, video},
-        {"/video/none.mp4", State::Failed, "failed"},
-        {"/video/broken.mp4", State::Failed, "failed"},
-        {"/video/huge.mp4", State::Failed, "failed"},
-        {"/video/text.mp4", State::Refused, "failed"},
+        {"/video/page.mp4", State::Complete, true},
+        {"/video/moved.mp4", State::Complete, true},
+        {"/video/none.mp4", State::Failed, false},
+        {"/video/broken.mp4", State::Failed, false},
+        {"/video/huge.mp4", State::Failed, false}, // refused by its declared length
+        {"/video/text.mp4", State::Refused, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(address(c.path)), folder());
-        EXPECT_EQ(readAll(*download, 4), c.read);
-        EXPECT_TRUE(waitFor([&] { return download->progress().state == c.state; }, 3000));
+        EXPECT_TRUE(waitFor([&] { return download->progress().state == c.state; }, 3000))
+            << int(download->progress().state);
+        EXPECT_EQ(download->progress().playable, c.playable);
+        if (c.state == State::Complete)
+            EXPECT_EQ(fileOf(*download), video);
     }
 
     // A redirect's own page is no part of the video it leads to.
@@ -169,7 +204,8 @@ TEST_F(VideoDownloadTest, OnlyAWholeSuccessfulReplyIsAVideo)
             c.send(ScriptedHttpServer::head(200, {"Content-Length: " + QByteArray::number(video.size())}) + video);
     });
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(moving.baseUrl() + QStringLiteral("/moved")), folder());
-    EXPECT_EQ(readAll(*download, 64), video);
+    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Complete; }, 3000));
+    EXPECT_EQ(fileOf(*download), video);
 }
 
 // A file that is not a video the app plays ends its fetch as soon as that shows, however much
@@ -184,8 +220,6 @@ TEST_F(VideoDownloadTest, AFileThatIsNoVideoEndsItsFetchAtOnce)
             sent += piece.size();
     });
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(endless.baseUrl() + QStringLiteral("/video.mp4")), folder());
-    char byte;
-    EXPECT_EQ(download->read(0, &byte, 1), -1);
     EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Refused; }, 1000));
     const qint64 then = sent.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -1,216 +1,438 @@
 #include "platform/ui/MoviePlayer.h"
 
-#include "platform/core/Dispatch.h"
-#include "platform/core/MediaBackend.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/VideoWire.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QCoreApplication>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QPointer>
-#include <QThread>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSocketNotifier>
 
 #include <algorithm>
-#include <mutex>
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
-// The players' threads that have not ended yet (main thread only).
-QList<QPointer<QThread>> &runningThreads()
+MoviePlayer::Fault g_fault = MoviePlayer::Fault::None;
+bool g_watchedOnly = false;
+
+#ifdef QIYU_SANITIZED
+constexpr bool kSystemLimit = false;
+#else
+constexpr bool kSystemLimit = true;
+#endif
+
+constexpr qint64 kMostMemoryMb = 600;
+constexpr qint64 kLeastMemoryMb = 64;
+// At most this many messages are read at a time, so that a process that speaks without end
+// never holds the main thread.
+constexpr int kMessagesAtATime = 64;
+#ifndef CLOSE_RANGE_CLOEXEC
+constexpr unsigned kCloseRangeCloexec = 1u << 2;
+#else
+constexpr unsigned kCloseRangeCloexec = CLOSE_RANGE_CLOEXEC;
+#endif
+
+// The processes started and not yet ended (main thread only).
+QList<QPointer<QProcess>> &processes()
 {
-    static QList<QPointer<QThread>> threads;
-    return threads;
+    static QList<QPointer<QProcess>> started;
+    return started;
 }
 
-}
-
-// What the player's threads hand to the main thread.
-struct MoviePlayer::Shared
+// The resident memory of a process and its peak, in kilobytes, from /proc (no more than a
+// small read of the kernel's own text).
+struct Memory
 {
-    MoviePlayer *owner = nullptr; // read and cleared on the main thread only
-
-    std::mutex mutex;
-    QVideoFrame newest;       // the newest picture not shown yet
-    bool pictureSent = false; // a call to show it is on its way
-
-    // Runs `tell` with the player on the main thread, unless the player is gone by then.
-    static void post(const std::shared_ptr<Shared> &shared, std::function<void(MoviePlayer &)> tell)
-    {
-        Dispatch::main([shared, tell = std::move(tell)] {
-            if (shared->owner)
-                tell(*shared->owner);
-        });
-    }
+    qint64 residentKb = 0;
+    qint64 peakKb = 0;
 };
-
-// The player and all of Qt's media objects, on the player's thread.
-class MoviePlayer::Worker : public QObject
+std::optional<Memory> memoryOf(qint64 pid)
 {
-public:
-    // Takes the source now, so that it goes with the worker even if the player never starts.
-    Worker(std::shared_ptr<Shared> shared, QIODevice *source) : m_shared(std::move(shared)), m_source(source) {}
-    ~Worker() override
-    {
-        // The player goes first: it stops its own threads, which may be reading the source.
-        delete m_player;
-        delete m_source;
-    }
-
-    void start()
-    {
-        // Qt stops the program making a player that lacks these; looked at here, off the main
-        // thread, since finding out loads the back end.
-        if (!MediaBackend::missingParts().isEmpty()) {
-            fail(Failure::MissingPart);
-            return;
-        }
-        m_player = new QMediaPlayer;
-        // A back end that cannot make a player gives one that has nothing to play with.
-        if (!m_player->isAvailable()) {
-            fail(Failure::MissingPart);
-            return;
-        }
-        Shared::post(m_shared, [](MoviePlayer &player) { emit player.ready(); });
-        // Qt 6.4's FFmpeg player crashes playing sound where there is no sound device (no sound
-        // server): there the video plays without sound.
-        if (!QMediaDevices::defaultAudioOutput().isNull())
-            m_player->setAudioOutput(new QAudioOutput(m_player));
-        auto *sink = new QVideoSink(m_player);
-        // Pictures come on the player's rendering thread; only the newest waits for the main one.
-        const std::shared_ptr<Shared> shared = m_shared;
-        connect(sink, &QVideoSink::videoFrameChanged, sink, [shared](const QVideoFrame &frame) {
-            if (!frame.isValid())
-                return;
-            {
-                std::lock_guard lock(shared->mutex);
-                shared->newest = frame;
-                if (shared->pictureSent)
-                    return;
-                shared->pictureSent = true;
-            }
-            Shared::post(shared, [shared](MoviePlayer &player) {
-                QVideoFrame newest;
-                {
-                    std::lock_guard lock(shared->mutex);
-                    newest = std::exchange(shared->newest, QVideoFrame());
-                    shared->pictureSent = false;
-                }
-                player.show(newest);
-            });
-        }, Qt::DirectConnection);
-        m_player->setVideoOutput(sink);
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [shared](QMediaPlayer::MediaStatus status) {
-            Shared::post(shared, [status](MoviePlayer &player) { player.tellStatus(status); });
-        });
-        connect(m_player, &QMediaPlayer::positionChanged, this, [shared](qint64 ms) {
-            Shared::post(shared, [ms](MoviePlayer &player) { player.tellPosition(ms); });
-        });
-        connect(m_player, &QMediaPlayer::durationChanged, this, [shared](qint64 ms) {
-            Shared::post(shared, [ms](MoviePlayer &player) { player.m_duration = ms; });
-        });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { fail(Failure::Unreadable); });
-        // Opens the source here, reading what the opening needs, however long its bytes take.
-        m_player->setSourceDevice(m_source);
-        m_player->play();
-    }
-
-    void setPosition(qint64 ms)
-    {
-        if (m_player)
-            m_player->setPosition(ms);
-    }
-
-private:
-    void fail(Failure failure)
-    {
-        Shared::post(m_shared, [failure](MoviePlayer &player) { emit player.failed(failure); });
-    }
-
-    std::shared_ptr<Shared> m_shared;
-    QMediaPlayer *m_player = nullptr;
-    QIODevice *m_source = nullptr;
-};
-
-MoviePlayer::MoviePlayer(QObject *parent) : QObject(parent), m_shared(std::make_shared<Shared>())
-{
-    m_shared->owner = this;
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/status";
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char text[4096];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return std::nullopt;
+    const QByteArray status(text, n);
+    const auto field = [&status](const char *name) -> qint64 {
+        const qsizetype at = status.indexOf(name);
+        if (at < 0)
+            return 0;
+        const qsizetype end = status.indexOf('\n', at);
+        return status.mid(at + qsizetype(qstrlen(name)), end - at - qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
+    };
+    return Memory{field("VmRSS:"), field("VmHWM:")};
 }
 
-MoviePlayer::~MoviePlayer()
-{
-    m_shared->owner = nullptr;
-    if (m_thread)
-        m_thread->quit(); // the worker and the thread go once the thread's loop has ended
 }
 
-void MoviePlayer::setVideoOutput(QVideoSink *pictures) { m_output = pictures; }
+void MoviePlayer::setFault(Fault fault) { g_fault = fault; }
 
-void MoviePlayer::play(std::unique_ptr<QIODevice> source)
+void MoviePlayer::setWatchedOnly(bool watchedOnly) { g_watchedOnly = watchedOnly; }
+
+qint64 MoviePlayer::memoryLimitMb()
 {
-    if (m_thread)
+    const qint64 configured = AppConfig::instance().value(QStringLiteral("VIDEO_MEMORY_MB")).toLongLong();
+    return qBound(kLeastMemoryMb, configured > 0 ? configured : kMostMemoryMb, kMostMemoryMb);
+}
+
+QString MoviePlayer::program()
+{
+    const QString configured = AppConfig::instance().value(QStringLiteral("VIDEO_PROGRAM"));
+    if (!configured.isEmpty())
+        return configured;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/qiyu-video");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef QIYU_VIDEO_PROGRAM
+    return QStringLiteral(QIYU_VIDEO_PROGRAM);
+#else
+    return beside;
+#endif
+}
+
+MoviePlayer::MoviePlayer(QObject *parent) : QObject(parent) {}
+
+MoviePlayer::~MoviePlayer() { stopProcess(); }
+
+qint64 MoviePlayer::processId() const { return m_process ? m_pid : 0; }
+
+int MoviePlayer::processesRunning()
+{
+    processes().removeAll(nullptr);
+    return int(std::count_if(processes().begin(), processes().end(),
+                             [](const QPointer<QProcess> &p) { return p && p->state() != QProcess::NotRunning; }));
+}
+
+void MoviePlayer::play(int video, QSize box)
+{
+    if (m_process || m_done) {
+        if (video >= 0)
+            ::close(video);
         return;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("movie player"));
-    source->moveToThread(m_thread);
-    m_worker = new Worker(m_shared, source.release());
-    m_worker->moveToThread(m_thread);
-    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    // A thread still ending when the program ends is waited for, not cut off mid-way.
-    static const bool joinedAtExit = [] {
-        qAddPostRoutine([] { finishAll(); });
+    }
+    const QString path = program();
+    const VideoWire::Slots layout{qBound(1, box.width(), int(VideoWire::MaxBoxSide)),
+                                 qBound(1, box.height(), int(VideoWire::MaxBoxSide)), Slots};
+    int pair[2] = {-1, -1};
+    int memory = -1;
+    void *mapped = MAP_FAILED;
+    const auto giveUp = [&](Failure failure) {
+        for (int fd : {video, pair[0], pair[1], memory})
+            if (fd >= 0)
+                ::close(fd);
+        if (mapped != MAP_FAILED)
+            ::munmap(mapped, layout.totalBytes());
+        // Told once the caller has connected to what it started.
+        QMetaObject::invokeMethod(this, [this, failure] { tellFailure(failure); }, Qt::QueuedConnection);
+    };
+    if (video < 0 || !QFileInfo(path).isExecutable()) {
+        giveUp(video < 0 ? Failure::Unreadable : Failure::MissingPart);
+        return;
+    }
+    // The pictures' memory cannot change size under the app once sealed, whatever the process
+    // does to it: the app's reads of it never fault.
+    memory = ::memfd_create("qiyu-video-pictures", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (memory < 0 || ::ftruncate(memory, off_t(layout.totalBytes())) != 0
+        || ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0
+        || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0
+        || (mapped = ::mmap(nullptr, layout.totalBytes(), PROT_READ, MAP_SHARED, memory, 0)) == MAP_FAILED) {
+        giveUp(Failure::MissingPart);
+        return;
+    }
+
+    m_box = QSize(layout.boxWidth, layout.boxHeight);
+    m_socket = pair[0];
+    m_pictures = static_cast<const uchar *>(mapped);
+    m_picturesBytes = qsizetype(layout.totalBytes());
+
+    // Owned by no one: it goes once the system has ended the process (see stopProcess), and one
+    // still running when the app quits dies with it.
+    m_process = new QProcess;
+    m_process->setProgram(path);
+    QStringList arguments = {QStringLiteral("--box"), QStringLiteral("%1x%2").arg(layout.boxWidth).arg(layout.boxHeight),
+                             QStringLiteral("--slots"), QString::number(layout.count)};
+    const char *fault = g_fault == Fault::Crash ? "crash" : g_fault == Fault::Hang ? "hang" : g_fault == Fault::Grow ? "grow" : nullptr;
+    if (fault)
+        arguments << QStringLiteral("--fault") << QString::fromLatin1(fault);
+    m_process->setArguments(arguments);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const bool limited = kSystemLimit && !g_watchedOnly;
+    const rlim_t limitBytes = rlim_t(memoryLimitMb()) << 20;
+    const pid_t app = ::getpid();
+    // In the child, between fork and exec: only calls that are safe there.
+    m_process->setChildProcessModifier([control = pair[1], video, memory, limited, limitBytes, app] {
+        const int from[3] = {control, video, memory};
+        int moved[3];
+        for (int i = 0; i < 3; ++i)
+            moved[i] = ::fcntl(from[i], F_DUPFD_CLOEXEC, 10);
+        for (int i = 0; i < 3; ++i)
+            if (moved[i] < 0 || ::dup2(moved[i], VideoWire::ControlFd + i) < 0)
+                ::_exit(127);
+        // Nothing else of the app's crosses: every other descriptor closes at exec.
+        if (::syscall(SYS_close_range, VideoWire::PicturesFd + 1, ~0u, kCloseRangeCloexec) != 0) {
+            rlimit files{};
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            const int last = int(qMin<rlim_t>(files.rlim_cur, 65536));
+            for (int fd = VideoWire::PicturesFd + 1; fd < last; ++fd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        if (limited) {
+            const rlimit data{limitBytes, limitBytes};
+            ::setrlimit(RLIMIT_DATA, &data);
+        }
+        // It dies with the app, however the app ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != app)
+            ::_exit(127);
+    });
+    connect(m_process, &QProcess::finished, this, &MoviePlayer::processEnded);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            processEnded();
+    });
+    processes().append(m_process);
+    m_process->start();
+    ::close(pair[1]);
+    ::close(video);
+    ::close(memory);
+    if (!m_process)
+        return; // it did not start, and said so
+    m_pid = m_process->processId();
+
+    m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &MoviePlayer::readProcess);
+    m_heardAtMs = Scheduler::current().nowMs();
+    m_watch = Scheduler::current().scheduleRepeating(WatchEveryMs, this, [this] { watch(); });
+    if (!m_unsent.empty())
+        send(std::exchange(m_unsent, {}));
+}
+
+void MoviePlayer::tellCame(qint64 received, qint64 length, bool complete, bool failed)
+{
+    VideoWire::Came came;
+    came.received = qMax<qint64>(0, received);
+    came.length = qMax(came.received, length);
+    came.state = failed ? VideoWire::Came::Failed : complete ? VideoWire::Came::Complete : VideoWire::Came::Coming;
+    const std::vector<char> bytes = VideoWire::write(came);
+    // Only the newest word counts: one the process did not take yet is replaced.
+    if (m_socket < 0 || !send(bytes))
+        m_unsent = bytes;
+    else
+        m_unsent.clear();
+}
+
+bool MoviePlayer::send(const std::vector<char> &bytes)
+{
+    if (m_socket < 0)
+        return false;
+    for (;;) {
+        const ssize_t n = ::send(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == ssize_t(bytes.size());
+    }
+}
+
+void MoviePlayer::readProcess()
+{
+    std::optional<VideoWire::Picture> newest;
+    char bytes[VideoWire::MaxMessageBytes + 1];
+    for (int i = 0; i < kMessagesAtATime && m_socket >= 0; ++i) {
+        // A message longer than any there is says so by its length, and is refused.
+        const ssize_t n = ::recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        if (n == 0) {
+            // The process closed its end: its exit is told by the process itself.
+            m_notifier->setEnabled(false);
+            break;
+        }
+        if (!take(bytes, qsizetype(n), newest)) {
+            stopProcess();
+            tellFailure(Failure::Unreadable);
+            return;
+        }
+        if (m_done)
+            break;
+    }
+    // Of pictures that came together only the newest is shown; all go back to the process.
+    if (newest && !m_done)
+        takePicture(*newest);
+}
+
+bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWire::Picture> &newest)
+{
+    const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(size));
+    if (!message)
+        return false;
+    m_heardAtMs = Scheduler::current().nowMs();
+    if (const auto *hello = std::get_if<VideoWire::Hello>(&*message))
+        return (m_hello = hello->version == VideoWire::Version);
+    if (!m_hello)
+        return false;
+    if (const auto *opened = std::get_if<VideoWire::Opened>(&*message)) {
+        m_videoSize = QSize(opened->width, opened->height);
         return true;
-    }();
-    Q_UNUSED(joinedAtExit);
-    runningThreads().removeAll(nullptr);
-    runningThreads().append(m_thread);
-    m_thread->start();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->start(); }, Qt::QueuedConnection);
+    }
+    if (const auto *picture = std::get_if<VideoWire::Picture>(&*message)) {
+        const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots};
+        if (!layout.holds(*picture))
+            return false;
+        if (newest && newest->slot != picture->slot)
+            send(VideoWire::write(VideoWire::Released{newest->slot}));
+        newest = *picture;
+        return true;
+    }
+    if (const auto *status = std::get_if<VideoWire::Status>(&*message)) {
+        m_awaiting = status->awaiting;
+        m_peakKb = qMax(m_peakKb, status->peakKb);
+        if (!m_shown)
+            tellPosition(status->positionMs);
+        return true;
+    }
+    if (const auto *ended = std::get_if<VideoWire::Ended>(&*message)) {
+        m_peakKb = qMax(m_peakKb, ended->peakKb);
+        if (newest)
+            takePicture(*std::exchange(newest, std::nullopt));
+        stopProcess();
+        tellEnded();
+        return true;
+    }
+    if (const auto *failed = std::get_if<VideoWire::Failed>(&*message)) {
+        m_peakKb = qMax(m_peakKb, failed->peakKb);
+        stopProcess();
+        tellFailure(Failure::Unreadable);
+        return true;
+    }
+    return false; // the app's own words, coming back
 }
 
-void MoviePlayer::setPosition(qint64 ms)
+void MoviePlayer::takePicture(const VideoWire::Picture &p)
 {
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker, ms] { worker->setPosition(ms); }, Qt::QueuedConnection);
+    // Copied out at once, so that the slot goes back to the process; the slot was checked to
+    // hold the picture.
+    QImage image(p.width, p.height, QImage::Format_RGB32);
+    const uchar *from = m_pictures + qsizetype(p.slot) * (m_picturesBytes / Slots);
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(image.scanLine(y), from + qsizetype(y) * p.stride, size_t(p.width) * 4);
+    send(VideoWire::write(VideoWire::Released{p.slot}));
+    tellPosition(p.positionMs);
+    tellPicture(image);
 }
 
-void MoviePlayer::tellStatus(QMediaPlayer::MediaStatus status)
+void MoviePlayer::watch()
 {
-    m_status = status;
-    emit mediaStatusChanged(status);
+    if (!m_process || m_done)
+        return;
+    if (!m_unsent.empty() && send(m_unsent))
+        m_unsent.clear();
+    if (const std::optional<Memory> memory = memoryOf(m_pid)) {
+        m_peakKb = qMax(m_peakKb, memory->peakKb);
+        if (memory->residentKb > (memoryLimitMb() + ResidentAboveLimitMb) << 10) {
+            stopProcess();
+            tellFailure(Failure::Unreadable);
+            return;
+        }
+    }
+    if (Scheduler::current().nowMs() - m_heardAtMs > SilentMs) {
+        stopProcess();
+        tellFailure(Failure::Unreadable);
+    }
+}
+
+void MoviePlayer::processEnded()
+{
+    if (m_done)
+        return;
+    // Whatever is left to read of it first: a process that said why it ended has said so.
+    readProcess();
+    if (m_done)
+        return;
+    const bool started = m_hello;
+    stopProcess();
+    tellFailure(started ? Failure::Unreadable : Failure::MissingPart);
+}
+
+void MoviePlayer::stopProcess()
+{
+    if (m_watch) {
+        Scheduler::current().cancel(m_watch);
+        m_watch = 0;
+    }
+    if (m_process) {
+        disconnect(m_process, nullptr, this, nullptr);
+        if (m_process->state() == QProcess::NotRunning) {
+            m_process->deleteLater();
+        } else {
+            // Killed, never waited for: the process object goes once the system has ended it.
+            connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+            m_process->kill();
+        }
+        m_process = nullptr;
+    }
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+    if (m_pictures) {
+        ::munmap(const_cast<uchar *>(m_pictures), size_t(m_picturesBytes));
+        m_pictures = nullptr;
+    }
 }
 
 void MoviePlayer::tellPosition(qint64 ms)
 {
+    if (ms == m_position)
+        return;
     m_position = ms;
     emit positionChanged(ms);
 }
 
-void MoviePlayer::show(const QVideoFrame &frame)
+void MoviePlayer::tellPicture(const QImage &picture)
 {
-    if (!frame.isValid())
-        return;
-    if (m_output)
-        m_output->setVideoFrame(frame);
-    if (++m_shown == 1)
+    m_picture = picture;
+    const bool first = ++m_shown == 1;
+    emit pictureChanged();
+    if (first)
         emit firstPicture();
 }
 
-int MoviePlayer::threadsRunning()
+void MoviePlayer::tellFailure(Failure failure)
 {
-    return int(std::count_if(runningThreads().begin(), runningThreads().end(),
-                             [](const QPointer<QThread> &thread) { return thread && !thread->isFinished(); }));
+    if (m_done)
+        return;
+    m_done = true;
+    emit failed(failure);
 }
 
-void MoviePlayer::finishAll(int waitMs)
+void MoviePlayer::tellEnded()
 {
-    for (const QPointer<QThread> &thread : std::as_const(runningThreads())) {
-        if (!thread)
-            continue;
-        thread->quit();
-        thread->wait(waitMs);
-    }
+    if (m_done)
+        return;
+    m_done = true;
+    emit ended();
 }

@@ -1,78 +1,122 @@
 #pragma once
 
-#include <QMediaPlayer>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QVideoSink>
+#include <QSize>
 
-#include <memory>
+#include <optional>
+#include <vector>
 
-class QIODevice;
+class QProcess;
+class QSocketNotifier;
+namespace VideoWire { struct Picture; }
 
-// Qt's media player on a thread of its own. Qt 6.4's FFmpeg player opens its source on the
-// thread that sets it and reads there all that opening needs, so a source whose bytes are slow to
-// come would hold that thread as long: here it is never the main thread. The main thread sends
-// commands and hears the news by queued calls, and never waits for the player: a player that is
-// let go ends on its thread, once its source has let its reads return.
+// The movie player: a video is demuxed and decoded in a process of its own (`qiyu-video`), never
+// in the app, because no reading of ours can bound what a decoder does with a hostile file. The
+// process gets the video's copy read-only and how far it has come, and nothing else: no address,
+// no other file, none of the app's descriptors. The operating system limits its memory (its data,
+// to `memoryLimitMb`), it dies with the app, and the app watches it: past its memory, silent for
+// `SilentMs`, crashed or ended on its own, it is killed and the video fails, never the app. It
+// gives back pictures already fitted to the screen, through shared memory; it plays the sound
+// itself.
 //
-// The pictures go to a sink of the main thread (a video widget's); of pictures coming faster than
-// the main thread takes them, only the newest is shown.
+// Everything here runs on the main thread and never waits for the process: it is killed, not
+// waited for, when the player goes.
 class MoviePlayer : public QObject
 {
     Q_OBJECT
 public:
-    // Why the player cannot play: the media back end lacks what it needs for a player, or the
-    // source holds nothing the player can show.
+    // Why the video does not play: the video process is missing (or cannot start), or the video
+    // holds nothing it can show within its bounds.
     enum class Failure { MissingPart, Unreadable };
     Q_ENUM(Failure)
+
+    // Misbehaviour the video process shows on purpose after its first picture, for tests.
+    enum class Fault { None, Crash, Hang, Grow };
+    static void setFault(Fault fault);
+    // Tests: the process runs without the operating system's limit, watched by the app alone (as
+    // in a sanitizer build, where that limit cannot apply).
+    static void setWatchedOnly(bool watchedOnly);
+
+    // How long the process may say nothing before it counts as hung (it speaks four times a
+    // second), and how often its memory is looked at; on the Scheduler clock.
+    static constexpr int SilentMs = 2000;
+    static constexpr int WatchEveryMs = 100;
+    // The process's resident memory may pass its data limit by this much (its code and the
+    // libraries it shares), and no more.
+    static constexpr qint64 ResidentAboveLimitMb = 100;
+    static constexpr int Slots = 3;
+
+    // The data limit of the video process, in megabytes: the setting VIDEO_MEMORY_MB, at most 600.
+    static qint64 memoryLimitMb();
+    // Where the video process's program is.
+    static QString program();
 
     explicit MoviePlayer(QObject *parent = nullptr);
     ~MoviePlayer() override;
 
-    // Plays `source` (open, random access; read on the player's thread only), with sound where
-    // there is a sound device. Once per player. Nothing of Qt's media is made on the main thread
-    // before `ready`: Qt stops the program making any of it where the back end lacks its parts,
-    // which the player's thread looks at first.
-    virtual void play(std::unique_ptr<QIODevice> source);
-    // Where the pictures go: a sink of the main thread (a video widget's), once `ready`.
-    void setVideoOutput(QVideoSink *pictures);
-    void setPosition(qint64 ms);
+    // Starts the video process on `video` (a read-only descriptor of the video's copy; taken and
+    // closed here), for pictures fitted to `box` pixels. Once per player.
+    virtual void play(int video, QSize box);
+    // How far the copy has come: bytes, the length it will have, and whether it is all there or
+    // will come no further.
+    virtual void tellCame(qint64 received, qint64 length, bool complete, bool failed);
 
-    // What the player last told.
-    QMediaPlayer::MediaStatus mediaStatus() const { return m_status; }
+    // What the process last told.
+    QImage picture() const { return m_picture; }
+    QSize videoSize() const { return m_videoSize; }
     qint64 position() const { return m_position; }
-    qint64 duration() const { return m_duration; }
+    bool isAwaiting() const { return m_awaiting; }
     int picturesShown() const { return m_shown; }
+    qint64 peakMemoryKb() const { return m_peakKb; }
+    // The process, while it runs (0 when there is none).
+    qint64 processId() const;
 
-    // How many players' threads have not ended yet.
-    static int threadsRunning();
-    // The players' threads still running end, each within `waitMs`: when the program ends.
-    static void finishAll(int waitMs = 3000);
+    // How many video processes have been started and not yet ended.
+    static int processesRunning();
 
 signals:
-    // The player stands on its thread: Qt's media parts are there.
-    void ready();
-    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void positionChanged(qint64 ms);
     void firstPicture();
+    void pictureChanged();
+    void positionChanged(qint64 ms);
+    void ended();
     void failed(MoviePlayer::Failure failure);
 
 protected:
-    // What the player tells, kept and announced on the main thread.
-    void tellStatus(QMediaPlayer::MediaStatus status);
+    // What the player tells, kept and announced (also for players that play otherwise).
     void tellPosition(qint64 ms);
+    void tellPicture(const QImage &picture);
+    void tellFailure(Failure failure);
+    void tellEnded();
 
 private:
-    struct Shared;
-    class Worker;
-    void show(const class QVideoFrame &frame);
+    void readProcess();
+    bool take(const char *bytes, qsizetype size, std::optional<VideoWire::Picture> &newest);
+    void takePicture(const VideoWire::Picture &picture);
+    bool send(const std::vector<char> &bytes);
+    void watch();
+    void processEnded();
+    // Ends the process at once (killed, not waited for) and lets go of what it shared.
+    void stopProcess();
 
-    std::shared_ptr<Shared> m_shared;
-    Worker *m_worker = nullptr; // lives on its thread; deleted there
-    class QThread *m_thread = nullptr;
-    QPointer<QVideoSink> m_output;
-    QMediaPlayer::MediaStatus m_status = QMediaPlayer::NoMedia;
+    QProcess *m_process = nullptr;
+    qint64 m_pid = 0;
+    int m_socket = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    const uchar *m_pictures = nullptr;
+    qsizetype m_picturesBytes = 0;
+    QSize m_box;
+    quint64 m_watch = 0;
+    qint64 m_heardAtMs = 0;
+    bool m_hello = false;
+    bool m_done = false;
+    std::vector<char> m_unsent; // how far the copy has come, when the process was not reading
+
+    QImage m_picture;
+    QSize m_videoSize;
     qint64 m_position = 0;
-    qint64 m_duration = 0;
+    bool m_awaiting = false;
     int m_shown = 0;
+    qint64 m_peakKb = 0;
 };

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// What the app and its video process say to each other: one small record per message over a
+// socket pair that keeps message boundaries (SOCK_SEQPACKET), and pictures in shared memory,
+// in slots that the app lends the process and the process gives back full.
+//
+// The process reads hostile files, so the app reads what it says as it reads a server's reply:
+// a message of the wrong size, of an unknown kind or naming a picture that does not fit its slot
+// is refused (`read` gives nothing), and a refused message ends the process. Plain C++, shared by
+// both sides.
+namespace VideoWire {
+
+// The descriptors the process finds open at start, and nothing else.
+constexpr int ControlFd = 3;  // the socket to the app
+constexpr int VideoFd = 4;    // the video's private copy, read-only
+constexpr int PicturesFd = 5; // the shared memory of the picture slots
+
+// App → process: how far the video's copy has come. `length` is what the file will hold; the
+// process reads no byte at or past `received` until told it has come.
+struct Came
+{
+    enum State : uint32_t { Coming = 0, Complete = 1, Failed = 2 };
+    int64_t received = 0;
+    int64_t length = 0;
+    uint32_t state = Coming;
+};
+// App → process: the app has taken the picture out of this slot; it may be filled again.
+struct Released
+{
+    uint32_t slot = 0;
+};
+// Process → app: it has started (before it reads any byte of the video).
+struct Hello
+{
+    uint32_t version = 0;
+};
+// Process → app: the file opened; the picture's own size (before it is fitted to the screen).
+struct Opened
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t durationMs = 0;
+    uint32_t sound = 0; // its sound plays (there is a sound track and a sound device)
+};
+// Process → app: a picture, fitted to the screen, in a slot (32-bit pixels, 0xffRRGGBB).
+struct Picture
+{
+    uint32_t slot = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    int64_t positionMs = 0;
+};
+// Process → app, four times a second whatever else it does: where playback stands, whether it
+// waits for bytes still to come, and the most memory it has held.
+struct Status
+{
+    int64_t positionMs = 0;
+    uint32_t awaiting = 0;
+    uint32_t pictures = 0;
+    int64_t peakKb = 0;
+};
+// Process → app: played to its end.
+struct Ended
+{
+    int64_t peakKb = 0;
+};
+// Process → app: the video cannot play (nothing in it to show, or it took more than it may).
+struct Failed
+{
+    enum Reason : uint32_t { Unreadable = 1, OutOfMemory = 2 };
+    uint32_t reason = Unreadable;
+    int64_t peakKb = 0;
+};
+
+using Message = std::variant<Came, Released, Hello, Opened, Picture, Status, Ended, Failed>;
+
+constexpr uint32_t Version = 1;
+// No message is longer.
+constexpr std::size_t MaxMessageBytes = 64;
+
+// The bytes of one message.
+std::vector<char> write(const Message &message);
+// One message's bytes read back; nothing for bytes that are no message.
+std::optional<Message> read(const char *bytes, std::size_t size);
+
+// The shared memory of the pictures: `count` slots, each holding one picture of at most the
+// box's size.
+struct Slots
+{
+    int32_t boxWidth = 0;
+    int32_t boxHeight = 0;
+    uint32_t count = 0;
+    std::size_t slotBytes() const { return std::size_t(boxWidth) * std::size_t(boxHeight) * 4; }
+    std::size_t totalBytes() const { return slotBytes() * count; }
+    // The picture fits its slot and the box: the reader may take width × height pixels from the
+    // slot's start, line by line `stride` bytes apart, without reading past the slot.
+    bool holds(const Picture &picture) const;
+};
+
+// The largest box a screen asks pictures for (a phone screen at three pixels a point).
+constexpr int32_t MaxBoxSide = 4096;
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/core/VideoWire.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// The video's copy, read only as far as the app says it has come: a read of bytes still to come
+// waits for them (on the decoding thread), and every read returns at once when the process
+// stops. The file's length is what the app declares, so that the demuxer may seek to the end
+// of a file whose index comes last; those bytes are read once they are there.
+class ArrivingFile
+{
+public:
+    explicit ArrivingFile(int fd) : m_fd(fd) {}
+
+    // What the app says (the control thread).
+    void told(const VideoWire::Came &came);
+    // Reads return at once from now on.
+    void stop();
+
+    // The demuxer's reads and seeks, in FFmpeg's terms (AVERROR codes, AVSEEK_SIZE).
+    int read(uint8_t *into, int size);
+    int64_t seek(int64_t offset, int whence);
+
+    // A read waits for bytes still to come.
+    bool awaiting() const;
+    int64_t length() const;
+
+private:
+    const int m_fd;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_moved;
+    VideoWire::Came m_came;
+    bool m_told = false;
+    bool m_stopped = false;
+    bool m_awaiting = false;
+    int64_t m_position = 0; // the demuxer's, on its thread only
+};

@@ -1,0 +1,354 @@
+#include "platform/video/Decoder.h"
+
+#include "platform/video/ArrivingFile.h"
+#include "platform/video/PlaybackQueue.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// The one demuxer that may read the file, by FFmpeg's names for it, and the decoders that may
+// run: nothing of FFmpeg's guessing decides.
+const char kFormats[] = "mov,mp4,m4a,3gp,3g2,mj2";
+const char kDecoders[] = "h264,hevc,aac,aac_fixed,mp3float,mp3";
+constexpr int kIoBufferBytes = 64 * 1024;
+// A picture's time further than this from the one before is a jump, not a wait.
+constexpr int64_t kLongestGapMs = 5000;
+constexpr int64_t kFallbackPictureMs = 40;
+
+bool isPictureKind(AVCodecID id) { return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC; }
+bool isSoundKind(AVCodecID id) { return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3; }
+
+int readFile(void *file, uint8_t *into, int size) { return static_cast<ArrivingFile *>(file)->read(into, size); }
+int64_t seekFile(void *file, int64_t offset, int whence)
+{
+    return static_cast<ArrivingFile *>(file)->seek(offset, whence);
+}
+// The demuxer would open other files a movie names (its data references): never.
+int openNothing(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) { return AVERROR(EPERM); }
+
+PlaybackQueue::Outcome failure(int error)
+{
+    return error == AVERROR(ENOMEM) ? PlaybackQueue::Outcome::OutOfMemory : PlaybackQueue::Outcome::Unreadable;
+}
+
+}
+
+// Everything FFmpeg holds for one run, freed with it.
+struct Decoder::Run
+{
+    AVIOContext *io = nullptr;
+    AVFormatContext *format = nullptr;
+    AVCodecContext *pictures = nullptr;
+    AVCodecContext *sound = nullptr;
+    AVStream *pictureStream = nullptr;
+    AVStream *soundStream = nullptr;
+    SwsContext *scaler = nullptr;
+    SwrContext *resampler = nullptr;
+    AVPacket *packet = nullptr;
+    AVFrame *frame = nullptr;
+    int64_t lastPictureMs = -1;
+    int64_t pictureShift = 0; // moves pictures after a jump in their times
+    int shown = 0;
+    bool soundOff = false;
+
+    ~Run()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resampler);
+        sws_freeContext(scaler);
+        avcodec_free_context(&sound);
+        avcodec_free_context(&pictures);
+        avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+};
+
+Decoder::Decoder(ArrivingFile &file, PlaybackQueue &queue, Settings settings)
+    : m_file(file), m_queue(queue), m_settings(settings)
+{
+}
+
+Decoder::~Decoder()
+{
+    stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Decoder::start(std::function<void(const Opened &)> opened)
+{
+    m_thread = std::thread([this, opened = std::move(opened)] { run(opened); });
+}
+
+void Decoder::stop()
+{
+    m_stopped = true;
+    m_file.stop();
+    m_queue.stop();
+}
+
+namespace {
+
+// Opens the decoder of `stream` with the run's bounds; nothing when it does not open.
+AVCodecContext *openDecoder(const AVStream *stream, const Decoder::Settings &settings, int *error)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        *error = AVERROR_DECODER_NOT_FOUND;
+        return nullptr;
+    }
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context) {
+        *error = AVERROR(ENOMEM);
+        return nullptr;
+    }
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "codec_whitelist", kDecoders, 0);
+    av_dict_set_int(&options, "threads", settings.threads, 0);
+    av_dict_set_int(&options, "max_pixels", settings.maxPixels, 0);
+    *error = avcodec_parameters_to_context(context, stream->codecpar);
+    if (*error >= 0) {
+        context->pkt_timebase = stream->time_base;
+        *error = avcodec_open2(context, codec, &options);
+    }
+    av_dict_free(&options);
+    if (*error < 0)
+        avcodec_free_context(&context);
+    return context;
+}
+
+// Where a frame stands in its stream, in milliseconds from the stream's start; nothing when it
+// does not say.
+std::optional<int64_t> frameMs(const AVFrame *frame, const AVStream *stream)
+{
+    int64_t at = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    if (at == AV_NOPTS_VALUE || stream->time_base.num <= 0 || stream->time_base.den <= 0)
+        return std::nullopt;
+    if (stream->start_time != AV_NOPTS_VALUE && at >= INT64_MIN / 2 && stream->start_time >= INT64_MIN / 2
+        && at <= INT64_MAX / 2 && stream->start_time <= INT64_MAX / 2)
+        at -= stream->start_time;
+    const int64_t ms = av_rescale_q(at, stream->time_base, AVRational{1, 1000});
+    if (ms == AV_NOPTS_VALUE || ms < -kLongestGapMs || ms > INT64_MAX / 4)
+        return std::nullopt;
+    return std::max<int64_t>(0, ms);
+}
+
+}
+
+void Decoder::run(std::function<void(const Opened &)> opened)
+{
+    Run r;
+    const auto fail = [this](int error) {
+        if (!m_stopped)
+            m_queue.finish(failure(error));
+    };
+
+    r.format = avformat_alloc_context();
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));
+    if (buffer)
+        r.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &m_file, readFile, nullptr, seekFile);
+    if (!r.format || !r.io) {
+        if (!r.io)
+            av_free(buffer);
+        fail(AVERROR(ENOMEM));
+        return;
+    }
+    r.io->seekable = AVIO_SEEKABLE_NORMAL;
+    r.format->pb = r.io;
+    r.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    r.format->io_open = openNothing;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    av_dict_set(&options, "codec_whitelist", kDecoders, 0);
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    av_dict_set(&options, "use_absolute_path", "0", 0);
+    int error = avformat_open_input(&r.format, "", av_find_input_format("mov"), &options);
+    av_dict_free(&options);
+    if (error < 0) {
+        fail(error);
+        return;
+    }
+
+    for (unsigned i = 0; i < r.format->nb_streams; ++i) {
+        AVStream *stream = r.format->streams[i];
+        stream->discard = AVDISCARD_ALL;
+        const AVCodecParameters *p = stream->codecpar;
+        if (!r.pictureStream && p->codec_type == AVMEDIA_TYPE_VIDEO && isPictureKind(p->codec_id)
+            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            r.pictureStream = stream;
+        else if (m_settings.sound && !r.soundStream && p->codec_type == AVMEDIA_TYPE_AUDIO && isSoundKind(p->codec_id))
+            r.soundStream = stream;
+    }
+    if (!r.pictureStream) {
+        fail(AVERROR_INVALIDDATA);
+        return;
+    }
+    r.pictures = openDecoder(r.pictureStream, m_settings, &error);
+    if (!r.pictures) {
+        fail(error);
+        return;
+    }
+    r.pictureStream->discard = AVDISCARD_DEFAULT;
+    // Sound that does not open leaves the pictures to play without it.
+    if (r.soundStream) {
+        r.sound = openDecoder(r.soundStream, m_settings, &error);
+        if (r.sound)
+            r.soundStream->discard = AVDISCARD_DEFAULT;
+        else
+            r.soundStream = nullptr;
+    }
+    r.packet = av_packet_alloc();
+    r.frame = av_frame_alloc();
+    if (!r.packet || !r.frame) {
+        fail(AVERROR(ENOMEM));
+        return;
+    }
+    const int64_t durationMs = r.format->duration > 0 ? r.format->duration / 1000 : 0;
+
+    // A picture fitted to the box, into the queue; false when playback cannot go on.
+    const auto takePicture = [&](AVFrame *f) {
+        if (f->width <= 0 || f->height <= 0)
+            return true;
+        double aspect = 1.0;
+        if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
+            aspect = std::clamp(av_q2d(f->sample_aspect_ratio), 0.1, 10.0);
+        const double shownWidth = f->width * aspect;
+        const double scale = std::min(m_settings.boxWidth / shownWidth, m_settings.boxHeight / double(f->height));
+        const int width = std::clamp(int(std::lround(shownWidth * scale)), 1, m_settings.boxWidth);
+        const int height = std::clamp(int(std::lround(f->height * scale)), 1, m_settings.boxHeight);
+        r.scaler = sws_getCachedContext(r.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                        AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!r.scaler) {
+            fail(AVERROR_INVALIDDATA);
+            return false;
+        }
+        // Pictures say which colours they are in; those that do not are taken as HD or SD ones are.
+        const int space = f->colorspace != AVCOL_SPC_UNSPECIFIED ? int(f->colorspace)
+                          : f->height >= 720                      ? SWS_CS_ITU709
+                                                                  : SWS_CS_ITU601;
+        sws_setColorspaceDetails(r.scaler, sws_getCoefficients(space), f->color_range == AVCOL_RANGE_JPEG,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        DecodedPicture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.pixels.resize(size_t(width) * size_t(height) * 4);
+        uint8_t *into[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
+        const int lines[4] = {width * 4, 0, 0, 0};
+        if (sws_scale(r.scaler, f->data, f->linesize, 0, f->height, into, lines) <= 0)
+            return true; // this picture only
+        // Times that jump (an edit an hour on, a broken table) are closed up: a picture comes
+        // a picture's length after the one before.
+        const int64_t last = r.lastPictureMs;
+        int64_t at = frameMs(f, r.pictureStream).value_or(last + kFallbackPictureMs) + r.pictureShift;
+        if (last >= 0 && (at < last || at - last > kLongestGapMs)) {
+            r.pictureShift += last + kFallbackPictureMs - at;
+            at = last + kFallbackPictureMs;
+        }
+        picture.positionMs = at;
+        r.lastPictureMs = at;
+        if (r.shown++ == 0 && opened)
+            opened(Opened{f->width, f->height, durationMs, r.sound != nullptr});
+        return m_queue.pushPicture(std::move(picture));
+    };
+
+    // Sound as the device takes it, into the queue.
+    const auto takeSound = [&](AVFrame *f) {
+        if (!r.resampler) {
+            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+            if (swr_alloc_set_opts2(&r.resampler, &stereo, AV_SAMPLE_FMT_S16, SoundFormat::Rate, &f->ch_layout,
+                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
+                || swr_init(r.resampler) < 0) {
+                swr_free(&r.resampler);
+                r.soundOff = true; // the pictures play on without sound
+                return;
+            }
+        }
+        const int most = swr_get_out_samples(r.resampler, f->nb_samples);
+        if (most <= 0)
+            return;
+        DecodedSound sound;
+        sound.pcm.resize(size_t(most) * SoundFormat::BytesPerFrame);
+        auto *into = reinterpret_cast<uint8_t *>(sound.pcm.data());
+        const int made = swr_convert(r.resampler, &into, most, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
+        if (made <= 0)
+            return;
+        sound.pcm.resize(size_t(made) * SoundFormat::BytesPerFrame);
+        sound.durationMs = int64_t(made) * 1000 / SoundFormat::Rate;
+        sound.positionMs = frameMs(f, r.soundStream).value_or(0);
+        m_queue.pushSound(std::move(sound));
+    };
+
+    // Hands a packet (or, with none, the end) to a decoder and takes what it gives; false when
+    // playback cannot go on.
+    const auto decode = [&](AVCodecContext *context, const AVPacket *packet) {
+        int sent = avcodec_send_packet(context, packet);
+        if (sent == AVERROR(ENOMEM)) {
+            fail(sent);
+            return false;
+        }
+        for (;;) {
+            const int got = avcodec_receive_frame(context, r.frame);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return true;
+            if (got == AVERROR(ENOMEM)) {
+                fail(got);
+                return false;
+            }
+            if (got < 0)
+                return true; // a damaged picture: the next may decode
+            bool goOn = true;
+            if (context == r.pictures)
+                goOn = takePicture(r.frame);
+            else if (context == r.sound)
+                takeSound(r.frame);
+            av_frame_unref(r.frame);
+            if (!goOn || m_stopped)
+                return false;
+        }
+    };
+
+    int read = 0;
+    while (!m_stopped) {
+        read = av_read_frame(r.format, r.packet);
+        if (read < 0)
+            break;
+        bool goOn = true;
+        if (r.packet->stream_index == r.pictureStream->index)
+            goOn = decode(r.pictures, r.packet);
+        else if (r.sound && !r.soundOff && r.packet->stream_index == r.soundStream->index)
+            goOn = decode(r.sound, r.packet);
+        av_packet_unref(r.packet);
+        if (!goOn)
+            return;
+    }
+    if (m_stopped)
+        return;
+    if (read == AVERROR(ENOMEM)) {
+        fail(read);
+        return;
+    }
+    // The end of the file, or as far as it could be read: the pictures held back come out.
+    if (!decode(r.pictures, nullptr))
+        return;
+    if (r.shown == 0)
+        fail(AVERROR_INVALIDDATA);
+    else
+        m_queue.finish(PlaybackQueue::Outcome::End);
+}

@@ -1,0 +1,92 @@
+// What the app and its video process say to each other: every message reads back as written,
+// and what the process could send to confuse the app (a wrong size, an unknown kind, values that
+// make no sense, a picture that does not fit its slot) reads as nothing.
+#include "platform/core/VideoWire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace VideoWire;
+
+TEST(VideoWire, EveryMessageReadsBackAsWritten)
+{
+    const Message messages[] = {
+        Came{1234, 50000, Came::Coming}, Came{50000, 50000, Came::Complete}, Came{0, 0, Came::Failed},
+        Released{2}, Hello{Version}, Opened{480, 270, 4000, 1}, Picture{1, 320, 180, 1280, 3960},
+        Status{1200, 1, 30, 51200}, Ended{51200}, Failed{Failed::OutOfMemory, 614400},
+    };
+    for (const Message &m : messages) {
+        SCOPED_TRACE(m.index());
+        const std::vector<char> bytes = write(m);
+        EXPECT_LE(bytes.size(), MaxMessageBytes);
+        const std::optional<Message> back = read(bytes.data(), bytes.size());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(write(*back), bytes);
+        EXPECT_EQ(back->index(), m.index());
+    }
+}
+
+TEST(VideoWire, WhatIsNoMessageReadsAsNothing)
+{
+    const std::vector<char> picture = write(Picture{1, 320, 180, 1280, 0});
+    std::vector<char> unknown = picture;
+    const uint32_t kind = 99;
+    std::memcpy(unknown.data(), &kind, sizeof kind);
+    const struct {
+        const char *name;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"a kind alone", std::vector<char>(picture.begin(), picture.begin() + 4)},
+        {"one byte short", std::vector<char>(picture.begin(), picture.end() - 1)},
+        {"one byte over", [&] { auto b = picture; b.push_back(0); return b; }()},
+        {"an unknown kind", unknown},
+        {"longer than any message", std::vector<char>(MaxMessageBytes + 1, 0)},
+        {"come further than the file is long", write(Came{10, 5, Came::Coming})},
+        {"a negative length", write(Came{-1, 5, Came::Coming})},
+        {"an unknown state", write(Came{0, 5, 7})},
+        {"a picture of no size", write(Opened{0, 270, 0, 0})},
+        {"a negative duration", write(Opened{480, 270, -1, 0})},
+        {"a status neither waiting nor not", write(Status{0, 2, 0, 0})},
+        {"an unknown reason", write(Failed{0, 0})},
+        {"a negative peak", write(Ended{-5})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(read(c.bytes.data(), c.bytes.size()));
+    }
+    EXPECT_FALSE(read(nullptr, 8));
+}
+
+// A picture is taken from its slot only when every byte the app reads lies inside the slot.
+TEST(VideoWire, APictureIsTakenOnlyWhenItFitsItsSlot)
+{
+    const Slots layout{320, 504, 3};
+    const struct {
+        const char *name;
+        Picture picture;
+        bool holds;
+    } cases[] = {
+        {"the whole box", {0, 320, 504, 1280, 0}, true},
+        {"a smaller picture in the last slot", {2, 320, 180, 1280, 0}, true},
+        {"lines wider apart than the picture", {1, 100, 100, 3000, 0}, true},
+        {"lines so far apart that the last leaves the slot", {1, 320, 504, 1284, 0}, false},
+        {"a slot that is not there", {3, 320, 180, 1280, 0}, false},
+        {"wider than the box", {0, 321, 10, 1284, 0}, false},
+        {"taller than the box", {0, 10, 505, 40, 0}, false},
+        {"lines closer than a line", {0, 320, 10, 1276, 0}, false},
+        {"a negative line distance", {0, 320, 10, -1280, 0}, false},
+        {"no width", {0, 0, 10, 0, 0}, false},
+        {"a negative height", {0, 10, -1, 40, 0}, false},
+        {"the largest line distance there is", {0, 1, 2, INT32_MAX, 0}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(layout.holds(c.picture), c.holds);
+    }
+}
+
+}
