@@ -6,9 +6,10 @@ packages=(
   build-essential cmake ninja-build ccache mold pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-webchannel-dev qt6-multimedia-dev qt6-positioning-dev libqt6opengl6-dev libgl-dev
-  # Videos play through Qt's FFmpeg media back end (the app chooses it at start): this package
-  # holds it and brings the FFmpeg libraries (H.264, AAC, http) along. GStreamer, Qt's default
-  # here, would need plugin packages besides and is not used.
+  # Videos are demuxed and decoded by the video process with FFmpeg's libraries; it plays their
+  # sound through Qt's FFmpeg media back end (the app chooses it at start), which this package
+  # holds. GStreamer, Qt's default here, would need plugin packages besides and is not used.
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libqt6multimedia6
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev
   libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev

@@ -1,7 +1,7 @@
 // 栖屿: the newspaper group's news client in a phone-sized window.
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
-#include "platform/core/MediaBackend.h"
+#include "platform/media/MediaBackend.h"
 #include "platform/core/OwnerOnly.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"

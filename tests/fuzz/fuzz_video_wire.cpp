@@ -1,6 +1,6 @@
 // What a video process sends, as the app reads it: any bytes read as a message or as nothing, and
 // a picture said to fit its slot lies inside it (checked by touching every byte of it).
-#include "platform/core/VideoWire.h"
+#include "platform/media/VideoWire.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,9 @@
 // The crash hunt: starts the whole app offscreen in this process against the in-process
 // stand-in server, over a fresh data folder, and walks it at random (see RandomWalk) for a
-// bounded time. It fails on a crash or a sanitizer report (both end the process), on a hang
-// (the main thread silent for longer than 2 s) and on a picture the app names but does not have.
+// bounded time. It fails on a crash or a sanitizer report (both end the process), on a sanitizer
+// report of a video process the app started (written to files of the data folder, read at the
+// end), on a hang (the main thread silent for longer than 2 s) and on a picture the app names but
+// does not have.
 //
 // Random taps alone never find some screens, so the walk also opens registered screens by class
 // name every --open-every steps (as `qiyu --open` does), its own share of them first: the
@@ -24,7 +26,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/MediaBackend.h"
+#include "platform/media/MediaBackend.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/DocumentScheme.h"
@@ -36,6 +38,8 @@
 #include "shell/ClassRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -142,6 +146,13 @@ int main(int argc, char **argv)
 
     QTemporaryDir data;
     qputenv("QIYU_DATA_DIR", data.path().toLocal8Bit());
+    // The video processes take the environment from here: what their sanitizers find goes to
+    // files, since a report there ends the process, not the hunt.
+    const QString videoReports = data.path() + QStringLiteral("/video-process-report");
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        QByteArray options = qgetenv(name);
+        qputenv(name, options + (options.isEmpty() ? "" : ":") + "log_path=" + videoReports.toLocal8Bit());
+    }
     const QString inbox = data.path() + QStringLiteral("/push-inbox");
     qputenv("QIYU_PUSH_INBOX", inbox.toLocal8Bit());
 
@@ -246,6 +257,14 @@ int main(int argc, char **argv)
     }
     heartbeat.stop();
     server.stop();
+    const QStringList reports = QDir(data.path()).entryList({QStringLiteral("video-process-report*")}, QDir::Files);
+    for (const QString &name : reports) {
+        QFile report(data.filePath(name));
+        if (report.open(QIODevice::ReadOnly))
+            std::fprintf(stderr, "hunt: a video process's sanitizer report:\n%s\n", report.readAll().constData());
+    }
+    if (!reports.isEmpty())
+        return result ? result : 4;
     if (g_missingPictures > 0) {
         std::fprintf(stderr, "hunt: %d lookups of pictures the app does not have\n", g_missingPictures.load());
         return result ? result : 3;

@@ -2,7 +2,7 @@
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/Scheduler.h"
-#include "platform/core/VideoWire.h"
+#include "platform/media/VideoWire.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/VideoWire.h"
+#include "platform/media/VideoWire.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/video/SoundOutput.h"
 
-#include "platform/core/MediaBackend.h"
+#include "platform/media/MediaBackend.h"
 #include "platform/video/PlaybackQueue.h"
 
 #include <QAudioDevice>

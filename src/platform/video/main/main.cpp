@@ -3,8 +3,8 @@
 // memory limit, and kills it when the reader leaves the video. It opens nothing itself.
 //
 //   qiyu-video --box WxH --slots N [--threads N] [--max-pixels N] [--fault crash|hang|grow]
-#include "platform/core/MediaBackend.h"
-#include "platform/core/VideoWire.h"
+#include "platform/media/MediaBackend.h"
+#include "platform/media/VideoWire.h"
 #include "platform/video/VideoProcess.h"
 
 #include <QCoreApplication>

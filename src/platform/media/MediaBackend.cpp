@@ -1,4 +1,4 @@
-#include "platform/core/MediaBackend.h"
+#include "platform/media/MediaBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/core/VideoWire.h"
+#include "platform/media/VideoWire.h"
 
 #include <cstring>
 #include <type_traits>

@@ -1,0 +1,135 @@
+// The video's copy as the video process reads it: never a byte past what the app said has come,
+// a read of bytes still to come waits for them and a stop wakes it, the length is known only
+// with the app's first word, and no seek overflows or lands before the file.
+#include "platform/video/ArrivingFile.h"
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ArrivingFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/arriving-XXXXXX";
+        m_fd = ::mkstemp(name);
+        ::unlink(name);
+        ASSERT_GE(m_fd, 0);
+        for (int i = 0; i < 1000; ++i)
+            m_bytes.push_back(char('a' + i % 26));
+        ASSERT_EQ(::write(m_fd, m_bytes.data(), m_bytes.size()), ssize_t(m_bytes.size()));
+    }
+    void TearDown() override { ::close(m_fd); }
+
+    static VideoWire::Came came(int64_t received, int64_t length, uint32_t state = VideoWire::Came::Coming)
+    {
+        return VideoWire::Came{received, length, state};
+    }
+    // Whether `f` is still waiting after a moment.
+    template<typename T> static bool stillWaiting(std::future<T> &f) { return f.wait_for(50ms) == std::future_status::timeout; }
+
+    int m_fd = -1;
+    std::string m_bytes;
+};
+
+// Reads stop where the app's word stops, wait there, and go on when more has come; at the end
+// of a complete file they say so, and a fetch that failed is an error.
+TEST_F(ArrivingFileTest, ReadsGoNoFurtherThanWhatHasCome)
+{
+    ArrivingFile file(m_fd);
+    file.told(came(100, 1000));
+    uint8_t buffer[400];
+    ASSERT_EQ(file.read(buffer, 400), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 100), m_bytes.substr(0, 100));
+
+    auto waiting = std::async(std::launch::async, [&] { return file.read(buffer, 400); });
+    ASSERT_TRUE(stillWaiting(waiting));
+    EXPECT_TRUE(file.awaiting());
+    file.told(came(150, 1000));
+    EXPECT_EQ(waiting.get(), 50);
+    EXPECT_FALSE(file.awaiting());
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 50), m_bytes.substr(100, 50));
+
+    // What has come never goes back, nor does the length change.
+    file.told(came(10, 1000));
+    file.told(came(900, 5000));
+    auto more = std::async(std::launch::async, [&] { return file.read(buffer, 400); });
+    ASSERT_TRUE(stillWaiting(more));
+    file.told(came(1000, 1000, VideoWire::Came::Complete));
+    EXPECT_EQ(more.get(), 400);
+    EXPECT_EQ(file.seek(950, SEEK_SET), 950);
+    EXPECT_EQ(file.read(buffer, 400), 50);
+    EXPECT_EQ(file.read(buffer, 400), AVERROR_EOF);
+
+    ArrivingFile failed(m_fd);
+    failed.told(came(10, 1000, VideoWire::Came::Failed));
+    EXPECT_EQ(failed.read(buffer, 400), 10);
+    EXPECT_EQ(failed.read(buffer, 400), AVERROR(EIO));
+}
+
+// The length is asked first and known with the app's first word; a stop ends every wait.
+TEST_F(ArrivingFileTest, TheLengthWaitsForTheAppAndAStopEndsEveryWait)
+{
+    ArrivingFile file(m_fd);
+    auto length = std::async(std::launch::async, [&] { return file.seek(0, AVSEEK_SIZE); });
+    ASSERT_TRUE(stillWaiting(length));
+    file.told(came(0, 1000));
+    EXPECT_EQ(length.get(), 1000);
+
+    uint8_t byte;
+    auto reading = std::async(std::launch::async, [&] { return file.read(&byte, 1); });
+    ASSERT_TRUE(stillWaiting(reading));
+    file.stop();
+    EXPECT_EQ(reading.get(), AVERROR_EXIT);
+    EXPECT_EQ(file.read(&byte, 1), AVERROR_EXIT);
+    ArrivingFile never(m_fd);
+    never.stop();
+    EXPECT_EQ(never.seek(0, AVSEEK_SIZE), AVERROR_EXIT);
+}
+
+// Seeks the demuxer asks for, whatever numbers a file makes it ask with.
+TEST_F(ArrivingFileTest, SeeksStayInsideNumbersThatExist)
+{
+    ArrivingFile file(m_fd);
+    file.told(came(1000, 1000, VideoWire::Came::Complete));
+    const struct {
+        const char *name;
+        int64_t first; // a seek from the start first
+        int64_t offset;
+        int whence;
+        int64_t result;
+    } cases[] = {
+        {"from the start", 0, 500, SEEK_SET, 500},
+        {"past the end (read finds the end there)", 0, 5000, SEEK_SET, 5000},
+        {"back from where it stands", 600, -100, SEEK_CUR, 500},
+        {"from the end", 0, -10, SEEK_END, 990},
+        {"before the start", 0, -1, SEEK_SET, AVERROR(EINVAL)},
+        {"past the largest number from where it stands", 100, INT64_MAX, SEEK_CUR, AVERROR(EINVAL)},
+        {"below the smallest from the end", 0, INT64_MIN, SEEK_END, AVERROR(EINVAL)},
+        {"a whence that is none", 0, 0, 7, AVERROR(EINVAL)},
+        {"forced, as the demuxer may ask", 0, 20, SEEK_SET | AVSEEK_FORCE, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(file.seek(c.first, SEEK_SET), c.first);
+        EXPECT_EQ(file.seek(c.offset, c.whence), c.result);
+    }
+}
+
+}

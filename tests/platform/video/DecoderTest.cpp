@@ -1,0 +1,123 @@
+// The video process's decoder on whole files: what plays gives its pictures fitted to the box
+// (upright or lying, larger or smaller than the box) and ends; what FFmpeg's own reading refuses
+// (a picture larger than allowed, pictures of a kind that does not play, no MP4 at all) ends as
+// unreadable before any picture.
+#include "platform/video/ArrivingFile.h"
+#include "platform/video/Decoder.h"
+#include "platform/video/PlaybackQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+struct Played
+{
+    std::optional<PlaybackQueue::Outcome> outcome;
+    int pictures = 0;
+    int width = 0;
+    int height = 0;
+    Decoder::Opened opened;
+};
+
+// Decodes `bytes` whole into a box of `box`, taking every picture as it comes.
+Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
+{
+    char name[] = "/tmp/decoded-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    Played played;
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        return played;
+    ArrivingFile file(fd);
+    file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
+    PlaybackQueue queue;
+    std::mutex mutex;
+    std::condition_variable added;
+    queue.setAdded([&] { added.notify_all(); });
+    Decoder::Settings settings;
+    settings.boxWidth = boxWidth;
+    settings.boxHeight = boxHeight;
+    {
+        Decoder decoder(file, queue, settings);
+        decoder.start([&](const Decoder::Opened &o) {
+            std::lock_guard lock(mutex);
+            played.opened = o;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (queue.nextPicture()) {
+                const DecodedPicture picture = queue.popPicture();
+                ++played.pictures;
+                played.width = picture.width;
+                played.height = picture.height;
+                EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * size_t(picture.height) * 4);
+            }
+            if ((played.outcome = queue.outcome()))
+                break;
+            std::unique_lock lock(mutex);
+            added.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+    ::close(fd);
+    return played;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(QIYU_TEST_FIXTURES_DIR "/video/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray newsVideo()
+{
+    QFile file(QStringLiteral(QIYU_DEMO_CONTENT_DIR "/video/night-ferry.mp4"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(VideoDecoder, PicturesComeFittedToTheBoxOrTheFileIsRefused)
+{
+    using Outcome = PlaybackQueue::Outcome;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int boxWidth, boxHeight;
+        Outcome outcome;
+        int width, height; // of the last picture
+        int sourceWidth, sourceHeight;
+    } cases[] = {
+        {"the news video, shown smaller", newsVideo(), 320, 504, Outcome::End, 320, 180, 480, 270},
+        {"the news video, shown larger", newsVideo(), 828, 1300, Outcome::End, 828, 466, 480, 270},
+        {"upright, in a wide box", fixture("picture-1080x1920.mp4"), 320, 180, Outcome::End, 101, 180, 1080, 1920},
+        {"3840 × 2160 in H.265", fixture("picture-3840x2160-hevc10.mp4"), 320, 504, Outcome::End, 320, 180, 3840, 2160},
+        {"a fragmented MP4", fixture("night-ferry-fragmented.mp4"), 320, 504, Outcome::End, 320, 180, 480, 270},
+        {"8192 × 8192", fixture("picture-8192.mp4"), 320, 504, Outcome::Unreadable, 0, 0, 0, 0},
+        {"Matroska", fixture("night-ferry.mkv"), 320, 504, Outcome::Unreadable, 0, 0, 0, 0},
+        {"not a video", QByteArray(5000, 'x'), 320, 504, Outcome::Unreadable, 0, 0, 0, 0},
+        {"nothing", QByteArray(), 320, 504, Outcome::Unreadable, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = decode(c.bytes, c.boxWidth, c.boxHeight);
+        ASSERT_TRUE(played.outcome);
+        EXPECT_EQ(*played.outcome, c.outcome);
+        if (c.outcome == Outcome::End) {
+            EXPECT_GT(played.pictures, 0);
+            EXPECT_EQ(played.width, c.width);
+            EXPECT_EQ(played.height, c.height);
+            EXPECT_EQ(played.opened.width, c.sourceWidth);
+            EXPECT_EQ(played.opened.height, c.sourceHeight);
+        } else {
+            EXPECT_EQ(played.pictures, 0);
+        }
+    }
+}
+
+}
