@@ -237,6 +237,13 @@ int main(int argc, char **argv)
         if (!missed.isEmpty())
             std::fprintf(stderr, "hunt: seed %llu screens not shown: %s\n", static_cast<unsigned long long>(args.seed),
                          qPrintable(missed.join(u' ')));
+        QStringList others; // screens their openers make, such as the video player
+        for (const QString &name : walk.screensShown())
+            if (!registered.contains(name))
+                others << name;
+        others.sort();
+        std::fprintf(stderr, "hunt: seed %llu other screens shown: %s\n", static_cast<unsigned long long>(args.seed),
+                     qPrintable(others.join(u' ')));
         QStringList missedOfShare;
         for (const QString &name : share)
             if (!walk.screensShown().contains(name))

@@ -2,6 +2,8 @@
 
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
+#include "detail/VideoPlayerViewController.h"
+#include "platform/ui/FakeWebView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "shell/ClassRegistry.h"
@@ -213,6 +215,34 @@ void RandomWalk::tapPoint(QWidget *window)
     tap(window, at);
 }
 
+void RandomWalk::tapPagePicture(QWidget *window)
+{
+    // The test double's page has no pictures to tap: its article pages tell the app of a tapped
+    // picture as the real page's script does (the first of a video article plays the video).
+    const QList<QWidget *> pages = visibleWidgets(window, [](QWidget *w) { return qobject_cast<FakeWebView *>(w) != nullptr; });
+    if (pages.isEmpty()) {
+        tapPoint(window);
+        return;
+    }
+    const int index = pick(3) == 0 ? 1 : 0;
+    log(QStringLiteral("tap picture %1 in the page").arg(index));
+    static_cast<FakeWebView *>(pages.at(pick(int(pages.size()))))->callAppHandler(QStringLiteral("testObjcCallback"), index, false);
+}
+
+void RandomWalk::playVideo(QWidget *window)
+{
+    // As an article does when its video's picture is tapped: random taps seldom find the one
+    // article with a video, and the video process is to be walked too.
+    const QList<ViewController *> chain = huntShownChain();
+    if (window != AppWindow::existing() || chain.isEmpty() || chain.last()->presentedViewController()) {
+        tapPoint(window);
+        return;
+    }
+    const QString path = pick(4) == 0 ? QStringLiteral("/web/page.html") : QStringLiteral("/video/night-ferry.mp4");
+    log(QStringLiteral("play the video %1 over %2").arg(path, ClassRegistry::classNameOf(chain.last())));
+    chain.last()->presentViewController(new VideoPlayerViewController(QUrl(m_options.serverBase + path)), false);
+}
+
 void RandomWalk::dragList(QWidget *window)
 {
     const QList<QWidget *> lists = visibleWidgets(window, [](QWidget *w) { return w->inherits("ScrollView"); });
@@ -352,7 +382,7 @@ void RandomWalk::dropPush()
     if (m_options.pushInbox.isEmpty())
         return;
     static const QVariant types[] = {0, 1, 2, 6, 9, 10, 3, QStringLiteral("9"), -1, QStringLiteral("x")};
-    static const char *ids[] = {"2361001", "2361002", "2388001", "88", "", "0"};
+    static const char *ids[] = {"2361001", "2361002", "2361004", "2388001", "88", "", "0"}; // 2361004 has a video
     static const char *classids[] = {"2361", "2388", "2", "12", ""};
     QJsonObject push{{QStringLiteral("type"), QJsonValue::fromVariant(types[pick(int(std::size(types)))])},
                      {QStringLiteral("id"), QString::fromLatin1(ids[pick(int(std::size(ids)))])},
@@ -433,7 +463,8 @@ void RandomWalk::step()
             {30, &RandomWalk::tapWidget},  {10, &RandomWalk::tapPoint},   {16, &RandomWalk::dragList},
             {10, &RandomWalk::swipeSideways}, {5, &RandomWalk::pullToRefresh}, {4, &RandomWalk::backSwipe},
             {8, &RandomWalk::backButton},  {6, &RandomWalk::typeText},   {4, &RandomWalk::switchTab},
-            {3, &RandomWalk::leftMenu},    {2, &RandomWalk::pressKey},
+            {3, &RandomWalk::leftMenu},    {2, &RandomWalk::pressKey},   {3, &RandomWalk::tapPagePicture},
+            {2, &RandomWalk::playVideo},
         };
         int total = 3 + 4; // pushes and pauses
         for (const Weighted &a : actions)

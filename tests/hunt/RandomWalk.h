@@ -13,8 +13,8 @@
 class QWidget;
 class QWindow;
 
-// A seeded walk of a reader's input over whatever the app shows: taps on visible enabled widgets
-// and on random points, drags and swipes (lists, pagers, the column bar, pull to refresh), back
+// A seeded walk of a reader's input over whatever the app shows: taps on visible enabled widgets,
+// on random points and on the pictures of pages (the test double's), an article's video played, drags and swipes (lists, pagers, the column bar, pull to refresh), back
 // swipes and back buttons, typing into text fields, tab switches, the left menu, and pushes
 // dropped into the push inbox. Every `openEvery` steps it also opens the next screen of `screens`
 // by class name, as the developer entry does, so that screens no random tap finds are walked
@@ -63,6 +63,8 @@ private:
     // The actions.
     void tapWidget(QWidget *window);
     void tapPoint(QWidget *window);
+    void tapPagePicture(QWidget *window);
+    void playVideo(QWidget *window);
     void dragList(QWidget *window);
     void swipeSideways(QWidget *window);
     void pullToRefresh(QWidget *window);
