@@ -2,11 +2,11 @@
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/SpawnedProcess.h"
 #include "platform/media/VideoWire.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -15,10 +15,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -37,18 +35,6 @@ constexpr qint64 kLeastMemoryMb = 64;
 // At most this many messages are read at a time, so that a process that speaks without end
 // never holds the main thread.
 constexpr int kMessagesAtATime = 64;
-#ifndef CLOSE_RANGE_CLOEXEC
-constexpr unsigned kCloseRangeCloexec = 1u << 2;
-#else
-constexpr unsigned kCloseRangeCloexec = CLOSE_RANGE_CLOEXEC;
-#endif
-
-// The processes started and not yet ended (main thread only).
-QList<QPointer<QProcess>> &processes()
-{
-    static QList<QPointer<QProcess>> started;
-    return started;
-}
 
 // The resident memory of a process and its peak, in kilobytes, from /proc (no more than a
 // small read of the kernel's own text).
@@ -112,12 +98,7 @@ MoviePlayer::~MoviePlayer() { stopProcess(); }
 
 qint64 MoviePlayer::processId() const { return m_process ? m_pid : 0; }
 
-int MoviePlayer::processesRunning()
-{
-    processes().removeAll(nullptr);
-    return int(std::count_if(processes().begin(), processes().end(),
-                             [](const QPointer<QProcess> &p) { return p && p->state() != QProcess::NotRunning; }));
-}
+int MoviePlayer::processesRunning() { return SpawnedProcess::running(); }
 
 void MoviePlayer::play(int video, QSize box)
 {
@@ -161,63 +142,33 @@ void MoviePlayer::play(int video, QSize box)
     m_pictures = static_cast<const uchar *>(mapped);
     m_picturesBytes = qsizetype(layout.totalBytes());
 
-    // Owned by no one: it goes once the system has ended the process (see stopProcess), and one
-    // still running when the app quits dies with it.
-    m_process = new QProcess;
-    m_process->setProgram(path);
     QStringList arguments = {QStringLiteral("--box"), QStringLiteral("%1x%2").arg(layout.boxWidth).arg(layout.boxHeight),
-                             QStringLiteral("--slots"), QString::number(layout.count)};
+                             QStringLiteral("--slots"), QString::number(layout.count),
+                             QStringLiteral("--parent"), QString::number(::getpid())};
+    const bool limited = kSystemLimit && !g_watchedOnly;
+    if (limited)
+        arguments << QStringLiteral("--memory-mb") << QString::number(memoryLimitMb());
     const char *fault = g_fault == Fault::Crash ? "crash" : g_fault == Fault::Hang ? "hang" : g_fault == Fault::Grow ? "grow" : nullptr;
     if (fault)
         arguments << QStringLiteral("--fault") << QString::fromLatin1(fault);
-    m_process->setArguments(arguments);
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const bool limited = kSystemLimit && !g_watchedOnly;
-    const rlim_t limitBytes = rlim_t(memoryLimitMb()) << 20;
-    const pid_t app = ::getpid();
-    // In the child, between fork and exec: only calls that are safe there.
-    m_process->setChildProcessModifier([control = pair[1], video, memory, limited, limitBytes, app] {
-        const int from[3] = {control, video, memory};
-        int moved[3];
-        for (int i = 0; i < 3; ++i)
-            moved[i] = ::fcntl(from[i], F_DUPFD_CLOEXEC, 10);
-        for (int i = 0; i < 3; ++i)
-            if (moved[i] < 0 || ::dup2(moved[i], VideoWire::ControlFd + i) < 0)
-                ::_exit(127);
-        // Nothing else of the app's crosses: every other descriptor closes at exec.
-        if (::syscall(SYS_close_range, VideoWire::PicturesFd + 1, ~0u, kCloseRangeCloexec) != 0) {
-            rlimit files{};
-            ::getrlimit(RLIMIT_NOFILE, &files);
-            const int last = int(qMin<rlim_t>(files.rlim_cur, 65536));
-            for (int fd = VideoWire::PicturesFd + 1; fd < last; ++fd)
-                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_CORE, &none);
-        if (limited) {
-            const rlimit data{limitBytes, limitBytes};
-            ::setrlimit(RLIMIT_DATA, &data);
-        }
-        // It dies with the app, however the app ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != app)
-            ::_exit(127);
-    });
-    connect(m_process, &QProcess::finished, this, &MoviePlayer::processEnded);
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            processEnded();
-    });
-    processes().append(m_process);
-    m_process->start();
+    // The socket, the copy read-only and the pictures' memory, and nothing else of the app's.
+    m_process = SpawnedProcess::start(path, arguments, {pair[1], video, memory});
     ::close(pair[1]);
     ::close(video);
     ::close(memory);
-    if (!m_process)
-        return; // it did not start, and said so
-    m_pid = m_process->processId();
+    if (!m_process) {
+        stopProcess();
+        QMetaObject::invokeMethod(this, [this] { tellFailure(Failure::MissingPart); }, Qt::QueuedConnection);
+        return;
+    }
+    if (limited) {
+        // The system's limit, set by the app as well: the process reads nothing of the video
+        // before the app has told it the first bytes have come, which is after this.
+        const rlimit data{rlim_t(memoryLimitMb()) << 20, rlim_t(memoryLimitMb()) << 20};
+        ::prlimit(pid_t(m_process->pid()), RLIMIT_DATA, &data, nullptr);
+    }
+    m_pid = m_process->pid();
+    connect(m_process, &SpawnedProcess::ended, this, &MoviePlayer::processEnded);
 
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &MoviePlayer::readProcess);
@@ -382,15 +333,9 @@ void MoviePlayer::stopProcess()
         m_watch = 0;
     }
     if (m_process) {
+        // Killed, never waited for: the object goes once the system has ended the process.
         disconnect(m_process, nullptr, this, nullptr);
-        if (m_process->state() == QProcess::NotRunning) {
-            m_process->deleteLater();
-        } else {
-            // Killed, never waited for: the process object goes once the system has ended it.
-            connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
-            m_process->kill();
-        }
-        m_process = nullptr;
+        std::exchange(m_process, nullptr)->kill();
     }
     delete m_notifier;
     m_notifier = nullptr;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-class QProcess;
+class SpawnedProcess;
 class QSocketNotifier;
 namespace VideoWire { struct Picture; }
 
@@ -16,7 +16,8 @@ namespace VideoWire { struct Picture; }
 // in the app, because no reading of ours can bound what a decoder does with a hostile file. The
 // process gets the video's copy read-only and how far it has come, and nothing else: no address,
 // no other file, none of the app's descriptors. The operating system limits its memory (its data,
-// to `memoryLimitMb`), it dies with the app, and the app watches it: past its memory, silent for
+// to `memoryLimitMb`; set by the app and by the process itself before it reads a byte), it dies
+// with the app, and the app watches it: past its memory, silent for
 // `SilentMs`, crashed or ended on its own, it is killed and the video fails, never the app. It
 // gives back pictures already fitted to the screen, through shared memory; it plays the sound
 // itself.
@@ -100,7 +101,7 @@ private:
     // Ends the process at once (killed, not waited for) and lets go of what it shared.
     void stopProcess();
 
-    QProcess *m_process = nullptr;
+    SpawnedProcess *m_process = nullptr; // goes by itself once killed
     qint64 m_pid = 0;
     int m_socket = -1;
     QSocketNotifier *m_notifier = nullptr;

@@ -1,8 +1,11 @@
 // qiyu-video: the app's video process. The app starts it with the video's copy, the socket to
-// the app and the pictures' shared memory open at known descriptors (see VideoWire), under a
-// memory limit, and kills it when the reader leaves the video. It opens nothing itself.
+// the app and the pictures' shared memory open at known descriptors (see VideoWire), and kills it
+// when the reader leaves the video. Before anything else it limits its own data to --memory-mb
+// (the app limits it too) and arranges to die with the app (--parent names the app). It opens
+// nothing itself.
 //
-//   qiyu-video --box WxH --slots N [--threads N] [--max-pixels N] [--fault crash|hang|grow]
+//   qiyu-video --box WxH --slots N --parent PID [--memory-mb N] [--threads N] [--max-pixels N]
+//              [--fault crash|hang|grow]
 #include "platform/media/MediaBackend.h"
 #include "platform/media/VideoWire.h"
 #include "platform/video/VideoProcess.h"
@@ -17,7 +20,10 @@ extern "C" {
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <csignal>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -29,7 +35,13 @@ namespace {
     std::_Exit(2);
 }
 
-bool parse(int argc, char **argv, VideoProcess::Options &options)
+struct Arguments : VideoProcess::Options
+{
+    pid_t parent = 0;
+    long long memoryMb = 0;
+};
+
+bool parse(int argc, char **argv, Arguments &options)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
@@ -47,6 +59,10 @@ bool parse(int argc, char **argv, VideoProcess::Options &options)
             options.layout.count = uint32_t(number);
         } else if (name == "--threads" && isNumber && number > 0 && number <= 16) {
             options.threads = int(number);
+        } else if (name == "--parent" && isNumber && number > 0) {
+            options.parent = pid_t(number);
+        } else if (name == "--memory-mb" && isNumber && number > 0 && number < (1LL << 30)) {
+            options.memoryMb = number;
         } else if (name == "--max-pixels" && isNumber && number > 0) {
             options.maxPixels = number;
         } else if (name == "--fault") {
@@ -61,16 +77,28 @@ bool parse(int argc, char **argv, VideoProcess::Options &options)
     }
     const VideoWire::Slots &layout = options.layout;
     return layout.boxWidth > 0 && layout.boxHeight > 0 && layout.boxWidth <= VideoWire::MaxBoxSide
-           && layout.boxHeight <= VideoWire::MaxBoxSide && layout.count > 0;
+           && layout.boxHeight <= VideoWire::MaxBoxSide && layout.count > 0 && options.parent > 0;
 }
 
 }
 
 int main(int argc, char **argv)
 {
-    VideoProcess::Options options;
+    Arguments options;
     if (argc % 2 == 0 || !parse(argc, argv, options))
-        refuse("usage: qiyu-video --box WxH --slots N [--threads N] [--max-pixels N] [--fault crash|hang|grow]");
+        refuse("usage: qiyu-video --box WxH --slots N --parent PID [--memory-mb N] [--threads N] [--max-pixels N] "
+               "[--fault crash|hang|grow]");
+    // It dies with the app, however the app ends; an app already gone leaves nothing to do.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != options.parent)
+        return 0;
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (options.memoryMb > 0) {
+        const rlimit data{rlim_t(options.memoryMb) << 20, rlim_t(options.memoryMb) << 20};
+        if (::setrlimit(RLIMIT_DATA, &data) != 0)
+            refuse("its memory could not be limited");
+    }
     int type = 0;
     socklen_t typeSize = sizeof type;
     struct stat video{}, pictures{};

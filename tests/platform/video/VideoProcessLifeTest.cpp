@@ -1,0 +1,138 @@
+// The video process as the app starts it: it holds the three descriptors it is given and none of
+// the app's others, it limits its own data, and it dies with the app, even while the app's end of
+// its socket is still open elsewhere.
+#include "platform/core/SpawnedProcess.h"
+#include "platform/media/VideoWire.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(QIYU_VIDEO_PROGRAM);
+
+bool gone(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// The descriptors a started video process needs: the socket's far end, a copy, the pictures.
+struct Descriptors
+{
+    int app = -1, process = -1, copy = -1, pictures = -1;
+    Descriptors()
+    {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) == 0) {
+            app = pair[0];
+            process = pair[1];
+        }
+        char name[] = "/tmp/video-copy-XXXXXX";
+        copy = ::mkostemp(name, O_CLOEXEC);
+        ::unlink(name);
+        pictures = ::memfd_create("pictures", MFD_CLOEXEC);
+        ::ftruncate(pictures, 16 * 16 * 4);
+    }
+    ~Descriptors()
+    {
+        for (int fd : {app, process, copy, pictures})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    QStringList arguments(pid_t parent, const char *memoryMb = "64") const
+    {
+        return {QStringLiteral("--box"), QStringLiteral("16x16"), QStringLiteral("--slots"), QStringLiteral("1"),
+                QStringLiteral("--parent"), QString::number(parent), QStringLiteral("--memory-mb"),
+                QString::fromLatin1(memoryMb)};
+    }
+};
+
+TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
+{
+    ASSERT_TRUE(QFileInfo(kProgram).isExecutable());
+    Descriptors d;
+    // A descriptor of the app's that would cross to a child, were it not closed at exec.
+    const int open = ::open("/dev/zero", O_RDONLY);
+    ASSERT_GE(open, 0);
+    SpawnedProcess *process = SpawnedProcess::start(kProgram, d.arguments(::getpid()), {d.process, d.copy, d.pictures});
+    ASSERT_TRUE(process);
+    const pid_t pid = pid_t(process->pid());
+    // The process says hello once it stands, before it reads anything.
+    char hello[VideoWire::MaxMessageBytes];
+    ASSERT_TRUE(waitUntil([&] { return ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) > 0; }, 5000));
+
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+        EXPECT_NE(fd.symLinkTarget(), QStringLiteral("/dev/zero")) << "descriptor " << fd.fileName().toStdString();
+    EXPECT_TRUE(QFileInfo(fds + QStringLiteral("/3")).symLinkTarget().isEmpty()
+                || QFile::symLinkTarget(fds + QStringLiteral("/3")).contains(QStringLiteral("socket")));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QByteArray text = limits.readAll();
+    const qsizetype data = text.indexOf("Max data size");
+    ASSERT_GE(data, 0);
+    EXPECT_TRUE(text.mid(data, 80).simplified().startsWith("Max data size 67108864 67108864")) << text.mid(data, 80).constData();
+    const qsizetype core = text.indexOf("Max core file size");
+    EXPECT_TRUE(text.mid(core, 80).simplified().startsWith("Max core file size 0 0"));
+    ::close(open);
+    process->kill();
+    EXPECT_TRUE(waitUntil([&] { return gone(pid); }, 2000));
+    EXPECT_TRUE(waitUntil([] { return SpawnedProcess::running() == 0; }, 2000));
+}
+
+TEST(VideoProcessLife, ItDiesWithTheApp)
+{
+    Descriptors d;
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    // A stand-in for the app: it starts the video process and ends, while this test keeps the
+    // other end of the process's socket open, so that only the app's end can end the process.
+    const pid_t app = ::fork();
+    ASSERT_GE(app, 0);
+    if (app == 0) {
+        int pid = 0;
+        if (SpawnedProcess *process = SpawnedProcess::start(kProgram, d.arguments(::getpid()), {d.process, d.copy, d.pictures}))
+            pid = int(process->pid());
+        [[maybe_unused]] const ssize_t n = ::write(report[1], &pid, sizeof pid);
+        ::usleep(300 * 1000);
+        ::_exit(0);
+    }
+    int pid = 0;
+    ASSERT_EQ(::read(report[0], &pid, sizeof pid), ssize_t(sizeof pid));
+    ::close(report[0]);
+    ::close(report[1]);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::waitpid(app, nullptr, 0), app);
+    EXPECT_TRUE(waitUntil([&] { return gone(pid_t(pid)); }, 2000)) << "the video process outlived the app";
+    ::kill(pid, SIGKILL); // whatever happened, nothing is left behind
+}
+
+}
