@@ -11,6 +11,8 @@ packages=(
   # holds. GStreamer, Qt's default here, would need plugin packages besides and is not used.
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libqt6multimedia6
+  # A sound server with a null device lets a test hear a video's sound.
+  pulseaudio pulseaudio-utils
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev
   libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev
   libgumbo-dev zlib1g-dev

@@ -22,10 +22,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #include <malloc.h>
 #include <zlib.h>
@@ -217,6 +220,7 @@ struct PlayerRecord
     qint64 peakKb = 0;
     int pictures = 0;
     QSize videoSize;
+    bool sound = false;
 };
 
 class RecordingPlayer : public MoviePlayer
@@ -227,6 +231,7 @@ public:
         connect(this, &MoviePlayer::pictureChanged, this, [this] {
             m_record->pictures = picturesShown();
             m_record->videoSize = videoSize();
+            m_record->sound = hasSound();
         });
     }
     ~RecordingPlayer() override { m_record->peakKb = std::max(m_record->peakKb, peakMemoryKb()); }
@@ -982,6 +987,65 @@ TEST_F(VideoPlayerTest, AVideoPlaysWithoutSoundWhereThereIsNone)
         else
             qunsetenv(c.variable);
     }
+}
+
+// A sound server of this test's own with a null device: the video process plays the news
+// video's sound to it, all of it, while the pictures show.
+TEST_F(VideoPlayerTest, ItsSoundPlaysWhereThereIsASoundDevice)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("HOME"), runtime.path());
+    QProcess sound;
+    sound.setProcessEnvironment(environment);
+    sound.setProcessChannelMode(QProcess::MergedChannels);
+    sound.start(QStringLiteral("pulseaudio"), {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                                               QStringLiteral("--load=module-null-sink sink_name=heard"),
+                                               QStringLiteral("--load=module-native-protocol-unix")});
+    ASSERT_TRUE(sound.waitForStarted(5000)) << "the sound server is missing";
+    const QString socket = runtime.filePath(QStringLiteral("pulse/native"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000)) << sound.readAll().toStdString();
+    QProcess ear;
+    ear.setProcessEnvironment(environment);
+    ear.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("heard.monitor"), QStringLiteral("--raw"),
+                                         QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"), QStringLiteral("--rate=8000"),
+                                         QStringLiteral("--latency-msec=20")});
+    ASSERT_TRUE(ear.waitForStarted(5000));
+    // The ear hears from the moment its stream stands: silence first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ear.bytesAvailable() > 0; }, 5000));
+
+    qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit()); // the video process takes the app's environment
+    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+    const bool played = waitAsTimePasses([&] { return player->playbackEnded(); }, 15000);
+    qunsetenv("PULSE_SERVER");
+    EXPECT_TRUE(played);
+    EXPECT_EQ(says(player), QString());
+    EXPECT_TRUE(record.sound);
+    waitAsTimePasses([] { return false; }, 500);
+    ear.terminate();
+    ear.waitForFinished(3000);
+    // The sound the device heard, in tenths of a second: loud enough, and about as long as the
+    // video's own sound (four seconds).
+    const QByteArray heard = ear.readAllStandardOutput();
+    int loud = 0;
+    std::string tenths;
+    for (qsizetype at = 0; at + 1600 <= heard.size(); at += 1600) {
+        double sum = 0;
+        for (qsizetype i = at; i < at + 1600; i += 2) {
+            const qint16 sample = qint16(quint8(heard[i]) | quint8(heard[i + 1]) << 8);
+            sum += double(sample) * sample;
+        }
+        const bool heardThen = std::sqrt(sum / 800) > 100;
+        loud += heardThen;
+        tenths += heardThen ? '#' : '.';
+    }
+    EXPECT_GE(loud, 35) << "tenths of a second of sound heard: " << tenths;
+    close(player);
+    sound.terminate();
+    sound.waitForFinished(3000);
 }
 
 class VideoPlayerOnPhone : public PhoneSized<VideoPlayerTest>

@@ -245,6 +245,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         return false;
     if (const auto *opened = std::get_if<VideoWire::Opened>(&*message)) {
         m_videoSize = QSize(opened->width, opened->height);
+        m_sound = opened->sound;
         return true;
     }
     if (const auto *picture = std::get_if<VideoWire::Picture>(&*message)) {

@@ -67,6 +67,8 @@ public:
     // What the process last told.
     QImage picture() const { return m_picture; }
     QSize videoSize() const { return m_videoSize; }
+    // Its sound plays (there is a sound track and a sound device).
+    bool hasSound() const { return m_sound; }
     qint64 position() const { return m_position; }
     bool isAwaiting() const { return m_awaiting; }
     int picturesShown() const { return m_shown; }
@@ -116,6 +118,7 @@ private:
 
     QImage m_picture;
     QSize m_videoSize;
+    bool m_sound = false;
     qint64 m_position = 0;
     bool m_awaiting = false;
     int m_shown = 0;

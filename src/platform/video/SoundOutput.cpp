@@ -34,6 +34,8 @@ SoundOutput::SoundOutput()
     if (device.isNull() || !device.isFormatSupported(format()))
         return;
     m_sink = std::make_unique<QAudioSink>(device, format());
+    // A short buffer: the device starts with the first sound, which is fed just before its time.
+    m_sink->setBufferSize(qsizetype(SoundFormat::Rate) * SoundFormat::BytesPerFrame * BufferMs / 1000);
     m_device = m_sink->start();
 }
 

@@ -12,6 +12,9 @@ class QIODevice;
 class SoundOutput
 {
 public:
+    // How much sound the device holds ahead, in milliseconds.
+    static constexpr int BufferMs = 100;
+
     // Whether there is a sound device to play to; looked at once.
     static bool available();
 

@@ -18,8 +18,8 @@ namespace {
 // A picture this late was held up (bytes still coming, a slow start): the clock moves on to it
 // rather than racing through the pictures after it.
 constexpr qint64 kLateMs = 250;
-// Sound goes to the device this far ahead of its time.
-constexpr qint64 kSoundLeadMs = 100;
+// Sound goes to the device this far ahead of its time: as much as the device holds.
+constexpr qint64 kSoundLeadMs = SoundOutput::BufferMs;
 constexpr int kStatusEveryMs = 250;
 constexpr size_t kGrowBytes = 16u << 20;
 
@@ -157,18 +157,33 @@ void VideoProcess::feedSound(qint64 now)
 {
     if (!m_sound || !m_started)
         return;
-    while (const DecodedSound *next = m_queue.nextSound()) {
-        const qint64 due = m_base + next->positionMs;
-        if (due + next->durationMs < now - kSoundLeadMs) {
-            m_queue.popSound(); // its time has passed
-            continue;
+    for (;;) {
+        if (m_soundLeft.empty()) {
+            const DecodedSound *next = m_queue.nextSound();
+            if (!next)
+                return;
+            const qint64 due = m_base + next->positionMs;
+            if (due + next->durationMs < now - kSoundLeadMs) {
+                m_queue.popSound(); // its time has passed
+                continue;
+            }
+            if (due > now + kSoundLeadMs)
+                return;
+            if (!m_shown)
+                m_positionMs = next->positionMs; // sound alone so far: its time is the video's
+            m_soundLeft = std::move(m_queue.popSound()->pcm);
+            m_soundTaken = 0;
         }
-        if (due > now + kSoundLeadMs || m_sound->room() < qint64(next->pcm.size()))
+        // The device takes as much as it has room for: it starts playing once it is full.
+        const qint64 room = m_sound->room();
+        const qint64 left = qint64(m_soundLeft.size() - m_soundTaken);
+        const qint64 part = std::min(room, left);
+        if (part <= 0)
             return;
-        const std::optional<DecodedSound> sound = m_queue.popSound();
-        m_sound->write(sound->pcm.data(), qint64(sound->pcm.size()));
-        if (!m_shown)
-            m_positionMs = sound->positionMs;
+        m_sound->write(m_soundLeft.data() + m_soundTaken, part);
+        m_soundTaken += size_t(part);
+        if (m_soundTaken == m_soundLeft.size())
+            m_soundLeft.clear();
     }
 }
 

@@ -68,5 +68,7 @@ private:
     qint64 m_base = 0; // the clock's time at the video's time 0
     int64_t m_positionMs = 0;
     uint32_t m_shown = 0;
+    std::vector<char> m_soundLeft; // sound the device had no room for yet
+    size_t m_soundTaken = 0;
     std::vector<void *> m_grown;
 };
