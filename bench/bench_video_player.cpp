@@ -118,50 +118,31 @@ Run inTheApp(const QString &path, bool toTheEnd)
     return run;
 }
 
-void report(benchmark::State &state, const Run &run)
+// One run of one player on one clip: "process" 1 for the video process, 0 for Qt's player in the
+// app; "large" 1 for the 1920 × 1080 clip played to its end, 0 for the news video's first picture.
+void BM_Video(benchmark::State &state)
 {
-    state.counters["first_picture_ms"] = run.firstPictureMs;
-    if (run.picturesPerSecond > 0)
-        state.counters["pictures_per_s"] = run.picturesPerSecond;
-}
-
-void BM_FirstPicture_Process(benchmark::State &state)
-{
+    const bool process = state.range(0) == 1;
+    const bool large = state.range(1) == 1;
     for (auto _ : state) {
-        const Run run = withTheProcess(kNews, false);
+        const QString path = large ? kLarge : kNews;
+        const Run run = process ? withTheProcess(path, large) : inTheApp(path, large);
         state.SetIterationTime(run.firstPictureMs / 1000.0);
-        report(state, run);
-    }
-}
-void BM_FirstPicture_InTheApp(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const Run run = inTheApp(kNews, false);
-        state.SetIterationTime(run.firstPictureMs / 1000.0);
-        report(state, run);
-    }
-}
-void BM_PicturesPerSecond1080p_Process(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const Run run = withTheProcess(kLarge, true);
-        state.SetIterationTime(run.firstPictureMs / 1000.0);
-        report(state, run);
-    }
-}
-void BM_PicturesPerSecond1080p_InTheApp(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const Run run = inTheApp(kLarge, true);
-        state.SetIterationTime(run.firstPictureMs / 1000.0);
-        report(state, run);
+        state.counters["first_picture_ms"] = run.firstPictureMs;
+        if (run.picturesPerSecond > 0)
+            state.counters["pictures_per_s"] = run.picturesPerSecond;
     }
 }
 // Qt's player goes first: it loads the media libraries the process loads on its own each time.
-BENCHMARK(BM_FirstPicture_InTheApp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPicture_Process)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PicturesPerSecond1080p_InTheApp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PicturesPerSecond1080p_Process)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Video)
+    ->ArgNames({"process", "large"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
