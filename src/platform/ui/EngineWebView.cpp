@@ -163,8 +163,10 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         if (m_closing)
             return; // the page is being deleted with this view: its last stop is nobody's news
         // A load under way when the renderer ended fails with it; what that means for the page
-        // was settled as the renderer ended.
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // was settled as the renderer ended. One whose page had not arrived yet goes on, and may
+        // come through in a new renderer without a start of its own: that page shows.
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
+            || info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
             m_rendererEnded = false;
         } else if (m_rendererEnded) {
             m_unreported.remove(info.url());
