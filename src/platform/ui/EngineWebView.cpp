@@ -289,6 +289,9 @@ bool EngineWebView::loadPageAgain()
     QMetaObject::invokeMethod(this, [this, again, asked = m_asked] {
         if (m_closing || asked != m_asked)
             return; // the app has asked for another page meanwhile
+        // The ended renderer's news is told; what comes now is this load's, and the engine
+        // reports no start for it when it takes the place of a load still under way.
+        m_rendererEnded = false;
         m_againUrl = again;
         m_page->load(again);
     }, Qt::QueuedConnection);

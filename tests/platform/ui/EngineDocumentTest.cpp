@@ -227,6 +227,8 @@ TEST_F(EngineDocument, AnOutsidePageLoadedAgainShowsWhatItsLateServerAnswers)
     const Case cases[] = {
         {"its renderer ends twice while its first load waits", false, 2, true},
         {"it showed, and its renderer ends twice as it loads again", true, 2, true},
+        // The engine reports no new start for that load: its end is still heard.
+        {"its renderer ends while its first load waits, and loading it again fails", false, 1, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
