@@ -8,6 +8,10 @@
 namespace BuiltPage {
 
 namespace {
+// Set on the view while the notice stands for a page that failed to show, which may show yet;
+// a page with no text never does, and its notice stays over the blank document under it.
+constexpr char NotShownProperty[] = "builtPageNotShown";
+
 void showNotice(WebView &web, bool shown)
 {
     // With data to show, the overlay goes whatever its kind.
@@ -17,6 +21,7 @@ void showNotice(WebView &web, bool shown)
 
 void load(WebView &web, const QString &html)
 {
+    web.setProperty(NotShownProperty, false);
     showNotice(web, false);
     web.loadHtml(html, HandleNewsDetail::pageBaseUrl());
     if (html.isEmpty())
@@ -25,8 +30,18 @@ void load(WebView &web, const QString &html)
 
 void loadFailed(WebView &web)
 {
-    if (web.documentFailed())
-        showNotice(web, true);
+    if (!web.documentFailed())
+        return;
+    web.setProperty(NotShownProperty, true);
+    showNotice(web, true);
+}
+
+void loadFinished(WebView &web)
+{
+    if (web.documentFailed() || !web.property(NotShownProperty).toBool())
+        return;
+    web.setProperty(NotShownProperty, false);
+    showNotice(web, false);
 }
 
 }

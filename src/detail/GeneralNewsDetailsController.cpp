@@ -551,6 +551,7 @@ void GeneralNewsDetailsController::ZihaoChooseView(double position)
 
 void GeneralNewsDetailsController::didFinishLoad(WebView &view)
 {
+    BuiltPage::loadFinished(view);
     if (!std::exchange(m_restorePlace, false) || !m_place)
         return;
     if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())

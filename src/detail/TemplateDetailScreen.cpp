@@ -323,6 +323,7 @@ void TemplateDetailScreen::ZihaoChooseView(double position)
 
 void TemplateDetailScreen::didFinishLoad(WebView &view)
 {
+    BuiltPage::loadFinished(view);
     if (!std::exchange(m_restorePlace, false) || !m_place)
         return;
     if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())

@@ -21,9 +21,11 @@
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
 #include "support/PhoneSized.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QLabel>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -44,6 +46,12 @@ QWidget *noticeOver(WebView *web)
     }
     return nullptr;
 }
+
+struct PageScreen
+{
+    const char *name;
+    std::function<FakeWebView *()> open; // the screen pushed or selected; its page view
+};
 
 class RendererEnd : public AppTest
 {
@@ -86,50 +94,60 @@ protected:
         return page ? qobject_cast<FakeWebView *>(page->web()) : nullptr;
     }
     QString webPage() const { return server->baseUrl() + QStringLiteral("/web/page.html"); }
+    // Every screen that shows a page: the app's own pages (the article screens, the leader page's
+    // biography, the photo post and the board item) and the outside pages (the web page screens,
+    // the recommended apps, about and business pages, the e-paper and services tabs).
+    std::vector<PageScreen> screens()
+    {
+        const QVariantMap article{{"newsid", "2361001"}, {"classid", "2361"}};
+        return {
+            {"article", [=, this] { return pushedByName("GeneralNewsDetailsController", article); }},
+            {"column article", [=, this] { return pushedByName("ColumnNewsDetailsController", article); }},
+            {"partner article", [=, this] { return pushedByName("VadOvovNewsDetailsController", article); }},
+            {"leader page",
+             [this] {
+                 auto *page = new XZDetailViewController;
+                 page->leaderModel.ID = QStringLiteral("801");
+                 return pushed(page);
+             }},
+            {"photo post",
+             [this] { return pushedByName("PhotographNewsDetailsController", {{"newsid", "803"}, {"classId", "32"}}); }},
+            {"board item",
+             [this] { return pushedByName("ComplainsNewsDetailsController", {{"newsid", "1002"}, {"isNews", "0"}}); }},
+            {"web page", [this] { return pushedByName("ZaravevViewController", {{"urllink", webPage()}}); }},
+            {"titled web page",
+             [this] {
+                 auto *page = new WebDetailViewController;
+                 page->urllink = webPage();
+                 page->titleName = QStringLiteral("澜汀隐私声明");
+                 return pushed(page);
+             }},
+            {"activity page",
+             [this] {
+                 auto *page = new ActityWebview;
+                 page->url = webPage();
+                 return pushed(page);
+             }},
+            {"recommended apps", [this] { return pushedByName("YYTJViewController", {{"urllink", webPage()}}); }},
+            {"about", [this] { return pushedByName("ZorvSZAboutUs"); }},
+            {"business", [this] { return pushedByName("BusinessViewController"); }},
+            {"e-paper tab", [this] { return tabPage(1); }},
+            {"services tab", [this] { return tabPage(2); }},
+        };
+    }
+    // Back to the first tab's root, the screens opened gone.
+    void closeScreens()
+    {
+        tabs()->selectedIndex(0);
+        rootNav()->popToRootViewControllerAnimated(false);
+        settleScreens();
+        flushDeletes();
+    }
 };
 
-// Every screen that shows a page: the app's own pages (the article screens, the leader page's
-// biography, the photo post and the board item) and the outside pages (the web page screens, the
-// recommended apps, about and business pages, the e-paper and services tabs).
 TEST_F(RendererEnd, EveryScreenSaysItsPageWasNotShown)
 {
-    const QVariantMap article{{"newsid", "2361001"}, {"classid", "2361"}};
-    const struct {
-        const char *name;
-        std::function<FakeWebView *()> open;
-    } screens[] = {
-        {"article", [&] { return pushedByName("GeneralNewsDetailsController", article); }},
-        {"column article", [&] { return pushedByName("ColumnNewsDetailsController", article); }},
-        {"partner article", [&] { return pushedByName("VadOvovNewsDetailsController", article); }},
-        {"leader page",
-         [&] {
-             auto *page = new XZDetailViewController;
-             page->leaderModel.ID = QStringLiteral("801");
-             return pushed(page);
-         }},
-        {"photo post", [&] { return pushedByName("PhotographNewsDetailsController", {{"newsid", "803"}, {"classId", "32"}}); }},
-        {"board item", [&] { return pushedByName("ComplainsNewsDetailsController", {{"newsid", "1002"}, {"isNews", "0"}}); }},
-        {"web page", [&] { return pushedByName("ZaravevViewController", {{"urllink", webPage()}}); }},
-        {"titled web page",
-         [&] {
-             auto *page = new WebDetailViewController;
-             page->urllink = webPage();
-             page->titleName = QStringLiteral("澜汀隐私声明");
-             return pushed(page);
-         }},
-        {"activity page",
-         [&] {
-             auto *page = new ActityWebview;
-             page->url = webPage();
-             return pushed(page);
-         }},
-        {"recommended apps", [&] { return pushedByName("YYTJViewController", {{"urllink", webPage()}}); }},
-        {"about", [&] { return pushedByName("ZorvSZAboutUs"); }},
-        {"business", [&] { return pushedByName("BusinessViewController"); }},
-        {"e-paper tab", [&] { return tabPage(1); }},
-        {"services tab", [&] { return tabPage(2); }},
-    };
-    for (const auto &s : screens) {
+    for (const PageScreen &s : screens()) {
         SCOPED_TRACE(s.name);
         FakeWebView *web = s.open();
         ASSERT_TRUE(web);
@@ -149,10 +167,33 @@ TEST_F(RendererEnd, EveryScreenSaysItsPageWasNotShown)
         EXPECT_EQ(web->loadsAgain(), 1);
         EXPECT_TRUE(noticeOver(web));
 
-        tabs()->selectedIndex(0);
-        rootNav()->popToRootViewControllerAnimated(false);
-        settleScreens();
-        flushDeletes();
+        closeScreens();
+    }
+}
+
+// The page's renderer ends twice while the page loads again (its server takes its time): the
+// notice; then that load, which went on, comes through, and the page shows in the notice's place.
+TEST_F(RendererEnd, EveryScreenShowsAPageThatLoadsAfterItsNotice)
+{
+    for (const PageScreen &s : screens()) {
+        SCOPED_TRACE(s.name);
+        FakeWebView *web = s.open();
+        ASSERT_TRUE(web);
+        ASSERT_TRUE(web->loadedHtml().size() + web->loadedUrls().size() > 0) << "the screen loaded no page";
+        web->startLoad();
+        web->finishLoad();
+
+        web->endRenderer();
+        web->startLoad();
+        web->endRenderer();
+        ASSERT_TRUE(noticeOver(web));
+
+        web->finishLoad();
+        EXPECT_FALSE(noticeOver(web));
+        EXPECT_FALSE(web->documentFailed());
+        EXPECT_EQ(web->loadsAgain(), 1);
+
+        closeScreens();
     }
 }
 
@@ -224,6 +265,54 @@ TEST_P(RendererEndInEngine, AnOutsidePage)
     EXPECT_FALSE(noticeOver(&web));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows(); }, 20000));
     EXPECT_FALSE(noticeOver(&web));
+}
+
+// An outside page whose server takes its time (seconds, on a phone): its renderer ends, and ends
+// again, before the answer comes, so the notice shows; the page, loaded all the same, then takes
+// the notice's place on the screen.
+TEST_P(RendererEndInEngine, AnOutsidePageThatAnswersAfterItsNotice)
+{
+    std::atomic<int> asked{0};
+    std::atomic<bool> answer{false};
+    ScriptedHttpServer late([&](ScriptedHttpServer::Connection &c) {
+        if (!c.request().startsWith("GET /late.html ")) {
+            c.send(ScriptedHttpServer::head(404, {"Content-Length: 0", "Connection: close"}));
+            return;
+        }
+        ++asked;
+        // The answer comes once the test has played what happens while the server takes its time.
+        while (!answer.load())
+            if (!c.pause(20))
+                return;
+        const QByteArray body = "<html><head><meta name=\"viewport\" content=\"width=device-width\"><title>汐城晚报</title>"
+                                "</head><body><h2 id=\"mark\">港区新泊位投入运营</h2><p>码头作业效率稳步提高。</p></body></html>";
+        c.send(ScriptedHttpServer::head(200, {"Content-Type: text/html; charset=utf-8",
+                                              "Content-Length: " + QByteArray::number(body.size()), "Connection: close"})
+               + body);
+    });
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    launchToMainScreen();
+    delegate->getWindow()->show();
+    auto *screen = qobject_cast<ZaravevViewController *>(ClassRegistry::create(QStringLiteral("ZaravevViewController")));
+    ASSERT_TRUE(screen);
+    screen->urllink = late.baseUrl() + QStringLiteral("/late.html");
+    rootNav()->pushViewController(screen, false);
+    WebView &web = *screen->webV();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 30000)) << "the page engine did not start";
+
+    ASSERT_TRUE(endRendererOf(web));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 2; }, 10000)) << "the page was not loaded again";
+    ASSERT_TRUE(endRendererOf(web));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noticeOver(&web) != nullptr; }, 10000));
+    shoot(sized("web-page-late-notice"));
+
+    answer = true;
+    const QString mark = QStringLiteral("document.getElementById('mark') ? document.getElementById('mark').textContent : ''");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !noticeOver(&web); }, 10000)) << "the notice stayed";
+    EXPECT_TRUE(waitForScript(web, mark, QStringLiteral("港区新泊位投入运营"), 5000));
+    EXPECT_EQ(asked, 2);
+    QTest::qWait(100); // the page's first frame on screen
+    shoot(sized("web-page-late-shown"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, RendererEndInEngine, ::testing::Values(Screen::Small, Screen::Large),

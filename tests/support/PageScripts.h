@@ -85,13 +85,16 @@ inline bool tapInPage(WebView &view, QWidget *input, const QString &selector, co
 }
 
 // Ends the renderer of the page a real view shows, as the system's out-of-memory killer would,
-// and waits until the engine knows. False when the view had no renderer.
+// and waits until the engine knows. A renderer still starting (after another ended, the engine
+// starts the next in its own time) is waited for. False when the view had no renderer.
 inline bool endRendererOf(WebView &view)
 {
     auto *engine = qobject_cast<EngineWebView *>(&view);
     QWebEnginePage *page = engine ? engine->engineView()->page() : nullptr;
-    const qint64 pid = page ? page->renderProcessPid() : 0;
-    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+    if (!page || !QTest::qWaitFor([&] { return page->renderProcessPid() > 0; }, 10000))
+        return false;
+    const qint64 pid = page->renderProcessPid();
+    if (::kill(pid_t(pid), SIGKILL) != 0)
         return false;
     return QTest::qWaitFor([&] { return page->renderProcessPid() != pid; }, 10000);
 }

@@ -163,8 +163,10 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         if (m_closing)
             return; // the page is being deleted with this view: its last stop is nobody's news
         // A load under way when the renderer ended fails with it; what that means for the page
-        // was settled as the renderer ended.
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // was settled as the renderer ended. One whose page had not arrived yet goes on, and may
+        // come through in a new renderer without a start of its own: that page shows.
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
+            || info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
             m_rendererEnded = false;
         } else if (m_rendererEnded) {
             m_unreported.remove(info.url());
@@ -287,6 +289,9 @@ bool EngineWebView::loadPageAgain()
     QMetaObject::invokeMethod(this, [this, again, asked = m_asked] {
         if (m_closing || asked != m_asked)
             return; // the app has asked for another page meanwhile
+        // The ended renderer's news is told; what comes now is this load's, and the engine
+        // reports no start for it when it takes the place of a load still under way.
+        m_rendererEnded = false;
         m_againUrl = again;
         m_page->load(again);
     }, Qt::QueuedConnection);

@@ -78,7 +78,7 @@ private:
     QUrl m_document;            // the app's latest document, while it is the view's latest load
     bool m_programPage = false; // the shown document is one the app wrote
     bool m_closing = false;     // the view is being destroyed: script results are not delivered
-    bool m_rendererEnded = false; // the renderer ended since the last load started
+    bool m_rendererEnded = false; // the renderer ended since the last load started or was loaded again
     QUrl m_againUrl;            // the page the view loads again after its renderer ended
     quint64 m_asked = 0;        // pages the app has asked for
 };

@@ -130,7 +130,11 @@ void WebView::notifyDidStart()
 
 void WebView::notifyDidFinish()
 {
+    // The page shows, in place of whatever said it could not: a load under way when its renderer
+    // ended can go on, and come through in a new renderer after the notice.
     m_loadingAgain = false;
+    m_documentFailed = false;
+    showNotice(false);
     if (m_delegate)
         m_delegate->didFinishLoad(*this);
 }

@@ -46,7 +46,9 @@ public:
 // load fails, the page cannot be shown, and the view never stays white: a document of the app
 // counts as failed (documentFailed(), and the delegate hears didFailLoad with RendererEndedError),
 // which its screen answers with its own notice; an outside page gives way to the view's notice,
-// whose reload button loads it again.
+// whose reload button loads it again. A load may outlive the renderer (its page had not arrived):
+// when it comes through after all, the page shows and takes the place of the failure and notice,
+// and the delegate hears didFinishLoad.
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -100,8 +102,8 @@ public:
 
     // True when the document the app last wrote into the view (loadHtml) could not be shown: its
     // load failed, or its renderer ended and it could not be shown again. False again once the
-    // view is asked to load anything else. The delegate hears of the failure (didFailLoad) after
-    // this is set.
+    // view is asked to load anything else, or once a load finishes after all. The delegate hears
+    // of the failure (didFailLoad) after this is set.
     bool documentFailed() const { return m_documentFailed; }
     // The notice that stands in for an outside page that could not be shown; null while there is
     // none on the view.

@@ -6,6 +6,7 @@
 #include "platform/ui/DocumentScheme.h"
 #include "platform/ui/EngineWebView.h"
 #include "support/PageScripts.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -15,6 +16,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -203,6 +206,86 @@ TEST_F(EngineDocument, APageWhoseRendererEndsIsLoadedAgainOnceThenSaidNotShown)
             EXPECT_TRUE(waitForScript(*view, markText, c.mark));
             EXPECT_FALSE(view->notice());
         }
+    }
+}
+
+// An outside page whose server answers late (seconds, on a phone), while the view loads it again
+// after its renderer ended. When the renderer ends again before the answer comes, the view's
+// notice stands in for the page; the page that loads all the same, in a new renderer, takes the
+// notice's place. When the late answer is none, the notice says so. Either way the view asks the
+// server for the page once more by itself, and no more.
+TEST_F(EngineDocument, AnOutsidePageLoadedAgainShowsWhatItsLateServerAnswers)
+{
+    const QString markText = QStringLiteral("document.getElementById('mark') ? document.getElementById('mark').textContent : ''");
+    struct Case
+    {
+        const char *name;
+        bool showsFirst; // the server answers the first request at once
+        int ends;        // renderer ends before the late answer
+        bool answers;    // the late answer is the page (else the connection closes with none)
+    };
+    const Case cases[] = {
+        {"its renderer ends twice while its first load waits", false, 2, true},
+        {"it showed, and its renderer ends twice as it loads again", true, 2, true},
+        // The engine reports no new start for that load: its end is still heard.
+        {"its renderer ends while its first load waits, and loading it again fails", false, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> asked{0};
+        std::atomic<bool> answer{false};
+        ScriptedHttpServer late([&](ScriptedHttpServer::Connection &con) {
+            if (!con.request().startsWith("GET /page.html ")) {
+                con.send(ScriptedHttpServer::head(404, {"Content-Length: 0", "Connection: close"}));
+                return;
+            }
+            // The first answer comes at once when the page is to show first; the others once the
+            // test has played what happens while the server takes its time.
+            if (++asked > 1 || !c.showsFirst) {
+                while (!answer.load())
+                    if (!con.pause(20))
+                        return;
+                if (!c.answers)
+                    return;
+            }
+            const QByteArray body = "<html><body><p id=\"mark\">外部网页</p></body></html>";
+            con.send(ScriptedHttpServer::head(200, {"Content-Type: text/html; charset=utf-8",
+                                                    "Content-Length: " + QByteArray::number(body.size()),
+                                                    "Connection: close"})
+                     + body);
+        });
+        EngineWebView *view = newView();
+        Loads &loads = loadsOf(*view);
+        view->load(QUrl(late.baseUrl() + QStringLiteral("/page.html")));
+        if (c.showsFirst)
+            ASSERT_TRUE(waitForScript(*view, markText, QStringLiteral("外部网页"))) << "the page engine did not start";
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 30000)) << "the page engine did not start";
+
+        ASSERT_TRUE(endRendererOf(*view));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 2; }, 10000)) << "the page was not loaded again";
+        QStringList failures;
+        if (c.ends == 2) {
+            ASSERT_TRUE(endRendererOf(*view));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->notice() != nullptr; }, 10000));
+            failures << WebView::RendererEndedError;
+        }
+        EXPECT_EQ(loads.failures, failures);
+
+        const qsizetype finished = loads.finished;
+        answer = true;
+        if (c.answers) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return loads.finished > finished; }, 10000)) << "the load's end was not heard";
+            EXPECT_FALSE(view->notice());
+            EXPECT_TRUE(waitForScript(*view, markText, QStringLiteral("外部网页"), 5000));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return loads.failures.size() > failures.size(); }, 10000))
+                << "the load's failure was not heard";
+            EXPECT_TRUE(view->notice());
+            EXPECT_EQ(loads.finished, finished);
+        }
+        EXPECT_EQ(loads.failures.size(), failures.size() + (c.answers ? 0 : 1));
+        EXPECT_EQ(asked, 2);
     }
 }
 

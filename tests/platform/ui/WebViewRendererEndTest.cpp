@@ -64,6 +64,22 @@ TEST(WebViewRendererEnd, WhatTheViewDoes)
         {"an outside page after the notice",
          [](FakeWebView &v) { showOutsidePage(v); shownAgain(v); v.endRenderer(); showOutsidePage(v); shownAgain(v); }, 2,
          false, false, {WebView::RendererEndedError}},
+        // The load under way when the renderer ended the second time goes on, and its page shows in a
+        // new renderer: it takes the place of what said it could not be shown.
+        {"an outside page that loads after its notice",
+         [](FakeWebView &v) { showOutsidePage(v); v.endRenderer(); v.startLoad(); v.endRenderer(); v.finishLoad(); }, 1,
+         false, false, {WebView::RendererEndedError}},
+        {"an outside page whose first load waits, and loads after its notice",
+         [](FakeWebView &v) { v.load(kPage); v.startLoad(); v.endRenderer(); v.endRenderer(); v.finishLoad(); }, 1, false,
+         false, {WebView::RendererEndedError}},
+        {"the app's document that loads after it was said not shown",
+         [](FakeWebView &v) { showDocument(v); v.endRenderer(); v.startLoad(); v.endRenderer(); v.finishLoad(); }, 1, false,
+         false, {WebView::RendererEndedError}},
+        // ... and is still the page that was loaded again once.
+        {"a page that loads after its notice, whose renderer ends again",
+         [](FakeWebView &v) {
+             showOutsidePage(v); v.endRenderer(); v.startLoad(); v.endRenderer(); v.finishLoad(); v.endRenderer();
+         }, 1, false, true, {WebView::RendererEndedError, WebView::RendererEndedError}},
         // The reader asks for the page again, as the app does.
         {"the notice's reload button, the page shows",
          [](FakeWebView &v) {
