@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -38,6 +39,48 @@ int64_t seekFile(void *file, int64_t offset, int whence)
 }
 // The demuxer would open other files a movie names (its data references): never.
 int openNothing(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) { return AVERROR(EPERM); }
+
+// How many quarter turns clockwise the pictures of `stream` are to be shown turned, as its
+// display matrix says (a phone's upright video is often stored lying): 0 to 3.
+int quarterTurns(const AVStream *stream)
+{
+    size_t size = 0;
+    const uint8_t *matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return 0;
+    const double counterclockwise = av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+    if (std::isnan(counterclockwise))
+        return 0;
+    const long turns = std::lround(-counterclockwise / 90.0);
+    return int(((turns % 4) + 4) % 4);
+}
+
+// `from` (width × height pixels of 32 bits) turned clockwise by `turns` quarter turns.
+std::vector<uint8_t> turned(const std::vector<uint8_t> &from, int width, int height, int turns)
+{
+    std::vector<uint8_t> to(from.size());
+    const auto *in = reinterpret_cast<const uint32_t *>(from.data());
+    auto *out = reinterpret_cast<uint32_t *>(to.data());
+    const bool sideways = turns % 2 == 1;
+    const int outWidth = sideways ? height : width;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int toX = x, toY = y;
+            if (turns == 1) {
+                toX = height - 1 - y;
+                toY = x;
+            } else if (turns == 2) {
+                toX = width - 1 - x;
+                toY = height - 1 - y;
+            } else if (turns == 3) {
+                toX = y;
+                toY = width - 1 - x;
+            }
+            out[size_t(toY) * size_t(outWidth) + size_t(toX)] = in[size_t(y) * size_t(width) + size_t(x)];
+        }
+    }
+    return to;
+}
 
 PlaybackQueue::Outcome failure(int error)
 {
@@ -221,6 +264,8 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         return;
     }
     const int64_t durationMs = r.format->duration > 0 ? r.format->duration / 1000 : 0;
+    const int turns = quarterTurns(r.pictureStream);
+    const bool sideways = turns % 2 == 1;
 
     // A picture fitted to the box, into the queue; false when playback cannot go on.
     const auto takePicture = [&](AVFrame *f) {
@@ -229,10 +274,15 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         double aspect = 1.0;
         if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
             aspect = std::clamp(av_q2d(f->sample_aspect_ratio), 0.1, 10.0);
-        const double shownWidth = f->width * aspect;
-        const double scale = std::min(m_settings.boxWidth / shownWidth, m_settings.boxHeight / double(f->height));
-        const int width = std::clamp(int(std::lround(shownWidth * scale)), 1, m_settings.boxWidth);
-        const int height = std::clamp(int(std::lround(f->height * scale)), 1, m_settings.boxHeight);
+        // Fitted as it is shown, turned where the file says so; scaled as it is stored.
+        const double storedWidth = f->width * aspect;
+        const double shownWidth = sideways ? f->height : storedWidth;
+        const double shownHeight = sideways ? storedWidth : f->height;
+        const double scale = std::min(m_settings.boxWidth / shownWidth, m_settings.boxHeight / shownHeight);
+        const int fittedWidth = std::clamp(int(std::lround(shownWidth * scale)), 1, m_settings.boxWidth);
+        const int fittedHeight = std::clamp(int(std::lround(shownHeight * scale)), 1, m_settings.boxHeight);
+        const int width = sideways ? fittedHeight : fittedWidth;
+        const int height = sideways ? fittedWidth : fittedHeight;
         r.scaler = sws_getCachedContext(r.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!r.scaler) {
@@ -253,6 +303,11 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         const int lines[4] = {width * 4, 0, 0, 0};
         if (sws_scale(r.scaler, f->data, f->linesize, 0, f->height, into, lines) <= 0)
             return true; // this picture only
+        if (turns) {
+            picture.pixels = turned(picture.pixels, width, height, turns);
+            picture.width = fittedWidth;
+            picture.height = fittedHeight;
+        }
         // Times that jump (an edit an hour on, a broken table) are closed up: a picture comes
         // a picture's length after the one before.
         const int64_t last = r.lastPictureMs;
@@ -264,7 +319,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         picture.positionMs = at;
         r.lastPictureMs = at;
         if (r.shown++ == 0 && opened)
-            opened(Opened{f->width, f->height, durationMs, r.sound != nullptr});
+            opened(Opened{sideways ? f->height : f->width, sideways ? f->width : f->height, durationMs, r.sound != nullptr});
         return m_queue.pushPicture(std::move(picture));
     };
 

@@ -12,8 +12,8 @@ class PlaybackQueue;
 // Demuxes and decodes the video on a thread of its own with FFmpeg, whose own reading decides
 // what plays: only its MP4/QuickTime demuxer, opened on the arriving file and nothing else (no
 // format is guessed, no address or other file is opened), only H.264 and H.265 pictures of at
-// most `maxPixels`, AAC and MP3 sound. Pictures are fitted to the box on this thread, so that no
-// larger picture than the screen shows leaves it.
+// most `maxPixels`, AAC and MP3 sound. Pictures are fitted to the box on this thread, turned as
+// the file says they are to be shown, so that no larger picture than the screen shows leaves it.
 class Decoder
 {
 public:

@@ -6,6 +6,10 @@
 #include "platform/video/Decoder.h"
 #include "platform/video/PlaybackQueue.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -25,11 +29,13 @@ struct Played
     int width = 0;
     int height = 0;
     Decoder::Opened opened;
+    DecodedPicture last;
 };
 
 // Decodes `bytes` whole into a box of `box`, taking every picture as it comes.
 Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
 {
+    av_log_set_level(AV_LOG_QUIET); // damaged files are what these tests are about
     char name[] = "/tmp/decoded-XXXXXX";
     const int fd = ::mkstemp(name);
     ::unlink(name);
@@ -54,11 +60,12 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             while (queue.nextPicture()) {
-                const DecodedPicture picture = queue.popPicture();
+                DecodedPicture picture = queue.popPicture();
                 ++played.pictures;
                 played.width = picture.width;
                 played.height = picture.height;
                 EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * size_t(picture.height) * 4);
+                played.last = std::move(picture);
             }
             if ((played.outcome = queue.outcome()))
                 break;
@@ -117,6 +124,59 @@ TEST(VideoDecoder, PicturesComeFittedToTheBoxOrTheFileIsRefused)
         } else {
             EXPECT_EQ(played.pictures, 0);
         }
+    }
+}
+
+// The colours clip (left half red, right half blue) with its track's matrix saying how it is to
+// be shown: `a b c d` of the matrix, in 16.16.
+QByteArray turnedColours(qint32 a, qint32 b, qint32 c, qint32 d)
+{
+    QByteArray file = fixture("colours-444-10bit.mp4");
+    const qsizetype tkhd = file.indexOf("tkhd") - 4;
+    if (tkhd < 0)
+        return {};
+    const qsizetype matrix = tkhd + (file[tkhd + 8] == 1 ? 60 : 48);
+    const qint32 values[9] = {a, b, 0, c, d, 0, 0, 0, 0x40000000};
+    for (int i = 0; i < 9; ++i)
+        for (int k = 0; k < 4; ++k)
+            file[matrix + 4 * i + k] = char(quint32(values[i]) >> (24 - 8 * k));
+    return file;
+}
+
+// A picture's colour at a place given in fractions of its sides: 'r' for red, 'b' for blue.
+char colourAt(const DecodedPicture &p, double x, double y)
+{
+    const size_t at = (size_t(y * (p.height - 1)) * size_t(p.width) + size_t(x * (p.width - 1))) * 4;
+    const int blue = p.pixels[at], red = p.pixels[at + 2];
+    return red > 150 && blue < 80 ? 'r' : blue > 150 && red < 80 ? 'b' : '?';
+}
+
+// A video stored lying (as phones store what they film upright) is shown as its file says: each
+// quarter turn fits the box the turned way round, and the halves stand where the turn puts them.
+TEST(VideoDecoder, APictureIsShownTurnedAsItsFileSays)
+{
+    constexpr qint32 one = 0x10000;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int width, height;
+        const char *corners; // top left, top right, bottom left, bottom right
+    } cases[] = {
+        {"as stored", turnedColours(one, 0, 0, one), 320, 180, "rbrb"},
+        {"a quarter turn clockwise", turnedColours(0, one, -one, 0), 284, 504, "rrbb"},
+        {"half a turn", turnedColours(-one, 0, 0, -one), 320, 180, "brbr"},
+        {"a quarter turn the other way", turnedColours(0, -one, one, 0), 284, 504, "bbrr"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = decode(c.bytes, 320, 504);
+        ASSERT_GT(played.pictures, 0);
+        EXPECT_EQ(played.width, c.width);
+        EXPECT_EQ(played.height, c.height);
+        EXPECT_EQ(played.opened.width > played.opened.height, c.width > c.height);
+        const std::string corners = {colourAt(played.last, 0.1, 0.1), colourAt(played.last, 0.9, 0.1),
+                                     colourAt(played.last, 0.1, 0.9), colourAt(played.last, 0.9, 0.9)};
+        EXPECT_EQ(corners, c.corners);
     }
 }
 
