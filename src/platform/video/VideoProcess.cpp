@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ VideoProcess::~VideoProcess()
 void VideoProcess::start()
 {
     m_clock.start();
+    peakKb(); // opens what it reads its memory from, now
     m_control = new QSocketNotifier(VideoWire::ControlFd, QSocketNotifier::Read, this);
     connect(m_control, &QSocketNotifier::activated, this, &VideoProcess::readControl);
     send(VideoWire::Hello{VideoWire::Version});
@@ -222,16 +224,16 @@ void VideoProcess::end(const VideoWire::Message &last, int code)
 
 int64_t VideoProcess::peakKb()
 {
-    // The peak of this program's own memory: the system's count for the process would also
-    // take in what the app held when it started it.
-    FILE *status = std::fopen("/proc/self/status", "re");
-    if (!status)
+    // The peak of this program's own memory (the system's count in getrusage would also take in
+    // what the app held when it started the process). Opened once, before any byte of the video
+    // is read: afterwards the process opens nothing.
+    static const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    char text[4096];
+    const ssize_t n = status >= 0 ? ::pread(status, text, sizeof text - 1, 0) : -1;
+    if (n <= 0)
         return 0;
-    char line[256];
+    text[n] = '\0';
+    const char *line = std::strstr(text, "VmHWM:");
     long long kb = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
-            break;
-    std::fclose(status);
-    return kb;
+    return line && std::sscanf(line, "VmHWM: %lld kB", &kb) == 1 ? kb : 0;
 }
