@@ -1,13 +1,15 @@
 // The news home as a reader touches it in the narrow and in the wide phone window, against the
 // stand-in server: what the first-run hint dims, the city button of the local-news banner after a
-// city is chosen, and what an empty city column says when pulled. Screenshots go to
-// build/test-output, one per window width.
+// city is chosen, what an empty city column says when pulled, and a list pulled at its top coming
+// back to rest whatever happens while it is held. Screenshots go to build/test-output, one per
+// window width.
 #include "home/CzMapViewController.h"
 #include "home/HomeViewController.h"
 #include "home/MapButton.h"
 #include "home/NewsVController.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "shell/ClassRegistry.h"
@@ -247,6 +249,79 @@ TEST_P(HomeOnPhone, PullingAnEmptyCityColumnSaysSoReadably)
     const QStringList said = toastTexts(empty->view());
     shoot(shot("home-empty-city-column-pulled"));
     EXPECT_EQ(said, QStringList{NewsVController::EmptyColumnText});
+}
+
+// The first column's list pulled at its top, its banner under the finger, comes back to rest when
+// let go, its pull words out of sight, whatever happens while it is held: the banner turning to its
+// next picture, the answer of a refresh under way replacing the banner's pictures; and a list
+// flicked back to its top while a pull's refresh is under way, answered while it still glides.
+TEST_P(HomeOnPhone, APulledListComesBackToRestWhateverHappensWhileItIsHeld)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    startHome();
+    pause(1000);
+    NewsVController *first = shownList();
+    ASSERT_TRUE(first && first->mbanner());
+    TableView *list = first->table_view();
+    RefreshHeader *header = first->refreshHeader();
+    const int bannerMs = int(NewsVController::BannerIntervalSeconds * 1000);
+
+    const struct {
+        const char *name;
+        bool refreshing;   // a pull's refresh under way first, its answers held back by the server
+        int scrolledTo;    // where the reader scrolled the list meanwhile; 0: left at its top
+        bool onBanner;     // the finger lands on the banner, else on the rows
+        int dy, steps, stepMs, holdMs;
+        bool answerWhileHeld;
+        int answerAfterMs; // after the release, when not while held
+    } cases[] = {
+        {"short of the threshold, held while the banner turns", false, 0, true, 120, 8, 16, bannerMs + 400, false, 0},
+        {"past the threshold, held while the banner turns", false, 0, true, 200, 8, 16, bannerMs + 400, false, 0},
+        {"pulled while refreshing, its answer comes while held", true, 0, true, 120, 8, 16, 300, true, 0},
+        {"flicked to the top from the rows, answered while gliding", true, 300, false, 100, 3, 1, 0, false, 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pause(2000);
+        ASSERT_FALSE(header->isRefreshing());
+        // At its top as after a refresh: the search field slid away, the banner first.
+        list->setContentOffset(QPoint(0, NewsVController::SearchHeaderHeight));
+        Finger finger(window());
+        const auto drag = [&](QPoint from, const QWidget *in, int dy, int steps, int stepMs) {
+            finger.press(from, in);
+            for (int i = 0; i < steps; ++i) {
+                clock.advance(stepMs);
+                finger.moveBy(QPoint(0, dy / steps), 1, stepMs);
+            }
+        };
+        if (c.refreshing) {
+            server->setBehaviour(QString::fromLatin1(StandInServer::kContentScript), Behaviour::delay(300));
+            drag(QPoint(list->width() / 2, 250), list, 200, 8, 16);
+            finger.release();
+            clock.advance(1000);
+            ASSERT_TRUE(header->isRefreshing());
+            if (c.scrolledTo)
+                list->setContentOffset(QPoint(0, c.scrolledTo));
+        }
+        if (c.onBanner)
+            drag(QPoint(first->mbanner()->width() / 2, 60), first->mbanner(), c.dy, c.steps, c.stepMs);
+        else
+            drag(QPoint(list->width() / 2, 200), list, c.dy, c.steps, c.stepMs);
+        clock.advance(c.holdMs / 2);
+        if (c.answerWhileHeld)
+            Dispatch::drain();
+        clock.advance(c.holdMs - c.holdMs / 2);
+        finger.release();
+        clock.advance(c.answerAfterMs);
+        Dispatch::drain();
+        server->clearBehaviours();
+        pause(2000);
+
+        EXPECT_FALSE(list->isDragging());
+        EXPECT_FALSE(header->isRefreshing());
+        EXPECT_EQ(pullWordsInSight(window()), QStringList());
+        EXPECT_GE(list->contentOffset().y(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, HomeOnPhone, ::testing::Values(Screen::Small, Screen::Large),

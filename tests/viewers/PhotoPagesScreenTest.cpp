@@ -283,8 +283,11 @@ TEST_F(PhotoPagesScreenTest, ASingleTapHidesAndShowsBarsAndCaptionAndDropsTheCom
     // A double tap zooms instead of toggling.
     QWidget *window = viewer->view()->window();
     const QPoint at = viewer->view()->mapTo(window, QPoint(180, 250));
-    photoTapAt(window, at, 50000);
-    photoTapAt(window, at, 50100);
+    // After the events the test's mouse sent before, whatever ran earlier in the program.
+    const ulong base = ulong(QTest::lastMouseTimestamp) + 1000;
+    photoTapAt(window, at, base);
+    photoTapAt(window, at, base + 100);
+    QTest::lastMouseTimestamp = int(base) + 1000;
     clock.advance(UqPhotoPagesController::SingleTapWaitMs);
     EXPECT_EQ(viewer->state(), PhotoPagesState::Browsing);
     EXPECT_GT(viewer->photoViewAt(1)->zoomScale(), 1.0);

@@ -53,35 +53,36 @@ protected:
             t = QEvent::MouseButtonPress;
         if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
             return false;
-        if (m_synthesizing || !obj->isWidgetType())
+        if (m_synthesizing)
             return false;
         auto *me = static_cast<QMouseEvent *>(event);
-        // A press that a widget ignores is offered again to its parents as a fresh event.
         const Key key{t, me->timestamp(), me->globalPosition()};
-        if (key == m_lastKey)
-            return false;
-        m_lastKey = key;
-        const QPointF gp = me->globalPosition();
-        const qint64 ms = qint64(me->timestamp());
-        switch (t) {
-        case QEvent::MouseButtonPress:
-            if (me->button() != Qt::LeftButton)
-                return false;
-            // A press in a control's place is a press on that control, as a tap on it would be.
-            if (QWidget *control = HitArea::takerOf(static_cast<QWidget *>(obj), gp.toPoint()))
-                begin(control, gp, ms);
-            else
-                begin(static_cast<QWidget *>(obj), gp, ms);
-            return false;
-        case QEvent::MouseMove:
-            if (!(me->buttons() & Qt::LeftButton) || m_active.empty())
-                return false;
-            return move(gp, ms);
-        default:
-            if (me->button() != Qt::LeftButton || m_active.empty())
-                return false;
-            return release(gp, ms);
+        if (!obj->isWidgetType()) {
+            // The rest of a touch is followed at its window, which sees all of it: once the widget
+            // that took the press is hidden or deleted (a list reloading its rows under the finger,
+            // a header laid out again), Qt gives its moves and its release to no widget at all, and
+            // a drag would never end.
+            if (t != QEvent::MouseButtonPress && obj->inherits("QWidgetWindow"))
+                follow(key, me);
+            return false; // the widgets' copies are taken or left as this one was
         }
+        // A widget's copy of what its window showed, or a press that a widget ignored, offered to
+        // its parents as a fresh event.
+        if (key == m_lastKey)
+            return m_lastTaken;
+        if (t != QEvent::MouseButtonPress)
+            return follow(key, me);
+        m_lastKey = key;
+        m_lastTaken = false;
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const QPointF gp = me->globalPosition();
+        // A press in a control's place is a press on that control, as a tap on it would be.
+        if (QWidget *control = HitArea::takerOf(static_cast<QWidget *>(obj), gp.toPoint()))
+            begin(control, gp, qint64(me->timestamp()));
+        else
+            begin(static_cast<QWidget *>(obj), gp, qint64(me->timestamp()));
+        return false;
     }
 
 private:
@@ -110,6 +111,22 @@ private:
         }
         for (auto &r : m_active)
             r->pressed(target, gp, ms);
+    }
+
+    // A move or a release of the touch under way; answers whether the recognizers took it.
+    bool follow(const Key &key, const QMouseEvent *me)
+    {
+        m_lastKey = key;
+        m_lastTaken = false;
+        if (m_active.empty())
+            return false;
+        const QPointF gp = me->globalPosition();
+        const qint64 ms = qint64(me->timestamp());
+        if (key.type == QEvent::MouseMove)
+            m_lastTaken = (me->buttons() & Qt::LeftButton) && move(gp, ms);
+        else
+            m_lastTaken = me->button() == Qt::LeftButton && release(gp, ms);
+        return m_lastTaken;
     }
 
     bool move(QPointF gp, qint64 ms)
@@ -177,6 +194,7 @@ private:
     QPointer<GestureRecognizer> m_claimed;
     QPointer<QWidget> m_target;
     Key m_lastKey;
+    bool m_lastTaken = false; // whether the recognizers took the event of m_lastKey
     bool m_synthesizing = false;
 };
 

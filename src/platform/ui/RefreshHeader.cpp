@@ -2,9 +2,6 @@
 
 #include "platform/ui/ScrollView.h"
 
-#include <algorithm>
-#include <utility>
-
 RefreshHeader::RefreshHeader(ScrollView *scrollView)
     : RefreshControl(scrollView, Height)
 {
@@ -51,8 +48,7 @@ void RefreshHeader::beginRefreshing()
     m_baseTopInset = in.top();
     in.setTop(m_baseTopInset + Height);
     m_scroll->setContentInset(in);
-    m_revealing = !m_scroll->isDragging();
-    if (m_revealing)
+    if (!m_scroll->isDragging())
         m_scroll->setContentOffset(QPoint(m_scroll->contentOffset().x(), -in.top()), true);
     emit refreshRequested();
 }
@@ -64,11 +60,6 @@ void RefreshHeader::endRefreshing()
     setState(State::Idle);
     QMargins in = m_scroll->contentInset();
     in.setTop(m_baseTopInset);
+    // Without the header's room the list heads back within its rows, wherever it is bound.
     m_scroll->setContentInset(in);
-    // Back to rest, also while the slide that brought the header into view is still under way
-    // (an answer quicker than the slide): left to run, it would end with the header in sight.
-    const bool revealing = std::exchange(m_revealing, false) && m_scroll->isSettling();
-    const QPoint o = m_scroll->contentOffset();
-    if (o.y() < -m_baseTopInset || revealing)
-        m_scroll->setContentOffset(QPoint(o.x(), std::max(o.y(), -m_baseTopInset)), true);
 }

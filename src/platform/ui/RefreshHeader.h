@@ -28,5 +28,4 @@ private:
 
     State m_state = State::Idle;
     int m_baseTopInset = 0;
-    bool m_revealing = false; // beginRefreshing() slid the header into view
 };

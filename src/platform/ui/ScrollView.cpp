@@ -45,6 +45,19 @@ void ScrollView::setContentInset(const QMargins &inset)
 {
     m_inset = inset;
     layoutContent();
+    keepWithinBounds();
+}
+
+// A slide aimed while the bounds were wider (a pull-to-refresh header's room) would otherwise end
+// outside them and stay there, since nothing moves a list at rest.
+void ScrollView::keepWithinBounds()
+{
+    if (m_dragging)
+        return; // the release settles within them
+    const QPoint heading = isSettling() ? m_settleTarget : m_offset;
+    const QPoint within = clamped(heading);
+    if (within != heading)
+        settleTo(within, SettleMs, Animator::Curve::EaseOut);
 }
 
 QPoint ScrollView::minimumContentOffset() const { return QPoint(-m_inset.left(), -m_inset.top()); }
@@ -120,6 +133,7 @@ void ScrollView::settleTo(QPoint target, int durationMs, Animator::Curve curve)
 {
     // The view may go (a page replaced) before its settling ends.
     QPointer<ScrollView> self(this);
+    m_settleTarget = target;
     m_settle = Animator::animate(durationMs, this, "contentOffset", target, [self](bool finished) {
         if (!self)
             return;

@@ -27,6 +27,8 @@ public:
     QPoint contentOffset() const { return m_offset; }
     void setContentOffset(QPoint offset, bool animated = false);
     QMargins contentInset() const { return m_inset; }
+    // New insets change the bounds: a view no finger holds heads for an offset within them, a
+    // slide under way re-aimed, a view at rest outside them springing back.
     void setContentInset(const QMargins &inset);
     QPoint minimumContentOffset() const;
     QPoint maximumContentOffset() const;
@@ -79,6 +81,7 @@ private:
     bool canScroll(Qt::Orientation o) const;
     void onPan();
     void settleTo(QPoint target, int durationMs, Animator::Curve curve);
+    void keepWithinBounds();
     QPoint clamped(QPoint offset) const;
     int pageWidth() const { return qMax(1, width()); }
 
@@ -89,6 +92,7 @@ private:
     QMargins m_inset;
     QPoint m_dragStartOffset;
     Animator::Id m_settle = 0;
+    QPoint m_settleTarget;
     int m_lastPage = 0;
     bool m_paging = false;
     bool m_scrollEnabled = true;

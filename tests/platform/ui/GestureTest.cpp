@@ -5,7 +5,10 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "support/UiTest.h"
 
+#include <QPointer>
 #include <QPointingDevice>
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +82,53 @@ TEST_F(GestureTest, PanFollowsTheDragAndTakesItFromAButton)
     states.clear();
     finger.drag(QPoint(100, 100), QPoint(0, 80), area);
     EXPECT_TRUE(states.isEmpty());
+}
+
+// A drag goes on to its release whatever befalls the widget the finger pressed (a banner replaced
+// under it, a row its list gives up, a header laid out again): Qt gives the rest of such a touch
+// to no widget, and a list would stay held where the finger left it.
+TEST_F(GestureTest, ADragEndsAtItsReleaseWhateverBefallsThePressedWidget)
+{
+    auto *pan = new PanGestureRecognizer(area);
+    const struct {
+        const char *name;
+        std::function<void(QWidget *)> befall;
+        bool beforeTheDragBegins; // within the finger's first 10 points
+    } cases[] = {
+        {"deleted", [](QWidget *w) { delete w; }, false},
+        {"deleted before the drag begins", [](QWidget *w) { delete w; }, true},
+        {"hidden", [](QWidget *w) { w->hide(); }, false},
+        {"hidden and shown again", [](QWidget *w) { w->hide(); w->show(); }, false},
+        {"taken out of the window", [](QWidget *w) { w->setParent(nullptr); w->deleteLater(); }, false},
+        {"its parent deleted", [](QWidget *w) { delete w->parentWidget(); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> holder = new QWidget(area);
+        holder->setGeometry(0, 0, 375, 400);
+        auto *pressed = new QWidget(holder);
+        pressed->setGeometry(50, 50, 100, 100);
+        holder->show();
+        pressed->show();
+        QList<GestureRecognizer::State> states;
+        auto watch = QObject::connect(pan, &GestureRecognizer::stateChanged,
+                                      [&](GestureRecognizer::State s) { states << s; });
+        Finger finger(window);
+        finger.press(QPoint(50, 20), pressed);
+        if (c.beforeTheDragBegins)
+            c.befall(pressed);
+        finger.moveBy(QPoint(0, 30), 3);
+        if (!c.beforeTheDragBegins)
+            c.befall(pressed);
+        finger.moveBy(QPoint(0, 60), 3);
+        EXPECT_EQ(pan->translation().toPoint(), QPoint(0, 90));
+        finger.release();
+        EXPECT_EQ(states.value(0), GestureRecognizer::State::Began);
+        EXPECT_EQ(states.value(states.size() - 1), GestureRecognizer::State::Ended);
+        QObject::disconnect(watch);
+        delete holder.data();
+        flushDeletes();
+    }
 }
 
 TEST_F(GestureTest, SwipesLeftAndRight)
