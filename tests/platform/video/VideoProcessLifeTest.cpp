@@ -22,6 +22,11 @@
 namespace {
 
 const QString kProgram = QStringLiteral(QIYU_VIDEO_PROGRAM);
+#ifdef QIYU_SANITIZED
+constexpr bool kLimited = false;
+#else
+constexpr bool kLimited = true;
+#endif
 
 bool gone(pid_t pid)
 {
@@ -67,14 +72,19 @@ struct Descriptors
             if (fd >= 0)
                 ::close(fd);
     }
-    QStringList arguments(pid_t parent, const char *memoryMb = "64") const
+    // As the app starts it; its data limited but in a sanitizer build, whose shadow memory
+    // counts as data.
+    static QStringList arguments(pid_t parent)
     {
-        return {QStringLiteral("--box"), QStringLiteral("16x16"), QStringLiteral("--slots"), QStringLiteral("1"),
-                QStringLiteral("--parent"), QString::number(parent), QStringLiteral("--memory-mb"),
-                QString::fromLatin1(memoryMb)};
+        QStringList words{QStringLiteral("--box"), QStringLiteral("16x16"), QStringLiteral("--slots"), QStringLiteral("1"),
+                          QStringLiteral("--parent"), QString::number(parent)};
+        if (kLimited)
+            words << QStringLiteral("--memory-mb") << QStringLiteral("64");
+        return words;
     }
 };
 
+// (The data limit applies but in a sanitizer build, as the app sets it.)
 TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
 {
     ASSERT_TRUE(QFileInfo(kProgram).isExecutable());
@@ -82,7 +92,7 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     // A descriptor of the app's that would cross to a child, were it not closed at exec.
     const int open = ::open("/dev/zero", O_RDONLY);
     ASSERT_GE(open, 0);
-    SpawnedProcess *process = SpawnedProcess::start(kProgram, d.arguments(::getpid()), {d.process, d.copy, d.pictures});
+    SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures});
     ASSERT_TRUE(process);
     const pid_t pid = pid_t(process->pid());
     // The process says hello once it stands, before it reads anything.
@@ -99,7 +109,8 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     const QByteArray text = limits.readAll();
     const qsizetype data = text.indexOf("Max data size");
     ASSERT_GE(data, 0);
-    EXPECT_TRUE(text.mid(data, 80).simplified().startsWith("Max data size 67108864 67108864")) << text.mid(data, 80).constData();
+    const QByteArray dataLimit = kLimited ? "Max data size 67108864 67108864" : "Max data size unlimited";
+    EXPECT_TRUE(text.mid(data, 80).simplified().startsWith(dataLimit)) << text.mid(data, 80).constData();
     const qsizetype core = text.indexOf("Max core file size");
     EXPECT_TRUE(text.mid(core, 80).simplified().startsWith("Max core file size 0 0"));
     ::close(open);
@@ -119,10 +130,13 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
     ASSERT_GE(app, 0);
     if (app == 0) {
         int pid = 0;
-        if (SpawnedProcess *process = SpawnedProcess::start(kProgram, d.arguments(::getpid()), {d.process, d.copy, d.pictures}))
+        if (SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures}))
             pid = int(process->pid());
+        // It ends once the process stands (has said hello).
+        char hello[VideoWire::MaxMessageBytes];
+        for (int i = 0; pid > 0 && i < 1000 && ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) <= 0; ++i)
+            ::usleep(10 * 1000);
         [[maybe_unused]] const ssize_t n = ::write(report[1], &pid, sizeof pid);
-        ::usleep(300 * 1000);
         ::_exit(0);
     }
     int pid = 0;
@@ -130,6 +144,8 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
     ::close(report[0]);
     ::close(report[1]);
     ASSERT_GT(pid, 0);
+    char hello[VideoWire::MaxMessageBytes];
+    EXPECT_GT(::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK), 0) << "the process never stood";
     ASSERT_EQ(::waitpid(app, nullptr, 0), app);
     EXPECT_TRUE(waitUntil([&] { return gone(pid_t(pid)); }, 2000)) << "the video process outlived the app";
     ::kill(pid, SIGKILL); // whatever happened, nothing is left behind
