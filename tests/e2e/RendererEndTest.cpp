@@ -135,6 +135,20 @@ protected:
             {"services tab", [this] { return tabPage(2); }},
         };
     }
+    // The screen opened, its page loaded and shown; nothing when it loaded no page.
+    static FakeWebView *openShown(const PageScreen &s)
+    {
+        FakeWebView *web = s.open();
+        EXPECT_TRUE(web);
+        if (!web)
+            return nullptr;
+        EXPECT_GT(web->loadedHtml().size() + web->loadedUrls().size(), 0) << "the screen loaded no page";
+        if (web->loadedHtml().isEmpty() && web->loadedUrls().isEmpty())
+            return nullptr;
+        web->startLoad();
+        web->finishLoad();
+        return web;
+    }
     // Back to the first tab's root, the screens opened gone.
     void closeScreens()
     {
@@ -149,11 +163,8 @@ TEST_F(RendererEnd, EveryScreenSaysItsPageWasNotShown)
 {
     for (const PageScreen &s : screens()) {
         SCOPED_TRACE(s.name);
-        FakeWebView *web = s.open();
+        FakeWebView *web = openShown(s);
         ASSERT_TRUE(web);
-        ASSERT_TRUE(web->loadedHtml().size() + web->loadedUrls().size() > 0) << "the screen loaded no page";
-        web->startLoad();
-        web->finishLoad();
 
         // Once: the page loads again, and shows.
         web->endRenderer();
@@ -177,11 +188,8 @@ TEST_F(RendererEnd, EveryScreenShowsAPageThatLoadsAfterItsNotice)
 {
     for (const PageScreen &s : screens()) {
         SCOPED_TRACE(s.name);
-        FakeWebView *web = s.open();
+        FakeWebView *web = openShown(s);
         ASSERT_TRUE(web);
-        ASSERT_TRUE(web->loadedHtml().size() + web->loadedUrls().size() > 0) << "the screen loaded no page";
-        web->startLoad();
-        web->finishLoad();
 
         web->endRenderer();
         web->startLoad();
