@@ -5,6 +5,7 @@
 #include "platform/core/Dispatch.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -25,14 +26,6 @@ qint64 nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-quint64 readBe(const QByteArray &b, qsizetype at, int bytes)
-{
-    quint64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = v << 8 | quint8(b[at + i]);
-    return v;
-}
-
 }
 
 VideoDownload::Start VideoDownload::startOf(const QByteArray &first, bool complete)
@@ -41,12 +34,12 @@ VideoDownload::Start VideoDownload::startOf(const QByteArray &first, bool comple
         return complete ? Start::Other : Start::Unknown;
     if (first.mid(4, 4) != "ftyp")
         return Start::Other;
-    const quint64 size = readBe(first, 0, 4);
+    const quint64 size = qFromBigEndian<quint32>(first.constData());
     if (size == 1) {
         if (first.size() < kLargeBoxHeader)
             return complete ? Start::Other : Start::Unknown;
         // A brand and its version at least.
-        return readBe(first, 8, 8) >= quint64(kLargeBoxHeader + 8) ? Start::Mp4 : Start::Other;
+        return qFromBigEndian<quint64>(first.constData() + 8) >= quint64(kLargeBoxHeader + 8) ? Start::Mp4 : Start::Other;
     }
     return size >= quint64(kBoxHeader + 8) ? Start::Mp4 : Start::Other;
 }

@@ -145,9 +145,11 @@ void MoviePlayer::play(int video, QSize box)
     QStringList arguments = {QStringLiteral("--box"), QStringLiteral("%1x%2").arg(layout.boxWidth).arg(layout.boxHeight),
                              QStringLiteral("--slots"), QString::number(layout.count),
                              QStringLiteral("--parent"), QString::number(::getpid())};
+    // The limit the process starts with is the one it is watched by.
+    m_limitMb = memoryLimitMb();
     const bool limited = kSystemLimit && !g_watchedOnly;
     if (limited)
-        arguments << QStringLiteral("--memory-mb") << QString::number(memoryLimitMb());
+        arguments << QStringLiteral("--memory-mb") << QString::number(m_limitMb);
     const char *fault = g_fault == Fault::Crash ? "crash" : g_fault == Fault::Hang ? "hang" : g_fault == Fault::Grow ? "grow" : nullptr;
     if (fault)
         arguments << QStringLiteral("--fault") << QString::fromLatin1(fault);
@@ -164,7 +166,7 @@ void MoviePlayer::play(int video, QSize box)
     if (limited) {
         // The system's limit, set by the app as well: the process reads nothing of the video
         // before the app has told it the first bytes have come, which is after this.
-        const rlimit data{rlim_t(memoryLimitMb()) << 20, rlim_t(memoryLimitMb()) << 20};
+        const rlimit data{rlim_t(m_limitMb) << 20, rlim_t(m_limitMb) << 20};
         ::prlimit(pid_t(m_process->pid()), RLIMIT_DATA, &data, nullptr);
     }
     m_pid = m_process->pid();
@@ -302,7 +304,7 @@ void MoviePlayer::watch()
         m_unsent.clear();
     if (const std::optional<Memory> memory = memoryOf(m_pid)) {
         m_peakKb = qMax(m_peakKb, memory->peakKb);
-        if (memory->residentKb > (memoryLimitMb() + ResidentAboveLimitMb) << 10) {
+        if (memory->residentKb > (m_limitMb + ResidentAboveLimitMb) << 10) {
             stopProcess();
             tellFailure(Failure::Unreadable);
             return;

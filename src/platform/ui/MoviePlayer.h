@@ -49,11 +49,6 @@ public:
     static constexpr qint64 ResidentAboveLimitMb = 100;
     static constexpr int Slots = 3;
 
-    // The data limit of the video process, in megabytes: the setting VIDEO_MEMORY_MB, at most 600.
-    static qint64 memoryLimitMb();
-    // Where the video process's program is.
-    static QString program();
-
     explicit MoviePlayer(QObject *parent = nullptr);
     ~MoviePlayer() override;
 
@@ -94,6 +89,11 @@ protected:
     void tellEnded();
 
 private:
+    // The data limit of the video process, in megabytes: the setting VIDEO_MEMORY_MB, at most 600.
+    static qint64 memoryLimitMb();
+    // Where the video process's program is: the setting VIDEO_PROGRAM, beside the app, or where
+    // the build put it.
+    static QString program();
     void readProcess();
     bool take(const char *bytes, qsizetype size, std::optional<VideoWire::Picture> &newest);
     void takePicture(const VideoWire::Picture &picture);
@@ -110,6 +110,7 @@ private:
     const uchar *m_pictures = nullptr;
     qsizetype m_picturesBytes = 0;
     QSize m_box;
+    qint64 m_limitMb = 0;
     quint64 m_watch = 0;
     qint64 m_heardAtMs = 0;
     bool m_hello = false;

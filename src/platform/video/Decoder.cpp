@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -99,6 +100,7 @@ struct Decoder::Run
     AVStream *pictureStream = nullptr;
     AVStream *soundStream = nullptr;
     SwsContext *scaler = nullptr;
+    std::array<int, 7> scaling{}; // what the scaler was made for
     SwrContext *resampler = nullptr;
     AVPacket *packet = nullptr;
     AVFrame *frame = nullptr;
@@ -283,18 +285,23 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         const int fittedHeight = std::clamp(int(std::lround(shownHeight * scale)), 1, m_settings.boxHeight);
         const int width = sideways ? fittedHeight : fittedWidth;
         const int height = sideways ? fittedWidth : fittedHeight;
-        r.scaler = sws_getCachedContext(r.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
-                                        AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!r.scaler) {
-            fail(AVERROR_INVALIDDATA);
-            return false;
-        }
         // Pictures say which colours they are in; those that do not are taken as HD or SD ones are.
         const int space = f->colorspace != AVCOL_SPC_UNSPECIFIED ? int(f->colorspace)
                           : f->height >= 720                      ? SWS_CS_ITU709
                                                                   : SWS_CS_ITU601;
-        sws_setColorspaceDetails(r.scaler, sws_getCoefficients(space), f->color_range == AVCOL_RANGE_JPEG,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        // The scaler and its colour tables are made again only when the pictures change.
+        const std::array<int, 7> scaling{f->width, f->height, f->format, width, height, space, int(f->color_range)};
+        if (!r.scaler || scaling != r.scaling) {
+            r.scaler = sws_getCachedContext(r.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (!r.scaler) {
+                fail(AVERROR_INVALIDDATA);
+                return false;
+            }
+            sws_setColorspaceDetails(r.scaler, sws_getCoefficients(space), f->color_range == AVCOL_RANGE_JPEG,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            r.scaling = scaling;
+        }
         DecodedPicture picture;
         picture.width = width;
         picture.height = height;
