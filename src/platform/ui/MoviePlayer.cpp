@@ -247,6 +247,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         return false;
     if (const auto *opened = std::get_if<VideoWire::Opened>(&*message)) {
         m_videoSize = QSize(opened->width, opened->height);
+        tellDuration(opened->durationMs);
         m_sound = opened->sound;
         return true;
     }
@@ -260,7 +261,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         return true;
     }
     if (const auto *status = std::get_if<VideoWire::Status>(&*message)) {
-        m_awaiting = status->awaiting;
+        tellAwaiting(status->awaiting);
         m_peakKb = qMax(m_peakKb, status->peakKb);
         if (!m_shown)
             tellPosition(status->positionMs);
@@ -358,6 +359,52 @@ void MoviePlayer::tellPosition(qint64 ms)
         return;
     m_position = ms;
     emit positionChanged(ms);
+}
+
+void MoviePlayer::setPaused(bool paused)
+{
+    if (m_done)
+        return;
+    tellPaused(paused);
+}
+
+void MoviePlayer::seek(qint64 ms)
+{
+    if (m_done)
+        return;
+    tellPosition(qBound<qint64>(0, ms, m_duration > 0 ? m_duration : ms));
+}
+
+void MoviePlayer::tellDuration(qint64 ms)
+{
+    if (ms == m_duration)
+        return;
+    m_duration = ms;
+    emit durationChanged(ms);
+}
+
+void MoviePlayer::tellPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    emit pausedChanged(paused);
+}
+
+void MoviePlayer::tellAwaiting(bool awaiting)
+{
+    const bool was = isAwaiting();
+    m_awaiting = awaiting;
+    if (isAwaiting() != was)
+        emit awaitingChanged(isAwaiting());
+}
+
+void MoviePlayer::tellSeeking(bool seeking)
+{
+    const bool was = isAwaiting();
+    m_seeking = seeking;
+    if (isAwaiting() != was)
+        emit awaitingChanged(isAwaiting());
 }
 
 void MoviePlayer::tellPicture(const QImage &picture)

@@ -59,13 +59,26 @@ public:
     // will come no further.
     virtual void tellCame(qint64 received, qint64 length, bool complete, bool failed);
 
+    // The reader's controls. Paused, the pictures and the sound stand still and the time stops;
+    // played again, they go on from there. A seek goes to `ms` (within the video's length): the
+    // picture there shows as soon as the process has it (at once where the copy has come; where
+    // it has not, the player awaits the bytes). A player that has ended or failed ignores them.
+    virtual void setPaused(bool paused);
+    virtual void seek(qint64 ms);
+    bool isPaused() const { return m_paused; }
+    // A seek the process has not answered yet.
+    bool isSeeking() const { return m_seeking; }
+
     // What the process last told.
     QImage picture() const { return m_picture; }
+    // The video's length; 0 while unknown.
+    qint64 duration() const { return m_duration; }
     QSize videoSize() const { return m_videoSize; }
     // Its sound plays (there is a sound track and a sound device).
     bool hasSound() const { return m_sound; }
     qint64 position() const { return m_position; }
-    bool isAwaiting() const { return m_awaiting; }
+    // Playback stands waiting for bytes still to come (or for the place a seek goes to).
+    bool isAwaiting() const { return m_awaiting || m_seeking; }
     int picturesShown() const { return m_shown; }
     qint64 peakMemoryKb() const { return m_peakKb; }
     // The process, while it runs (0 when there is none).
@@ -78,12 +91,20 @@ signals:
     void firstPicture();
     void pictureChanged();
     void positionChanged(qint64 ms);
+    void durationChanged(qint64 ms);
+    void pausedChanged(bool paused);
+    // isAwaiting() changed.
+    void awaitingChanged(bool awaiting);
     void ended();
     void failed(MoviePlayer::Failure failure);
 
 protected:
     // What the player tells, kept and announced (also for players that play otherwise).
     void tellPosition(qint64 ms);
+    void tellDuration(qint64 ms);
+    void tellPaused(bool paused);
+    void tellAwaiting(bool awaiting);
+    void tellSeeking(bool seeking);
     void tellPicture(const QImage &picture);
     void tellFailure(Failure failure);
     void tellEnded();
@@ -121,6 +142,9 @@ private:
     QSize m_videoSize;
     bool m_sound = false;
     qint64 m_position = 0;
+    qint64 m_duration = 0;
+    bool m_paused = false;
+    bool m_seeking = false;
     bool m_awaiting = false;
     int m_shown = 0;
     qint64 m_peakKb = 0;
