@@ -64,7 +64,7 @@ struct Descriptors
         copy = ::mkostemp(name, O_CLOEXEC);
         ::unlink(name);
         pictures = ::memfd_create("pictures", MFD_CLOEXEC);
-        ::ftruncate(pictures, 16 * 16 * 4);
+        ::ftruncate(pictures, off_t(VideoWire::Slots{16, 16, 1, 1}.totalBytes()));
     }
     ~Descriptors()
     {
@@ -77,7 +77,7 @@ struct Descriptors
     static QStringList arguments(pid_t parent)
     {
         QStringList words{QStringLiteral("--box"), QStringLiteral("16x16"), QStringLiteral("--slots"), QStringLiteral("1"),
-                          QStringLiteral("--parent"), QString::number(parent)};
+                          QStringLiteral("--sound-slots"), QStringLiteral("1"), QStringLiteral("--parent"), QString::number(parent)};
         if (kLimited)
             words << QStringLiteral("--memory-mb") << QStringLiteral("64");
         return words;
