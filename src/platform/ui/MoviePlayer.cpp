@@ -153,8 +153,9 @@ void MoviePlayer::play(int video, QSize box)
     const char *fault = g_fault == Fault::Crash ? "crash" : g_fault == Fault::Hang ? "hang" : g_fault == Fault::Grow ? "grow" : nullptr;
     if (fault)
         arguments << QStringLiteral("--fault") << QString::fromLatin1(fault);
-    // The socket, the copy read-only and the pictures' memory, and nothing else of the app's.
-    m_process = SpawnedProcess::start(path, arguments, {pair[1], video, memory});
+    // The socket, the copy read-only and the pictures' memory, and nothing else of the app's: no
+    // variable of its environment either.
+    m_process = SpawnedProcess::start(path, arguments, {pair[1], video, memory}, QStringList());
     ::close(pair[1]);
     ::close(video);
     ::close(memory);
