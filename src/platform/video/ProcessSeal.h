@@ -8,9 +8,10 @@
 //
 // `apply()` is called once, on the main thread, after the process has set itself up (descriptors
 // checked, shared memory mapped, anything it opens by name opened, libraries and plugins loaded)
-// and before any thread is started: threads started later inherit everything; Landlock and the
-// lower priority reach only the threads that exist then. Afterwards the process keeps what it
-// holds open (its socket, the video's copy, the pictures' memory) and can make nothing new:
+// and before any thread is started: threads started later inherit all of it, whereas Landlock
+// reaches only the calling thread of those already there (the filter, no_new_privs and the
+// priority reach every thread). Afterwards the process keeps what it holds open (its socket, the
+// video's copy, the pictures' memory, a /proc file opened before) and can make nothing new:
 //   - no new privileges (no_new_privs), no capabilities (a process started by root keeps none);
 //   - a lower scheduling priority than the app's (nice +10, at most 19), which it cannot raise;
 //   - Landlock, where the kernel has it: every file-system right the kernel knows is handled
@@ -21,6 +22,9 @@
 //     so also where the kernel has no Landlock), no change to the file system or to its limits
 //     and priority, no namespaces, mounts, kernel keys, BPF or io_uring. Threads still start
 //     (clone with CLONE_THREAD; clone3 answers ENOSYS, so the C library falls back to clone).
+// A sanitizer build is sealed the same: its reports still go to the error output (the app's),
+// with modules and offsets instead of names (the symbolizer is a program it cannot start), and
+// the leak check at exit, which would need to trace the process's threads, is left out.
 namespace ProcessSeal {
 
 // The newest Landlock ABI whose rights are known here: a newer kernel is closed with these.

@@ -342,7 +342,8 @@ TEST(ProcessSeal, TheSealedProcessSeenFromOutside)
     EXPECT_EQ(fields["Seccomp"], "2"); // a filter
     EXPECT_EQ(fields["CapEff"], "0000000000000000");
     EXPECT_EQ(fields["CapPrm"], "0000000000000000");
-    EXPECT_EQ(fields["CapBnd"], "0000000000000000");
+    if (::geteuid() == 0) // only a process with capabilities can drop them from its bounding set
+        EXPECT_EQ(fields["CapBnd"], "0000000000000000");
 
     QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
     ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
@@ -354,7 +355,8 @@ TEST(ProcessSeal, TheSealedProcessSeenFromOutside)
     ASSERT_EQ(errno, 0);
     const int theirs = ::getpriority(PRIO_PROCESS, id_t(pid));
     EXPECT_EQ(theirs, std::min(ours + 10, 19));
-    EXPECT_GT(theirs, ours);
+    if (ours < 19)
+        EXPECT_GT(theirs, ours);
 
     // Its own process group, with what it started before the seal in it; a kill ends them all.
     EXPECT_EQ(::getpgid(pid), pid);
