@@ -32,6 +32,9 @@ function(qiyu_test_program name)
   set(srcs)
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    # A folder's programs/ holds small programs of its own (with their own main) that its tests
+    # start; tests/CMakeLists.txt builds them.
+    list(FILTER dir_srcs EXCLUDE REGEX "/programs/")
     list(APPEND srcs ${dir_srcs})
   endforeach()
   if(NOT srcs)

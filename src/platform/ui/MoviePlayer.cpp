@@ -195,7 +195,7 @@ void MoviePlayer::play(int video, QSize box)
     report = openReportFile();
     if (report >= 0)
         descriptors << report;
-    m_process = SpawnedProcess::start(path, arguments, descriptors);
+    m_process = SpawnedProcess::start(path, arguments, descriptors, processEnvironment());
     for (int fd : {pair[1], video, memory, report})
         if (fd >= 0)
             ::close(fd);

@@ -1,6 +1,7 @@
 // The video process as the app starts it: it holds the three descriptors it is given and none of
-// the app's others, it limits its own data, and it dies with the app, even while the app's end of
-// its socket is still open elsewhere.
+// the app's others, no variable of the app's environment, leads a process group of its own, limits
+// its own data, and dies with the app, even while the app's end of its socket is still open
+// elsewhere.
 #include "platform/core/SpawnedProcess.h"
 #include "platform/media/VideoWire.h"
 
@@ -113,6 +114,10 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     EXPECT_TRUE(text.mid(data, 80).simplified().startsWith(dataLimit)) << text.mid(data, 80).constData();
     const qsizetype core = text.indexOf("Max core file size");
     EXPECT_TRUE(text.mid(core, 80).simplified().startsWith("Max core file size 0 0"));
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    EXPECT_EQ(environment.readAll(), QByteArray()) << "the app's environment is the app's";
+    EXPECT_EQ(::getpgid(pid), pid);
     ::close(open);
     process->kill();
     EXPECT_TRUE(waitUntil([&] { return gone(pid); }, 2000));

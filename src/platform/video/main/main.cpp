@@ -9,6 +9,7 @@
 //              [--max-pixels N]
 // The test build of the program (qiyu-video-faulty) also takes --fault crash|hang|grow.
 #include "platform/media/VideoWire.h"
+#include "platform/video/ProcessSeal.h"
 #include "platform/video/VideoProcess.h"
 
 extern "C" {
@@ -130,6 +131,10 @@ int main(int argc, char **argv)
     // A damaged file is the usual case here, not news: FFmpeg says nothing of it.
     av_log_set_level(AV_LOG_QUIET);
 
+    // Everything it opens is open now; the decoder's threads start after the seal.
     VideoProcess process(options, static_cast<uint8_t *>(memory));
+    const ProcessSeal::Result seal = ProcessSeal::apply();
+    if (!seal.sealed)
+        refuse(seal.failure.c_str());
     return process.run();
 }
