@@ -245,6 +245,7 @@ public:
     {
         m_record->peakKb = std::max(m_record->peakKb, peakMemoryKb());
         m_record->looksPastMemory = looksPastMemory();
+        m_record->sound = m_record->sound || hasSound();
     }
     void play(int video, QSize box) override
     {
@@ -977,91 +978,160 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
     }
 }
 
-// Sound is the video process's own: where there is no sound device, or Qt's media back end does
-// not load, the video plays without sound; pictures never need the back end.
-TEST_F(VideoPlayerTest, AVideoPlaysWithoutSoundWhereThereIsNone)
+// The app plays a video's sound: where there is no sound device, or Qt's media back end does not
+// load, the video plays without sound; pictures never need the back end. (Each case in a program
+// of its own: the app looks for its sound device once.)
+class VideoPlayerWithoutSound : public VideoPlayerTest, public ::testing::WithParamInterface<std::pair<const char *, const char *>>
 {
+};
+
+TEST_P(VideoPlayerWithoutSound, AVideoPlaysWithoutSoundWhereThereIsNone)
+{
+    qputenv(GetParam().first, GetParam().second);
+    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+    EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures >= 5 || player->playbackEnded(); }, kPatienceMs));
+    EXPECT_GE(record.pictures, 5) << says(player).toStdString();
+    EXPECT_FALSE(record.sound);
+    close(player);
+    qunsetenv(GetParam().first);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoDevice, VideoPlayerWithoutSound,
+                         ::testing::Values(std::pair{"QT_MEDIA_BACKEND", "none-such"},
+                                           std::pair{"PULSE_SERVER", "unix:/nonexistent"}),
+                         [](const auto &info) { return info.index == 0 ? std::string("BackEndMissing") : std::string("NoSoundServer"); });
+
+// A sound server of the test's own with a null device, and an ear on it that hears what the app
+// plays, in tenths of a second.
+class SoundServer
+{
+public:
+    SoundServer()
+    {
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        environment.insert(QStringLiteral("HOME"), m_runtime.path());
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral("pulseaudio"), {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                                      QStringLiteral("--exit-idle-time=-1"),
+                                                      QStringLiteral("--load=module-null-sink sink_name=heard"),
+                                                      QStringLiteral("--load=module-native-protocol-unix")});
+        const QString socket = m_runtime.filePath(QStringLiteral("pulse/native"));
+        if (!m_server.waitForStarted(kPatienceMs) || !QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kPatienceMs))
+            return;
+        m_ear.setProcessEnvironment(environment);
+        m_ear.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("heard.monitor"), QStringLiteral("--raw"),
+                                              QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                              QStringLiteral("--rate=8000"), QStringLiteral("--latency-msec=20")});
+        // The ear hears from the moment its stream stands: silence first.
+        m_ready = m_ear.waitForStarted(kPatienceMs) && QTest::qWaitFor([&] { return m_ear.bytesAvailable() > 0; }, kPatienceMs);
+        // The app finds its sound device here: it looks once, when it first plays a sound.
+        qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
+    }
+    ~SoundServer()
+    {
+        qunsetenv("PULSE_SERVER");
+        m_ear.terminate();
+        m_ear.waitForFinished(kPatienceMs);
+        m_server.terminate();
+        m_server.waitForFinished(kPatienceMs);
+    }
+    bool ready() const { return m_ready; }
+    QString says() { return QString::fromLocal8Bit(m_server.readAll()); }
+    // Stops listening: each tenth of a second heard, '#' where it was loud, '.' where silent.
+    std::string heard()
+    {
+        m_ear.terminate();
+        m_ear.waitForFinished(kPatienceMs);
+        const QByteArray pcm = m_ear.readAllStandardOutput();
+        std::string tenths;
+        for (qsizetype at = 0; at + 1600 <= pcm.size(); at += 1600) {
+            double sum = 0;
+            for (qsizetype i = at; i < at + 1600; i += 2) {
+                const qint16 sample = qint16(quint8(pcm[i]) | quint8(pcm[i + 1]) << 8);
+                sum += double(sample) * sample;
+            }
+            tenths += std::sqrt(sum / 800) > 100 ? '#' : '.';
+        }
+        return tenths;
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    QProcess m_server;
+    QProcess m_ear;
+    bool m_ready = false;
+};
+
+// The app plays the video's sound on a sound device (here one of the test's own), all of it, while
+// the pictures show: the news video's four seconds; and a video of one picture and 20 s of sound
+// plays to its sound's end, the picture staying and the time counting on, and then ends as played.
+TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
+{
+    SoundServer sound;
+    ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
+    server->onPath(QStringLiteral("/video/long-sound.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("sound-20s-one-picture.mp4"), "video/mp4");
+    });
     const struct {
         const char *name;
-        const char *variable;
-        const char *value;
+        QString path;
+        int soundTenths;
+        int pictures; // at least
     } cases[] = {
-        {"a back end that does not load", "QT_MEDIA_BACKEND", "none-such"},
-        {"no sound device", "PULSE_SERVER", "unix:/nonexistent"},
+        {"the news video", QLatin1String(kVideo), 40, 50},
+        {"one picture and 20 s of sound", QStringLiteral("/video/long-sound.mp4"), 200, 1},
     };
+    SoundServer *ear = &sound;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before = qgetenv(c.variable);
-        const bool was = qEnvironmentVariableIsSet(c.variable);
-        qputenv(c.variable, c.value); // the video process takes the app's environment
-        VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QLatin1String(kVideo)));
-        EXPECT_TRUE(waitAsTimePasses([&] { return picturesShown(player) >= 5 || player->playbackEnded(); }, kPatienceMs));
-        EXPECT_GE(picturesShown(player), 5) << says(player).toStdString();
+        finished = 0;
+        VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + c.path));
+        ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs));
+        qint64 position = 0;
+        EXPECT_TRUE(waitAsTimePasses([&] {
+            if (player->player())
+                position = std::max(position, player->player()->position());
+            return player->playbackEnded();
+        }, kPatienceMs));
+        EXPECT_EQ(says(player), QString());
+        EXPECT_EQ(finished, 1);
+        EXPECT_TRUE(record.sound);
+        EXPECT_GE(record.pictures, c.pictures);
+        // The time counted on to the sound's end, the last picture shown meanwhile.
+        EXPECT_GE(position, c.soundTenths * 100 - 500);
         close(player);
-        if (was)
-            qputenv(c.variable, before);
-        else
-            qunsetenv(c.variable);
+        waitAsTimePasses([] { return false; }, 300);
+        if (ear) {
+            const std::string tenths = ear->heard();
+            const int loud = int(std::count(tenths.begin(), tenths.end(), '#'));
+            // Loud about as long as the video's own sound.
+            EXPECT_GE(loud, c.soundTenths - 5) << "tenths of a second of sound heard: " << tenths;
+            EXPECT_LE(loud, c.soundTenths + 5) << "tenths of a second of sound heard: " << tenths;
+            ear = nullptr;
+        }
     }
 }
 
-// A sound server of this test's own with a null device: the video process plays the news
-// video's sound to it, all of it, while the pictures show.
-TEST_F(VideoPlayerTest, ItsSoundPlaysWhereThereIsASoundDevice)
+// A video whose decoder needs more memory than the process may have (4:4:4 10-bit pictures of
+// 3840 × 2160 with 16 reference pictures: about a gigabyte) says it cannot play, and its process
+// goes: a refused allocation is the end of it, not a damaged picture to skip.
+TEST_F(VideoPlayerTest, AVideoThatRunsOutOfMemorySaysSo)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("HOME"), runtime.path());
-    QProcess sound;
-    sound.setProcessEnvironment(environment);
-    sound.setProcessChannelMode(QProcess::MergedChannels);
-    sound.start(QStringLiteral("pulseaudio"), {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                                               QStringLiteral("--load=module-null-sink sink_name=heard"),
-                                               QStringLiteral("--load=module-native-protocol-unix")});
-    ASSERT_TRUE(sound.waitForStarted(5000)) << "the sound server is missing";
-    const QString socket = runtime.filePath(QStringLiteral("pulse/native"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kPatienceMs)) << sound.readAll().toStdString();
-    QProcess ear;
-    ear.setProcessEnvironment(environment);
-    ear.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("heard.monitor"), QStringLiteral("--raw"),
-                                         QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"), QStringLiteral("--rate=8000"),
-                                         QStringLiteral("--latency-msec=20")});
-    ASSERT_TRUE(ear.waitForStarted(5000));
-    // The ear hears from the moment its stream stands: silence first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ear.bytesAvailable() > 0; }, kPatienceMs));
-
-    qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit()); // the video process takes the app's environment
-    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
-    const bool played = waitAsTimePasses([&] { return player->playbackEnded(); }, kPatienceMs);
-    qunsetenv("PULSE_SERVER");
-    EXPECT_TRUE(played);
-    EXPECT_EQ(says(player), QString());
-    EXPECT_TRUE(record.sound);
-    waitAsTimePasses([] { return false; }, 500);
-    ear.terminate();
-    ear.waitForFinished(3000);
-    // The sound the device heard, in tenths of a second: loud enough, and about as long as the
-    // video's own sound (four seconds).
-    const QByteArray heard = ear.readAllStandardOutput();
-    int loud = 0;
-    std::string tenths;
-    for (qsizetype at = 0; at + 1600 <= heard.size(); at += 1600) {
-        double sum = 0;
-        for (qsizetype i = at; i < at + 1600; i += 2) {
-            const qint16 sample = qint16(quint8(heard[i]) | quint8(heard[i + 1]) << 8);
-            sum += double(sample) * sample;
-        }
-        const bool heardThen = std::sqrt(sum / 800) > 100;
-        loud += heardThen;
-        tenths += heardThen ? '#' : '.';
-    }
-    EXPECT_GE(loud, 35) << "tenths of a second of sound heard: " << tenths;
+    server->onPath(QStringLiteral("/video/heavy.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("picture-3840x2160-444-10bit-16refs.mp4"), "video/mp4");
+    });
+    EXPECT_EQ(MoviePlayer::configuredMemoryLimitMb(), 600);
+    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/heavy.mp4")));
+    EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, kPatienceMs));
+    EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(noVideoProcessLeft(kPatienceMs));
+    std::printf("[ video    ] 4:4:4 10-bit 3840 × 2160 with 16 references: %d pictures, peak %lld MB\n", record.pictures,
+                record.peakKb >> 10);
     close(player);
-    sound.terminate();
-    sound.waitForFinished(3000);
 }
 
 class VideoPlayerOnPhone : public PhoneSized<VideoPlayerTest>

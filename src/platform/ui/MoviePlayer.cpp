@@ -133,7 +133,7 @@ qint64 MoviePlayer::processId() const { return m_process ? m_pid : 0; }
 
 int MoviePlayer::processesRunning() { return SpawnedProcess::running(); }
 
-bool MoviePlayer::hasSound() const { return m_soundTrack && m_sound && m_sound->hasDevice(); }
+bool MoviePlayer::hasSound() const { return m_soundTrack && m_soundDevice; }
 
 void MoviePlayer::play(int video, QSize box)
 {
@@ -214,6 +214,7 @@ void MoviePlayer::play(int video, QSize box)
     connect(m_process, &SpawnedProcess::ended, this, &MoviePlayer::processEnded);
 
     m_sound = new VideoSound(this);
+    connect(m_sound, &VideoSound::deviceFound, this, [this](bool found) { m_soundDevice = found; });
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readProcess(false); });
     m_heardAtMs = Scheduler::current().nowMs();

@@ -175,6 +175,7 @@ private:
     int m_looksPastMemory = 0;
     VideoSound *m_sound = nullptr;
     bool m_soundTrack = false;
+    bool m_soundDevice = false;
 
     QImage m_picture;
     QSize m_videoSize;

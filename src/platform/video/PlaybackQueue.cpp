@@ -25,9 +25,10 @@ PlaybackQueue::Added PlaybackQueue::pushPicture(DecodedPicture picture, uint32_t
 
 PlaybackQueue::Added PlaybackQueue::pushSound(DecodedSound sound, uint32_t generation)
 {
-    // Room for one more piece while less than the sound ahead is held: sound alone never fills
-    // the queue without end, nor does it wait for pictures that are not due.
-    return add(generation, [this] { return m_soundMs < m_soundAheadMs; },
+    // Room for one more piece while less than the sound ahead is held; more while no picture
+    // waits, since the decoder may hold the next picture back until it has read further (a
+    // picture whose followers come late, or only at the end): up to MostSoundMs, never without end.
+    return add(generation, [this] { return m_soundMs < m_soundAheadMs || (m_pictures.empty() && m_soundMs < MostSoundMs); },
                [&] {
                    m_soundMs += sound.durationMs;
                    m_sound.push_back(std::move(sound));

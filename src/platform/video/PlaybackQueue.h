@@ -35,6 +35,8 @@ public:
     enum class Outcome { End, Unreadable, OutOfMemory };
     // What an add did: taken, refused as the old generation's, or refused because the queue stopped.
     enum class Added { Taken, Stale, Stopped };
+    // The most sound held ahead while no picture waits (about 11 MB).
+    static constexpr int64_t MostSoundMs = 60000;
 
     explicit PlaybackQueue(std::size_t pictures = 4, int64_t soundAheadMs = 2000)
         : m_capacity(pictures), m_soundAheadMs(soundAheadMs)
