@@ -713,6 +713,68 @@ TEST_F(VideoPlayerTest, OnceEveryByteHasComeFiveSecondsWithoutAPictureEndIt)
     close(player);
 }
 
+// The reader's controls reach the process: paused, its time and its pictures stand still; played
+// again, they go on from there; a seek goes to the place asked for, forwards or back, and shows
+// the picture there, also while paused.
+TEST_F(VideoPlayerTest, PauseHoldsItAndASeekGoesThere)
+{
+    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+    ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures >= 3 || player->playbackEnded(); }, kPatienceMs));
+    MoviePlayer *movie = player->player();
+    ASSERT_TRUE(movie) << says(player).toStdString();
+    EXPECT_GT(movie->duration(), 3500);
+
+    // Played again, it goes on; paused, it stands.
+    movie->setPaused(true);
+    EXPECT_TRUE(movie->isPaused());
+    waitAsTimePasses([] { return false; }, 600); // words said before the pause reach the app
+    const qint64 pausedAt = movie->position();
+    const int picturesPaused = record.pictures;
+    waitAsTimePasses([] { return false; }, 1000);
+    EXPECT_EQ(movie->position(), pausedAt);
+    EXPECT_EQ(record.pictures, picturesPaused);
+    EXPECT_FALSE(player->playbackEnded());
+
+    // A seek while paused shows the picture of the place, and playback stays paused there.
+    movie->seek(3000);
+    EXPECT_EQ(movie->position(), 3000);
+    EXPECT_TRUE(movie->isAwaiting()); // until the process stands there
+    EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking(); }, kPatienceMs));
+    EXPECT_GE(movie->position(), 3000);
+    EXPECT_LT(movie->position(), 3200);
+    EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures > picturesPaused; }, kPatienceMs));
+    waitAsTimePasses([] { return false; }, 600);
+    EXPECT_LT(movie->position(), 3200);
+
+    // Back to the start, played: the time runs from there.
+    movie->seek(200);
+    movie->setPaused(false);
+    EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking(); }, kPatienceMs));
+    EXPECT_LT(movie->position(), 1000);
+    EXPECT_TRUE(waitAsTimePasses([&] { return movie->position() >= 1500 || player->playbackEnded(); }, kPatienceMs));
+    EXPECT_EQ(says(player), QString());
+    close(player);
+}
+
+// A server that holds back the rest of the video: once the process has shown what came and waits
+// for the rest, the player says it awaits bytes (the loading wheel turns over the last picture),
+// and waiting so is no fault, however long it lasts.
+TEST_F(VideoPlayerTest, AVideoWaitingForItsBytesSaysSo)
+{
+    const QByteArray video = clip();
+    ScriptedHttpServer halting([&](ScriptedHttpServer::Connection &c) {
+        c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + QByteArray::number(video.size())}));
+        c.send(video.left(video.size() / 3));
+        c.hold();
+    });
+    VideoPlayerViewController *player = presentRecorded(QUrl(halting.baseUrl() + QStringLiteral("/clip.mp4")));
+    ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs));
+    ASSERT_TRUE(player->player()) << says(player).toStdString();
+    EXPECT_TRUE(waitAsTimePasses([&] { return player->player() && player->player()->isAwaiting(); }, kPatienceMs));
+    EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
+    close(player);
+}
+
 // A server that sends the start of the video at once and the rest slowly: the first pictures show
 // while the rest is still on its way.
 TEST_F(VideoPlayerTest, StartsBeforeTheWholeVideoHasCome)

@@ -134,6 +134,7 @@ void VideoProcess::take(const VideoWire::Message &message, int64_t steady)
         m_generation = seek->generation;
         m_decoder->seek(seek->positionMs, seek->generation);
         m_soughtUntold = true;
+        m_placeUnshown = true;
         m_started = false;
         m_clock.run(false, steady);
         m_clock.set(seek->positionMs, steady);
@@ -181,9 +182,12 @@ int64_t VideoProcess::step(int64_t steady)
             send(VideoWire::Sought{m_generation, m_clock.at});
             m_soughtUntold = false;
         }
-        // The picture of the place shows also while paused.
-        if (m_paused && picture && picture->positionMs <= m_clock.at + kLateMs)
-            showPicture(m_clock.at + kLateMs);
+    }
+    // The picture of a place sought shows also while paused.
+    if (m_placeUnshown && m_started && (picture || outcome)) {
+        m_placeUnshown = false;
+        if (m_paused && picture)
+            showPicture(std::max(m_clock.at, picture->positionMs));
     }
     // Nothing to show or play, and more to come: the clock waits for it.
     m_stalled = m_started && !outcome && m_queue.empty() && m_soundLeft.empty();

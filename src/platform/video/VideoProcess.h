@@ -98,6 +98,7 @@ private:
     bool m_stalled = false;  // nothing to show or play: the clock waits
     uint32_t m_generation = 0;
     bool m_soughtUntold = false;
+    bool m_placeUnshown = false; // the first picture of a place sought is still to show
     uint32_t m_shown = 0;
     int64_t m_lastPictureMs = -1;
     int64_t m_soundSentUntilMs = -1;

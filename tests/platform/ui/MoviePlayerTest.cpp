@@ -4,6 +4,7 @@
 // socket reports a reset, a fault after the last word), a process that said the video ended ends
 // it as played and one that said it failed, or said nothing, ends it as unreadable. A process
 // whose time stands still while it says it plays, or that floods the app, is ended.
+#include "platform/core/AppConfig.h"
 #include "platform/ui/MoviePlayer.h"
 #include "support/UiTest.h"
 
@@ -136,6 +137,43 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         EXPECT_EQ(int(run.outcome), int(c.outcome));
         EXPECT_TRUE(QTest::qWaitFor([&] { return ended(run.pid); }, kPatienceMs)) << "the process outlived its player";
     }
+}
+
+// QIYU_VIDEO_MEMORY_MB sets the process's data limit, at most 600 MB; a value that is no positive
+// number keeps 600. The process is started with that limit (the system holds it to it).
+TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)
+{
+    const struct {
+        const char *value;
+        qint64 limitMb;
+    } cases[] = {
+        {nullptr, 600}, {"100", 100}, {" 200 ", 200}, {"600", 600}, {"900", 600}, {"0", 600},
+        {"-5", 600},    {"lots", 600}, {"", 600},    {"12abc", 600}, {"30", 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(not set)");
+        if (c.value)
+            qputenv("QIYU_VIDEO_MEMORY_MB", c.value);
+        else
+            qunsetenv("QIYU_VIDEO_MEMORY_MB");
+        AppConfig::instance().reset();
+        EXPECT_EQ(MoviePlayer::configuredMemoryLimitMb(), c.limitMb);
+    }
+#ifndef QIYU_SANITIZED
+    qputenv("QIYU_VIDEO_MEMORY_MB", "100");
+    AppConfig::instance().reset();
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("still-awaiting-then-moves")});
+    MoviePlayer player;
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(player.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QByteArray text = limits.readAll();
+    EXPECT_TRUE(text.mid(text.indexOf("Max data size"), 80).simplified().startsWith("Max data size 104857600 104857600"))
+        << text.constData();
+    EXPECT_EQ(player.memoryLimitMb(), 100);
+#endif
+    qunsetenv("QIYU_VIDEO_MEMORY_MB");
+    AppConfig::instance().reset();
 }
 
 }
