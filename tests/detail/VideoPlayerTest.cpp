@@ -18,6 +18,7 @@
 #include "support/SleptTime.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/StandInScreenTest.h"
+#include "support/ProcessWatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -182,40 +183,7 @@ int openVideoCopies()
     return open;
 }
 
-// Whether a process has ended: gone, or dead and waiting to be reaped.
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
-// How long a test waits for what must come: long enough for a machine kept busy by other work;
-// a test that passes never waits it out.
-constexpr int kPatienceMs = 30000;
-
-// The process was ended: gone, dead, or with the kill pending (it goes as soon as the system
-// gets to it).
-bool killedOrGone(qint64 pid)
-{
-    if (processGone(pid))
-        return true;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return true;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:")) {
-            bool ok = false;
-            const quint64 pending = line.mid(7).trimmed().toULongLong(&ok, 16);
-            if (ok && (pending & (quint64(1) << (SIGKILL - 1))))
-                return true;
-        }
-    }
-    return false;
-}
+constexpr int kPatienceMs = ProcessWatch::PatienceMs;
 
 // What a test learns of the real player it watches: its process, how far the file was said to
 // have come, and the process's memory at its peak.
@@ -369,7 +337,7 @@ TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
     EXPECT_EQ(finished, 0);
     EXPECT_GT(record.pid, 0);
-    EXPECT_FALSE(processGone(record.pid));
+    EXPECT_FALSE(ProcessWatch::ended(record.pid));
     // Fetched once, whole, by the network layer: the process itself never asks a server.
     const auto asked = server->requestsTo(QLatin1String(kVideo));
     ASSERT_EQ(asked.size(), 1u);
@@ -388,7 +356,7 @@ TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
     EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, kPatienceMs));
     EXPECT_EQ(says(player), QString());
     EXPECT_EQ(finished, 1);
-    EXPECT_TRUE(waitAsTimePasses([&] { return processGone(record.pid); }, kPatienceMs));
+    EXPECT_TRUE(waitAsTimePasses([&] { return ProcessWatch::ended(record.pid); }, kPatienceMs));
     close(player);
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(noVideoProcessLeft(kPatienceMs));
@@ -847,7 +815,7 @@ TEST_F(VideoPlayerTest, AVideoProcessThatFailsEndsTheVideoNotTheApp)
         EXPECT_EQ(player->failure(), c.failure);
         EXPECT_EQ(says(player), failureMessage(c.failure));
         if (record.pid > 0)
-            EXPECT_TRUE(waitAsTimePasses([&] { return processGone(record.pid); }, kPatienceMs));
+            EXPECT_TRUE(waitAsTimePasses([&] { return ProcessWatch::ended(record.pid); }, kPatienceMs));
         close(player);
         EXPECT_TRUE(noVideoProcessLeft(kPatienceMs));
         std::printf("[ video    ] the process %s: said after %lld ms, peak %lld MB\n", c.name, saidMs, record.peakKb >> 10);
@@ -871,11 +839,11 @@ TEST_F(VideoPlayerTest, DoneWhileItDecodesEndsTheProcessAtOnce)
     VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/large.mp4")));
     ASSERT_TRUE(waitAsTimePasses([&] { return picturesShown(player) > 0 || player->playbackEnded(); }, kPatienceMs));
     ASSERT_GT(record.pid, 0);
-    ASSERT_FALSE(processGone(record.pid)) << says(player).toStdString();
+    ASSERT_FALSE(ProcessWatch::ended(record.pid)) << says(player).toStdString();
     close(player);
     // Killed on the spot, not asked to end: gone, or the kill pending.
-    EXPECT_TRUE(killedOrGone(record.pid)) << "still running after 完成";
-    EXPECT_TRUE(waitAsTimePasses([&] { return processGone(record.pid); }, kPatienceMs));
+    EXPECT_TRUE(ProcessWatch::killedOrEnded(record.pid)) << "still running after 完成";
+    EXPECT_TRUE(waitAsTimePasses([&] { return ProcessWatch::ended(record.pid); }, kPatienceMs));
     EXPECT_TRUE(noVideoProcessLeft(kPatienceMs));
     EXPECT_EQ(openVideoCopies(), 0);
 }

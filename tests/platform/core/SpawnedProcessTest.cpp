@@ -2,6 +2,7 @@
 // with it: it leads a process group of its own, which a kill, its owner's end and its own end take
 // down.
 #include "platform/core/SpawnedProcess.h"
+#include "support/ProcessWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Gone, or a zombie nobody has reaped yet (its parent may be a process that never reaps).
-bool spawnedGone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-bool spawnedWaitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndAGroupOfItsOwn)
 {
@@ -71,7 +50,7 @@ TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndAGroupOfItsOwn)
         EXPECT_NE(::getpgid(0), pid);
         process->kill();
         ::close(hold[1]);
-        EXPECT_TRUE(spawnedWaitUntil([&] { return spawnedGone(pid); }, 5000));
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
     }
 }
 
@@ -120,11 +99,11 @@ TEST(SpawnedProcess, WhatItStartedEndsWithIt)
         }
         ::close(hold[1]);
         if (c.end == End::EndedByItself) {
-            EXPECT_TRUE(spawnedWaitUntil([&] { return ended; }, 5000));
+            EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ended; }, ProcessWatch::PatienceMs));
             delete process;
         }
-        EXPECT_TRUE(spawnedWaitUntil([&] { return spawnedGone(pid); }, 5000));
-        EXPECT_TRUE(spawnedWaitUntil([&] { return spawnedGone(started); }, 5000)) << "what it started outlived it";
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(started); }, ProcessWatch::PatienceMs)) << "what it started outlived it";
         ::kill(started, SIGKILL); // whatever happened, nothing is left behind
     }
 }

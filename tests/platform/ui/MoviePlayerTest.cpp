@@ -7,6 +7,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/ui/MoviePlayer.h"
 #include "support/UiTest.h"
+#include "support/ProcessWatch.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -16,18 +17,7 @@
 
 namespace {
 
-constexpr int kPatienceMs = 30000;
-
-// A process that has ended (gone, or dead and not yet reaped).
-bool ended(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
+constexpr int kPatienceMs = ProcessWatch::PatienceMs;
 
 class MoviePlayerTest : public UiTest
 {
@@ -73,7 +63,7 @@ protected:
         if (endFirst) {
             QElapsedTimer waited;
             waited.start();
-            while (!ended(run.pid) && waited.elapsed() < kPatienceMs)
+            while (!ProcessWatch::ended(run.pid) && waited.elapsed() < kPatienceMs)
                 ::usleep(1000);
         }
         QElapsedTimer waited;
@@ -113,7 +103,7 @@ TEST_F(MoviePlayerTest, ItEndsAsItsProcessSaidWhateverTheOrderTheAppHearsItIn)
         // What it showed before it ended is shown, whichever the app heard first.
         if (c.outcome == Outcome::Played || std::string(c.script).find("without") != std::string::npos)
             EXPECT_EQ(run.pictures, 1);
-        EXPECT_TRUE(ended(run.pid) || QTest::qWaitFor([&] { return ended(run.pid); }, kPatienceMs));
+        EXPECT_TRUE(ProcessWatch::ended(run.pid) || QTest::qWaitFor([&] { return ProcessWatch::ended(run.pid); }, kPatienceMs));
     }
 }
 
@@ -135,7 +125,7 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         SCOPED_TRACE(c.script);
         const Run run = play(c.script, false);
         EXPECT_EQ(int(run.outcome), int(c.outcome));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ended(run.pid); }, kPatienceMs)) << "the process outlived its player";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessWatch::ended(run.pid); }, kPatienceMs)) << "the process outlived its player";
     }
 }
 

@@ -5,6 +5,7 @@
 // with Landlock alone, the file system is closed by Landlock too, not only by the filter.
 #include "platform/core/SpawnedProcess.h"
 #include "platform/video/ProcessSeal.h"
+#include "support/ProcessWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -39,27 +40,6 @@ namespace {
 const QString kProbe = QStringLiteral(QIYU_SEAL_PROBE);
 // A text in this test's memory that the probe tries to read.
 const char kMarker[] = "qiyu-seal-marker";
-
-bool sealGone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-bool sealWaitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 int kernelLandlockAbi()
 {
@@ -218,7 +198,7 @@ int endOf(ProbeRun &r)
         status = s;
         ended = true;
     });
-    if (!sealWaitUntil([&] { return ended || !r.process->isRunning(); }, 20000))
+    if (!ProcessWatch::waitUntil([&] { return ended || !r.process->isRunning(); }, 20000))
         r.process->kill();
     else
         delete r.process;
@@ -361,12 +341,12 @@ TEST(ProcessSeal, TheSealedProcessSeenFromOutside)
     // Its own process group, with what it started before the seal in it; a kill ends them all.
     EXPECT_EQ(::getpgid(pid), pid);
     EXPECT_EQ(::getpgid(run.child), pid);
-    EXPECT_FALSE(sealGone(run.child));
+    EXPECT_FALSE(ProcessWatch::ended(run.child));
     run.process->kill();
-    EXPECT_TRUE(sealWaitUntil([&] { return sealGone(pid); }, 5000));
-    EXPECT_TRUE(sealWaitUntil([&] { return sealGone(run.child); }, 5000)) << "what it started outlived it";
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(run.child); }, ProcessWatch::PatienceMs)) << "what it started outlived it";
     ::kill(run.child, SIGKILL); // whatever happened, nothing is left behind
-    EXPECT_TRUE(sealWaitUntil([] { return SpawnedProcess::running() == 0; }, 5000));
+    EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }, ProcessWatch::PatienceMs));
 }
 
 // abort() signals the process itself, which the seal lets through.

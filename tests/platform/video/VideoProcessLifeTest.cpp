@@ -4,6 +4,7 @@
 // elsewhere.
 #include "platform/core/SpawnedProcess.h"
 #include "platform/media/VideoWire.h"
+#include "support/ProcessWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +29,6 @@ constexpr bool kLimited = false;
 #else
 constexpr bool kLimited = true;
 #endif
-
-bool gone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 // The descriptors a started video process needs: the socket's far end, a copy, the pictures.
 struct Descriptors
@@ -98,7 +78,7 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     const pid_t pid = pid_t(process->pid());
     // The process says hello once it stands, before it reads anything.
     char hello[VideoWire::MaxMessageBytes];
-    ASSERT_TRUE(waitUntil([&] { return ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) > 0; }, 5000));
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) > 0; }, 30000));
 
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
     for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
@@ -120,8 +100,8 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     EXPECT_EQ(::getpgid(pid), pid);
     ::close(open);
     process->kill();
-    EXPECT_TRUE(waitUntil([&] { return gone(pid); }, 2000));
-    EXPECT_TRUE(waitUntil([] { return SpawnedProcess::running() == 0; }, 2000));
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, 30000));
+    EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }, 30000));
 }
 
 TEST(VideoProcessLife, ItDiesWithTheApp)
@@ -139,7 +119,7 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
             pid = int(process->pid());
         // It ends once the process stands (has said hello).
         char hello[VideoWire::MaxMessageBytes];
-        for (int i = 0; pid > 0 && i < 1000 && ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) <= 0; ++i)
+        for (int i = 0; pid > 0 && i < 3000 && ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) <= 0; ++i)
             ::usleep(10 * 1000);
         [[maybe_unused]] const ssize_t n = ::write(report[1], &pid, sizeof pid);
         ::_exit(0);
@@ -152,7 +132,7 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
     char hello[VideoWire::MaxMessageBytes];
     EXPECT_GT(::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK), 0) << "the process never stood";
     ASSERT_EQ(::waitpid(app, nullptr, 0), app);
-    EXPECT_TRUE(waitUntil([&] { return gone(pid_t(pid)); }, 2000)) << "the video process outlived the app";
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid_t(pid)); }, 30000)) << "the video process outlived the app";
     ::kill(pid, SIGKILL); // whatever happened, nothing is left behind
 }
 
