@@ -25,11 +25,16 @@
 #include "shell/ZaravevViewController.h"
 #include "utils/UserMgrInfo.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QSlider>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -124,6 +129,57 @@ protected:
         record.desc = desc;
         DBUtils::sharedManager()->addSingleColumnItem(record);
         return record;
+    }
+
+    // The size of the picture a service gets for the article whose picture is a large one from
+    // the start. With `screenStillLoading` the server holds the screen's own download of the
+    // picture until the share has asked; else that download is over first. Each call starts
+    // with no picture in memory or on disk.
+    QSize sharedArticlePicture(bool screenStillLoading)
+    {
+        const QString path = QStringLiteral("/img/harbor.jpg"); // the article's picture
+        ImageDownloader::instance().reset();
+        QDir(DataFolders::cachesFile(QStringLiteral("pictures"))).removeRecursively();
+        server().clearRequests();
+        ShareSheet::clearSentRequests();
+        auto gate = std::make_shared<std::promise<void>>();
+        const std::shared_future<void> released = gate->get_future().share();
+        struct Release {
+            std::shared_ptr<std::promise<void>> gate;
+            ~Release() { open(); }
+            void open() { if (gate) gate->set_value(); gate.reset(); }
+        } release{gate};
+        static const QByteArray large = LargePictures::encoded(LargePictures::squares(LargePictureSize), "JPEG");
+        server().onPath(path, [released, screenStillLoading](const RecordedRequest &) {
+            if (screenStillLoading)
+                released.wait_for(std::chrono::seconds(60));
+            return LargePictures::pictureReply(large, "image/jpeg");
+        });
+        SocialApps::setInstalledCheck([](SocialApps::App) { return true; });
+
+        auto *screen = open(News);
+        EXPECT_TRUE(screen->details());
+        if (!screen->details())
+            return {};
+        EXPECT_EQ(screen->details()->pic.value_or(QString()), server().baseUrl() + path);
+        const auto picturesInFlight = [] { return ImageDownloader::instance().downloadsInFlight() > 0; };
+        if (screenStillLoading) {
+            // The screen asked for its picture; the server holds the answer.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !server().requestsTo(path).empty(); }, 30000));
+            EXPECT_TRUE(picturesInFlight());
+            tap(screen, QStringLiteral("ShareCallback"), 1);
+            EXPECT_TRUE(ShareSheet::sentRequests().isEmpty()); // it waits for the picture
+            release.open();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !picturesInFlight(); }, 30000));
+            EXPECT_EQ(server().requestsTo(path).size(), 1u);
+            tap(screen, QStringLiteral("ShareCallback"), 1);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ShareSheet::sentRequests().isEmpty(); }, 30000));
+        const QSize shared = ShareSheet::sentRequests().isEmpty() ? QSize() : ShareSheet::sentRequests()[0].content.image.size();
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+        return shared;
     }
 
     Analytics analytics;
@@ -508,19 +564,16 @@ TEST_F(NewsDetailScreen, ShareIcons)
     }
 }
 
-// The services show the share's picture small: the article's large picture is decoded for that.
+// The services show the share's picture small: the article's large picture is decoded for that,
+// whether the screen's own download of the picture is still under way when the share asks (the
+// share waits for that download) or long done (the share has it decoded anew at its size).
 TEST_F(NewsDetailScreen, ALargeSharePictureIsDecodedForTheServices)
 {
-    auto *screen = open(News);
-    ASSERT_TRUE(screen->details());
-    const QString picture = screen->details()->pic.value_or(QString());
-    ASSERT_TRUE(picture.startsWith(server().baseUrl())) << picture.toStdString();
-    serveLargePicture(QUrl(picture).path());
-    SocialApps::setInstalledCheck([](SocialApps::App) { return true; });
-    tap(screen, QStringLiteral("ShareCallback"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ShareSheet::sentRequests().isEmpty(); }, 10000));
-    EXPECT_EQ(ShareSheet::sentRequests()[0].content.image.size(),
-              LargePictureSize.scaled(PageShare::PictureBox, Qt::KeepAspectRatio));
+    for (const bool screenStillLoading : {true, false}) {
+        SCOPED_TRACE(screenStillLoading ? "while the screen loads the picture" : "after the screen loaded it");
+        EXPECT_EQ(sharedArticlePicture(screenStillLoading),
+                  LargePictureSize.scaled(PageShare::PictureBox, Qt::KeepAspectRatio));
+    }
 }
 
 // Flags set by other screens are acted on once when the screen shows again.

@@ -228,22 +228,25 @@ protected:
     }
     // The size the engine draws the article's body text at, in the window's pixels: its CSS
     // size times the page's zoom.
-    static double drawnTextSize(WebView &web)
+    static QString drawnTextSizeScript()
     {
-        return evaluateNow(web, QStringLiteral("(function () { var e = document.querySelector('.content_text');"
-                                               " return e ? parseFloat(getComputedStyle(e).fontSize)"
-                                               " * window.devicePixelRatio : 0; })()"))
-            .toDouble();
+        return QStringLiteral("(function () { var e = document.querySelector('.content_text');"
+                              " return e ? parseFloat(getComputedStyle(e).fontSize)"
+                              " * window.devicePixelRatio : 0; })()");
     }
-    // Waits for a page reloaded with a new size to show it; the last size seen.
+    // Waits for a page reloaded with a new size to show it; the last size seen. The engine may
+    // drop a script sent while the page reloads: that one is asked again.
     static double drawnTextSizeOnceAt(WebView &web, double expected)
     {
         double seen = 0;
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
-            seen = drawnTextSize(web);
-            if (std::abs(seen - expected) < 0.05)
-                break;
+            const int ms = int(std::clamp<qint64>(deadline.remainingTime(), 1, 5000));
+            if (const std::optional<QVariant> value = evaluateWithin(web, drawnTextSizeScript(), ms)) {
+                seen = value->toDouble();
+                if (std::abs(seen - expected) < 0.05)
+                    break;
+            }
             QTest::qWait(50);
         }
         return seen;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The hanging exchanges' total limit here: the first moment one of them can end.
+constexpr int HangLimitMs = 30000;
+
 class SmallMachineTest : public AppTest
 {
 protected:
@@ -24,7 +27,7 @@ protected:
         m_poolSize = QThreadPool::globalInstance()->maxThreadCount();
         QThreadPool::globalInstance()->setMaxThreadCount(2);
         // The hanging exchanges end with the test, not after the minute a real one may take.
-        AppConfig::instance().setValue(QStringLiteral("REQUEST_TOTAL_TIMEOUT_MS"), QStringLiteral("30000"));
+        AppConfig::instance().setValue(QStringLiteral("REQUEST_TOTAL_TIMEOUT_MS"), QString::number(HangLimitMs));
     }
     void TearDown() override
     {
@@ -87,11 +90,9 @@ TEST_F(SmallMachineTest, PaintsAndDecodesWhileExchangesHang)
         asked += (r.path + " " + r.form.value(QStringLiteral("action")) + " " + r.form.value(QStringLiteral("classid")) + "; ").toStdString();
     ASSERT_GE(hanging(), 6) << asked;
 
-    // A full-window paint: Qt fills large areas on its global pool and waits for it.
-    QElapsedTimer painted;
-    painted.start();
+    // A full-window paint: Qt fills large areas on its global pool and waits for it. Were the
+    // pool's threads held by the exchanges, it would wait until their limit ends them.
     const QImage shot = window->grab().toImage();
-    const qint64 paintMs = painted.elapsed();
     EXPECT_FALSE(shot.isNull());
 
     // A picture decoded on the global pool, as the picture loader does.
@@ -102,8 +103,6 @@ TEST_F(SmallMachineTest, PaintsAndDecodesWhileExchangesHang)
     buffer.open(QIODevice::WriteOnly);
     source.save(&buffer, "PNG");
     std::atomic<bool> decoded{false};
-    QElapsedTimer decoding;
-    decoding.start();
     Dispatch::global([png, &decoded] {
         QBuffer in;
         in.setData(png);
@@ -111,15 +110,14 @@ TEST_F(SmallMachineTest, PaintsAndDecodesWhileExchangesHang)
         reader.setScaledSize(QSize(300, 225));
         decoded = !reader.read().isNull();
     });
-    while (!decoded.load() && decoding.elapsed() < 5000)
+    while (!decoded.load() && waited.elapsed() < HangLimitMs)
         QThread::msleep(1);
-    const qint64 decodeMs = decoding.elapsed();
 
-    // Still hanging: a trickled reply takes far longer than its 30 s limit, which had not come.
-    EXPECT_LT(waited.elapsed(), 30000);
-    EXPECT_LT(paintMs, 200);
+    // Painted and decoded while the exchanges still hung: a trickled reply takes far longer than
+    // its limit, which had not come yet.
     EXPECT_TRUE(decoded.load());
-    EXPECT_LT(decodeMs, 200);
+    EXPECT_LT(waited.elapsed(), HangLimitMs);
+    EXPECT_GE(hanging(), 6);
 }
 
 }

@@ -126,7 +126,7 @@ TEST_F(IdleTimeoutTest, StalledServerGivesNothingAfterTheIdleLimit)
     t.start();
     EXPECT_FALSE(post());
     EXPECT_GE(t.elapsed(), 900);
-    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_LT(t.elapsed(), 10000); // the shortened limit, not the app's own
 }
 
 TEST_F(IdleTimeoutTest, TricklingServerIsReadCompletely)

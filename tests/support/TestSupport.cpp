@@ -12,6 +12,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
 
 FreshDataFolder::FreshDataFolder()
 {
@@ -60,6 +61,18 @@ QString testOutputPath(const QString &name)
     const QString dir = QStringLiteral(QIYU_TEST_OUTPUT_DIR);
     QDir().mkpath(dir);
     return dir + u'/' + name;
+}
+
+qint64 threadOwnTimeMs()
+{
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch()).count();
+    // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
+    qint64 waited = 0;
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (stat.open(QIODevice::ReadOnly))
+        waited = stat.readAll().split(' ').value(1).trimmed().toLongLong();
+    return (now - waited) / 1000000;
 }
 
 qint64 processMemoryKb(qint64 pid, const char *field)

@@ -45,6 +45,11 @@ class QProcess;
 
 QString testOutputPath(const QString &name);
 
+// A clock of the calling thread, in ms: real time less the time the thread waited for a processor.
+// The difference of two readings is what a step cost the thread itself, running or blocked,
+// however busy other work keeps the machine's processors.
+qint64 threadOwnTimeMs();
+
 // A memory figure of a running process from /proc/<pid>/status, in kB: `field` "VmRSS" for what
 // it holds now, "VmHWM" for its peak so far (0 once the process is gone).
 qint64 processMemoryKb(qint64 pid, const char *field);

@@ -6,6 +6,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
 namespace {
 
 class AdTrackingTest : public ServerTest
@@ -14,7 +19,7 @@ protected:
     QString address(const char *path) const { return m_server->baseUrl() + QLatin1String(path); }
 
     // Polls the server's request log; the tracking post runs on the global queue.
-    bool waitForRequest(const QString &path, int timeoutMs = 5000)
+    bool waitForRequest(const QString &path, int timeoutMs = 30000)
     {
         QElapsedTimer t;
         t.start();
@@ -26,15 +31,23 @@ protected:
 
 TEST_F(AdTrackingTest, ReturnsAtOnceAndPostsTheImpressionOnce)
 {
-    server().setBehaviour(QStringLiteral("/track/imp"), Behaviour::delay(2000));
-    QElapsedTimer t;
-    t.start();
+    // The server holds the impression until the test lets it go; a call that waited for the
+    // server would find it answered, after a few seconds (short of the idle limit).
+    auto gate = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> released = gate->get_future().share();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    server().onPath(QStringLiteral("/track/imp"), [released, answered](const RecordedRequest &) {
+        released.wait_for(std::chrono::seconds(5));
+        *answered = true;
+        return StandInReply::ok();
+    });
     ApplicationUtils::requestAdServer(address("/track/imp"), address("/track/clk"));
-    EXPECT_LT(t.elapsed(), 200);
+    EXPECT_FALSE(*answered);
 
     ASSERT_TRUE(waitForRequest(QStringLiteral("/track/imp")));
-    server().stop(); // ends the delay instead of waiting it out
+    gate->set_value();
     Dispatch::drain();
+    EXPECT_TRUE(*answered);
 
     const auto hits = server().requestsTo(QStringLiteral("/track/imp"));
     ASSERT_EQ(hits.size(), 1u);

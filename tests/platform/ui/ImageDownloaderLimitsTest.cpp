@@ -32,8 +32,9 @@ protected:
         Scheduler::setCurrent(nullptr);
         ServerTest::TearDown();
     }
-    // Loads `path` and waits (really, briefly) for the answer; nothing when none came.
-    std::optional<QImage> load(const char *path, int waitMs = 5000)
+    // Loads `path` and waits for the answer; nothing when none came. The downloader's own limits
+    // (the manual clock's) are never reached here: only a stuck download takes this long.
+    std::optional<QImage> load(const char *path, int waitMs = 30000)
     {
         std::optional<QImage> answer;
         ImageDownloader::instance().load(QUrl(m_server->baseUrl() + QLatin1String(path)),
@@ -91,12 +92,15 @@ TEST_F(ImageDownloaderLimitsTest, ATricklingPictureEndsAtTheTotalLimit)
                                      [&answer](const QImage &image) { answer = image; });
     ASSERT_FALSE(clock.scheduledDelays().empty());
     EXPECT_EQ(clock.scheduledDelays().back(), 5000);
-    // Bytes are arriving; the total limit falls due regardless.
+    // The server has the request and trickles its bytes; the total limit falls due regardless.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server().requestsTo(QStringLiteral("/slow")).empty(); }, 30000));
     QTest::qWait(100);
     EXPECT_FALSE(answer);
-    clock.advance(5000);
-    QTest::qWait(50);
-    ASSERT_TRUE(answer);
+    clock.advance(4999);
+    QTest::qWait(100);
+    EXPECT_FALSE(answer);
+    clock.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_TRUE(answer->isNull());
 }
 
