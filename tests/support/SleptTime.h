@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QFile>
+#include "support/TestSupport.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -13,26 +13,16 @@ class SleptTime
 {
 public:
     SleptTime() { restart(); }
-    void restart()
+    void restart() { m_since = threadTimes(); }
+    qint64 ms() const
     {
-        m_wall.start();
-        m_busyNs = busyNs();
+        const ThreadTimes now = threadTimes();
+        const qint64 slept = (now.realNs - m_since.realNs) - (now.runningNs - m_since.runningNs) - (now.readyNs - m_since.readyNs);
+        return std::max<qint64>(0, slept / 1000000);
     }
-    qint64 ms() const { return std::max<qint64>(0, m_wall.elapsed() - (busyNs() - m_busyNs) / 1000000); }
 
 private:
-    // Time on a processor and time waiting for one, from the kernel's scheduler statistics.
-    static qint64 busyNs()
-    {
-        QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
-        return fields.size() < 2 ? 0 : fields[0].toLongLong() + fields[1].toLongLong();
-    }
-
-    QElapsedTimer m_wall;
-    qint64 m_busyNs = 0;
+    ThreadTimes m_since;
 };
 
 // The longest the main thread slept between two turns of its event loop while it is watched

@@ -63,16 +63,25 @@ QString testOutputPath(const QString &name)
     return dir + u'/' + name;
 }
 
+ThreadTimes threadTimes()
+{
+    ThreadTimes times;
+    times.realNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()).count();
+    // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+        times.runningNs = fields.value(0).toLongLong();
+        times.readyNs = fields.value(1).toLongLong();
+    }
+    return times;
+}
+
 qint64 threadOwnTimeMs()
 {
-    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch()).count();
-    // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
-    qint64 waited = 0;
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (stat.open(QIODevice::ReadOnly))
-        waited = stat.readAll().split(' ').value(1).trimmed().toLongLong();
-    return (now - waited) / 1000000;
+    const ThreadTimes times = threadTimes();
+    return (times.realNs - times.readyNs) / 1000000;
 }
 
 qint64 processMemoryKb(qint64 pid, const char *field)

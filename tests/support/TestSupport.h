@@ -45,6 +45,15 @@ class QProcess;
 
 QString testOutputPath(const QString &name);
 
+// The calling thread's times, from the kernel's scheduler statistics, in ns: real time, time on a
+// processor, and time ready to run but waiting for one. A busy machine lengthens only the last.
+struct ThreadTimes
+{
+    qint64 realNs = 0;
+    qint64 runningNs = 0;
+    qint64 readyNs = 0;
+};
+ThreadTimes threadTimes();
 // A clock of the calling thread, in ms: real time less the time the thread waited for a processor.
 // The difference of two readings is what a step cost the thread itself, running or blocked,
 // however busy other work keeps the machine's processors.
