@@ -77,6 +77,22 @@ std::optional<Memory> memoryOf(qint64 pid)
     return Memory{field("VmRSS:"), field("VmHWM:")};
 }
 
+// How long a process's main thread has stood ready to run and waited for a processor, in ms: a
+// busy machine's doing, not the process's.
+qint64 readyMsOf(qint64 pid)
+{
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/schedstat";
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    return QByteArray(text, n).simplified().split(' ').value(1).toLongLong() / 1000000;
+}
+
 // What the process's environment holds: nothing, but in a sanitizer build the sanitizers'
 // own settings, so that they report as the app's do.
 QStringList processEnvironment()
@@ -335,6 +351,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
     if (!message || VideoWire::fromApp(*message))
         return false;
     m_heardAtMs = Scheduler::current().nowMs();
+    m_heardSinceWatch = true;
     if (const auto *hello = std::get_if<VideoWire::Hello>(&*message))
         return (m_hello = hello->version == VideoWire::Version);
     if (!m_hello)
@@ -446,7 +463,13 @@ void MoviePlayer::watch()
     }
     // Before its first word it is loading its libraries, which a busy machine may take long over;
     // afterwards it speaks four times a second.
-    if (Scheduler::current().nowMs() - m_heardAtMs > (m_hello ? SilentMs : StartMs))
+    // Silence is counted in the process's own time: what it spent waiting for a processor that
+    // other work kept busy (it runs below the window's priority) is not its silence.
+    const qint64 ready = readyMsOf(m_pid);
+    if (std::exchange(m_heardSinceWatch, false))
+        m_readyWhenHeardMs = ready;
+    const qint64 silent = Scheduler::current().nowMs() - m_heardAtMs - (ready - m_readyWhenHeardMs);
+    if (silent > (m_hello ? SilentMs : StartMs))
         failNow(Failure::Unreadable);
 }
 

@@ -47,7 +47,8 @@ public:
     static void setWatchedOnly(bool watchedOnly);
 
     // How long the process may say nothing before it counts as hung (it speaks four times a
-    // second), and how often its memory is looked at; on the Scheduler clock.
+    // second), and how often its memory is looked at; on the Scheduler clock, less the time the
+    // process stood waiting for a processor.
     static constexpr int SilentMs = 2000;
     // How long it may take to stand (its program and libraries loaded) and say its first word.
     static constexpr int StartMs = 10000;
@@ -162,6 +163,8 @@ private:
     qint64 m_limitMb = 0;
     quint64 m_watch = 0;
     qint64 m_heardAtMs = 0;
+    bool m_heardSinceWatch = false;
+    qint64 m_readyWhenHeardMs = 0; // how long the process had waited for a processor when last heard
     bool m_hello = false;
     bool m_lastWord = false; // Ended or Failed heard
     bool m_done = false;

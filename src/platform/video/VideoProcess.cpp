@@ -307,13 +307,11 @@ void VideoProcess::injectFault()
 void VideoProcess::grow()
 {
     // As fast as it can, between its words to the app.
-    for (int i = 0; i < 4; ++i) {
-        void *more = std::malloc(kGrowBytes);
-        if (!more)
-            end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peakKb()}, 1);
-        std::memset(more, 1, kGrowBytes);
-        m_grown.push_back(more);
-    }
+    void *more = std::malloc(kGrowBytes);
+    if (!more)
+        end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peakKb()}, 1);
+    std::memset(more, 1, kGrowBytes);
+    m_grown.push_back(more);
 }
 
 void VideoProcess::end(const VideoWire::Message &last, int code)
