@@ -286,21 +286,25 @@ TEST_F(VideoPlayerControlsTest, TheControlsHideFourSecondsAfterTheLastTouchWhile
 }
 
 // Paused, or standing while it waits, the video does not play on: the controls stay, a tap on the
-// picture does not hide them; once it plays again they hide HideAfterMs later.
+// picture does not hide them; once it plays again they hide HideAfterMs later. While it waits the
+// wheel turns over its last picture.
 TEST_F(VideoPlayerControlsTest, TheControlsStayWhileTheVideoDoesNotPlayOn)
 {
     VideoPlayerViewController *player = present();
     ScriptedPlayer *p = playing(player);
     ASSERT_TRUE(p);
+    ActivityIndicator *wheel = player->loadingIndicator();
+    EXPECT_FALSE(wheel->isAnimating());
     const struct {
         const char *name;
         std::function<void()> stop;
         std::function<void()> goOn;
+        bool waits;
     } cases[] = {
         {"paused", [&] { finger().tap(middleOf(player->controls()->playButton())); },
-         [&] { finger().tap(middleOf(player->controls()->playButton())); }},
-        {"waiting for bytes", [&] { p->awaiting(true); }, [&] { p->awaiting(false); }},
-        {"waiting for a place", [&] { p->seek(1000); }, [&] { p->seekAnswered(); }},
+         [&] { finger().tap(middleOf(player->controls()->playButton())); }, false},
+        {"waiting for bytes", [&] { p->awaiting(true); }, [&] { p->awaiting(false); }, true},
+        {"waiting for a place", [&] { p->seek(1000); }, [&] { p->seekAnswered(); }, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,11 +313,15 @@ TEST_F(VideoPlayerControlsTest, TheControlsStayWhileTheVideoDoesNotPlayOn)
             tapThePicture(player);
         ASSERT_TRUE(shown(player));
         c.stop();
+        EXPECT_EQ(wheel->isAnimating(), c.waits);
+        EXPECT_EQ(wheel->isVisible(), c.waits);
+        EXPECT_TRUE(player->pictureView()->isVisible());
         clock.advance(3 * MoviePlayerControls::HideAfterMs);
         EXPECT_TRUE(shown(player));
         tapThePicture(player);
         EXPECT_TRUE(shown(player));
         c.goOn();
+        EXPECT_FALSE(wheel->isAnimating());
         clock.advance(MoviePlayerControls::HideAfterMs - 1);
         EXPECT_TRUE(shown(player));
         clock.advance(1);
