@@ -151,6 +151,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     MediaBackend::choose();
+    MoviePlayer::setProgram(QStringLiteral(QIYU_VIDEO_PROGRAM));
     QApplication app(argc, argv);
     QTemporaryDir data;
     DataFolders::setRoot(data.path());

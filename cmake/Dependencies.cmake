@@ -19,6 +19,8 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 if(NOT QIYU_CORE_ONLY)
   # The video process demuxes and decodes with FFmpeg's libraries directly.
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+  # The video process seals itself with a seccomp filter made by libseccomp.
+  pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
   # Tests read the app's HTML pages back with libxml2's lenient HTML parser.
   pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 endif()

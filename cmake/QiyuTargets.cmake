@@ -9,12 +9,15 @@ endfunction()
 # One static library per source folder. Sources are picked up by glob so that adding a class
 # pair needs no edit here; CONFIGURE_DEPENDS re-globs on every build.
 function(qiyu_layer name dir)
-  cmake_parse_arguments(L "" "PCH" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "PCH" "DEPS;EXCLUDE" ${ARGN})
   if(NOT L_PCH)
     set(L_PCH pch.h)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${dir}/${excluded})
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
@@ -29,6 +32,9 @@ function(qiyu_test_program name)
   set(srcs)
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    # A folder's programs/ holds small programs of its own (with their own main) that its tests
+    # start; tests/CMakeLists.txt builds them.
+    list(FILTER dir_srcs EXCLUDE REGEX "/programs/")
     list(APPEND srcs ${dir_srcs})
   endforeach()
   if(NOT srcs)

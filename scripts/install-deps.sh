@@ -11,6 +11,8 @@ packages=(
   # holds. GStreamer, Qt's default here, would need plugin packages besides and is not used.
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libqt6multimedia6
+  # The video process seals itself with a seccomp filter (libseccomp) before it reads a byte.
+  libseccomp-dev
   # A sound server with a null device lets a test hear a video's sound.
   pulseaudio pulseaudio-utils
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev

@@ -9,22 +9,14 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr qint64 kTellEveryMs = 100;
 // A box's size and type; a size of 1 says a 64-bit size follows.
 constexpr qsizetype kBoxHeader = 8;
 constexpr qsizetype kLargeBoxHeader = 16;
-
-qint64 nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 }
 
@@ -79,6 +71,7 @@ bool VideoDownload::open(const QString &folder)
 VideoDownload::Progress VideoDownload::progress() const
 {
     std::lock_guard lock(m_mutex);
+    m_untold = false; // whatever moves from here on is told again
     return m_progress;
 }
 
@@ -124,7 +117,7 @@ bool VideoDownload::begin(long status, qint64 length)
         m_progress.state = State::Receiving;
         m_progress.length = length;
     }
-    tell(true);
+    tell();
     return true;
 }
 
@@ -143,8 +136,8 @@ bool VideoDownload::refusedByItsStart(const char *data, qint64 size, bool comple
         if (start == Start::Other)
             m_progress.state = State::Refused;
     }
-    // What the start says is told at once: the screen feeds the player on it, or says why not.
-    tell(true);
+    // What the start says is told: the screen feeds the player on it, or says why not.
+    tell();
     return start == Start::Other;
 }
 
@@ -166,7 +159,7 @@ bool VideoDownload::append(const char *data, qint64 size)
     }
     if (refusedByItsStart(data, size, false))
         return false; // no more of a file that is not to be played
-    tell(false);
+    tell();
     return true;
 }
 
@@ -181,16 +174,13 @@ void VideoDownload::end(State state)
         if (state == State::Complete)
             m_progress.length = m_progress.received;
     }
-    tell(true);
+    tell();
 }
 
-void VideoDownload::tell(bool always)
+void VideoDownload::tell()
 {
-    if (!m_changed)
-        return;
-    const qint64 now = nowMs();
-    if (!always && m_toldAtMs >= 0 && now - m_toldAtMs < kTellEveryMs)
-        return;
-    m_toldAtMs = now;
-    m_changed();
+    // One word at a time, the next once the listener has read the progress: whatever came is
+    // told, the last bytes before a pause included, without a word for every piece.
+    if (m_changed && !m_untold.exchange(true))
+        m_changed();
 }

@@ -41,8 +41,9 @@ public:
     static Start startOf(const QByteArray &first, bool complete);
 
     // Starts fetching on the network pool into a private file in `folder`. `changed` is called
-    // (on the network pool's thread) when the body starts, when the first box has been read, at
-    // most every 100 ms while the body comes, and when the fetch ends.
+    // (on the network pool's thread) when the progress moves: once, and again only after the
+    // listener has read `progress()`, so that it hears of every move (the last bytes before the
+    // server pauses, the end) without a call for every piece.
     static std::shared_ptr<VideoDownload> start(const QUrl &url, const QString &folder,
                                                 std::function<void()> changed = {});
     ~VideoDownload();
@@ -67,7 +68,7 @@ private:
     bool begin(long status, qint64 length);
     bool append(const char *data, qint64 size);
     void end(State state);
-    void tell(bool always);
+    void tell();
     // Reads the first box as it comes: whether the file is refused.
     bool refusedByItsStart(const char *data, qint64 size, bool complete);
 
@@ -81,5 +82,5 @@ private:
     Progress m_progress;
     QByteArray m_first; // the writing thread's alone: the first bytes, until the start is known
     bool m_startKnown = false;
-    qint64 m_toldAtMs = -1;
+    mutable std::atomic<bool> m_untold{false}; // a move was told and the listener has not looked yet
 };

@@ -27,6 +27,7 @@
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
 #include "platform/media/MediaBackend.h"
+#include "platform/ui/MoviePlayer.h"
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/DocumentScheme.h"
@@ -146,13 +147,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir data;
     qputenv("QIYU_DATA_DIR", data.path().toLocal8Bit());
-    // The video processes take the environment from here: what their sanitizers find goes to
-    // files, since a report there ends the process, not the hunt.
-    const QString videoReports = data.path() + QStringLiteral("/video-process-report");
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        QByteArray options = qgetenv(name);
-        qputenv(name, options + (options.isEmpty() ? "" : ":") + "log_path=" + videoReports.toLocal8Bit());
-    }
+    // The video process built here; in a sanitizer build what its sanitizers find goes to files
+    // of the data folder that the app hands it (a sealed process opens none itself).
+    MoviePlayer::setProgram(QStringLiteral(QIYU_VIDEO_PROGRAM));
     const QString inbox = data.path() + QStringLiteral("/push-inbox");
     qputenv("QIYU_PUSH_INBOX", inbox.toLocal8Bit());
 
@@ -264,11 +261,13 @@ int main(int argc, char **argv)
     }
     heartbeat.stop();
     server.stop();
-    const QStringList reports = QDir(data.path()).entryList({QStringLiteral("video-process-report*")}, QDir::Files);
-    for (const QString &name : reports) {
-        QFile report(data.filePath(name));
-        if (report.open(QIODevice::ReadOnly))
+    QStringList reports;
+    for (const QFileInfo &file : QDir(data.path()).entryInfoList({QStringLiteral("video-process-report*")}, QDir::Files)) {
+        QFile report(file.filePath());
+        if (file.size() > 0 && report.open(QIODevice::ReadOnly)) {
+            reports << file.fileName();
             std::fprintf(stderr, "hunt: a video process's sanitizer report:\n%s\n", report.readAll().constData());
+        }
     }
     if (!reports.isEmpty())
         return result ? result : 4;

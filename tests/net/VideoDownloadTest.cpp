@@ -106,6 +106,33 @@ TEST_F(VideoDownloadTest, TheFileHoldsWhatCameWhileTheRestIsComing)
     EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 2000));
 }
 
+// Every byte that came is told, also when the server pauses right after a few quick pieces: the
+// listener that reads the progress as it is told hears of all of them, while the server holds.
+TEST_F(VideoDownloadTest, TheLastBytesBeforeAPauseAreTold)
+{
+    const QByteArray body = movie(8, 1000);
+    const qsizetype sent = body.size() / 2;
+    ScriptedHttpServer pausing([&](ScriptedHttpServer::Connection &c) {
+        c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + QByteArray::number(body.size())}));
+        for (qsizetype at = 0; at < sent; at += sent / 4)
+            if (!c.send(body.mid(at, qMin(sent / 4, sent - at))) || !c.pause(20))
+                return;
+        c.hold();
+    });
+    std::atomic<qint64> heard{0};
+    std::shared_ptr<VideoDownload> download;
+    std::promise<void> made;
+    std::shared_future<void> ready = made.get_future().share();
+    download = VideoDownload::start(QUrl(pausing.baseUrl() + QStringLiteral("/video.mp4")), folder(), [&, ready] {
+        ready.wait();
+        heard = download->progress().received;
+    });
+    made.set_value();
+    EXPECT_TRUE(waitFor([&] { return heard.load() == sent; }, 10000)) << "heard of " << heard.load() << " of " << sent;
+    download->cancel();
+    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Cancelled; }, 10000));
+}
+
 // A cancel ends the exchange with a silent server within a moment.
 TEST_F(VideoDownloadTest, ACancelEndsTheExchangeAtOnce)
 {

@@ -60,6 +60,8 @@ const Default kDefaults[] = {
     {"REQUEST_TOTAL_TIMEOUT_MS", "60000"},
     {"VIDEO_REPLY_LIMIT_BYTES", "1073741824"},
     {"VIDEO_TOTAL_TIMEOUT_MS", "3600000"},
+    // The data the video process may hold, in megabytes (at most 600).
+    {"VIDEO_MEMORY_MB", "600"},
 };
 }
 

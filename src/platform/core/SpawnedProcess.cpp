@@ -11,15 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
 
 int g_running = 0;
 
 }
 
-SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList &arguments, const QList<int> &descriptors)
+SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList &arguments, const QList<int> &descriptors,
+                                      const QStringList &environment)
 {
     // Each given descriptor goes to its place through a copy above every place, so that no
     // place is taken by another's source; the copies close at exec, as does every other
@@ -49,7 +48,9 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own (numbered by its pid): a kill reaches whatever it started.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     const QByteArray path = program.toLocal8Bit();
     QList<QByteArray> words{path};
@@ -59,8 +60,18 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
     for (QByteArray &w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    // Only what the caller names: the app's environment (its addresses, tokens, folders) stays
+    // the app's.
+    QList<QByteArray> entries;
+    for (const QString &e : environment)
+        if (e.indexOf(QLatin1Char('=')) > 0)
+            entries << e.toLocal8Bit();
+    std::vector<char *> envp;
+    for (QByteArray &e : entries)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    const int failed = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     for (int c : copies)
@@ -88,9 +99,10 @@ SpawnedProcess::SpawnedProcess(qint64 pid) : m_pid(pid)
 SpawnedProcess::~SpawnedProcess()
 {
     if (m_running) {
-        // Gone with its owner: the program goes too, and is reaped when the system has ended it
-        // (a child nobody waits for is reaped with the app).
-        ::kill(pid_t(m_pid), SIGKILL);
+        // Gone with its owner: the program goes too, with its group, and is reaped when the system
+        // has ended it (a child nobody waits for is reaped with the app). Not yet reaped, its
+        // number is still its group's.
+        ::kill(-pid_t(m_pid), SIGKILL);
         ::waitpid(pid_t(m_pid), nullptr, WNOHANG);
         --g_running;
     }
@@ -108,13 +120,21 @@ void SpawnedProcess::kill()
     }
     m_killed = true;
     disconnect(this, &SpawnedProcess::ended, nullptr, nullptr);
-    ::kill(pid_t(m_pid), SIGKILL);
+    ::kill(-pid_t(m_pid), SIGKILL); // not yet reaped: its number is still its group's
 }
 
 void SpawnedProcess::look()
 {
     if (!m_running)
         return;
+    siginfo_t info{};
+    const bool over = ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+    if (over && info.si_pid == 0)
+        return; // still running
+    // Ended but not yet reaped, so its number is still its group's: whatever it started and left
+    // behind ends with it.
+    if (over)
+        ::kill(-pid_t(m_pid), SIGKILL);
     int status = 0;
     const pid_t reaped = ::waitpid(pid_t(m_pid), &status, WNOHANG);
     if (reaped == 0)

@@ -53,10 +53,16 @@ private:
 // Each kind's number on the wire is its place in `Message`, and its fields in order.
 template<typename Io> void fields(Io &io, Came &m) { io(m.received, m.length, m.state); }
 template<typename Io> void fields(Io &io, Released &m) { io(m.slot); }
+template<typename Io> void fields(Io &io, SoundReleased &m) { io(m.slot); }
+template<typename Io> void fields(Io &io, Pause &) { io(); }
+template<typename Io> void fields(Io &io, Play &) { io(); }
+template<typename Io> void fields(Io &io, Seek &m) { io(m.positionMs, m.generation); }
 template<typename Io> void fields(Io &io, Hello &m) { io(m.version); }
 template<typename Io> void fields(Io &io, Opened &m) { io(m.width, m.height, m.durationMs, m.sound); }
 template<typename Io> void fields(Io &io, Picture &m) { io(m.slot, m.width, m.height, m.stride, m.positionMs); }
+template<typename Io> void fields(Io &io, Sound &m) { io(m.slot, m.bytes, m.positionMs); }
 template<typename Io> void fields(Io &io, Status &m) { io(m.positionMs, m.awaiting, m.pictures, m.peakKb); }
+template<typename Io> void fields(Io &io, Sought &m) { io(m.generation, m.positionMs); }
 template<typename Io> void fields(Io &io, Ended &m) { io(m.peakKb); }
 template<typename Io> void fields(Io &io, Failed &m) { io(m.reason, m.peakKb); }
 
@@ -69,7 +75,11 @@ bool sensible(const Opened &m)
 {
     return m.width > 0 && m.height > 0 && m.durationMs >= 0 && m.sound <= 1;
 }
-bool sensible(const Status &m) { return m.awaiting <= 1 && m.peakKb >= 0; }
+bool sensible(const Seek &m) { return m.positionMs >= 0 && m.generation > 0; }
+bool sensible(const Picture &m) { return m.positionMs >= 0; }
+bool sensible(const Sound &m) { return m.positionMs >= 0; }
+bool sensible(const Status &m) { return m.positionMs >= 0 && m.awaiting <= 1 && m.peakKb >= 0; }
+bool sensible(const Sought &m) { return m.generation > 0 && m.positionMs >= 0; }
 bool sensible(const Failed &m) { return (m.reason == Failed::Unreadable || m.reason == Failed::OutOfMemory) && m.peakKb >= 0; }
 bool sensible(const Ended &m) { return m.peakKb >= 0; }
 template<typename T> bool sensible(const T &) { return true; }
@@ -111,6 +121,18 @@ std::optional<Message> read(const char *bytes, std::size_t size)
     uint32_t kind = 0;
     in >> kind;
     return readKind(kind, in);
+}
+
+bool fromApp(const Message &message)
+{
+    return std::holds_alternative<Came>(message) || std::holds_alternative<Released>(message)
+           || std::holds_alternative<SoundReleased>(message) || std::holds_alternative<Pause>(message)
+           || std::holds_alternative<Play>(message) || std::holds_alternative<Seek>(message);
+}
+
+bool Slots::holds(const Sound &s) const
+{
+    return s.slot < soundCount && s.bytes > 0 && s.bytes <= SoundSlotBytes && s.bytes % SoundFormat::BytesPerFrame == 0;
 }
 
 bool Slots::holds(const Picture &p) const

@@ -19,7 +19,18 @@ namespace VideoWire {
 // The descriptors the process finds open at start, and nothing else.
 constexpr int ControlFd = 3;  // the socket to the app
 constexpr int VideoFd = 4;    // the video's private copy, read-only
-constexpr int PicturesFd = 5; // the shared memory of the picture slots
+constexpr int SharedFd = 5;   // the shared memory of the picture and sound slots
+// Sanitizer builds only: where the process's sanitizer writes what it finds.
+constexpr int ReportFd = 6;
+
+// The sound every file is turned into: 16-bit stereo at 48 kHz, played by the app.
+namespace SoundFormat {
+constexpr int Rate = 48000;
+constexpr int Channels = 2;
+constexpr int BytesPerFrame = 2 * Channels;
+constexpr int64_t bytesFor(int64_t ms) { return ms * Rate / 1000 * BytesPerFrame; }
+constexpr int64_t msFor(int64_t bytes) { return bytes / BytesPerFrame * 1000 / Rate; }
+}
 
 // App → process: how far the video's copy has come. `length` is what the file will hold; the
 // process reads no byte at or past `received` until told it has come.
@@ -35,6 +46,26 @@ struct Released
 {
     uint32_t slot = 0;
 };
+// App → process: the same for a sound slot.
+struct SoundReleased
+{
+    uint32_t slot = 0;
+};
+// App → process: the reader paused; the time stops, no picture or sound is sent until Play.
+struct Pause
+{
+};
+// App → process: the reader played again; playback goes on from where it stood.
+struct Play
+{
+};
+// App → process: go to `positionMs` of the video. `generation` numbers the app's seeks (from 1,
+// each larger than the last): the process answers the last one with Sought.
+struct Seek
+{
+    int64_t positionMs = 0;
+    uint32_t generation = 0;
+};
 // Process → app: it has started (before it reads any byte of the video).
 struct Hello
 {
@@ -46,7 +77,7 @@ struct Opened
     int32_t width = 0;
     int32_t height = 0;
     int64_t durationMs = 0;
-    uint32_t sound = 0; // its sound plays (there is a sound track and a sound device)
+    uint32_t sound = 0; // it has a sound track that decodes
 };
 // Process → app: a picture, fitted to the screen, in a slot (32-bit pixels, 0xffRRGGBB).
 struct Picture
@@ -57,8 +88,15 @@ struct Picture
     int32_t stride = 0;
     int64_t positionMs = 0;
 };
+// Process → app: sound for the app to play next (see SoundFormat), `bytes` of it in a slot.
+struct Sound
+{
+    uint32_t slot = 0;
+    uint32_t bytes = 0;
+    int64_t positionMs = 0;
+};
 // Process → app, four times a second whatever else it does: where playback stands, whether it
-// waits for bytes still to come, and the most memory it has held.
+// stands waiting for bytes still to come, and the most memory it has held.
 struct Status
 {
     int64_t positionMs = 0;
@@ -66,7 +104,14 @@ struct Status
     uint32_t pictures = 0;
     int64_t peakKb = 0;
 };
-// Process → app: played to its end.
+// Process → app: playback stands at the place seek `generation` asked for; what follows comes
+// from there.
+struct Sought
+{
+    uint32_t generation = 0;
+    int64_t positionMs = 0;
+};
+// Process → app: played to its end (its last picture shown, its last sound sent).
 struct Ended
 {
     int64_t peakKb = 0;
@@ -79,9 +124,13 @@ struct Failed
     int64_t peakKb = 0;
 };
 
-using Message = std::variant<Came, Released, Hello, Opened, Picture, Status, Ended, Failed>;
+using Message = std::variant<Came, Released, SoundReleased, Pause, Play, Seek, Hello, Opened, Picture, Sound,
+                             Status, Sought, Ended, Failed>;
 
-constexpr uint32_t Version = 1;
+// Which side says a message: each side refuses the other's kinds coming back.
+bool fromApp(const Message &message);
+
+constexpr uint32_t Version = 2;
 // No message is longer.
 constexpr std::size_t MaxMessageBytes = 64;
 
@@ -90,18 +139,24 @@ std::vector<char> write(const Message &message);
 // One message's bytes read back; nothing for bytes that are no message.
 std::optional<Message> read(const char *bytes, std::size_t size);
 
-// The shared memory of the pictures: `count` slots, each holding one picture of at most the
-// box's size.
+// The shared memory: `count` picture slots, each holding one picture of at most the box's size,
+// then `soundCount` sound slots of SoundSlotBytes each.
+constexpr std::size_t SoundSlotBytes = std::size_t(SoundFormat::bytesFor(50));
 struct Slots
 {
     int32_t boxWidth = 0;
     int32_t boxHeight = 0;
     uint32_t count = 0;
+    uint32_t soundCount = 0;
     std::size_t slotBytes() const { return std::size_t(boxWidth) * std::size_t(boxHeight) * 4; }
-    std::size_t totalBytes() const { return slotBytes() * count; }
+    std::size_t picturesBytes() const { return slotBytes() * count; }
+    std::size_t soundOffset(uint32_t slot) const { return picturesBytes() + SoundSlotBytes * slot; }
+    std::size_t totalBytes() const { return picturesBytes() + SoundSlotBytes * soundCount; }
     // The picture fits its slot and the box: the reader may take width × height pixels from the
     // slot's start, line by line `stride` bytes apart, without reading past the slot.
     bool holds(const Picture &picture) const;
+    // The sound fits its slot and is whole frames.
+    bool holds(const Sound &sound) const;
 };
 
 // The largest box a screen asks pictures for (a phone screen at three pixels a point).

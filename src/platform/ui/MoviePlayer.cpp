@@ -1,11 +1,14 @@
 #include "platform/ui/MoviePlayer.h"
 
 #include "platform/core/AppConfig.h"
+#include "platform/core/DataFolders.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/SpawnedProcess.h"
 #include "platform/media/VideoWire.h"
+#include "platform/ui/VideoSound.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
@@ -21,16 +24,25 @@
 
 namespace {
 
-MoviePlayer::Fault g_fault = MoviePlayer::Fault::None;
+// Set by tests, possibly from their programs' static objects: made on first use.
+QString &programSet()
+{
+    static QString path;
+    return path;
+}
+QStringList &programArgumentsSet()
+{
+    static QStringList arguments;
+    return arguments;
+}
 bool g_watchedOnly = false;
 
 #ifdef QIYU_SANITIZED
-constexpr bool kSystemLimit = false;
+constexpr bool kSanitized = true;
 #else
-constexpr bool kSystemLimit = true;
+constexpr bool kSanitized = false;
 #endif
 
-constexpr qint64 kMostMemoryMb = 600;
 constexpr qint64 kLeastMemoryMb = 64;
 // At most this many messages are read at a time, so that a process that speaks without end
 // never holds the main thread.
@@ -65,31 +77,52 @@ std::optional<Memory> memoryOf(qint64 pid)
     return Memory{field("VmRSS:"), field("VmHWM:")};
 }
 
+// What the process's environment holds: nothing, but in a sanitizer build the sanitizers'
+// own settings, so that they report as the app's do.
+QStringList processEnvironment()
+{
+    QStringList environment;
+    if (kSanitized)
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (qEnvironmentVariableIsSet(name))
+                environment << QString::fromLatin1(name) + u'=' + qEnvironmentVariable(name);
+    return environment;
 }
 
-void MoviePlayer::setFault(Fault fault) { g_fault = fault; }
+// Sanitizer builds: where the sealed process's sanitizer writes what it finds (it opens nothing
+// itself): a file of the data folder, looked at by the crash hunt.
+int openReportFile()
+{
+    if (!kSanitized)
+        return -1;
+    static int count = 0;
+    const QByteArray path = QFile::encodeName(DataFolders::root() + QStringLiteral("/video-process-report.%1.%2")
+                                                  .arg(QCoreApplication::applicationPid()).arg(++count));
+    return ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+}
+
+void MoviePlayer::setProgram(const QString &path) { programSet() = path; }
+
+void MoviePlayer::setProgramArguments(const QStringList &arguments) { programArgumentsSet() = arguments; }
 
 void MoviePlayer::setWatchedOnly(bool watchedOnly) { g_watchedOnly = watchedOnly; }
 
-qint64 MoviePlayer::memoryLimitMb()
+qint64 MoviePlayer::configuredMemoryLimitMb()
 {
-    const qint64 configured = AppConfig::instance().value(QStringLiteral("VIDEO_MEMORY_MB")).toLongLong();
-    return qBound(kLeastMemoryMb, configured > 0 ? configured : kMostMemoryMb, kMostMemoryMb);
+    bool number = false;
+    const qint64 configured = AppConfig::instance().value(QStringLiteral("VIDEO_MEMORY_MB")).trimmed().toLongLong(&number);
+    if (!number || configured <= 0)
+        return MostMemoryMb;
+    return qBound(kLeastMemoryMb, configured, MostMemoryMb);
 }
 
 QString MoviePlayer::program()
 {
-    const QString configured = AppConfig::instance().value(QStringLiteral("VIDEO_PROGRAM"));
-    if (!configured.isEmpty())
-        return configured;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/qiyu-video");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-#ifdef QIYU_VIDEO_PROGRAM
-    return QStringLiteral(QIYU_VIDEO_PROGRAM);
-#else
-    return beside;
-#endif
+    if (!programSet().isEmpty())
+        return programSet();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/qiyu-video");
 }
 
 MoviePlayer::MoviePlayer(QObject *parent) : QObject(parent) {}
@@ -100,6 +133,8 @@ qint64 MoviePlayer::processId() const { return m_process ? m_pid : 0; }
 
 int MoviePlayer::processesRunning() { return SpawnedProcess::running(); }
 
+bool MoviePlayer::hasSound() const { return m_soundTrack && m_soundDevice; }
+
 void MoviePlayer::play(int video, QSize box)
 {
     if (m_process || m_done) {
@@ -109,12 +144,13 @@ void MoviePlayer::play(int video, QSize box)
     }
     const QString path = program();
     const VideoWire::Slots layout{qBound(1, box.width(), int(VideoWire::MaxBoxSide)),
-                                 qBound(1, box.height(), int(VideoWire::MaxBoxSide)), Slots};
+                                  qBound(1, box.height(), int(VideoWire::MaxBoxSide)), Slots, SoundSlots};
     int pair[2] = {-1, -1};
     int memory = -1;
+    int report = -1;
     void *mapped = MAP_FAILED;
     const auto giveUp = [&](Failure failure) {
-        for (int fd : {video, pair[0], pair[1], memory})
+        for (int fd : {video, pair[0], pair[1], memory, report})
             if (fd >= 0)
                 ::close(fd);
         if (mapped != MAP_FAILED)
@@ -126,9 +162,9 @@ void MoviePlayer::play(int video, QSize box)
         giveUp(video < 0 ? Failure::Unreadable : Failure::MissingPart);
         return;
     }
-    // The pictures' memory cannot change size under the app once sealed, whatever the process
+    // The shared memory cannot change size under the app once sealed, whatever the process
     // does to it: the app's reads of it never fault.
-    memory = ::memfd_create("qiyu-video-pictures", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    memory = ::memfd_create("qiyu-video-slots", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memory < 0 || ::ftruncate(memory, off_t(layout.totalBytes())) != 0
         || ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0
         || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0
@@ -139,25 +175,30 @@ void MoviePlayer::play(int video, QSize box)
 
     m_box = QSize(layout.boxWidth, layout.boxHeight);
     m_socket = pair[0];
-    m_pictures = static_cast<const uchar *>(mapped);
-    m_picturesBytes = qsizetype(layout.totalBytes());
+    m_shared = static_cast<const uchar *>(mapped);
+    m_sharedBytes = qsizetype(layout.totalBytes());
 
     QStringList arguments = {QStringLiteral("--box"), QStringLiteral("%1x%2").arg(layout.boxWidth).arg(layout.boxHeight),
                              QStringLiteral("--slots"), QString::number(layout.count),
+                             QStringLiteral("--sound-slots"), QString::number(layout.soundCount),
                              QStringLiteral("--parent"), QString::number(::getpid())};
     // The limit the process starts with is the one it is watched by.
-    m_limitMb = memoryLimitMb();
-    const bool limited = kSystemLimit && !g_watchedOnly;
+    m_limitMb = configuredMemoryLimitMb();
+    const bool limited = !kSanitized && !g_watchedOnly;
     if (limited)
         arguments << QStringLiteral("--memory-mb") << QString::number(m_limitMb);
-    const char *fault = g_fault == Fault::Crash ? "crash" : g_fault == Fault::Hang ? "hang" : g_fault == Fault::Grow ? "grow" : nullptr;
-    if (fault)
-        arguments << QStringLiteral("--fault") << QString::fromLatin1(fault);
-    // The socket, the copy read-only and the pictures' memory, and nothing else of the app's.
-    m_process = SpawnedProcess::start(path, arguments, {pair[1], video, memory});
-    ::close(pair[1]);
-    ::close(video);
-    ::close(memory);
+    if (!programSet().isEmpty())
+        arguments << programArgumentsSet();
+    // The socket, the copy read-only and the shared memory (and, in a sanitizer build, where its
+    // reports go), and nothing else of the app's.
+    QList<int> descriptors{pair[1], video, memory};
+    report = openReportFile();
+    if (report >= 0)
+        descriptors << report;
+    m_process = SpawnedProcess::start(path, arguments, descriptors, processEnvironment());
+    for (int fd : {pair[1], video, memory, report})
+        if (fd >= 0)
+            ::close(fd);
     if (!m_process) {
         stopProcess();
         QMetaObject::invokeMethod(this, [this] { tellFailure(Failure::MissingPart); }, Qt::QueuedConnection);
@@ -172,9 +213,12 @@ void MoviePlayer::play(int video, QSize box)
     m_pid = m_process->pid();
     connect(m_process, &SpawnedProcess::ended, this, &MoviePlayer::processEnded);
 
+    m_sound = new VideoSound(this);
+    connect(m_sound, &VideoSound::deviceFound, this, [this](bool found) { m_soundDevice = found; });
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &MoviePlayer::readProcess);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readProcess(false); });
     m_heardAtMs = Scheduler::current().nowMs();
+    m_floodClock.start();
     m_watch = Scheduler::current().scheduleRepeating(WatchEveryMs, this, [this] { watch(); });
     if (!m_unsent.empty())
         send(std::exchange(m_unsent, {}));
@@ -194,6 +238,34 @@ void MoviePlayer::tellCame(qint64 received, qint64 length, bool complete, bool f
         m_unsent.clear();
 }
 
+void MoviePlayer::setPaused(bool paused)
+{
+    if (m_done || paused == m_paused)
+        return;
+    if (m_sound)
+        m_sound->setPaused(paused);
+    send(VideoWire::write(paused ? VideoWire::Message(VideoWire::Pause{}) : VideoWire::Message(VideoWire::Play{})));
+    m_stillStatuses = 0;
+    tellPaused(paused);
+}
+
+void MoviePlayer::seek(qint64 ms)
+{
+    if (m_done)
+        return;
+    const qint64 to = qBound<qint64>(0, ms, m_duration > 0 ? m_duration : qMax<qint64>(0, ms));
+    if (m_process) {
+        // Pictures and sound of the old place still on their way are left out until the process
+        // says it stands at the new one.
+        send(VideoWire::write(VideoWire::Seek{to, ++m_seekGeneration}));
+        if (m_sound)
+            m_sound->flush();
+        m_stillStatuses = 0;
+        tellSeeking(true);
+    }
+    tellPosition(to);
+}
+
 bool MoviePlayer::send(const std::vector<char> &bytes)
 {
     if (m_socket < 0)
@@ -206,39 +278,61 @@ bool MoviePlayer::send(const std::vector<char> &bytes)
     }
 }
 
-void MoviePlayer::readProcess()
+void MoviePlayer::readProcess(bool all)
 {
     std::optional<VideoWire::Picture> newest;
     char bytes[VideoWire::MaxMessageBytes + 1];
-    for (int i = 0; i < kMessagesAtATime && m_socket >= 0; ++i) {
+    bool failedBefore = false;
+    for (int i = 0; (all || i < kMessagesAtATime) && m_socket >= 0 && !m_done; ++i) {
         // A message longer than any there is says so by its length, and is refused.
         const ssize_t n = ::recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
+        if (n < 0) {
+            // The process went with words of the app's unread (ECONNRESET): the error is told
+            // once, and what the process said before it went is still there to read.
+            if (failedBefore)
+                break;
+            failedBefore = true;
+            continue;
+        }
+        failedBefore = false;
         if (n == 0) {
-            // The process closed its end: its exit is told by the process itself.
-            m_notifier->setEnabled(false);
+            // The process closed its end: its exit says the rest.
+            if (m_notifier)
+                m_notifier->setEnabled(false);
             break;
         }
-        if (!take(bytes, qsizetype(n), newest)) {
-            stopProcess();
-            tellFailure(Failure::Unreadable);
+        if (flooding()) {
+            failNow(Failure::Unreadable);
             return;
         }
-        if (m_done)
-            break;
+        if (!take(bytes, qsizetype(n), newest)) {
+            failNow(Failure::Unreadable);
+            return;
+        }
     }
     // Of pictures that came together only the newest is shown; all go back to the process.
     if (newest && !m_done)
         takePicture(*newest);
 }
 
+bool MoviePlayer::flooding()
+{
+    // Allowance for messages: a burst, and FloodPerSecond more each second of real time.
+    const qint64 now = m_floodClock.elapsed();
+    m_floodAllowance = qMin<double>(FloodBurst, m_floodAllowance + double(now - m_floodAtMs) * FloodPerSecond / 1000.0);
+    m_floodAtMs = now;
+    m_floodAllowance -= 1;
+    return m_floodAllowance < 0;
+}
+
 bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWire::Picture> &newest)
 {
     const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(size));
-    if (!message)
+    if (!message || VideoWire::fromApp(*message))
         return false;
     m_heardAtMs = Scheduler::current().nowMs();
     if (const auto *hello = std::get_if<VideoWire::Hello>(&*message))
@@ -247,41 +341,73 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         return false;
     if (const auto *opened = std::get_if<VideoWire::Opened>(&*message)) {
         m_videoSize = QSize(opened->width, opened->height);
+        m_soundTrack = opened->sound;
         tellDuration(opened->durationMs);
-        m_sound = opened->sound;
         return true;
     }
     if (const auto *picture = std::get_if<VideoWire::Picture>(&*message)) {
-        const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots};
+        const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
         if (!layout.holds(*picture))
             return false;
+        // Pictures of the place before a seek go back unseen.
+        if (m_seeking) {
+            send(VideoWire::write(VideoWire::Released{picture->slot}));
+            return true;
+        }
         if (newest && newest->slot != picture->slot)
             send(VideoWire::write(VideoWire::Released{newest->slot}));
         newest = *picture;
         return true;
     }
+    if (const auto *sound = std::get_if<VideoWire::Sound>(&*message)) {
+        const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
+        if (!layout.holds(*sound))
+            return false;
+        if (!m_seeking)
+            takeSound(*sound);
+        send(VideoWire::write(VideoWire::SoundReleased{sound->slot}));
+        return true;
+    }
     if (const auto *status = std::get_if<VideoWire::Status>(&*message)) {
-        tellAwaiting(status->awaiting);
         m_peakKb = qMax(m_peakKb, status->peakKb);
-        if (!m_shown)
-            tellPosition(status->positionMs);
+        if (m_seeking)
+            return true;
+        tellAwaiting(status->awaiting);
+        // A process that says it plays, with the bytes it needs, and whose time stands still is
+        // stuck, whatever its heartbeat says.
+        if (status->positionMs != m_statusPosition || status->awaiting || m_paused)
+            m_stillStatuses = 0;
+        else if (++m_stillStatuses >= StillStatuses)
+            return false;
+        m_statusPosition = status->positionMs;
+        tellPosition(status->positionMs);
+        return true;
+    }
+    if (const auto *sought = std::get_if<VideoWire::Sought>(&*message)) {
+        if (sought->generation > m_seekGeneration)
+            return false; // no seek of the app's
+        if (sought->generation == m_seekGeneration && m_seeking) {
+            m_stillStatuses = 0;
+            m_statusPosition = sought->positionMs;
+            tellSeeking(false);
+            tellPosition(sought->positionMs);
+        }
         return true;
     }
     if (const auto *ended = std::get_if<VideoWire::Ended>(&*message)) {
         m_peakKb = qMax(m_peakKb, ended->peakKb);
         if (newest)
             takePicture(*std::exchange(newest, std::nullopt));
-        stopProcess();
-        tellEnded();
+        playedToTheEnd();
         return true;
     }
     if (const auto *failed = std::get_if<VideoWire::Failed>(&*message)) {
         m_peakKb = qMax(m_peakKb, failed->peakKb);
-        stopProcess();
-        tellFailure(Failure::Unreadable);
+        m_lastWord = true;
+        failNow(Failure::Unreadable);
         return true;
     }
-    return false; // the app's own words, coming back
+    return false;
 }
 
 void MoviePlayer::takePicture(const VideoWire::Picture &p)
@@ -289,12 +415,19 @@ void MoviePlayer::takePicture(const VideoWire::Picture &p)
     // Copied out at once, so that the slot goes back to the process; the slot was checked to
     // hold the picture.
     QImage image(p.width, p.height, QImage::Format_RGB32);
-    const uchar *from = m_pictures + qsizetype(p.slot) * (m_picturesBytes / Slots);
+    const uchar *from = m_shared + qsizetype(p.slot) * qsizetype(std::size_t(m_box.width()) * std::size_t(m_box.height()) * 4);
     for (int y = 0; y < p.height; ++y)
         std::memcpy(image.scanLine(y), from + qsizetype(y) * p.stride, size_t(p.width) * 4);
     send(VideoWire::write(VideoWire::Released{p.slot}));
-    tellPosition(p.positionMs);
     tellPicture(image);
+}
+
+void MoviePlayer::takeSound(const VideoWire::Sound &s)
+{
+    if (!m_sound || !m_sound->hasDevice())
+        return;
+    const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
+    m_sound->play(QByteArray(reinterpret_cast<const char *>(m_shared + layout.soundOffset(s.slot)), qsizetype(s.bytes)));
 }
 
 void MoviePlayer::watch()
@@ -306,28 +439,55 @@ void MoviePlayer::watch()
     if (const std::optional<Memory> memory = memoryOf(m_pid)) {
         m_peakKb = qMax(m_peakKb, memory->peakKb);
         if (memory->residentKb > (m_limitMb + ResidentAboveLimitMb) << 10) {
-            stopProcess();
-            tellFailure(Failure::Unreadable);
+            ++m_looksPastMemory;
+            failNow(Failure::Unreadable);
             return;
         }
     }
-    if (Scheduler::current().nowMs() - m_heardAtMs > SilentMs) {
-        stopProcess();
-        tellFailure(Failure::Unreadable);
-    }
+    // Before its first word it is loading its libraries, which a busy machine may take long over;
+    // afterwards it speaks four times a second.
+    if (Scheduler::current().nowMs() - m_heardAtMs > (m_hello ? SilentMs : StartMs))
+        failNow(Failure::Unreadable);
 }
 
 void MoviePlayer::processEnded()
 {
     if (m_done)
         return;
-    // Whatever is left to read of it first: a process that said why it ended has said so.
-    readProcess();
-    if (m_done)
+    // Whatever it said before it went is read first, all of it, whatever order the app heard
+    // its words and its end in: a process that said why it ended has said so.
+    readProcess(true);
+    if (m_done || m_lastWord)
         return;
     const bool started = m_hello;
     stopProcess();
     tellFailure(started ? Failure::Unreadable : Failure::MissingPart);
+}
+
+void MoviePlayer::playedToTheEnd()
+{
+    if (m_lastWord)
+        return;
+    m_lastWord = true;
+    // Nothing more is to come of the process; its last sound may still be playing.
+    const bool sound = m_sound && m_sound->hasDevice() && m_soundTrack;
+    VideoSound *keep = sound ? std::exchange(m_sound, nullptr) : nullptr;
+    stopProcess();
+    if (!keep) {
+        tellEnded();
+        return;
+    }
+    connect(keep, &VideoSound::drained, this, [this, keep] {
+        keep->deleteLater();
+        tellEnded();
+    });
+    keep->finish();
+}
+
+void MoviePlayer::failNow(Failure failure)
+{
+    stopProcess();
+    tellFailure(failure);
 }
 
 void MoviePlayer::stopProcess()
@@ -343,13 +503,15 @@ void MoviePlayer::stopProcess()
     }
     delete m_notifier;
     m_notifier = nullptr;
+    delete m_sound;
+    m_sound = nullptr;
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;
     }
-    if (m_pictures) {
-        ::munmap(const_cast<uchar *>(m_pictures), size_t(m_picturesBytes));
-        m_pictures = nullptr;
+    if (m_shared) {
+        ::munmap(const_cast<uchar *>(m_shared), size_t(m_sharedBytes));
+        m_shared = nullptr;
     }
 }
 
@@ -359,20 +521,6 @@ void MoviePlayer::tellPosition(qint64 ms)
         return;
     m_position = ms;
     emit positionChanged(ms);
-}
-
-void MoviePlayer::setPaused(bool paused)
-{
-    if (m_done)
-        return;
-    tellPaused(paused);
-}
-
-void MoviePlayer::seek(qint64 ms)
-{
-    if (m_done)
-        return;
-    tellPosition(qBound<qint64>(0, ms, m_duration > 0 ? m_duration : ms));
 }
 
 void MoviePlayer::tellDuration(qint64 ms)

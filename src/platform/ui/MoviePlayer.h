@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -10,17 +11,20 @@
 
 class SpawnedProcess;
 class QSocketNotifier;
-namespace VideoWire { struct Picture; }
+class VideoSound;
+namespace VideoWire { struct Picture; struct Sound; }
 
-// The movie player: a video is demuxed and decoded in a process of its own (`qiyu-video`), never
-// in the app, because no reading of ours can bound what a decoder does with a hostile file. The
-// process gets the video's copy read-only and how far it has come, and nothing else: no address,
-// no other file, none of the app's descriptors. The operating system limits its memory (its data,
-// to `memoryLimitMb`; set by the app and by the process itself before it reads a byte), it dies
-// with the app, and the app watches it: past its memory, silent for
-// `SilentMs`, crashed or ended on its own, it is killed and the video fails, never the app. It
-// gives back pictures already fitted to the screen, through shared memory; it plays the sound
-// itself.
+// The movie player: a video is demuxed and decoded in a process of its own (`qiyu-video`, the
+// program installed beside the app), never in the app, because no reading of ours can bound what
+// a decoder does with a hostile file. The process gets the video's copy read-only, how far it has
+// come and the reader's pause, play and seeks, and nothing else: no address, no other file, no
+// environment, none of the app's descriptors; it seals itself before it reads a byte. The
+// operating system limits its memory (its data, to `memoryLimitMb`; set by the app and by the
+// process itself), it and whatever it could start die with the app, and the app watches it:
+// past its memory, silent for `SilentMs`, standing still while it says it plays for
+// `StillStatuses` of its words, flooding the app, crashed or ended on its own, it is killed and
+// the video fails, never the app. It gives back pictures already fitted to the screen and its
+// sound, through shared memory; the app plays the sound (`VideoSound`).
 //
 // Everything here runs on the main thread and never waits for the process: it is killed, not
 // waited for, when the player goes.
@@ -33,9 +37,11 @@ public:
     enum class Failure { MissingPart, Unreadable };
     Q_ENUM(Failure)
 
-    // Misbehaviour the video process shows on purpose after its first picture, for tests.
-    enum class Fault { None, Crash, Hang, Grow };
-    static void setFault(Fault fault);
+    // Tests: the program to start instead of the one beside the app (a build that misbehaves on
+    // request, a stand-in that speaks the wire as a test says); empty for the app's own.
+    static void setProgram(const QString &path);
+    // Tests: arguments added for the program set above.
+    static void setProgramArguments(const QStringList &arguments);
     // Tests: the process runs without the operating system's limit, watched by the app alone (as
     // in a sanitizer build, where that limit cannot apply).
     static void setWatchedOnly(bool watchedOnly);
@@ -43,11 +49,22 @@ public:
     // How long the process may say nothing before it counts as hung (it speaks four times a
     // second), and how often its memory is looked at; on the Scheduler clock.
     static constexpr int SilentMs = 2000;
+    // How long it may take to stand (its program and libraries loaded) and say its first word.
+    static constexpr int StartMs = 10000;
     static constexpr int WatchEveryMs = 100;
+    // How many of its words in a row (four a second) a process may say it plays while its time
+    // stands still, with the bytes it needs, before it counts as stuck: 5 s of its own time.
+    static constexpr int StillStatuses = 20;
+    // The most messages a process may send: a burst (what its socket holds while the app is
+    // busy) and then this many a second; more is a flood, not playback.
+    static constexpr int FloodBurst = 1000;
+    static constexpr int FloodPerSecond = 500;
     // The process's resident memory may pass its data limit by this much (its code and the
     // libraries it shares), and no more.
     static constexpr qint64 ResidentAboveLimitMb = 100;
+    static constexpr qint64 MostMemoryMb = 600;
     static constexpr int Slots = 3;
+    static constexpr int SoundSlots = 8;
 
     explicit MoviePlayer(QObject *parent = nullptr);
     ~MoviePlayer() override;
@@ -75,17 +92,26 @@ public:
     qint64 duration() const { return m_duration; }
     QSize videoSize() const { return m_videoSize; }
     // Its sound plays (there is a sound track and a sound device).
-    bool hasSound() const { return m_sound; }
+    bool hasSound() const;
     qint64 position() const { return m_position; }
     // Playback stands waiting for bytes still to come (or for the place a seek goes to).
     bool isAwaiting() const { return m_awaiting || m_seeking; }
     int picturesShown() const { return m_shown; }
     qint64 peakMemoryKb() const { return m_peakKb; }
+    // The data limit the process was started with, in megabytes.
+    qint64 memoryLimitMb() const { return m_limitMb; }
+    // How many looks at the process's memory saw it past its bound (the first ends it).
+    int looksPastMemory() const { return m_looksPastMemory; }
     // The process, while it runs (0 when there is none).
     qint64 processId() const;
 
     // How many video processes have been started and not yet ended.
     static int processesRunning();
+    // The data limit of the video process, in megabytes: the setting VIDEO_MEMORY_MB, at most
+    // MostMemoryMb; anything but a positive number keeps MostMemoryMb.
+    static qint64 configuredMemoryLimitMb();
+    // The program the app starts: the one installed beside it.
+    static QString program();
 
 signals:
     void firstPicture();
@@ -110,17 +136,19 @@ protected:
     void tellEnded();
 
 private:
-    // The data limit of the video process, in megabytes: the setting VIDEO_MEMORY_MB, at most 600.
-    static qint64 memoryLimitMb();
-    // Where the video process's program is: the setting VIDEO_PROGRAM, beside the app, or where
-    // the build put it.
-    static QString program();
-    void readProcess();
+    // Reads what the process said: at most a few messages at a time, or, once it has ended, all
+    // it left. Whether it may go on.
+    void readProcess(bool all);
     bool take(const char *bytes, qsizetype size, std::optional<VideoWire::Picture> &newest);
     void takePicture(const VideoWire::Picture &picture);
+    void takeSound(const VideoWire::Sound &sound);
     bool send(const std::vector<char> &bytes);
+    bool flooding();
     void watch();
     void processEnded();
+    // The process said its last word: the video played to its end (once its sound has played).
+    void playedToTheEnd();
+    void failNow(Failure failure);
     // Ends the process at once (killed, not waited for) and lets go of what it shared.
     void stopProcess();
 
@@ -128,19 +156,29 @@ private:
     qint64 m_pid = 0;
     int m_socket = -1;
     QSocketNotifier *m_notifier = nullptr;
-    const uchar *m_pictures = nullptr;
-    qsizetype m_picturesBytes = 0;
+    const uchar *m_shared = nullptr;
+    qsizetype m_sharedBytes = 0;
     QSize m_box;
     qint64 m_limitMb = 0;
     quint64 m_watch = 0;
     qint64 m_heardAtMs = 0;
     bool m_hello = false;
+    bool m_lastWord = false; // Ended or Failed heard
     bool m_done = false;
     std::vector<char> m_unsent; // how far the copy has come, when the process was not reading
+    QElapsedTimer m_floodClock;
+    double m_floodAllowance = FloodBurst;
+    qint64 m_floodAtMs = 0;
+    int m_stillStatuses = 0;
+    qint64 m_statusPosition = -1;
+    uint32_t m_seekGeneration = 0;
+    int m_looksPastMemory = 0;
+    VideoSound *m_sound = nullptr;
+    bool m_soundTrack = false;
+    bool m_soundDevice = false;
 
     QImage m_picture;
     QSize m_videoSize;
-    bool m_sound = false;
     qint64 m_position = 0;
     qint64 m_duration = 0;
     bool m_paused = false;

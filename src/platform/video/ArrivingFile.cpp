@@ -32,6 +32,21 @@ void ArrivingFile::stop()
     m_moved.notify_all();
 }
 
+void ArrivingFile::interrupt()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+    }
+    m_moved.notify_all();
+}
+
+void ArrivingFile::resume()
+{
+    std::lock_guard lock(m_mutex);
+    m_interrupted = false;
+}
+
 bool ArrivingFile::awaiting() const
 {
     std::lock_guard lock(m_mutex);
@@ -48,14 +63,15 @@ int ArrivingFile::read(uint8_t *into, int size)
 {
     std::unique_lock lock(m_mutex);
     const auto readable = [this] {
-        return m_stopped || (m_told && (m_position < m_came.received || m_came.state != VideoWire::Came::Coming));
+        return m_stopped || m_interrupted
+               || (m_told && (m_position < m_came.received || m_came.state != VideoWire::Came::Coming));
     };
     if (!readable()) {
         m_awaiting = true;
         m_moved.wait(lock, readable);
         m_awaiting = false;
     }
-    if (m_stopped)
+    if (m_stopped || m_interrupted)
         return AVERROR_EXIT;
     if (m_position >= m_came.received)
         return m_came.state == VideoWire::Came::Failed ? AVERROR(EIO) : AVERROR_EOF;
@@ -82,9 +98,9 @@ int64_t ArrivingFile::seek(int64_t offset, int whence)
     if (whence & AVSEEK_SIZE) {
         // The demuxer asks the length first: it is known with the app's first word.
         m_awaiting = !m_told;
-        m_moved.wait(lock, [this] { return m_stopped || m_told; });
+        m_moved.wait(lock, [this] { return m_stopped || m_interrupted || m_told; });
         m_awaiting = false;
-        return m_stopped ? AVERROR_EXIT : m_came.length;
+        return m_stopped || !m_told ? AVERROR_EXIT : m_came.length;
     }
     int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE) {

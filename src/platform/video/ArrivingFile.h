@@ -19,6 +19,10 @@ public:
     void told(const VideoWire::Came &came);
     // Reads return at once from now on.
     void stop();
+    // A read waiting for bytes returns at once (AVERROR_EXIT), and so does every read until
+    // `resume`: the decoder is to go elsewhere in the file (any thread).
+    void interrupt();
+    void resume();
 
     // The demuxer's reads and seeks, in FFmpeg's terms (AVERROR codes, AVSEEK_SIZE).
     int read(uint8_t *into, int size);
@@ -35,6 +39,7 @@ private:
     VideoWire::Came m_came;
     bool m_told = false;
     bool m_stopped = false;
+    bool m_interrupted = false;
     bool m_awaiting = false;
     int64_t m_position = 0; // the demuxer's, on its thread only
 };

@@ -1,5 +1,7 @@
 #include "platform/video/Decoder.h"
 
+#include "platform/media/VideoWire.h"
+#include "platform/video/AllocationWatch.h"
 #include "platform/video/ArrivingFile.h"
 #include "platform/video/PlaybackQueue.h"
 
@@ -16,8 +18,10 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -42,18 +46,27 @@ int64_t seekFile(void *file, int64_t offset, int whence)
 int openNothing(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) { return AVERROR(EPERM); }
 
 // How many quarter turns clockwise the pictures of `stream` are to be shown turned, as its
-// display matrix says (a phone's upright video is often stored lying): 0 to 3.
+// display matrix says (a phone's upright video is often stored lying): 0 to 3. Only a matrix that
+// is one of the four quarter turns turns the pictures; any other (a mirror, a slant, a scale)
+// plays them as they are stored.
 int quarterTurns(const AVStream *stream)
 {
     size_t size = 0;
-    const uint8_t *matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-    if (!matrix || size < 9 * sizeof(int32_t))
+    const uint8_t *side = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!side || size < 9 * sizeof(int32_t))
         return 0;
-    const double counterclockwise = av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
-    if (std::isnan(counterclockwise))
+    int32_t m[9];
+    std::memcpy(m, side, sizeof m);
+    // a b / c d in 16.16: a turn has a == d and b == -c, with one pair 0 and the other ±1.
+    constexpr int32_t one = 1 << 16;
+    const int32_t a = m[0], b = m[1], c = m[3], d = m[4];
+    if (a != d || b != -c)
         return 0;
-    const long turns = std::lround(-counterclockwise / 90.0);
-    return int(((turns % 4) + 4) % 4);
+    if (b == 0 && (a == one || a == -one))
+        return a == one ? 0 : 2;
+    if (a == 0 && (b == one || b == -one))
+        return b == one ? 1 : 3;
+    return 0;
 }
 
 // `from` (width × height pixels of 32 bits) turned clockwise by `turns` quarter turns.
@@ -85,7 +98,8 @@ std::vector<uint8_t> turned(const std::vector<uint8_t> &from, int width, int hei
 
 PlaybackQueue::Outcome failure(int error)
 {
-    return error == AVERROR(ENOMEM) ? PlaybackQueue::Outcome::OutOfMemory : PlaybackQueue::Outcome::Unreadable;
+    return error == AVERROR(ENOMEM) || AllocationWatch::refused() ? PlaybackQueue::Outcome::OutOfMemory
+                                                                   : PlaybackQueue::Outcome::Unreadable;
 }
 
 }
@@ -106,6 +120,10 @@ struct Decoder::Run
     AVFrame *frame = nullptr;
     int64_t lastPictureMs = -1;
     int64_t pictureShift = 0; // moves pictures after a jump in their times
+    int64_t soundEndMs = -1;  // where the sound taken last ends
+    int64_t soundShift = 0;
+    int64_t skipUntilMs = -1; // after a seek: what comes before this is left out
+    uint32_t generation = 0;
     int shown = 0;
     bool soundOff = false;
 
@@ -147,6 +165,34 @@ void Decoder::stop()
     m_stopped = true;
     m_file.stop();
     m_queue.stop();
+    std::lock_guard lock(m_seekMutex);
+    m_seekMoved.notify_all();
+}
+
+void Decoder::seek(int64_t positionMs, uint32_t generation)
+{
+    m_queue.restart(generation);
+    // Under the seek's lock, so that a later seek's interruption is never undone by the decoder
+    // taking an earlier one.
+    std::lock_guard lock(m_seekMutex);
+    m_seek = SeekTo{std::max<int64_t>(0, positionMs), generation};
+    m_file.interrupt();
+    m_seekMoved.notify_all();
+}
+
+std::optional<Decoder::SeekTo> Decoder::takeSeek()
+{
+    std::lock_guard lock(m_seekMutex);
+    std::optional<SeekTo> seek = std::exchange(m_seek, std::nullopt);
+    if (seek)
+        m_file.resume();
+    return seek;
+}
+
+void Decoder::awaitSeek()
+{
+    std::unique_lock lock(m_seekMutex);
+    m_seekMoved.wait(lock, [this] { return m_stopped || m_seek.has_value(); });
 }
 
 namespace {
@@ -200,9 +246,9 @@ std::optional<int64_t> frameMs(const AVFrame *frame, const AVStream *stream)
 void Decoder::run(std::function<void(const Opened &)> opened)
 {
     Run r;
-    const auto fail = [this](int error) {
+    const auto fail = [this, &r](int error) {
         if (!m_stopped)
-            m_queue.finish(failure(error));
+            m_queue.finish(failure(error), r.generation);
     };
 
     r.format = avformat_alloc_context();
@@ -238,7 +284,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         if (!r.pictureStream && p->codec_type == AVMEDIA_TYPE_VIDEO && isPictureKind(p->codec_id)
             && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             r.pictureStream = stream;
-        else if (m_settings.sound && !r.soundStream && p->codec_type == AVMEDIA_TYPE_AUDIO && isSoundKind(p->codec_id))
+        else if (!r.soundStream && p->codec_type == AVMEDIA_TYPE_AUDIO && isSoundKind(p->codec_id))
             r.soundStream = stream;
     }
     if (!r.pictureStream) {
@@ -261,18 +307,41 @@ void Decoder::run(std::function<void(const Opened &)> opened)
     }
     r.packet = av_packet_alloc();
     r.frame = av_frame_alloc();
-    if (!r.packet || !r.frame) {
+    if (!r.packet || !r.frame || AllocationWatch::refused()) {
         fail(AVERROR(ENOMEM));
         return;
     }
     const int64_t durationMs = r.format->duration > 0 ? r.format->duration / 1000 : 0;
     const int turns = quarterTurns(r.pictureStream);
     const bool sideways = turns % 2 == 1;
+    if (opened) {
+        const AVCodecParameters *p = r.pictureStream->codecpar;
+        opened(Opened{sideways ? p->height : p->width, sideways ? p->width : p->height, durationMs, r.sound != nullptr});
+    }
 
-    // A picture fitted to the box, into the queue; false when playback cannot go on.
+    // What taking a frame did: go on, go elsewhere (a seek came), or stop.
+    enum class Next { On, Elsewhere, Stop };
+    const auto added = [this](PlaybackQueue::Added added) {
+        return added == PlaybackQueue::Added::Taken ? Next::On
+               : added == PlaybackQueue::Added::Stale ? Next::Elsewhere
+                                                     : Next::Stop;
+    };
+
+    // A picture fitted to the box, into the queue.
     const auto takePicture = [&](AVFrame *f) {
         if (f->width <= 0 || f->height <= 0)
-            return true;
+            return Next::On;
+        // Times that jump (an edit an hour on, a broken table) are closed up: a picture comes
+        // a picture's length after the one before.
+        const int64_t last = r.lastPictureMs;
+        int64_t at = frameMs(f, r.pictureStream).value_or(last + kFallbackPictureMs) + r.pictureShift;
+        if (last >= 0 && (at < last || at - last > kLongestGapMs)) {
+            r.pictureShift += last + kFallbackPictureMs - at;
+            at = last + kFallbackPictureMs;
+        }
+        r.lastPictureMs = at;
+        if (at < r.skipUntilMs)
+            return Next::On; // before the place a seek went to
         double aspect = 1.0;
         if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
             aspect = std::clamp(av_q2d(f->sample_aspect_ratio), 0.1, 10.0);
@@ -296,7 +365,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!r.scaler) {
                 fail(AVERROR_INVALIDDATA);
-                return false;
+                return Next::Stop;
             }
             sws_setColorspaceDetails(r.scaler, sws_getCoefficients(space), f->color_range == AVCOL_RANGE_JPEG,
                                      sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
@@ -309,108 +378,144 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         uint8_t *into[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
         const int lines[4] = {width * 4, 0, 0, 0};
         if (sws_scale(r.scaler, f->data, f->linesize, 0, f->height, into, lines) <= 0)
-            return true; // this picture only
+            return Next::On; // this picture only
         if (turns) {
             picture.pixels = turned(picture.pixels, width, height, turns);
             picture.width = fittedWidth;
             picture.height = fittedHeight;
         }
-        // Times that jump (an edit an hour on, a broken table) are closed up: a picture comes
-        // a picture's length after the one before.
-        const int64_t last = r.lastPictureMs;
-        int64_t at = frameMs(f, r.pictureStream).value_or(last + kFallbackPictureMs) + r.pictureShift;
-        if (last >= 0 && (at < last || at - last > kLongestGapMs)) {
-            r.pictureShift += last + kFallbackPictureMs - at;
-            at = last + kFallbackPictureMs;
-        }
         picture.positionMs = at;
-        r.lastPictureMs = at;
-        if (r.shown++ == 0 && opened)
-            opened(Opened{sideways ? f->height : f->width, sideways ? f->width : f->height, durationMs, r.sound != nullptr});
-        return m_queue.pushPicture(std::move(picture));
+        ++r.shown;
+        return added(m_queue.pushPicture(std::move(picture), r.generation));
     };
 
-    // Sound as the device takes it, into the queue.
+    // Sound as the app plays it, into the queue.
     const auto takeSound = [&](AVFrame *f) {
         if (!r.resampler) {
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&r.resampler, &stereo, AV_SAMPLE_FMT_S16, SoundFormat::Rate, &f->ch_layout,
-                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
+            if (swr_alloc_set_opts2(&r.resampler, &stereo, AV_SAMPLE_FMT_S16, VideoWire::SoundFormat::Rate,
+                                    &f->ch_layout, AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
                 || swr_init(r.resampler) < 0) {
                 swr_free(&r.resampler);
                 r.soundOff = true; // the pictures play on without sound
-                return;
+                return Next::On;
             }
         }
         const int most = swr_get_out_samples(r.resampler, f->nb_samples);
         if (most <= 0)
-            return;
+            return Next::On;
         DecodedSound sound;
-        sound.pcm.resize(size_t(most) * SoundFormat::BytesPerFrame);
+        sound.pcm.resize(size_t(most) * VideoWire::SoundFormat::BytesPerFrame);
         auto *into = reinterpret_cast<uint8_t *>(sound.pcm.data());
         const int made = swr_convert(r.resampler, &into, most, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
         if (made <= 0)
-            return;
-        sound.pcm.resize(size_t(made) * SoundFormat::BytesPerFrame);
-        sound.durationMs = int64_t(made) * 1000 / SoundFormat::Rate;
-        sound.positionMs = frameMs(f, r.soundStream).value_or(0);
-        m_queue.pushSound(std::move(sound));
+            return Next::On;
+        sound.pcm.resize(size_t(made) * VideoWire::SoundFormat::BytesPerFrame);
+        sound.durationMs = int64_t(made) * 1000 / VideoWire::SoundFormat::Rate;
+        // Sound whose times jump is closed up as pictures are: it follows on from the sound before.
+        int64_t at = frameMs(f, r.soundStream).value_or(std::max<int64_t>(0, r.soundEndMs)) + r.soundShift;
+        if (r.soundEndMs >= 0 && (at < r.soundEndMs - kLongestGapMs || at - r.soundEndMs > kLongestGapMs)) {
+            r.soundShift += r.soundEndMs - at;
+            at = r.soundEndMs;
+        }
+        r.soundEndMs = at + sound.durationMs;
+        if (at + sound.durationMs <= r.skipUntilMs)
+            return Next::On;
+        sound.positionMs = at;
+        return added(m_queue.pushSound(std::move(sound), r.generation));
     };
 
-    // Hands a packet (or, with none, the end) to a decoder and takes what it gives; false when
-    // playback cannot go on.
+    // Hands a packet (or, with none, the end) to a decoder and takes what it gives.
     const auto decode = [&](AVCodecContext *context, const AVPacket *packet) {
-        int sent = avcodec_send_packet(context, packet);
-        if (sent == AVERROR(ENOMEM)) {
-            fail(sent);
-            return false;
+        const int sent = avcodec_send_packet(context, packet);
+        if (sent == AVERROR(ENOMEM) || AllocationWatch::refused()) {
+            fail(AVERROR(ENOMEM));
+            return Next::Stop;
         }
         for (;;) {
             const int got = avcodec_receive_frame(context, r.frame);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-                return true;
-            if (got == AVERROR(ENOMEM)) {
-                fail(got);
-                return false;
+            if (got == AVERROR(ENOMEM) || AllocationWatch::refused()) {
+                fail(AVERROR(ENOMEM));
+                return Next::Stop;
             }
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return Next::On;
             if (got < 0)
-                return true; // a damaged picture: the next may decode
-            bool goOn = true;
+                return Next::On; // a damaged picture: the next may decode
+            Next next = Next::On;
             if (context == r.pictures)
-                goOn = takePicture(r.frame);
+                next = takePicture(r.frame);
             else if (context == r.sound)
-                takeSound(r.frame);
+                next = takeSound(r.frame);
             av_frame_unref(r.frame);
-            if (!goOn || m_stopped)
-                return false;
+            if (m_stopped)
+                return Next::Stop;
+            if (next != Next::On)
+                return next;
         }
     };
 
-    int read = 0;
+    // Goes to a place: FFmpeg's seek to the key picture at or before it; what is decoded from
+    // there up to the place is left out.
+    const auto goTo = [&](const SeekTo &to) {
+        r.generation = to.generation;
+        r.io->error = 0;
+        r.io->eof_reached = 0;
+        const AVStream *stream = r.pictureStream;
+        int64_t at = av_rescale_q(to.positionMs, AVRational{1, 1000}, stream->time_base);
+        if (stream->start_time != AV_NOPTS_VALUE && stream->start_time > 0 && at <= INT64_MAX - stream->start_time)
+            at += stream->start_time;
+        av_seek_frame(r.format, stream->index, at, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(r.pictures);
+        if (r.sound)
+            avcodec_flush_buffers(r.sound);
+        r.lastPictureMs = -1;
+        r.pictureShift = 0;
+        r.soundEndMs = -1;
+        r.soundShift = 0;
+        r.skipUntilMs = to.positionMs;
+    };
+
+    bool atEnd = false;
     while (!m_stopped) {
-        read = av_read_frame(r.format, r.packet);
-        if (read < 0)
-            break;
-        bool goOn = true;
+        if (const std::optional<SeekTo> to = takeSeek()) {
+            goTo(*to);
+            atEnd = false;
+            continue;
+        }
+        if (atEnd) {
+            awaitSeek();
+            continue;
+        }
+        const int read = av_read_frame(r.format, r.packet);
+        if (AllocationWatch::refused() || read == AVERROR(ENOMEM)) {
+            fail(AVERROR(ENOMEM));
+            return;
+        }
+        if (read == AVERROR_EXIT)
+            continue; // a read stopped for a seek, or the stop
+        if (read < 0) {
+            // The end of the file, or as far as it could be read: the pictures held back come out.
+            const Next last = decode(r.pictures, nullptr);
+            if (last == Next::Stop)
+                return;
+            if (last == Next::Elsewhere)
+                continue;
+            if (r.shown == 0 && r.generation == 0) {
+                fail(AVERROR_INVALIDDATA); // nothing in it plays
+                return;
+            }
+            m_queue.finish(PlaybackQueue::Outcome::End, r.generation);
+            atEnd = true;
+            continue;
+        }
+        Next next = Next::On;
         if (r.packet->stream_index == r.pictureStream->index)
-            goOn = decode(r.pictures, r.packet);
+            next = decode(r.pictures, r.packet);
         else if (r.sound && !r.soundOff && r.packet->stream_index == r.soundStream->index)
-            goOn = decode(r.sound, r.packet);
+            next = decode(r.sound, r.packet);
         av_packet_unref(r.packet);
-        if (!goOn)
+        if (next == Next::Stop)
             return;
     }
-    if (m_stopped)
-        return;
-    if (read == AVERROR(ENOMEM)) {
-        fail(read);
-        return;
-    }
-    // The end of the file, or as far as it could be read: the pictures held back come out.
-    if (!decode(r.pictures, nullptr))
-        return;
-    if (r.shown == 0)
-        fail(AVERROR_INVALIDDATA);
-    else
-        m_queue.finish(PlaybackQueue::Outcome::End);
 }

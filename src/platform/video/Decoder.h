@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 class ArrivingFile;
@@ -14,6 +17,8 @@ class PlaybackQueue;
 // format is guessed, no address or other file is opened), only H.264 and H.265 pictures of at
 // most `maxPixels`, AAC and MP3 sound. Pictures are fitted to the box on this thread, turned as
 // the file says they are to be shown, so that no larger picture than the screen shows leaves it.
+// Sound is turned into the app's format (VideoWire::SoundFormat). After the end the thread waits:
+// a seek starts it again from another place.
 class Decoder
 {
 public:
@@ -23,7 +28,6 @@ public:
         int boxHeight = 0;
         int threads = 2;
         int64_t maxPixels = 3840LL * 2160;
-        bool sound = false; // decode the sound track (there is a device to play it)
     };
     struct Opened
     {
@@ -36,8 +40,13 @@ public:
     Decoder(ArrivingFile &file, PlaybackQueue &queue, Settings settings);
     ~Decoder();
 
-    // Starts the thread; `opened` is called on it once the file has opened.
+    // Starts the thread; `opened` is called on it once the file has opened and its pictures'
+    // decoder stands.
     void start(std::function<void(const Opened &)> opened);
+    // Goes to `positionMs` of the video: the queue starts `generation` (empty), every wait of
+    // the decoder ends, and what it decodes next comes from that place, pictures before it left
+    // out. Any thread.
+    void seek(int64_t positionMs, uint32_t generation);
     // Ends the thread's work at once; the destructor waits for it.
     void stop();
 
@@ -46,11 +55,22 @@ public:
 
 private:
     struct Run;
+    struct SeekTo
+    {
+        int64_t positionMs = 0;
+        uint32_t generation = 0;
+    };
     void run(std::function<void(const Opened &)> opened);
+    std::optional<SeekTo> takeSeek();
+    // Waits for a seek or the stop.
+    void awaitSeek();
 
     ArrivingFile &m_file;
     PlaybackQueue &m_queue;
     const Settings m_settings;
     std::atomic<bool> m_stopped{false};
+    std::mutex m_seekMutex;
+    std::condition_variable m_seekMoved;
+    std::optional<SeekTo> m_seek;
     std::thread m_thread;
 };

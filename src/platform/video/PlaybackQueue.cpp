@@ -1,40 +1,51 @@
 #include "platform/video/PlaybackQueue.h"
 
-bool PlaybackQueue::pushPicture(DecodedPicture picture)
+PlaybackQueue::Added PlaybackQueue::add(uint32_t generation, const std::function<bool()> &room,
+                                        const std::function<void()> &take)
 {
     {
         std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [this] { return m_stopped || m_pictures.size() < m_capacity; });
+        m_room.wait(lock, [&] { return m_stopped || generation != m_generation || room(); });
         if (m_stopped)
-            return false;
-        m_pictures.push_back(std::move(picture));
+            return Added::Stopped;
+        if (generation != m_generation)
+            return Added::Stale;
+        take();
     }
     if (m_added)
         m_added();
-    return true;
+    return Added::Taken;
 }
 
-void PlaybackQueue::pushSound(DecodedSound sound)
+PlaybackQueue::Added PlaybackQueue::pushPicture(DecodedPicture picture, uint32_t generation)
+{
+    return add(generation, [this] { return m_pictures.size() < m_capacity; },
+               [&] { m_pictures.push_back(std::move(picture)); });
+}
+
+PlaybackQueue::Added PlaybackQueue::pushSound(DecodedSound sound, uint32_t generation)
+{
+    // Room for one more piece while less than the sound ahead is held; more while no picture
+    // waits, since the decoder may hold the next picture back until it has read further (a
+    // picture whose followers come late, or only at the end): up to MostSoundMs, never without end.
+    return add(generation, [this] { return m_soundMs < m_soundAheadMs || (m_pictures.empty() && m_soundMs < MostSoundMs); },
+               [&] {
+                   m_soundMs += sound.durationMs;
+                   m_sound.push_back(std::move(sound));
+               });
+}
+
+void PlaybackQueue::finish(Outcome outcome, uint32_t generation)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_soundMs += sound.durationMs;
-        m_sound.push_back(std::move(sound));
-        while (m_soundMs > kSoundAheadMs && m_sound.size() > 1) {
-            m_soundMs -= m_sound.front().durationMs;
-            m_sound.pop_front();
-        }
-    }
-    if (m_added)
-        m_added();
-}
-
-void PlaybackQueue::finish(Outcome outcome)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_outcome)
-            m_outcome = outcome;
+        // A failure ends playback whatever place it was going to; the end is the end of its
+        // generation's place only.
+        if (m_outcome && *m_outcome != Outcome::End)
+            return;
+        if (outcome == Outcome::End && generation != m_generation)
+            return;
+        m_outcome = outcome;
     }
     if (m_added)
         m_added();
@@ -45,6 +56,20 @@ void PlaybackQueue::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
+    }
+    m_room.notify_all();
+}
+
+void PlaybackQueue::restart(uint32_t generation)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_generation = generation;
+        m_pictures.clear();
+        m_sound.clear();
+        m_soundMs = 0;
+        if (m_outcome == Outcome::End)
+            m_outcome.reset();
     }
     m_room.notify_all();
 }
@@ -83,19 +108,30 @@ const DecodedSound *PlaybackQueue::nextSound() const
 
 std::optional<DecodedSound> PlaybackQueue::popSound()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_sound.empty())
-        return std::nullopt;
-    DecodedSound sound = std::move(m_sound.front());
-    m_sound.pop_front();
-    m_soundMs -= sound.durationMs;
+    std::optional<DecodedSound> sound;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_sound.empty())
+            return sound;
+        sound = std::move(m_sound.front());
+        m_sound.pop_front();
+        m_soundMs -= sound->durationMs;
+    }
+    m_room.notify_all();
     return sound;
+}
+
+bool PlaybackQueue::empty() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pictures.empty() && m_sound.empty();
 }
 
 std::optional<PlaybackQueue::Outcome> PlaybackQueue::outcome() const
 {
     std::lock_guard lock(m_mutex);
-    if (!m_pictures.empty())
+    // A failure is told at once; the end once all before it has been taken.
+    if (m_outcome == Outcome::End && (!m_pictures.empty() || !m_sound.empty()))
         return std::nullopt;
     return m_outcome;
 }

@@ -17,7 +17,7 @@ struct DecodedPicture
     std::vector<uint8_t> pixels;
 };
 
-// Sound as the sound device takes it (see `SoundFormat`).
+// Sound as the app plays it (see VideoWire::SoundFormat).
 struct DecodedSound
 {
     int64_t positionMs = 0;
@@ -25,52 +25,58 @@ struct DecodedSound
     std::vector<char> pcm;
 };
 
-// The sound every file is turned into: 16-bit stereo at 48 kHz.
-namespace SoundFormat {
-constexpr int Rate = 48000;
-constexpr int Channels = 2;
-constexpr int BytesPerFrame = 2 * Channels;
-}
-
-// Between the decoding thread and the one that shows: a few pictures ahead, which the decoder
-// waits to add to while they are not taken, and sound, of which nothing waits (what is too far
-// ahead is dropped, so that sound alone never holds the pictures back).
+// Between the decoding thread and the one that shows: a few pictures and a few seconds of sound
+// ahead, which the decoder waits to add to while they are not taken. Each run of the decoder from
+// a place of the video (the start, then each seek) is a generation: starting a new one empties the
+// queue, ends every wait at once and refuses what the decoder still adds of the old one.
 class PlaybackQueue
 {
 public:
     enum class Outcome { End, Unreadable, OutOfMemory };
+    // What an add did: taken, refused as the old generation's, or refused because the queue stopped.
+    enum class Added { Taken, Stale, Stopped };
+    // The most sound held ahead while no picture waits (about 11 MB).
+    static constexpr int64_t MostSoundMs = 60000;
 
-    explicit PlaybackQueue(std::size_t pictures = 4) : m_capacity(pictures) {}
+    explicit PlaybackQueue(std::size_t pictures = 4, int64_t soundAheadMs = 2000)
+        : m_capacity(pictures), m_soundAheadMs(soundAheadMs)
+    {
+    }
 
     // Called (on the decoder's thread) when something was added or the outcome is known.
     void setAdded(std::function<void()> added) { m_added = std::move(added); }
 
-    // The decoder's side. Adding a picture waits for room; false once stopped.
-    bool pushPicture(DecodedPicture picture);
-    void pushSound(DecodedSound sound);
-    void finish(Outcome outcome);
+    // The decoder's side. Adding waits for room.
+    Added pushPicture(DecodedPicture picture, uint32_t generation);
+    Added pushSound(DecodedSound sound, uint32_t generation);
+    void finish(Outcome outcome, uint32_t generation);
     // Waiting ends at once, from now on.
     void stop();
 
-    // The showing side.
-    const DecodedPicture *nextPicture() const; // valid until the next pop
+    // The showing side: a new generation (a seek) starts empty.
+    void restart(uint32_t generation);
+    const DecodedPicture *nextPicture() const; // valid until the next pop or restart
     const DecodedPicture *pictureAfterNext() const;
     DecodedPicture popPicture();
-    std::optional<DecodedSound> popSound();
     const DecodedSound *nextSound() const;
-    // What the decoder ended with, once every picture has been taken.
+    std::optional<DecodedSound> popSound();
+    bool empty() const;
+    // What the decoder ended this generation with: a failure at once, the end once every picture
+    // and sound has been taken.
     std::optional<Outcome> outcome() const;
 
 private:
-    static constexpr int64_t kSoundAheadMs = 3000;
+    Added add(uint32_t generation, const std::function<bool()> &room, const std::function<void()> &take);
 
     const std::size_t m_capacity;
+    const int64_t m_soundAheadMs;
     std::function<void()> m_added;
     mutable std::mutex m_mutex;
     std::condition_variable m_room;
     std::deque<DecodedPicture> m_pictures;
     std::deque<DecodedSound> m_sound;
     int64_t m_soundMs = 0;
+    uint32_t m_generation = 0;
     std::optional<Outcome> m_outcome;
     bool m_stopped = false;
 };

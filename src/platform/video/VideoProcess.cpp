@@ -1,39 +1,42 @@
 #include "platform/video/VideoProcess.h"
 
-#include "platform/video/SoundOutput.h"
+#include "platform/video/AllocationWatch.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// A picture this late was held up (bytes still coming, a slow start): the clock moves on to it
-// rather than racing through the pictures after it.
-constexpr qint64 kLateMs = 250;
-// Sound goes to the device this far ahead of its time: as much as the device holds.
-constexpr qint64 kSoundLeadMs = SoundOutput::BufferMs;
-constexpr int kStatusEveryMs = 250;
+// A picture this late was held up (a slow decoder): without sound to keep time by, the clock
+// moves back to it rather than racing through the pictures after it.
+constexpr int64_t kLateMs = 250;
+// Sound goes to the app this far ahead of its time, so that the app's device never runs dry.
+constexpr int64_t kSoundLeadMs = 200;
+// How long the last picture stays before a video without sound after it has ended.
+constexpr int64_t kLastPictureMs = 40;
+constexpr int64_t kStatusEveryMs = 250;
 constexpr size_t kGrowBytes = 16u << 20;
+constexpr int64_t kGrowEveryMs = 1;
 
 }
 
-VideoProcess::VideoProcess(const Options &options, uint8_t *pictures)
-    : m_options(options), m_pictures(pictures), m_lent(options.layout.count, false)
+VideoProcess::VideoProcess(const Options &options, uint8_t *shared)
+    : m_options(options), m_shared(shared), m_lent(options.layout.count, false),
+      m_soundLent(options.layout.soundCount, false)
 {
-    m_next.setSingleShot(true);
-    m_next.setTimerType(Qt::PreciseTimer);
-    connect(&m_next, &QTimer::timeout, this, &VideoProcess::present);
-    m_status.setInterval(kStatusEveryMs);
-    connect(&m_status, &QTimer::timeout, this, &VideoProcess::tellStatus);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // The memory figures are read from here to the end; once sealed, the process opens nothing.
+    m_status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
 }
 
 VideoProcess::~VideoProcess()
@@ -42,30 +45,55 @@ VideoProcess::~VideoProcess()
         m_decoder->stop();
 }
 
-void VideoProcess::start()
+int64_t VideoProcess::steadyMs()
 {
-    m_clock.start();
-    peakKb(); // opens what it reads its memory from, now
-    m_control = new QSocketNotifier(VideoWire::ControlFd, QSocketNotifier::Read, this);
-    connect(m_control, &QSocketNotifier::activated, this, &VideoProcess::readControl);
-    send(VideoWire::Hello{VideoWire::Version});
-    m_status.start();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
+int VideoProcess::run()
+{
+    if (m_wake < 0)
+        end(VideoWire::Failed{VideoWire::Failed::Unreadable, 0}, 2);
+    send(VideoWire::Hello{VideoWire::Version});
+    m_queue.setAdded([this] {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    });
     Decoder::Settings settings;
     settings.boxWidth = m_options.layout.boxWidth;
     settings.boxHeight = m_options.layout.boxHeight;
     settings.threads = m_options.threads;
     settings.maxPixels = m_options.maxPixels;
-    if (SoundOutput::available()) {
-        m_sound = std::make_unique<SoundOutput>();
-        settings.sound = m_sound->isOpen();
-    }
-    m_queue.setAdded([this] { QMetaObject::invokeMethod(this, &VideoProcess::present, Qt::QueuedConnection); });
     m_decoder = std::make_unique<Decoder>(m_file, m_queue, settings);
     m_decoder->start([this](const Decoder::Opened &o) {
-        const VideoWire::Opened opened{o.width, o.height, o.durationMs, o.sound ? 1u : 0u};
-        QMetaObject::invokeMethod(this, [this, opened] { send(opened); }, Qt::QueuedConnection);
+        // Sent from the decoder's thread: a message is whole on the socket whoever sends it, and
+        // this one comes before any picture is queued.
+        m_hasSound = o.sound;
+        send(VideoWire::Opened{o.width, o.height, o.durationMs, o.sound ? 1u : 0u});
+        m_opened = true;
     });
+
+    m_nextStatusMs = steadyMs();
+    for (;;) {
+        const int64_t now = steadyMs();
+        int64_t wait = step(now);
+        if (now >= m_nextStatusMs) {
+            tellStatus(now);
+            m_nextStatusMs = now + kStatusEveryMs;
+        }
+        wait = std::clamp<int64_t>(std::min(wait, m_nextStatusMs - now), 0, kStatusEveryMs);
+        pollfd watched[2] = {{VideoWire::ControlFd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        const int ready = ::poll(watched, 2, int(wait));
+        if (ready < 0 && errno != EINTR)
+            return 0;
+        if (watched[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+        }
+        if (watched[0].revents)
+            readControl();
+    }
 }
 
 void VideoProcess::readControl()
@@ -79,13 +107,40 @@ void VideoProcess::readControl()
             return;
         if (n <= 0)
             std::_Exit(0); // the app has gone
-        const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(n));
-        if (!message)
-            continue;
-        if (const auto *came = std::get_if<VideoWire::Came>(&*message))
-            m_file.told(*came);
-        else if (const auto *released = std::get_if<VideoWire::Released>(&*message); released && released->slot < m_lent.size())
+        if (const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(n)))
+            take(*message, steadyMs());
+    }
+}
+
+void VideoProcess::take(const VideoWire::Message &message, int64_t steady)
+{
+    if (const auto *came = std::get_if<VideoWire::Came>(&message)) {
+        m_file.told(*came);
+    } else if (const auto *released = std::get_if<VideoWire::Released>(&message)) {
+        if (released->slot < m_lent.size())
             m_lent[released->slot] = false;
+    } else if (const auto *sound = std::get_if<VideoWire::SoundReleased>(&message)) {
+        if (sound->slot < m_soundLent.size())
+            m_soundLent[sound->slot] = false;
+    } else if (std::holds_alternative<VideoWire::Pause>(message)) {
+        m_paused = true;
+    } else if (std::holds_alternative<VideoWire::Play>(message)) {
+        m_paused = false;
+    } else if (const auto *seek = std::get_if<VideoWire::Seek>(&message)) {
+        // A seek before the file has opened, or one that does not come after the last, makes no
+        // sense: refused.
+        if (!m_opened || seek->generation <= m_generation)
+            return;
+        m_generation = seek->generation;
+        m_decoder->seek(seek->positionMs, seek->generation);
+        m_soughtUntold = true;
+        m_placeUnshown = true;
+        m_started = false;
+        m_clock.run(false, steady);
+        m_clock.set(seek->positionMs, steady);
+        m_soundLeft.clear();
+        m_soundSentUntilMs = -1;
+        m_lastPictureMs = -1;
     }
 }
 
@@ -102,96 +157,141 @@ void VideoProcess::send(const VideoWire::Message &message)
     }
 }
 
-void VideoProcess::present()
+int64_t VideoProcess::step(int64_t steady)
 {
-    const qint64 now = m_clock.elapsed();
-    const DecodedPicture *next = m_queue.nextPicture();
-    if (next && (!m_started || now - (m_base + next->positionMs) > kLateMs)) {
-        m_base = now - next->positionMs;
+    if (AllocationWatch::refused())
+        end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peakKb()}, 1);
+    const std::optional<PlaybackQueue::Outcome> outcome = m_queue.outcome();
+    if (outcome == PlaybackQueue::Outcome::Unreadable)
+        end(VideoWire::Failed{VideoWire::Failed::Unreadable, peakKb()}, 1);
+    if (outcome == PlaybackQueue::Outcome::OutOfMemory)
+        end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peakKb()}, 1);
+    if (m_growing)
+        grow();
+
+    const DecodedPicture *picture = m_queue.nextPicture();
+    const DecodedSound *sound = m_queue.nextSound();
+    if (!m_started && (picture || sound || outcome)) {
+        // The first of this place: the clock starts there, never waiting for the first thing
+        // to show.
+        const int64_t first = std::min(picture ? picture->positionMs : INT64_MAX, sound ? sound->positionMs : INT64_MAX);
+        if (first != INT64_MAX)
+            m_clock.set(std::max(m_clock.at, first), steady);
         m_started = true;
+        if (m_soughtUntold) {
+            send(VideoWire::Sought{m_generation, m_clock.at});
+            m_soughtUntold = false;
+        }
     }
+    // The picture of a place sought shows also while paused.
+    if (m_placeUnshown && m_started && (picture || outcome)) {
+        m_placeUnshown = false;
+        if (m_paused && picture)
+            showPicture(std::max(m_clock.at, picture->positionMs));
+    }
+    // Nothing to show or play, and more to come: the clock waits for it.
+    m_stalled = m_started && !outcome && m_queue.empty() && m_soundLeft.empty();
+    m_clock.run(m_started && !m_paused && !m_stalled, steady);
+    if (m_paused || !m_started)
+        return m_growing ? kGrowEveryMs : kStatusEveryMs;
+
+    int64_t at = m_clock.now(steady);
+    picture = m_queue.nextPicture();
+    const bool soundKeepsTime = m_hasSound && (m_queue.nextSound() || !m_soundLeft.empty());
+    if (picture && !soundKeepsTime && at - picture->positionMs > kLateMs) {
+        m_clock.set(picture->positionMs, steady);
+        at = picture->positionMs;
+    }
+    showPicture(at);
+    sendSound(at);
+
+    if (outcome == PlaybackQueue::Outcome::End && m_soundLeft.empty()
+        && at >= std::max(m_soundSentUntilMs, m_lastPictureMs + kLastPictureMs))
+        end(VideoWire::Ended{peakKb()}, 0);
+
+    // Until the next picture is due, or the next sound is to go.
+    int64_t wait = kStatusEveryMs;
+    if ((picture = m_queue.nextPicture()))
+        wait = std::min(wait, picture->positionMs - at);
+    if (m_hasSound)
+        wait = std::min<int64_t>(wait, 10);
+    if (outcome)
+        wait = std::min<int64_t>(wait, 10);
+    if (m_growing)
+        wait = std::min(wait, kGrowEveryMs);
+    return std::max<int64_t>(1, wait);
+}
+
+bool VideoProcess::showPicture(int64_t videoMs)
+{
+    const DecodedPicture *next = m_queue.nextPicture();
     // Pictures whose successor is due already are too late to show.
     while (next) {
         const DecodedPicture *after = m_queue.pictureAfterNext();
-        if (!after || m_base + after->positionMs > now)
+        if (!after || after->positionMs > videoMs)
             break;
         m_queue.popPicture();
         next = m_queue.nextPicture();
     }
-    if (next && m_base + next->positionMs <= now) {
-        show(m_queue.popPicture());
-        next = m_queue.nextPicture();
-    }
-    feedSound(now);
-    if (const std::optional<PlaybackQueue::Outcome> outcome = m_queue.outcome()) {
-        const int64_t peak = peakKb();
-        switch (*outcome) {
-        case PlaybackQueue::Outcome::End: end(VideoWire::Ended{peak}, 0);
-        case PlaybackQueue::Outcome::Unreadable: end(VideoWire::Failed{VideoWire::Failed::Unreadable, peak}, 1);
-        case PlaybackQueue::Outcome::OutOfMemory: end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peak}, 1);
-        }
-    }
-    qint64 wait = next ? std::max<qint64>(1, m_base + next->positionMs - now) : -1;
-    if (m_sound && m_started)
-        wait = wait < 0 ? 20 : std::min<qint64>(wait, 20);
-    if (wait >= 0)
-        m_next.start(int(std::min<qint64>(wait, 1000)));
-}
-
-void VideoProcess::show(DecodedPicture picture)
-{
-    m_positionMs = picture.positionMs;
+    if (!next || next->positionMs > videoMs)
+        return false;
+    DecodedPicture picture = m_queue.popPicture();
+    m_lastPictureMs = picture.positionMs;
     // A picture the app has no slot free for is dropped: the app shows the newest it has.
     uint32_t slot = 0;
     while (slot < m_lent.size() && m_lent[slot])
         ++slot;
     if (slot == m_lent.size())
-        return;
+        return false;
     const size_t line = size_t(picture.width) * 4;
-    std::memcpy(m_pictures + slot * m_options.layout.slotBytes(), picture.pixels.data(), line * size_t(picture.height));
+    std::memcpy(m_shared + slot * m_options.layout.slotBytes(), picture.pixels.data(), line * size_t(picture.height));
     m_lent[slot] = true;
     send(VideoWire::Picture{slot, picture.width, picture.height, int32_t(line), picture.positionMs});
     if (++m_shown == 1)
         injectFault();
+    return true;
 }
 
-void VideoProcess::feedSound(qint64 now)
+void VideoProcess::sendSound(int64_t videoMs)
 {
-    if (!m_sound || !m_started)
-        return;
     for (;;) {
         if (m_soundLeft.empty()) {
             const DecodedSound *next = m_queue.nextSound();
             if (!next)
                 return;
-            const qint64 due = m_base + next->positionMs;
-            if (due + next->durationMs < now - kSoundLeadMs) {
+            if (next->positionMs + next->durationMs < videoMs - kSoundLeadMs) {
                 m_queue.popSound(); // its time has passed
                 continue;
             }
-            if (due > now + kSoundLeadMs)
+            if (next->positionMs > videoMs + kSoundLeadMs)
                 return;
-            if (!m_shown)
-                m_positionMs = next->positionMs; // sound alone so far: its time is the video's
-            m_soundLeft = std::move(m_queue.popSound()->pcm);
+            DecodedSound sound = *m_queue.popSound();
+            m_soundLeft = std::move(sound.pcm);
+            m_soundLeftMs = sound.positionMs;
             m_soundTaken = 0;
         }
-        // The device takes as much as it has room for: it starts playing once it is full.
-        const qint64 room = m_sound->room();
-        const qint64 left = qint64(m_soundLeft.size() - m_soundTaken);
-        const qint64 part = std::min(room, left);
-        if (part <= 0)
-            return;
-        m_sound->write(m_soundLeft.data() + m_soundTaken, part);
-        m_soundTaken += size_t(part);
+        uint32_t slot = 0;
+        while (slot < m_soundLent.size() && m_soundLent[slot])
+            ++slot;
+        if (slot == m_soundLent.size())
+            return; // the app has not played what it has yet
+        const size_t part = std::min(VideoWire::SoundSlotBytes, m_soundLeft.size() - m_soundTaken);
+        std::memcpy(m_shared + m_options.layout.soundOffset(slot), m_soundLeft.data() + m_soundTaken, part);
+        m_soundLent[slot] = true;
+        const int64_t at = m_soundLeftMs + VideoWire::SoundFormat::msFor(int64_t(m_soundTaken));
+        send(VideoWire::Sound{slot, uint32_t(part), at});
+        m_soundSentUntilMs = at + VideoWire::SoundFormat::msFor(int64_t(part));
+        m_soundTaken += part;
         if (m_soundTaken == m_soundLeft.size())
             m_soundLeft.clear();
     }
 }
 
-void VideoProcess::tellStatus()
+void VideoProcess::tellStatus(int64_t steady)
 {
-    send(VideoWire::Status{m_positionMs, m_file.awaiting() ? 1u : 0u, m_shown, peakKb()});
+    // It waits for bytes when it has nothing to show or play and the decoder waits for the copy.
+    const bool awaiting = (!m_started || m_stalled) && m_file.awaiting();
+    send(VideoWire::Status{std::max<int64_t>(0, m_clock.now(steady)), awaiting ? 1u : 0u, m_shown, peakKb()});
 }
 
 void VideoProcess::injectFault()
@@ -200,18 +300,19 @@ void VideoProcess::injectFault()
     case Fault::None: return;
     case Fault::Crash: std::abort();
     case Fault::Hang: ::raise(SIGSTOP); return;
-    case Fault::Grow: {
-        auto *grow = new QTimer(this);
-        connect(grow, &QTimer::timeout, this, [this] {
-            void *more = std::malloc(kGrowBytes);
-            if (!more)
-                end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peakKb()}, 1);
-            std::memset(more, 1, kGrowBytes);
-            m_grown.push_back(more);
-        });
-        grow->start(5);
-        return;
+    case Fault::Grow: m_growing = true; return;
     }
+}
+
+void VideoProcess::grow()
+{
+    // As fast as it can, between its words to the app.
+    for (int i = 0; i < 4; ++i) {
+        void *more = std::malloc(kGrowBytes);
+        if (!more)
+            end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peakKb()}, 1);
+        std::memset(more, 1, kGrowBytes);
+        m_grown.push_back(more);
     }
 }
 
@@ -222,14 +323,12 @@ void VideoProcess::end(const VideoWire::Message &last, int code)
     std::_Exit(code);
 }
 
-int64_t VideoProcess::peakKb()
+int64_t VideoProcess::peakKb() const
 {
     // The peak of this program's own memory (the system's count in getrusage would also take in
-    // what the app held when it started the process). Opened once, before any byte of the video
-    // is read: afterwards the process opens nothing.
-    static const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    // what the app held when it started the process).
     char text[4096];
-    const ssize_t n = status >= 0 ? ::pread(status, text, sizeof text - 1, 0) : -1;
+    const ssize_t n = m_status >= 0 ? ::pread(m_status, text, sizeof text - 1, 0) : -1;
     if (n <= 0)
         return 0;
     text[n] = '\0';

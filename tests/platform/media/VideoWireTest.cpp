@@ -15,8 +15,9 @@ TEST(VideoWire, EveryMessageReadsBackAsWritten)
 {
     const Message messages[] = {
         Came{1234, 50000, Came::Coming}, Came{50000, 50000, Came::Complete}, Came{0, 0, Came::Failed},
-        Released{2}, Hello{Version}, Opened{480, 270, 4000, 1}, Picture{1, 320, 180, 1280, 3960},
-        Status{1200, 1, 30, 51200}, Ended{51200}, Failed{Failed::OutOfMemory, 614400},
+        Released{2}, SoundReleased{7}, Pause{}, Play{}, Seek{61000, 3}, Hello{Version}, Opened{480, 270, 4000, 1},
+        Picture{1, 320, 180, 1280, 3960}, Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200}, Sought{3, 60960},
+        Ended{51200}, Failed{Failed::OutOfMemory, 614400},
     };
     for (const Message &m : messages) {
         SCOPED_TRACE(m.index());
@@ -53,12 +54,54 @@ TEST(VideoWire, WhatIsNoMessageReadsAsNothing)
         {"a status neither waiting nor not", write(Status{0, 2, 0, 0})},
         {"an unknown reason", write(Failed{0, 0})},
         {"a negative peak", write(Ended{-5})},
+        {"a seek before the video's start", write(Seek{-1, 1})},
+        {"a seek of no generation", write(Seek{1000, 0})},
+        {"an answer to no seek", write(Sought{0, 1000})},
+        {"an answer before the video's start", write(Sought{1, -40})},
+        {"a picture before the video's start", write(Picture{0, 8, 8, 32, -1})},
+        {"sound before the video's start", write(Sound{0, 4, -1})},
+        {"a time before the video's start", write(Status{-1, 0, 0, 0})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(read(c.bytes.data(), c.bytes.size()));
     }
     EXPECT_FALSE(read(nullptr, 8));
+}
+
+// Each side says only its own kinds.
+TEST(VideoWire, EachKindHasOneSideThatSaysIt)
+{
+    for (const Message &m : {Message(Came{}), Message(Released{}), Message(SoundReleased{}), Message(Pause{}),
+                             Message(Play{}), Message(Seek{1, 1})})
+        EXPECT_TRUE(fromApp(m)) << m.index();
+    for (const Message &m : {Message(Hello{}), Message(Opened{1, 1, 0, 0}), Message(Picture{}), Message(Sound{}),
+                             Message(Status{}), Message(Sought{1, 0}), Message(Ended{}), Message(Failed{})})
+        EXPECT_FALSE(fromApp(m)) << m.index();
+}
+
+// Sound is taken from its slot only when it lies inside the slot and is whole frames.
+TEST(VideoWire, SoundIsTakenOnlyWhenItFitsItsSlot)
+{
+    const Slots layout{16, 16, 1, 4};
+    EXPECT_EQ(layout.soundOffset(0), 16u * 16 * 4);
+    EXPECT_EQ(layout.totalBytes(), 16u * 16 * 4 + 4 * SoundSlotBytes);
+    const struct {
+        const char *name;
+        Sound sound;
+        bool holds;
+    } cases[] = {
+        {"a whole slot", {3, uint32_t(SoundSlotBytes), 0}, true},
+        {"one frame", {0, 4, 0}, true},
+        {"more than a slot", {0, uint32_t(SoundSlotBytes) + 4, 0}, false},
+        {"a slot that is not there", {4, 4, 0}, false},
+        {"nothing", {0, 0, 0}, false},
+        {"half a frame", {0, 6, 0}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(layout.holds(c.sound), c.holds);
+    }
 }
 
 // A picture is taken from its slot only when every byte the app reads lies inside the slot.

@@ -59,6 +59,8 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
         });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
+            while (queue.popSound()) {
+            }
             while (queue.nextPicture()) {
                 DecodedPicture picture = queue.popPicture();
                 ++played.pictures;
@@ -153,6 +155,7 @@ char colourAt(const DecodedPicture &p, double x, double y)
 
 // A video stored lying (as phones store what they film upright) is shown as its file says: each
 // quarter turn fits the box the turned way round, and the halves stand where the turn puts them.
+// A matrix that is no quarter turn (a mirror, a slant) shows the pictures as they are stored.
 TEST(VideoDecoder, APictureIsShownTurnedAsItsFileSays)
 {
     constexpr qint32 one = 0x10000;
@@ -166,6 +169,11 @@ TEST(VideoDecoder, APictureIsShownTurnedAsItsFileSays)
         {"a quarter turn clockwise", turnedColours(0, one, -one, 0), 284, 504, "rrbb"},
         {"half a turn", turnedColours(-one, 0, 0, -one), 320, 180, "brbr"},
         {"a quarter turn the other way", turnedColours(0, -one, one, 0), 284, 504, "bbrr"},
+        // No quarter turn: shown as stored.
+        {"mirrored left to right", turnedColours(-one, 0, 0, one), 320, 180, "rbrb"},
+        {"mirrored top to bottom", turnedColours(one, 0, 0, -one), 320, 180, "rbrb"},
+        {"an eighth of a turn", turnedColours(46341, 46341, -46341, 46341), 320, 180, "rbrb"},
+        {"twice the size", turnedColours(2 * one, 0, 0, 2 * one), 320, 180, "rbrb"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

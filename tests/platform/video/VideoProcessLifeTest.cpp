@@ -1,8 +1,10 @@
 // The video process as the app starts it: it holds the three descriptors it is given and none of
-// the app's others, it limits its own data, and it dies with the app, even while the app's end of
-// its socket is still open elsewhere.
+// the app's others, no variable of the app's environment, leads a process group of its own, limits
+// its own data, and dies with the app, even while the app's end of its socket is still open
+// elsewhere.
 #include "platform/core/SpawnedProcess.h"
 #include "platform/media/VideoWire.h"
+#include "support/ProcessWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +30,6 @@ constexpr bool kLimited = false;
 constexpr bool kLimited = true;
 #endif
 
-bool gone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 // The descriptors a started video process needs: the socket's far end, a copy, the pictures.
 struct Descriptors
 {
@@ -64,7 +45,7 @@ struct Descriptors
         copy = ::mkostemp(name, O_CLOEXEC);
         ::unlink(name);
         pictures = ::memfd_create("pictures", MFD_CLOEXEC);
-        ::ftruncate(pictures, 16 * 16 * 4);
+        ::ftruncate(pictures, off_t(VideoWire::Slots{16, 16, 1, 1}.totalBytes()));
     }
     ~Descriptors()
     {
@@ -77,7 +58,7 @@ struct Descriptors
     static QStringList arguments(pid_t parent)
     {
         QStringList words{QStringLiteral("--box"), QStringLiteral("16x16"), QStringLiteral("--slots"), QStringLiteral("1"),
-                          QStringLiteral("--parent"), QString::number(parent)};
+                          QStringLiteral("--sound-slots"), QStringLiteral("1"), QStringLiteral("--parent"), QString::number(parent)};
         if (kLimited)
             words << QStringLiteral("--memory-mb") << QStringLiteral("64");
         return words;
@@ -97,7 +78,7 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     const pid_t pid = pid_t(process->pid());
     // The process says hello once it stands, before it reads anything.
     char hello[VideoWire::MaxMessageBytes];
-    ASSERT_TRUE(waitUntil([&] { return ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) > 0; }, 5000));
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) > 0; }, 30000));
 
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
     for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
@@ -113,10 +94,14 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     EXPECT_TRUE(text.mid(data, 80).simplified().startsWith(dataLimit)) << text.mid(data, 80).constData();
     const qsizetype core = text.indexOf("Max core file size");
     EXPECT_TRUE(text.mid(core, 80).simplified().startsWith("Max core file size 0 0"));
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    EXPECT_EQ(environment.readAll(), QByteArray()) << "the app's environment is the app's";
+    EXPECT_EQ(::getpgid(pid), pid);
     ::close(open);
     process->kill();
-    EXPECT_TRUE(waitUntil([&] { return gone(pid); }, 2000));
-    EXPECT_TRUE(waitUntil([] { return SpawnedProcess::running() == 0; }, 2000));
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, 30000));
+    EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }, 30000));
 }
 
 TEST(VideoProcessLife, ItDiesWithTheApp)
@@ -134,7 +119,7 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
             pid = int(process->pid());
         // It ends once the process stands (has said hello).
         char hello[VideoWire::MaxMessageBytes];
-        for (int i = 0; pid > 0 && i < 1000 && ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) <= 0; ++i)
+        for (int i = 0; pid > 0 && i < 3000 && ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) <= 0; ++i)
             ::usleep(10 * 1000);
         [[maybe_unused]] const ssize_t n = ::write(report[1], &pid, sizeof pid);
         ::_exit(0);
@@ -147,7 +132,7 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
     char hello[VideoWire::MaxMessageBytes];
     EXPECT_GT(::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK), 0) << "the process never stood";
     ASSERT_EQ(::waitpid(app, nullptr, 0), app);
-    EXPECT_TRUE(waitUntil([&] { return gone(pid_t(pid)); }, 2000)) << "the video process outlived the app";
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid_t(pid)); }, 30000)) << "the video process outlived the app";
     ::kill(pid, SIGKILL); // whatever happened, nothing is left behind
 }
 

@@ -1,31 +1,37 @@
 // qiyu-video: the app's video process. The app starts it with the video's copy, the socket to
-// the app and the pictures' shared memory open at known descriptors (see VideoWire), and kills it
-// when the reader leaves the video. Before anything else it limits its own data to --memory-mb
-// (the app limits it too) and arranges to die with the app (--parent names the app). It opens
-// nothing itself.
+// the app and the slots' shared memory open at known descriptors (see VideoWire), no environment,
+// and kills its process group when the reader leaves the video. Before it reads a byte of the
+// video it limits its own data to --memory-mb (the app limits it too), arranges to die with the
+// app (--parent names the app), and seals itself: no new privileges, programs or processes, no
+// other process, no network, no file it was not handed, a lower priority than the app.
 //
-//   qiyu-video --box WxH --slots N --parent PID [--memory-mb N] [--threads N] [--max-pixels N]
-//              [--fault crash|hang|grow]
-#include "platform/media/MediaBackend.h"
+//   qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--threads N]
+//              [--max-pixels N]
+// The test build of the program (qiyu-video-faulty) also takes --fault crash|hang|grow.
 #include "platform/media/VideoWire.h"
+#include "platform/video/ProcessSeal.h"
 #include "platform/video/VideoProcess.h"
-
-#include <QCoreApplication>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <csignal>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#ifdef QIYU_SANITIZED
+extern "C" void __sanitizer_set_report_fd(void *fd);
+#endif
 
 namespace {
 
@@ -57,6 +63,8 @@ bool parse(int argc, char **argv, Arguments &options)
             options.layout.boxHeight = height;
         } else if (name == "--slots" && isNumber && number > 0 && number <= 8) {
             options.layout.count = uint32_t(number);
+        } else if (name == "--sound-slots" && isNumber && number > 0 && number <= 32) {
+            options.layout.soundCount = uint32_t(number);
         } else if (name == "--threads" && isNumber && number > 0 && number <= 16) {
             options.threads = int(number);
         } else if (name == "--parent" && isNumber && number > 0) {
@@ -65,19 +73,22 @@ bool parse(int argc, char **argv, Arguments &options)
             options.memoryMb = number;
         } else if (name == "--max-pixels" && isNumber && number > 0) {
             options.maxPixels = number;
+#ifdef QIYU_VIDEO_FAULTS
         } else if (name == "--fault") {
             const std::string fault = value;
             options.fault = fault == "crash" ? VideoProcess::Fault::Crash
                             : fault == "hang" ? VideoProcess::Fault::Hang
                             : fault == "grow" ? VideoProcess::Fault::Grow
                                               : VideoProcess::Fault::None;
+#endif
         } else {
             return false;
         }
     }
     const VideoWire::Slots &layout = options.layout;
     return layout.boxWidth > 0 && layout.boxHeight > 0 && layout.boxWidth <= VideoWire::MaxBoxSide
-           && layout.boxHeight <= VideoWire::MaxBoxSide && layout.count > 0 && options.parent > 0;
+           && layout.boxHeight <= VideoWire::MaxBoxSide && layout.count > 0 && layout.soundCount > 0
+           && options.parent > 0;
 }
 
 }
@@ -86,8 +97,8 @@ int main(int argc, char **argv)
 {
     Arguments options;
     if (argc % 2 == 0 || !parse(argc, argv, options))
-        refuse("usage: qiyu-video --box WxH --slots N --parent PID [--memory-mb N] [--threads N] [--max-pixels N] "
-               "[--fault crash|hang|grow]");
+        refuse("usage: qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--threads N] "
+               "[--max-pixels N]");
     // It dies with the app, however the app ends; an app already gone leaves nothing to do.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != options.parent)
@@ -101,27 +112,29 @@ int main(int argc, char **argv)
     }
     int type = 0;
     socklen_t typeSize = sizeof type;
-    struct stat video{}, pictures{};
+    struct stat video{}, shared{};
     if (::getsockopt(VideoWire::ControlFd, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_SEQPACKET
-        || ::fstat(VideoWire::VideoFd, &video) != 0 || ::fstat(VideoWire::PicturesFd, &pictures) != 0
-        || pictures.st_size < off_t(options.layout.totalBytes()))
+        || ::fstat(VideoWire::VideoFd, &video) != 0 || ::fstat(VideoWire::SharedFd, &shared) != 0
+        || shared.st_size < off_t(options.layout.totalBytes()))
         refuse("started without the app's descriptors");
-    // The socket blocks here: the process waits for the app, never the other way round.
+    // The socket blocks when the app is slow to read: the process waits for the app, never the
+    // other way round.
     ::fcntl(VideoWire::ControlFd, F_SETFL, ::fcntl(VideoWire::ControlFd, F_GETFL) & ~O_NONBLOCK);
-    void *shared = ::mmap(nullptr, options.layout.totalBytes(), PROT_READ | PROT_WRITE, MAP_SHARED, VideoWire::PicturesFd, 0);
-    if (shared == MAP_FAILED)
-        refuse("the pictures' memory does not map");
-
-    // A damaged file is the usual case here, not news: FFmpeg says nothing of it, nor Qt of a
-    // missing sound server. What a crash says still reaches the app's error output.
+    void *memory = ::mmap(nullptr, options.layout.totalBytes(), PROT_READ | PROT_WRITE, MAP_SHARED, VideoWire::SharedFd, 0);
+    if (memory == MAP_FAILED)
+        refuse("the slots' memory does not map");
+#ifdef QIYU_SANITIZED
+    // A sealed process opens no file: what its sanitizer finds goes where the app said.
+    if (::fcntl(VideoWire::ReportFd, F_GETFD) >= 0)
+        __sanitizer_set_report_fd(reinterpret_cast<void *>(intptr_t(VideoWire::ReportFd)));
+#endif
+    // A damaged file is the usual case here, not news: FFmpeg says nothing of it.
     av_log_set_level(AV_LOG_QUIET);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtFatalMsg)
-            std::fprintf(stderr, "qiyu-video: %s\n", qPrintable(text));
-    });
-    MediaBackend::choose();
-    QCoreApplication app(argc, argv);
-    VideoProcess process(options, static_cast<uint8_t *>(shared));
-    process.start();
-    return app.exec();
+
+    // Everything it opens is open now; the decoder's threads start after the seal.
+    VideoProcess process(options, static_cast<uint8_t *>(memory));
+    const ProcessSeal::Result seal = ProcessSeal::apply();
+    if (!seal.sealed)
+        refuse(seal.failure.c_str());
+    return process.run();
 }

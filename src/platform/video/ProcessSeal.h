@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+// The video process's seal: what a decoder that a hostile file has taken over could still reach
+// is taken away before the process reads a byte of the video. Plain C++ (no Qt), so that a small
+// test program can apply the very same seal.
+//
+// `apply()` is called once, on the main thread, after the process has set itself up (descriptors
+// checked, shared memory mapped, anything it opens by name opened, libraries and plugins loaded)
+// and before any thread is started: threads started later inherit all of it, whereas Landlock
+// reaches only the calling thread of those already there (the filter, no_new_privs and the
+// priority reach every thread). Afterwards the process keeps what it holds open (its socket, the
+// video's copy, the pictures' memory, a /proc file opened before) and can make nothing new:
+//   - no new privileges (no_new_privs), no capabilities (a process started by root keeps none);
+//   - a lower scheduling priority than the app's (nice +10, at most 19), which it cannot raise;
+//   - Landlock, where the kernel has it: every file-system right the kernel knows is handled
+//     and none granted, so no file or folder opens, is made or removed (and, where the kernel
+//     knows them, no TCP connection, abstract socket or signal leaves the process);
+//   - a seccomp filter (libseccomp, every thread): no new process or program, no tracing or
+//     other process's memory, no signal but to itself, no socket or connection, no open (EACCES,
+//     so also where the kernel has no Landlock), no change to the file system or to its limits
+//     and priority, no namespaces, mounts, kernel keys, BPF or io_uring. Threads still start
+//     (clone with CLONE_THREAD; clone3 answers ENOSYS, so the C library falls back to clone).
+// A sanitizer build is sealed the same: its reports still go to the error output (the app's),
+// with modules and offsets instead of names (the symbolizer is a program it cannot start), and
+// the leak check at exit, which would need to trace the process's threads, is left out.
+namespace ProcessSeal {
+
+// The newest Landlock ABI whose rights are known here: a newer kernel is closed with these.
+constexpr int KnownLandlockAbi = 7;
+
+struct Result
+{
+    bool sealed = false;     // no_new_privs and the filter both stand; nothing else counts as sealed
+    bool noNewPrivs = false;
+    bool filter = false;     // the seccomp filter stands on every thread
+    int landlockAbi = 0;     // the Landlock ABI the file system was closed with; 0: not closed
+    int nice = 0;            // the nice value it runs at now
+    std::string failure;     // what could not be applied, when not sealed
+    std::string note;        // what was left out without failing (no Landlock in this kernel…)
+};
+
+// Seals the calling process. A result that is not `sealed` is to end the process: the caller
+// says `failure` and exits.
+Result apply();
+
+// The parts, each on its own (apply() uses them in this order), for tests that need to tell
+// which part refuses what.
+
+// Sets no_new_privs and drops every capability. False (errno set) when no_new_privs fails.
+bool dropPrivileges();
+// Lowers the priority of every thread by 10 (at most 19); the nice value it runs at, or a value
+// above 19 when it could not be lowered.
+int lowerPriority();
+// Closes the file system with Landlock; the ABI used, or 0 (errno says why: ENOSYS or
+// EOPNOTSUPP where the kernel has no Landlock). Needs no_new_privs (or CAP_SYS_ADMIN).
+int closeFileSystem();
+// Loads the seccomp filter on every thread; an empty string, or what failed.
+std::string loadFilter();
+
+}

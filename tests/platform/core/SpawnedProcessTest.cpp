@@ -1,0 +1,111 @@
+// A spawned program takes nothing of the app's but what it is given, and whatever it starts ends
+// with it: it leads a process group of its own, which a kill, its owner's end and its own end take
+// down.
+#include "platform/core/SpawnedProcess.h"
+#include "support/ProcessWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndAGroupOfItsOwn)
+{
+    ASSERT_FALSE(qgetenv("PATH").isEmpty()); // the test's own environment is not empty
+    const struct {
+        const char *name;
+        QStringList environment;
+        QByteArray expected;
+    } cases[] = {
+        {"none given", {}, QByteArray()},
+        {"two named", {QStringLiteral("A=1"), QStringLiteral("B=two words")}, QByteArray("A=1\0B=two words\0", 16)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // It says when it stands (its environment in place), then waits until it is ended.
+        int told[2], hold[2];
+        ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+        SpawnedProcess *process = SpawnedProcess::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo >&3; read line <&4")},
+                                                        {told[1], hold[0]}, c.environment);
+        ::close(told[1]);
+        ::close(hold[0]);
+        ASSERT_TRUE(process);
+        const pid_t pid = pid_t(process->pid());
+        char stands = 0;
+        EXPECT_EQ(::read(told[0], &stands, 1), 1);
+        ::close(told[0]);
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+        EXPECT_EQ(environ.readAll(), c.expected);
+        EXPECT_EQ(::getpgid(pid), pid);
+        EXPECT_NE(::getpgid(0), pid);
+        process->kill();
+        ::close(hold[1]);
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
+    }
+}
+
+TEST(SpawnedProcess, WhatItStartedEndsWithIt)
+{
+    enum class End { Killed, OwnerGone, EndedByItself };
+    const struct {
+        const char *name;
+        End end;
+        const char *script; // tells the pid of what it started on descriptor 3
+    } cases[] = {
+        {"killed", End::Killed, "sleep 100 3>&- 0<&- & echo $! >&3; wait"},
+        {"its owner gone", End::OwnerGone, "sleep 100 3>&- 0<&- & echo $! >&3; wait"},
+        {"ended by itself", End::EndedByItself, "sleep 100 3>&- 0<&- & echo $! >&3; read line"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int told[2], hold[2];
+        ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+        // What it reads to go on; closed here, it ends by itself.
+        ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+        const QStringList arguments{QStringLiteral("-c"), QStringLiteral("exec 0<&4 4<&-; ") + QLatin1String(c.script)};
+        SpawnedProcess *process = SpawnedProcess::start(QStringLiteral("/bin/sh"), arguments, {told[1], hold[0]});
+        ::close(told[1]);
+        ::close(hold[0]);
+        ASSERT_TRUE(process);
+        const pid_t pid = pid_t(process->pid());
+        char text[32] = {};
+        for (size_t got = 0; got + 1 < sizeof text && ::read(told[0], text + got, 1) == 1 && text[got] != '\n';)
+            ++got;
+        ::close(told[0]);
+        const pid_t started = pid_t(std::atoi(text));
+        ASSERT_GT(started, 0);
+        EXPECT_EQ(::getpgid(started), pid);
+        bool ended = false;
+        QObject::connect(process, &SpawnedProcess::ended, [&] { ended = true; });
+        switch (c.end) {
+        case End::Killed:
+            process->kill();
+            break;
+        case End::OwnerGone:
+            delete process;
+            break;
+        case End::EndedByItself:
+            break;
+        }
+        ::close(hold[1]);
+        if (c.end == End::EndedByItself) {
+            EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ended; }, ProcessWatch::PatienceMs));
+            delete process;
+        }
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(started); }, ProcessWatch::PatienceMs)) << "what it started outlived it";
+        ::kill(started, SIGKILL); // whatever happened, nothing is left behind
+    }
+}
+
+}

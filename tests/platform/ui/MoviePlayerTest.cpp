@@ -1,0 +1,169 @@
+// The movie player against a stand-in for its video process that says what each case's script
+// says: however the process's last words and its end reach the app (the end first with its words
+// still unread, a backlog longer than one read, words of the app's left unread so that the
+// socket reports a reset, a fault after the last word), a process that said the video ended ends
+// it as played and one that said it failed, or said nothing, ends it as unreadable. A process
+// whose time stands still while it says it plays, or that floods the app, is ended.
+#include "platform/core/AppConfig.h"
+#include "platform/ui/MoviePlayer.h"
+#include "support/UiTest.h"
+#include "support/ProcessWatch.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPatienceMs = ProcessWatch::PatienceMs;
+
+class MoviePlayerTest : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_TRUE(m_copy.open());
+        m_copy.write(QByteArray(1000, 'x'));
+        m_copy.flush();
+        MoviePlayer::setProgram(QStringLiteral(QIYU_VIDEO_STANDIN));
+    }
+    void TearDown() override
+    {
+        MoviePlayer::setProgram({});
+        MoviePlayer::setProgramArguments({});
+        UiTest::TearDown();
+    }
+
+    enum class Outcome { None, Played, Failed };
+    struct Run
+    {
+        Outcome outcome = Outcome::None;
+        int pictures = 0;
+        qint64 pid = 0;
+    };
+
+    // Plays with the stand-in acting `script`; when `endFirst`, the app hears nothing until the
+    // process has ended, so that it hears of the end with all its words unread.
+    Run play(const char *script, bool endFirst)
+    {
+        MoviePlayer::setProgramArguments({QStringLiteral("--script"), QString::fromLatin1(script)});
+        MoviePlayer player;
+        Run run;
+        QObject::connect(&player, &MoviePlayer::ended, [&] { run.outcome = Outcome::Played; });
+        QObject::connect(&player, &MoviePlayer::failed, [&] { run.outcome = Outcome::Failed; });
+        QObject::connect(&player, &MoviePlayer::pictureChanged, [&] { run.pictures = player.picturesShown(); });
+        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+        run.pid = player.processId();
+        // Words of the app's that a process which ends at once leaves unread: the app's socket
+        // then reports a reset before it gives what the process said.
+        player.tellCame(1000, 1000, true, false);
+        if (endFirst) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!ProcessWatch::ended(run.pid) && waited.elapsed() < kPatienceMs)
+                ::usleep(1000);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (run.outcome == Outcome::None && waited.elapsed() < kPatienceMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return run;
+    }
+
+    QTemporaryFile m_copy;
+};
+
+TEST_F(MoviePlayerTest, ItEndsAsItsProcessSaidWhateverTheOrderTheAppHearsItIn)
+{
+    const struct {
+        const char *script;
+        bool endFirst;
+        Outcome outcome;
+    } cases[] = {
+        {"end-then-exit", true, Outcome::Played},      // the end heard before the last words
+        {"end-then-exit", false, Outcome::Played},     // as it comes
+        {"end-once-heard", false, Outcome::Played},    // the last words heard before the end
+        {"backlog-then-end", true, Outcome::Played},   // more words than one read, the end first
+        {"backlog-then-end", false, Outcome::Played},
+        {"fault-after-last-word", true, Outcome::Played},
+        {"fault-after-last-word", false, Outcome::Played},
+        {"failed", true, Outcome::Failed},
+        {"failed", false, Outcome::Failed},
+        {"end-without-a-word", true, Outcome::Failed},
+        {"fault-without-a-word", true, Outcome::Failed},
+        {"fault-without-a-word", false, Outcome::Failed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.script) + (c.endFirst ? ", its end heard first" : ", heard as it comes"));
+        const Run run = play(c.script, c.endFirst);
+        EXPECT_EQ(int(run.outcome), int(c.outcome));
+        // What it showed before it ended is shown, whichever the app heard first.
+        if (c.outcome == Outcome::Played || std::string(c.script).find("without") != std::string::npos)
+            EXPECT_EQ(run.pictures, 1);
+        EXPECT_TRUE(ProcessWatch::ended(run.pid) || QTest::qWaitFor([&] { return ProcessWatch::ended(run.pid); }, kPatienceMs));
+    }
+}
+
+// Its heartbeat says nothing of progress: a process whose time stands still for StillStatuses of
+// its words while it says it plays, with no bytes awaited, is stuck and is ended; standing while
+// it waits for bytes, or just short of the bound, is not. A process that floods the app is ended.
+TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
+{
+    EXPECT_EQ(MoviePlayer::StillStatuses, 20);
+    const struct {
+        const char *script;
+        Outcome outcome;
+    } cases[] = {
+        {"still", Outcome::Failed},
+        {"still-awaiting-then-moves", Outcome::Played},
+        {"flood", Outcome::Failed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        const Run run = play(c.script, false);
+        EXPECT_EQ(int(run.outcome), int(c.outcome));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessWatch::ended(run.pid); }, kPatienceMs)) << "the process outlived its player";
+    }
+}
+
+// QIYU_VIDEO_MEMORY_MB sets the process's data limit, at most 600 MB; a value that is no positive
+// number keeps 600. The process is started with that limit (the system holds it to it).
+TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)
+{
+    const struct {
+        const char *value;
+        qint64 limitMb;
+    } cases[] = {
+        {nullptr, 600}, {"100", 100}, {" 200 ", 200}, {"600", 600}, {"900", 600}, {"0", 600},
+        {"-5", 600},    {"lots", 600}, {"", 600},    {"12abc", 600}, {"30", 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(not set)");
+        if (c.value)
+            qputenv("QIYU_VIDEO_MEMORY_MB", c.value);
+        else
+            qunsetenv("QIYU_VIDEO_MEMORY_MB");
+        AppConfig::instance().reset();
+        EXPECT_EQ(MoviePlayer::configuredMemoryLimitMb(), c.limitMb);
+    }
+#ifndef QIYU_SANITIZED
+    qputenv("QIYU_VIDEO_MEMORY_MB", "100");
+    AppConfig::instance().reset();
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("still-awaiting-then-moves")});
+    MoviePlayer player;
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(player.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QByteArray text = limits.readAll();
+    EXPECT_TRUE(text.mid(text.indexOf("Max data size"), 80).simplified().startsWith("Max data size 104857600 104857600"))
+        << text.constData();
+    EXPECT_EQ(player.memoryLimitMb(), 100);
+#endif
+    qunsetenv("QIYU_VIDEO_MEMORY_MB");
+    AppConfig::instance().reset();
+}
+
+}

@@ -1,0 +1,143 @@
+// A stand-in for the video process that says what a test's script says, as a decoder taken over
+// by a file could: the app must make sense of it whatever it says and in whatever order its words
+// and its end reach the app. Started by the app as its video process (the test names it), with the
+// app's arguments and then `--script NAME`.
+#include "platform/media/VideoWire.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace VideoWire;
+
+void say(const Message &message)
+{
+    const std::vector<char> bytes = write(message);
+    ::send(ControlFd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+// Waits for the app's next word; false once the app has gone.
+bool hear(Message *message = nullptr)
+{
+    char bytes[MaxMessageBytes + 1];
+    for (;;) {
+        const ssize_t n = ::recv(ControlFd, bytes, sizeof bytes, 0);
+        if (n <= 0)
+            return false;
+        if (const std::optional<Message> m = read(bytes, size_t(n))) {
+            if (message)
+                *message = *m;
+            return true;
+        }
+    }
+}
+
+// Waits until the app has given back the picture's slot.
+void awaitRelease()
+{
+    Message m;
+    while (hear(&m))
+        if (std::holds_alternative<Released>(m))
+            return;
+}
+
+Status still(int64_t at, uint32_t awaiting = 0) { return Status{at, awaiting, 1, 1000}; }
+
+}
+
+int main(int argc, char **argv)
+{
+    Slots layout;
+    std::string script;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--box")
+            std::sscanf(argv[i + 1], "%dx%d", &layout.boxWidth, &layout.boxHeight);
+        else if (name == "--slots")
+            layout.count = uint32_t(std::atoi(argv[i + 1]));
+        else if (name == "--sound-slots")
+            layout.soundCount = uint32_t(std::atoi(argv[i + 1]));
+        else if (name == "--script")
+            script = argv[i + 1];
+    }
+    // The process's end of the socket blocks, as the video process's does: its words are never
+    // dropped.
+    ::fcntl(ControlFd, F_SETFL, ::fcntl(ControlFd, F_GETFL) & ~O_NONBLOCK);
+    // A picture of 8 × 8 in the first slot.
+    void *shared = ::mmap(nullptr, layout.totalBytes(), PROT_READ | PROT_WRITE, MAP_SHARED, SharedFd, 0);
+    if (shared == MAP_FAILED)
+        return 2;
+    std::memset(shared, 0x80, 8 * 8 * 4);
+    say(Hello{Version});
+    say(Opened{8, 8, 10000, 0});
+    say(Picture{0, 8, 8, 32, 0});
+
+    if (script == "end-then-exit") {
+        // Its last words and its end at once, the app's words to it unread.
+        say(still(40));
+        say(Ended{1000});
+        return 0;
+    }
+    if (script == "end-once-heard") {
+        // The app has read what it said before it says its last word and waits for the app to go.
+        awaitRelease();
+        say(still(40));
+        say(Ended{1000});
+        while (hear()) {
+        }
+        return 0;
+    }
+    if (script == "backlog-then-end") {
+        // More than the app reads at a time (and less than the socket holds), then the end.
+        for (int i = 0; i < 200; ++i)
+            say(still(40 + i, 1));
+        say(Ended{1000});
+        return 0;
+    }
+    if (script == "fault-after-last-word") {
+        say(Ended{1000});
+        std::abort();
+    }
+    if (script == "end-without-a-word")
+        return 0;
+    if (script == "fault-without-a-word")
+        std::abort();
+    if (script == "failed") {
+        say(Failed{Failed::OutOfMemory, 1000});
+        return 1;
+    }
+    if (script == "still") {
+        // Says it plays, its time standing still, with no bytes awaited: stuck.
+        for (int i = 0; i < 40; ++i)
+            say(still(1000));
+        while (hear()) {
+        }
+        return 0;
+    }
+    if (script == "still-awaiting-then-moves") {
+        // Its time stands while it waits for bytes (which is no fault), then it stands still
+        // just short of the bound, moves, does so again, and ends.
+        for (int i = 0; i < 60; ++i)
+            say(still(1000, 1));
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 19; ++i)
+                say(still(1000 + round * 40));
+            say(still(1020 + round * 40));
+        }
+        say(Ended{1000});
+        while (hear()) {
+        }
+        return 0;
+    }
+    if (script == "flood") {
+        for (int64_t at = 0;; ++at)
+            say(still(at));
+    }
+    return 3;
+}
