@@ -591,8 +591,8 @@ protected:
     }
 };
 
-// The news clip played by the real video process, in landscape with its controls; paused; after
-// going to a place. Screenshots go to the test output folder.
+// The news clip played by the real video process, in landscape with its controls; paused; going
+// to a place and there. Screenshots go to the test output folder.
 TEST_P(VideoPlayerScreenshots, PlayingPausedAndAfterGoingToAPlace)
 {
     VideoPlayerViewController *player = presentAddress(QUrl(server->baseUrl() + QLatin1String(kClip)));
@@ -610,9 +610,19 @@ TEST_P(VideoPlayerScreenshots, PlayingPausedAndAfterGoingToAPlace)
     EXPECT_TRUE(movie->isPaused());
     shoot("paused");
 
+    // The wheel turns over the last picture until the process stands at the place; its picture
+    // shows there, still paused.
     MoviePositionBar *bar = player->controls()->positionBar();
+    const int picturesBefore = movie->picturesShown();
     finger().tap(QPoint(int(bar->xOf(movie->duration() * 3 / 4)), bar->height() / 2), bar);
     EXPECT_NEAR(double(bar->shownPosition()), double(movie->duration() * 3 / 4), double(movie->duration()) / bar->trackRect().width());
+    EXPECT_EQ(player->controls()->playedLabel()->text(), QStringLiteral("0:03"));
+    EXPECT_TRUE(movie->isAwaiting());
+    EXPECT_TRUE(player->loadingIndicator()->isAnimating());
+    shoot("going-to-a-place");
+    EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking() && movie->picturesShown() > picturesBefore; }, 10000));
+    EXPECT_FALSE(player->loadingIndicator()->isAnimating());
+    EXPECT_TRUE(movie->isPaused());
     EXPECT_EQ(player->controls()->playedLabel()->text(), QStringLiteral("0:03"));
     shoot("after-going-to-a-place");
     player->doneButton()->click();
