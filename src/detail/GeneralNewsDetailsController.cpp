@@ -609,7 +609,8 @@ void GeneralNewsDetailsController::playVideo(const QString &address)
 
 void GeneralNewsDetailsController::videoPlayOver()
 {
-    // The phone turned its status bar back here; a desktop window has no orientation to reset.
+    // The phone turned its status bar back here; the window turns back to portrait by itself as
+    // the landscape player goes, and the page under it was never laid out again.
 }
 
 void GeneralNewsDetailsController::openRelated(int index)

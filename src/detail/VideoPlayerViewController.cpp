@@ -10,9 +10,10 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MoviePlayer.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/MoviePlayerControls.h"
 #include "platform/ui/VideoPictureView.h"
 
+#include <QEvent>
 #include <QPointer>
 
 namespace {
@@ -28,10 +29,6 @@ VideoPlayerViewController::PlayerMaker &playerMaker()
     static VideoPlayerViewController::PlayerMaker current;
     return current;
 }
-
-// The bar that holds "完成" above the picture. The picture is a window of its own on a desktop
-// display, which no widget can be drawn over.
-constexpr int kBarHeight = Screen::StatusBarHeight + 44;
 
 }
 
@@ -72,41 +69,52 @@ QString VideoPlayerViewController::message() const
     return m_title->text() + u'\n' + m_reason->text();
 }
 
-QRect VideoPlayerViewController::pictureArea() const
-{
-    return QRect(0, kBarHeight, Screen::width(), Screen::height() - kBarHeight);
-}
+Button *VideoPlayerViewController::doneButton() const { return m_controls ? m_controls->doneButton() : nullptr; }
 
 void VideoPlayerViewController::loadView()
 {
+    // Laid out for whatever size the view is given: the window's, turned to landscape.
     auto *root = new QWidget;
-    root->resize(Screen::size());
     fillBackground(root, Qt::black);
-
-    m_done = new Button(root);
-    m_done->setGeometry(10, Screen::StatusBarHeight + 5, 60, 30);
-    m_done->setTitle(QStringLiteral("完成"));
-    m_done->setTitleColor(Qt::white);
-    m_done->setTitleFont(Fonts::system(15));
-    connect(m_done, &Button::clicked, this, &VideoPlayerViewController::done);
-
-    const QRect area = pictureArea();
-    m_loading = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, root);
-    m_loading->move(area.center() - QPoint(m_loading->sizeHint().width() / 2, m_loading->sizeHint().height() / 2));
+    root->installEventFilter(this);
 
     m_title = new Label(FailureTitle, root);
     m_title->setTextColor(Qt::white);
     m_title->setFont(Fonts::system(17));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setGeometry(0, area.center().y() - 26, area.width(), 26);
     m_title->hide();
     m_reason = new Label(root);
     m_reason->setTextColor(QColor(0x99, 0x99, 0x99));
     m_reason->setFont(Fonts::system(14));
     m_reason->setAlignment(Qt::AlignCenter);
-    m_reason->setGeometry(0, area.center().y() + 4, area.width(), 22);
     m_reason->hide();
+
+    m_controls = new MoviePlayerControls(root);
+    connect(m_controls->doneButton(), &Button::clicked, this, &VideoPlayerViewController::done);
+
+    // Over the picture and the controls, but never in the way of a tap.
+    m_loading = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, root);
+    m_loading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_loading->centreInParent();
     setView(root);
+    layout();
+}
+
+bool VideoPlayerViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && isViewLoaded() && watched == view())
+        layout();
+    return ViewController::eventFilter(watched, event);
+}
+
+void VideoPlayerViewController::layout()
+{
+    const QRect area = view()->rect();
+    if (m_pictures)
+        m_pictures->setGeometry(area);
+    m_controls->setGeometry(area);
+    m_title->setGeometry(0, area.center().y() - 26, area.width(), 26);
+    m_reason->setGeometry(0, area.center().y() + 4, area.width(), 22);
 }
 
 void VideoPlayerViewController::viewDidAppear(bool)
@@ -157,14 +165,18 @@ void VideoPlayerViewController::downloadMoved()
     // declared by the reply, or at its end.
     const bool coming = progress.state == VideoDownload::State::Receiving
                         || progress.state == VideoDownload::State::Complete;
-    if (coming && progress.playable && progress.sizeKnown())
+    if (coming && progress.playable && progress.sizeKnown()) {
         m_player->tellCame(progress.received, progress.length, progress.state == VideoDownload::State::Complete, false);
+        m_controls->setAvailable(progress.received, progress.length);
+    }
 }
 
 void VideoPlayerViewController::play()
 {
+    // The picture fills the screen as its shape allows, under everything else.
     m_pictures = new VideoPictureView(view());
-    m_pictures->setGeometry(pictureArea());
+    m_pictures->setGeometry(view()->rect());
+    m_pictures->lower();
     m_pictures->hide();
 
     m_player = playerMaker() ? playerMaker()(this) : new MoviePlayer(this);
@@ -176,21 +188,35 @@ void VideoPlayerViewController::play()
         // Shown with its first picture: until then the loading wheel turns where it will be.
         if (m_ended)
             return;
-        m_loading->stopAnimating();
         m_pictures->show();
+        showAwaiting();
     });
+    connect(m_player, &MoviePlayer::awaitingChanged, this, &VideoPlayerViewController::showAwaiting);
     connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
         fail(failure == MoviePlayer::Failure::MissingPart ? Failure::MissingPart : playerFailure());
     });
     connect(m_player, &MoviePlayer::ended, this, [this] {
-        // A video that ends before it showed anything held nothing to show.
-        if (m_player->picturesShown())
-            finish();
-        else
+        // A video that ends before it showed anything held nothing to show. One that played to
+        // its end closes, as the phone's player does: the article is back.
+        if (!m_player->picturesShown()) {
             fail(playerFailure());
+            return;
+        }
+        done();
     });
+    m_controls->setPlayer(m_player);
     m_player->play(m_download->openForReading(), m_pictures->pixelBox());
     watchForPictures();
+}
+
+void VideoPlayerViewController::showAwaiting()
+{
+    if (m_ended || !m_player || !m_player->picturesShown())
+        return;
+    if (m_player->isAwaiting())
+        m_loading->startAnimating();
+    else
+        m_loading->stopAnimating();
 }
 
 void VideoPlayerViewController::watchForPictures()
@@ -206,7 +232,9 @@ void VideoPlayerViewController::watchForPictures()
         }
         // Bytes the player waits for are the server's delay, not the content's fault; a video
         // whose time runs (its sound plays) is playing, pictures or not, while the rest comes.
-        // Once every byte is there, nothing excuses a missing picture.
+        // Once every byte is there, nothing excuses a missing picture, but the reader's pause.
+        if (m_player->isPaused())
+            return;
         const qint64 position = m_player->position();
         const VideoDownload::Progress progress = m_download->progress();
         if (position != m_watchedPosition)
@@ -240,6 +268,7 @@ void VideoPlayerViewController::fail(Failure failure)
     m_reason->setText(reasonText(failure));
     m_title->show();
     m_reason->show();
+    m_controls->setPlayable(false);
     finish();
 }
 

@@ -12,14 +12,16 @@ class ActivityIndicator;
 class Button;
 class Label;
 class MoviePlayer;
+class MoviePlayerControls;
 class VideoDownload;
 class VideoPictureView;
 
-// An article's video over the whole window, playing as soon as it is shown. "完成" closes it;
-// the end of the video, or a video that cannot play, ends playback and tells whoever presented
-// it. A video that cannot play (an address that is not http(s), a server that does not send it,
-// content the player cannot read, a missing part of the media back end) leaves the screen
-// saying so, until the reader closes it.
+// An article's video over the whole window, in landscape, playing as soon as it is shown, under
+// the platform player's controls (MoviePlayerControls: "完成", times, position bar, play/pause).
+// "完成" closes it; at the end of the video it closes itself. Either way, and for a video that
+// cannot play, playback ends once and whoever presented it is told. A video that cannot play (an
+// address that is not http(s), a server that does not send it, content the player cannot read, a
+// missing part of the media back end) leaves the screen saying so, until the reader closes it.
 //
 // The video comes through the network layer into a private file (`VideoDownload`), which the
 // video process (`MoviePlayer`) reads while the rest is still coming: whatever the server or the
@@ -56,13 +58,22 @@ public:
     MoviePlayer *player() const { return m_player; }
     // The pictures' place: shown with the first picture.
     VideoPictureView *pictureView() const { return m_pictures; }
-    Button *doneButton() const { return m_done; }
+    MoviePlayerControls *controls() const { return m_controls; }
+    Button *doneButton() const;
+    // Turns while the video stands waiting: before its first picture, for bytes still to come,
+    // or for the place the reader chose.
     ActivityIndicator *loadingIndicator() const { return m_loading; }
     bool playbackEnded() const { return m_ended; }
     Failure failure() const { return m_failure; }
     // What the screen says instead of the video: title and reason on two lines; empty while
     // nothing failed.
     QString message() const;
+
+    // The player shows in landscape only; the window turns to it when it is presented.
+    InterfaceOrientations supportedOrientations() const override
+    {
+        return InterfaceOrientation::LandscapeLeft | InterfaceOrientation::LandscapeRight;
+    }
 
     // As the reader's "完成".
     void done();
@@ -77,6 +88,7 @@ protected:
     void loadView() override;
     void viewDidAppear(bool animated) override;
     void teardown() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void start();
@@ -87,14 +99,17 @@ private:
     // The reason of a failure the player reports: a fetch that failed first is the cause.
     Failure playerFailure() const;
     void stop();
-    QRect pictureArea() const;
+    // Lays the screen out for its view's size.
+    void layout();
+    // The wheel turns while the player stands waiting, over its last picture.
+    void showAwaiting();
 
     QUrl m_url;
     std::shared_ptr<VideoDownload> m_download;
     MoviePlayer *m_player = nullptr;
     VideoPictureView *m_pictures = nullptr;
     ActivityIndicator *m_loading = nullptr;
-    Button *m_done = nullptr;
+    MoviePlayerControls *m_controls = nullptr;
     Label *m_title = nullptr;
     Label *m_reason = nullptr;
     Scheduler::TaskId m_watch = 0;

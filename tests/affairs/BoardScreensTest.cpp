@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/Screen.h"
+#include "server/DemoContent.h"
 #include "server/DemoSwitches.h"
 #include "shell/ClassRegistry.h"
 #include "ui/DropDownListView.h"

@@ -276,12 +276,14 @@ protected:
         return player->player() ? player->player()->picturesShown() : 0;
     }
     // The reader taps "完成": the player goes and its window shows the article again; how long
-    // the main thread slept (waited on something) meanwhile.
-    qint64 close(VideoPlayerViewController *player)
+    // the main thread slept (waited on something) meanwhile. A player that played to its end has
+    // closed itself already.
+    qint64 close(QPointer<VideoPlayerViewController> player)
     {
         QPointer<VideoPlayerViewController> alive(player);
         SleptTime slept;
-        player->doneButton()->click();
+        if (player)
+            player->doneButton()->click();
         flushDeletes();
         const qint64 ms = slept.ms();
         EXPECT_FALSE(nav->presentedViewController());
@@ -316,9 +318,10 @@ protected:
 };
 
 // The real video process plays the committed news video over http from the stand-in: its
-// pictures come fitted to the screen (480 × 270 shown 320 wide at this size, in the middle of the
-// picture's place), its time moves, and the app holds no descriptor of the process's. A short clip
-// played to its end ends playback once. (Without a sound device the video plays without sound.)
+// pictures come fitted to the screen (480 × 270 shown 568 wide at this size, the window turned to
+// landscape, in the middle of the picture's place), its time moves, and the app holds no
+// descriptor of the process's. A short clip played to its end ends playback once and closes the
+// player. (Without a sound device the video plays without sound.)
 TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
 {
     VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
@@ -352,12 +355,13 @@ TEST_F(VideoPlayerTest, PlaysTheArticleVideoServedOverHttp)
         return StandInReply::raw(fixture("picture-1080x1920.mp4"), "video/mp4");
     });
     finished = 0;
-    player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/short.mp4")));
-    EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, kPatienceMs));
-    EXPECT_EQ(says(player), QString());
+    QPointer<VideoPlayerViewController> shortOne = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/short.mp4")));
+    EXPECT_TRUE(waitAsTimePasses([&] { return !shortOne || shortOne->playbackEnded(); }, kPatienceMs));
     EXPECT_EQ(finished, 1);
+    flushDeletes();
+    EXPECT_FALSE(shortOne) << "the player stays after the end: " << says(shortOne).toStdString();
+    EXPECT_FALSE(nav->presentedViewController());
     EXPECT_TRUE(waitAsTimePasses([&] { return ProcessWatch::ended(record.pid); }, kPatienceMs));
-    close(player);
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(noVideoProcessLeft(kPatienceMs));
 }
@@ -529,14 +533,15 @@ TEST_F(VideoPlayerTest, NoVideoFileCostsTheAppItsMemory)
         malloc_trim(0); // what earlier cases freed is given back, so that reusing it counts
         const qint64 before = processMemoryKb(QCoreApplication::applicationPid(), "VmRSS");
         resetPeakMemory();
-        VideoPlayerViewController *player = presentRecorded(QUrl(base + path));
+        // A video that plays to its end closes its player.
+        QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(base + path));
         QElapsedTimer took;
         took.start();
-        EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs))
+        EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || !player || player->playbackEnded(); }, kPatienceMs))
             << "nothing shown nor said after " << took.elapsed() << " ms";
         const qint64 outcomeMs = took.elapsed();
         const QSize shown = record.videoSize;
-        const bool refused = player->playbackEnded() && record.pictures == 0;
+        const bool refused = record.pictures == 0 && player && player->playbackEnded();
         if (qEnvironmentVariableIsSet("QIYU_VIDEO_CASES_DIR")) {
             QFile keep(qEnvironmentVariable("QIYU_VIDEO_CASES_DIR") + QStringLiteral("/%1.mp4").arg(served));
             if (keep.open(QIODevice::WriteOnly))
@@ -556,7 +561,7 @@ TEST_F(VideoPlayerTest, NoVideoFileCostsTheAppItsMemory)
             if (c.picture.isValid())
                 EXPECT_EQ(shown, c.picture);
             // Played for a while, so that the memory of playing counts.
-            waitAsTimePasses([&] { return player->playbackEnded(); }, 2500);
+            waitAsTimePasses([&] { return !player || player->playbackEnded(); }, 2500);
         }
         EXPECT_FALSE(c.byItsStart && record.told >= 0);
         waitAsTimePasses([] { return false; }, 200);
@@ -1118,15 +1123,16 @@ TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         finished = 0;
-        VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + c.path));
-        ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs));
+        // Played to its end, the player closes itself; one that cannot play stays, saying why.
+        QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + c.path));
+        ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || !player || player->playbackEnded(); }, kPatienceMs));
         qint64 position = 0;
         EXPECT_TRUE(waitAsTimePasses([&] {
-            if (player->player())
+            if (player && player->player())
                 position = std::max(position, player->player()->position());
-            return player->playbackEnded();
+            return !player || player->playbackEnded();
         }, kPatienceMs));
-        EXPECT_EQ(says(player), QString());
+        EXPECT_EQ(player ? says(player) : QString(), QString());
         EXPECT_EQ(finished, 1);
         EXPECT_TRUE(record.sound);
         EXPECT_GE(record.pictures, c.pictures);

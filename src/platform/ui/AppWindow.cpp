@@ -19,7 +19,8 @@ AppWindow *g_window = nullptr;
 AppWindow::AppWindow()
 {
     setWindowTitle(QStringLiteral("栖屿"));
-    setFixedSize(Screen::size());
+    m_portrait = Screen::size();
+    setFixedSize(m_portrait);
     setFont(Fonts::system(17));
     fillBackground(this, Qt::white);
     // Presses reach the window's platform window before any widget: the status bar band is
@@ -63,7 +64,7 @@ void AppWindow::setRootViewController(ViewController *controller)
         controller->setParent(this);
         QWidget *v = controller->view();
         v->setParent(this);
-        v->setGeometry(rect());
+        v->setGeometry(QRect(QPoint(0, 0), m_portrait));
         v->lower();
         v->show();
     }
@@ -79,6 +80,33 @@ void AppWindow::setRootViewController(ViewController *controller)
         old->deleteLater();
 }
 
+QSize AppWindow::sizeIn(InterfaceOrientation orientation) const
+{
+    return isLandscape(orientation) ? m_portrait.transposed() : m_portrait;
+}
+
+void AppWindow::setOrientation(InterfaceOrientation orientation)
+{
+    if (orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    setFixedSize(sizeIn(orientation));
+    emit orientationChanged(orientation);
+}
+
+void AppWindow::turnToSuit(InterfaceOrientations supported)
+{
+    if (!supported || supported.testFlag(m_orientation))
+        return;
+    for (InterfaceOrientation o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft,
+                                   InterfaceOrientation::Portrait}) {
+        if (supported.testFlag(o)) {
+            setOrientation(o);
+            return;
+        }
+    }
+}
+
 void AppWindow::statusBarTapped() { ScrollView::scrollToTopForStatusBarTap(this); }
 
 bool AppWindow::eventFilter(QObject *watched, QEvent *event)
@@ -88,7 +116,8 @@ bool AppWindow::eventFilter(QObject *watched, QEvent *event)
         || watched != windowHandle())
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
-    const bool inBand = mouse->position().y() < Screen::StatusBarHeight;
+    // A landscape screen shows no status bar: its top band is its own.
+    const bool inBand = !isLandscape(m_orientation) && mouse->position().y() < Screen::StatusBarHeight;
     if (type == QEvent::MouseButtonPress) {
         m_statusBarPressed = inBand && mouse->button() == Qt::LeftButton;
         return m_statusBarPressed;
@@ -113,6 +142,7 @@ bool AppWindow::event(QEvent *event)
 
 void AppWindow::resizeEvent(QResizeEvent *)
 {
+    // The root stands in portrait whichever way the window is turned.
     if (m_root && m_root->isViewLoaded())
-        m_root->view()->setGeometry(rect());
+        m_root->view()->setGeometry(QRect(QPoint(0, 0), m_portrait));
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Animator.h"
+#include "platform/ui/AppWindow.h"
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -246,6 +247,9 @@ void ViewController::presentViewController(ViewController *controller, bool anim
     controller->setParent(presenter);
     controller->m_presenting = presenter;
     presenter->m_presented = controller;
+    // The window turns first, so that the screen is laid out once, in the shape it shows in.
+    if (auto *window = qobject_cast<AppWindow *>(host))
+        window->turnToSuit(controller->supportedOrientations());
 
     QWidget *v = controller->view();
     v->setParent(host);
@@ -298,6 +302,11 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         top->endAppearanceTransition();
         top->deleteLater();
     }
+    // The window turns back to suit the screen that shows again: a screen it stopped suiting
+    // stays as it was laid out, hidden, and goes.
+    if (presenter->m_view)
+        if (auto *window = qobject_cast<AppWindow *>(presenter->m_view->window()))
+            window->turnToSuit(presenter->supportedOrientations());
     if (presenter->m_view)
         presenter->m_view->show();
     presented->beginAppearanceTransition(false, animated);

@@ -11,6 +11,8 @@ class NavigationController;
 class TabBarController;
 #include <QWidget>
 
+#include "platform/ui/InterfaceOrientation.h"
+
 // What a screen shows in the navigation bar of its navigation controller: a title (or a widget in
 // the title's place) and optional left and right widgets (owned by the item; the bar borrows them
 // while the screen is on top).
@@ -92,6 +94,11 @@ public:
     void dismissViewController(bool animated, std::function<void()> completion = {});
     ViewController *presentedViewController() const { return m_presented; }
     ViewController *presentingViewController() const;
+
+    // The orientations the screen shows in (portrait by default). Presented over the app's
+    // window, a screen turns the window to one of them, and its dismissal turns the window back
+    // to suit the screen it uncovers.
+    virtual InterfaceOrientations supportedOrientations() const { return InterfaceOrientation::Portrait; }
 
     // Appearance, as containers drive it: will-appear/will-disappear, then did-appear/did-
     // disappear. Repeated calls in the same direction are ignored. Forwarded to the children that

@@ -205,6 +205,60 @@ TEST_F(ViewControllerTest, AScreenThatWentWithTheOneBelowItClosesNothing)
     EXPECT_FALSE(topAlive);
 }
 
+// A screen that shows in landscape only, as the movie player does.
+class LandscapeScreen : public ViewController
+{
+public:
+    InterfaceOrientations supportedOrientations() const override
+    {
+        return InterfaceOrientation::LandscapeLeft | InterfaceOrientation::LandscapeRight;
+    }
+};
+
+// A presented screen turns the window to an orientation it shows in, laid out in that shape; its
+// dismissal turns the window back to suit the screen it uncovers. The root view keeps its portrait
+// frame throughout; a window already in a landscape the screen shows in stays as it is.
+TEST_F(ViewControllerTest, PresentedScreensTurnTheWindowToTheirOrientation)
+{
+    AppWindow *window = AppWindow::instance();
+    auto *root = new ViewController;
+    window->setRootViewController(root);
+    const QSize phone = Screen::size();
+    const QRect rootFrame(QPoint(0, 0), phone);
+    ASSERT_EQ(root->view()->geometry(), rootFrame);
+
+    auto *wide = new LandscapeScreen;
+    root->presentViewController(wide, false);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(window->size(), phone.transposed());
+    EXPECT_EQ(wide->view()->geometry(), QRect(QPoint(0, 0), phone.transposed()));
+    EXPECT_EQ(root->view()->geometry(), rootFrame);
+
+    // A portrait screen over it has the portrait shape; the landscape one is back in its own.
+    auto *tall = new ViewController;
+    wide->presentViewController(tall, false);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(tall->view()->geometry(), rootFrame);
+    tall->dismissViewController(false);
+    flushDeletes();
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(window->size(), phone.transposed());
+    EXPECT_EQ(wide->view()->geometry(), QRect(QPoint(0, 0), phone.transposed()));
+
+    wide->dismissViewController(false);
+    flushDeletes();
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(window->size(), phone);
+    EXPECT_EQ(root->view()->geometry(), rootFrame);
+
+    window->setOrientation(InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(root->view()->geometry(), rootFrame);
+    root->presentViewController(new LandscapeScreen, false);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::LandscapeLeft);
+    root->dismissViewController(false);
+    EXPECT_EQ(window->orientation(), InterfaceOrientation::Portrait);
+}
+
 TEST_F(ViewControllerTest, TabsShowOneScreenAndSwitchOnTap)
 {
     auto *tabs = new TabBarController;
