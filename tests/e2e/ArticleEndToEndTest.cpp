@@ -7,6 +7,7 @@
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/HandleNewsDetail.h"
 #include "detail/VideoPlayerViewController.h"
+#include "support/ProcessWatch.h"
 #include "detail/ZihaoChooseView.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
@@ -187,14 +188,17 @@ TEST_F(ArticleEndToEnd, CommentBarAndShareSheet)
 namespace {
 
 // The reader taps the video article's first picture: the video comes over http from the
-// stand-in and plays in the real video process, its pictures on the screen. (The crash hunt walked
-// into this tap and the app went down where the media back end lacked its parts.)
+// stand-in and plays in the real video process, its pictures on the screen, in the window turned
+// to landscape. (The crash hunt walked into this tap and the app went down where the media back
+// end lacked its parts.) Played to its end, the player closes itself and the article is back in
+// the portrait window, as often as the reader plays it (QIYU_TEST_VIDEO_PLAYS times; once here).
 TEST_F(ArticleEndToEnd, TappingTheVideoPicturePlaysTheVideo)
 {
     auto *screen = openArticle(QStringLiteral("2361004"), QStringLiteral("2361"));
     ASSERT_TRUE(screen) << "the page engine did not start";
     auto *engine = qobject_cast<EngineWebView *>(screen->web());
     ASSERT_TRUE(engine);
+    const QSize portrait = delegate->getWindow()->size();
     ASSERT_TRUE(tapInPage(*engine, engine->engineView()->focusProxy(), QStringLiteral("img")));
 
     VideoPlayerViewController *player = nullptr;
@@ -202,14 +206,39 @@ TEST_F(ArticleEndToEnd, TappingTheVideoPicturePlaysTheVideo)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         player = screen->videoPlayer();
         return player && (pictures() >= 10 || player->playbackEnded());
-    }, 10000));
+    }, ProcessWatch::PatienceMs));
     EXPECT_GE(pictures(), 10) << "the screen says: " << player->message().toStdString();
     EXPECT_TRUE(player->pictureView()->isVisible());
     EXPECT_EQ(player->message(), QString());
+    EXPECT_EQ(player->view()->size(), portrait.transposed());
     player->done();
     flushDeletes();
     EXPECT_FALSE(screen->videoPlayer());
-    EXPECT_TRUE(QTest::qWaitFor([] { return MoviePlayer::processesRunning() == 0; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return MoviePlayer::processesRunning() == 0; }, ProcessWatch::PatienceMs));
+
+    const int plays = qMax(1, qEnvironmentVariableIntValue("QIYU_TEST_VIDEO_PLAYS"));
+    int closedThemselves = 0;
+    for (int play = 0; play < plays; ++play) {
+        SCOPED_TRACE(play);
+        ASSERT_TRUE(tapInPage(*engine, engine->engineView()->focusProxy(), QStringLiteral("img")));
+        QPointer<VideoPlayerViewController> playing;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (playing = screen->videoPlayer()); }, ProcessWatch::PatienceMs));
+        // A video that cannot play keeps its message; one that played to its end goes by itself.
+        const bool closed = QTest::qWaitFor([&] { return !playing || playing->playbackEnded(); }, ProcessWatch::PatienceMs)
+                            && QTest::qWaitFor([&] { return !playing; }, ProcessWatch::PatienceMs);
+        EXPECT_TRUE(closed) << (playing ? playing->message().toStdString() : std::string());
+        if (!closed) {
+            playing->done();
+            flushDeletes();
+            continue;
+        }
+        ++closedThemselves;
+        EXPECT_FALSE(screen->videoPlayer());
+        EXPECT_EQ(delegate->getWindow()->size(), portrait);
+        EXPECT_TRUE(screen->view()->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([] { return MoviePlayer::processesRunning() == 0; }, ProcessWatch::PatienceMs));
+    }
+    std::printf("[ video    ] played to its end %d of %d times, the article back each time\n", closedThemselves, plays);
 }
 
 // The same road in the narrow window the layouts are drawn for.
