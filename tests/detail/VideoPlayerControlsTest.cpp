@@ -568,22 +568,6 @@ TEST_F(VideoPlayerControlsTest, APauseBeforeTheFirstPictureIsNoFailure)
 class VideoPlayerScreenshots : public PhoneSized<VideoPlayerControlsTest>
 {
 protected:
-    // Waits in real time, the app's clock moving along with it.
-    bool waitAsTimePasses(const std::function<bool()> &done, int ms)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        qint64 moved = 0;
-        while (!done()) {
-            if (waited.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            const qint64 due = waited.elapsed() - moved;
-            clock.advance(due);
-            moved += due;
-        }
-        return true;
-    }
     void shoot(const char *name)
     {
         const QString shot = QStringLiteral("video-player-%1-%2.png").arg(QLatin1String(name)).arg(GetParam().width());

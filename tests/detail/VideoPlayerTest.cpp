@@ -290,23 +290,6 @@ protected:
         EXPECT_FALSE(alive);
         return ms;
     }
-    // Waits in real time for `done`, the app's clock moving along with it (the player's checks
-    // run on the app's clock).
-    bool waitAsTimePasses(const std::function<bool()> &done, int ms)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        qint64 moved = 0;
-        while (!done()) {
-            if (waited.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            const qint64 due = waited.elapsed() - moved;
-            clock.advance(due);
-            moved += due;
-        }
-        return true;
-    }
     // Every video process started has ended.
     bool noVideoProcessLeft(int ms)
     {

@@ -6,10 +6,12 @@
 #include "platform/ui/AppWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include "support/QtPrinters.h"
 
 // Each case gets a manual clock, a fresh app window and no leftover animations.
@@ -27,6 +29,23 @@ protected:
         AppWindow::destroy();
         flushDeletes();
         Scheduler::setCurrent(nullptr);
+    }
+    // Waits in real time for `done`, the app's clock moving along with it (for what runs on the
+    // app's clock beside a real process or server).
+    bool waitAsTimePasses(const std::function<bool()> &done, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 moved = 0;
+        while (!done()) {
+            if (waited.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const qint64 due = waited.elapsed() - moved;
+            clock.advance(due);
+            moved += due;
+        }
+        return true;
     }
     // Runs the deleteLater() calls made so far.
     static void flushDeletes()

@@ -562,18 +562,14 @@ void MoviePlayer::tellPaused(bool paused)
     emit pausedChanged(paused);
 }
 
-void MoviePlayer::tellAwaiting(bool awaiting)
-{
-    const bool was = isAwaiting();
-    m_awaiting = awaiting;
-    if (isAwaiting() != was)
-        emit awaitingChanged(isAwaiting());
-}
+void MoviePlayer::tellAwaiting(bool awaiting) { setAwaitingPart(m_awaiting, awaiting); }
 
-void MoviePlayer::tellSeeking(bool seeking)
+void MoviePlayer::tellSeeking(bool seeking) { setAwaitingPart(m_seeking, seeking); }
+
+void MoviePlayer::setAwaitingPart(bool &part, bool value)
 {
     const bool was = isAwaiting();
-    m_seeking = seeking;
+    part = value;
     if (isAwaiting() != was)
         emit awaitingChanged(isAwaiting());
 }

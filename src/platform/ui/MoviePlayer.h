@@ -150,6 +150,8 @@ private:
     // The process said its last word: the video played to its end (once its sound has played).
     void playedToTheEnd();
     void failNow(Failure failure);
+    // Waiting for bytes or for a seek: either makes the player await.
+    void setAwaitingPart(bool &part, bool value);
     // Ends the process at once (killed, not waited for) and lets go of what it shared.
     void stopProcess();
 
