@@ -221,30 +221,22 @@ void VideoPlayerViewController::showAwaiting()
 
 void VideoPlayerViewController::watchForPictures()
 {
-    m_heldWithoutPictureMs = 0;
     m_allCameWithoutPictureMs = 0;
-    m_watchedPosition = 0;
+    m_watchedOwnMs = m_player->ownTimeMs();
     m_watch = Scheduler::current().scheduleRepeating(CheckEveryMs, this, [this] {
         if (m_ended || !m_player || m_player->picturesShown()) {
             Scheduler::current().cancel(m_watch);
             m_watch = 0;
             return;
         }
-        // Bytes the player waits for are the server's delay, not the content's fault; a video
-        // whose time runs (its sound plays) is playing, pictures or not, while the rest comes.
+        const qint64 own = m_player->ownTimeMs();
+        const qint64 passed = own - std::exchange(m_watchedOwnMs, own);
         // Once every byte is there, nothing excuses a missing picture, but the reader's pause.
         if (m_player->isPaused())
             return;
-        const qint64 position = m_player->position();
-        const VideoDownload::Progress progress = m_download->progress();
-        if (position != m_watchedPosition)
-            m_heldWithoutPictureMs = 0;
-        else if (progress.playable && progress.sizeKnown() && !m_player->isAwaiting())
-            m_heldWithoutPictureMs += CheckEveryMs;
-        m_watchedPosition = position;
-        if (progress.state == VideoDownload::State::Complete)
-            m_allCameWithoutPictureMs += CheckEveryMs;
-        if (m_heldWithoutPictureMs >= FirstPictureMs || m_allCameWithoutPictureMs >= FirstPictureMs)
+        if (m_download->progress().state == VideoDownload::State::Complete)
+            m_allCameWithoutPictureMs += passed;
+        if (m_allCameWithoutPictureMs >= FirstPictureMs)
             fail(playerFailure());
     });
 }

@@ -44,10 +44,11 @@ public:
     enum class Failure { None, Address, MissingPart, Unreachable, Unreadable };
     static const QString FailureTitle;
     static QString reasonText(Failure failure);
-    // How long the player may hold the video's bytes without showing a picture, its time standing
-    // still, before the video counts as unreadable; time spent waiting for bytes still to come
-    // does not count. Once every byte has come, this long without a picture is the end, whatever
-    // the player's time does. Looked at every CheckEveryMs on the Scheduler clock.
+    // Once every byte has come, this long without a picture is the end, whatever the player's time
+    // does (its sound may play); counted in the player's own time (a process that waits for a
+    // busy machine's processors is not at fault) and not while the reader has paused. Looked at
+    // every CheckEveryMs on the Scheduler clock. (A player whose time stands still while it has
+    // the bytes it needs is the player's to end.)
     static constexpr int FirstPictureMs = 5000;
     static constexpr int CheckEveryMs = 250;
 
@@ -113,9 +114,8 @@ private:
     Label *m_title = nullptr;
     Label *m_reason = nullptr;
     Scheduler::TaskId m_watch = 0;
-    int m_heldWithoutPictureMs = 0;
-    int m_allCameWithoutPictureMs = 0;
-    qint64 m_watchedPosition = 0;
+    qint64 m_allCameWithoutPictureMs = 0;
+    qint64 m_watchedOwnMs = 0;
     bool m_started = false;
     bool m_ended = false;
     Failure m_failure = Failure::None;

@@ -8,6 +8,7 @@
 #include "platform/ui/VideoSound.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -77,20 +78,23 @@ std::optional<Memory> memoryOf(qint64 pid)
     return Memory{field("VmRSS:"), field("VmHWM:")};
 }
 
-// How long a process's main thread has stood ready to run and waited for a processor, in ms: a
-// busy machine's doing, not the process's.
-qint64 readyMsOf(qint64 pid)
+// How long each thread of a process has stood ready to run and waited for a processor, in ms.
+QHash<qint64, qint64> readyMsOf(qint64 pid)
 {
-    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/schedstat";
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char text[128];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (n <= 0)
-        return 0;
-    return QByteArray(text, n).simplified().split(' ').value(1).toLongLong() / 1000000;
+    QHash<qint64, qint64> ready;
+    const QByteArray tasks = "/proc/" + QByteArray::number(pid) + "/task";
+    for (const QString &tid : QDir(QString::fromLatin1(tasks)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray path = tasks + '/' + tid.toLatin1() + "/schedstat";
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char text[128];
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (n > 0)
+            ready.insert(tid.toLongLong(), QByteArray(text, n).simplified().split(' ').value(1).toLongLong() / 1000000);
+    }
+    return ready;
 }
 
 // What the process's environment holds: nothing, but in a sanitizer build the sanitizers'
@@ -146,6 +150,8 @@ MoviePlayer::MoviePlayer(QObject *parent) : QObject(parent) {}
 MoviePlayer::~MoviePlayer() { stopProcess(); }
 
 qint64 MoviePlayer::processId() const { return m_process ? m_pid : 0; }
+
+qint64 MoviePlayer::ownTimeMs() const { return Scheduler::current().nowMs() - m_readyMs; }
 
 int MoviePlayer::processesRunning() { return SpawnedProcess::running(); }
 
@@ -233,7 +239,8 @@ void MoviePlayer::play(int video, QSize box)
     connect(m_sound, &VideoSound::deviceFound, this, [this](bool found) { m_soundDevice = found; });
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readProcess(false); });
-    m_heardAtMs = Scheduler::current().nowMs();
+    m_ownHeardMs = ownTimeMs();
+    m_watchedAtMs = Scheduler::current().nowMs();
     m_floodClock.start();
     m_watch = Scheduler::current().scheduleRepeating(WatchEveryMs, this, [this] { watch(); });
     if (!m_unsent.empty())
@@ -261,7 +268,7 @@ void MoviePlayer::setPaused(bool paused)
     if (m_sound)
         m_sound->setPaused(paused);
     send(VideoWire::write(paused ? VideoWire::Message(VideoWire::Pause{}) : VideoWire::Message(VideoWire::Play{})));
-    m_stillStatuses = 0;
+    m_stillMs = 0;
     tellPaused(paused);
 }
 
@@ -276,7 +283,7 @@ void MoviePlayer::seek(qint64 ms)
         send(VideoWire::write(VideoWire::Seek{to, ++m_seekGeneration}));
         if (m_sound)
             m_sound->flush();
-        m_stillStatuses = 0;
+        m_stillMs = 0;
         tellSeeking(true);
     }
     tellPosition(to);
@@ -350,8 +357,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
     const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(size));
     if (!message || VideoWire::fromApp(*message))
         return false;
-    m_heardAtMs = Scheduler::current().nowMs();
-    m_heardSinceWatch = true;
+    m_ownHeardMs = ownTimeMs();
     if (const auto *hello = std::get_if<VideoWire::Hello>(&*message))
         return (m_hello = hello->version == VideoWire::Version);
     if (!m_hello)
@@ -390,12 +396,6 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         if (m_seeking)
             return true;
         tellAwaiting(status->awaiting);
-        // A process that says it plays, with the bytes it needs, and whose time stands still is
-        // stuck, whatever its heartbeat says.
-        if (status->positionMs != m_statusPosition || status->awaiting || m_paused)
-            m_stillStatuses = 0;
-        else if (++m_stillStatuses >= StillStatuses)
-            return false;
         m_statusPosition = status->positionMs;
         tellPosition(status->positionMs);
         return true;
@@ -404,7 +404,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         if (sought->generation > m_seekGeneration)
             return false; // no seek of the app's
         if (sought->generation == m_seekGeneration && m_seeking) {
-            m_stillStatuses = 0;
+            m_stillMs = 0;
             m_statusPosition = sought->positionMs;
             tellSeeking(false);
             tellPosition(sought->positionMs);
@@ -461,15 +461,27 @@ void MoviePlayer::watch()
             return;
         }
     }
+    // Its own time since the last look: what passed less the most any of its threads stood
+    // waiting for a processor meanwhile.
+    const qint64 now = Scheduler::current().nowMs();
+    const qint64 passed = qMax<qint64>(0, now - std::exchange(m_watchedAtMs, now));
+    qint64 waited = 0;
+    const QHash<qint64, qint64> ready = readyMsOf(m_pid);
+    for (auto thread = ready.begin(); thread != ready.end(); ++thread)
+        waited = qMax(waited, thread.value() - m_threadReadyMs.value(thread.key(), 0));
+    m_threadReadyMs = ready;
+    waited = qBound<qint64>(0, waited, passed);
+    m_readyMs += waited;
+    // Its words go on whatever its decoder does: one that says it plays, with the bytes it needs,
+    // and whose time stands still is stuck.
+    if (m_hello && !m_paused && !m_seeking && !m_awaiting && m_statusPosition == m_watchedPosition)
+        m_stillMs += passed - waited;
+    else
+        m_stillMs = 0;
+    m_watchedPosition = m_statusPosition;
     // Before its first word it is loading its libraries, which a busy machine may take long over;
     // afterwards it speaks four times a second.
-    // Silence is counted in the process's own time: what it spent waiting for a processor that
-    // other work kept busy (it runs below the window's priority) is not its silence.
-    const qint64 ready = readyMsOf(m_pid);
-    if (std::exchange(m_heardSinceWatch, false))
-        m_readyWhenHeardMs = ready;
-    const qint64 silent = Scheduler::current().nowMs() - m_heardAtMs - (ready - m_readyWhenHeardMs);
-    if (silent > (m_hello ? SilentMs : StartMs))
+    if (m_stillMs >= StillMs || ownTimeMs() - m_ownHeardMs > (m_hello ? SilentMs : StartMs))
         failNow(Failure::Unreadable);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -21,8 +22,8 @@ namespace VideoWire { struct Picture; struct Sound; }
 // environment, none of the app's descriptors; it seals itself before it reads a byte. The
 // operating system limits its memory (its data, to `memoryLimitMb`; set by the app and by the
 // process itself), it and whatever it could start die with the app, and the app watches it:
-// past its memory, silent for `SilentMs`, standing still while it says it plays for
-// `StillStatuses` of its words, flooding the app, crashed or ended on its own, it is killed and
+// past its memory, silent for `SilentMs`, standing still while it says it plays for `StillMs`
+// (both in its own time), flooding the app, crashed or ended on its own, it is killed and
 // the video fails, never the app. It gives back pictures already fitted to the screen and its
 // sound, through shared memory; the app plays the sound (`VideoSound`).
 //
@@ -47,15 +48,14 @@ public:
     static void setWatchedOnly(bool watchedOnly);
 
     // How long the process may say nothing before it counts as hung (it speaks four times a
-    // second), and how often its memory is looked at; on the Scheduler clock, less the time the
-    // process stood waiting for a processor.
+    // second), in its own time (see ownTimeMs), and how often it is looked at.
     static constexpr int SilentMs = 2000;
     // How long it may take to stand (its program and libraries loaded) and say its first word.
     static constexpr int StartMs = 10000;
     static constexpr int WatchEveryMs = 100;
-    // How many of its words in a row (four a second) a process may say it plays while its time
-    // stands still, with the bytes it needs, before it counts as stuck: 5 s of its own time.
-    static constexpr int StillStatuses = 20;
+    // How long, in its own time, a process may say it plays while its time stands still, with the
+    // bytes it needs, before it counts as stuck (its words go on whatever its decoder does).
+    static constexpr int StillMs = 5000;
     // The most messages a process may send: a burst (what its socket holds while the app is
     // busy) and then this many a second; more is a flood, not playback.
     static constexpr int FloodBurst = 1000;
@@ -105,6 +105,11 @@ public:
     int looksPastMemory() const { return m_looksPastMemory; }
     // The process, while it runs (0 when there is none).
     qint64 processId() const;
+    // The process's own time, in ms: the app's clock less the time the process stood ready to run
+    // and waited for a processor that other work kept busy (it runs below the window's priority,
+    // so on a busy machine it may wait long; that is not its doing). The app's clock where there
+    // is no process. What the player's bounds on silence and standing still are counted in.
+    virtual qint64 ownTimeMs() const;
 
     // How many video processes have been started and not yet ended.
     static int processesRunning();
@@ -164,9 +169,12 @@ private:
     QSize m_box;
     qint64 m_limitMb = 0;
     quint64 m_watch = 0;
-    qint64 m_heardAtMs = 0;
-    bool m_heardSinceWatch = false;
-    qint64 m_readyWhenHeardMs = 0; // how long the process had waited for a processor when last heard
+    qint64 m_ownHeardMs = 0;   // its own time when it was last heard
+    qint64 m_readyMs = 0;      // how long it stood waiting for a processor, all told
+    qint64 m_watchedAtMs = 0;
+    QHash<qint64, qint64> m_threadReadyMs; // each thread's, at the last look
+    qint64 m_stillMs = 0;
+    qint64 m_watchedPosition = -1;
     bool m_hello = false;
     bool m_lastWord = false; // Ended or Failed heard
     bool m_done = false;
@@ -174,7 +182,6 @@ private:
     QElapsedTimer m_floodClock;
     double m_floodAllowance = FloodBurst;
     qint64 m_floodAtMs = 0;
-    int m_stillStatuses = 0;
     qint64 m_statusPosition = -1;
     uint32_t m_seekGeneration = 0;
     int m_looksPastMemory = 0;

@@ -107,25 +107,47 @@ TEST_F(MoviePlayerTest, ItEndsAsItsProcessSaidWhateverTheOrderTheAppHearsItIn)
     }
 }
 
-// Its heartbeat says nothing of progress: a process whose time stands still for StillStatuses of
-// its words while it says it plays, with no bytes awaited, is stuck and is ended; standing while
-// it waits for bytes, or just short of the bound, is not. A process that floods the app is ended.
+// Its words say nothing of progress: a process that says it plays, with the bytes it needs, while
+// its time stands still for StillMs of its own time is stuck and is ended; standing while it
+// awaits bytes, or moving on, is no fault however long it lasts. (The stand-in says a word for
+// each of the app's; the app's clock moves a tenth of a second at a time.) A process that floods
+// the app is ended.
 TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
 {
-    EXPECT_EQ(MoviePlayer::StillStatuses, 20);
+    EXPECT_EQ(MoviePlayer::StillMs, 5000);
     const struct {
         const char *script;
         Outcome outcome;
     } cases[] = {
         {"still", Outcome::Failed},
-        {"still-awaiting-then-moves", Outcome::Played},
+        {"awaiting", Outcome::None},
+        {"moving", Outcome::None},
         {"flood", Outcome::Failed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
-        const Run run = play(c.script, false);
-        EXPECT_EQ(int(run.outcome), int(c.outcome));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessWatch::ended(run.pid); }, kPatienceMs)) << "the process outlived its player";
+        MoviePlayer::setProgramArguments({QStringLiteral("--script"), QString::fromLatin1(c.script)});
+        MoviePlayer player;
+        Outcome outcome = Outcome::None;
+        QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
+        QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+        const qint64 pid = player.processId();
+        qint64 endedAfterMs = -1;
+        for (qint64 moved = 0; moved <= 2 * MoviePlayer::StillMs && outcome == Outcome::None; moved += 100) {
+            const qint64 heard = player.position();
+            player.tellCame(1000, 1000, true, false);
+            // Its answer, or a moment.
+            QTest::qWaitFor([&] { return player.position() != heard || outcome != Outcome::None; }, 20);
+            clock.advance(100);
+            if (outcome != Outcome::None)
+                endedAfterMs = moved;
+        }
+        EXPECT_EQ(int(outcome), int(c.outcome));
+        if (std::string(c.script) == "still") // not before StillMs of its own time
+            EXPECT_GE(endedAfterMs, MoviePlayer::StillMs - 100);
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid) || outcome == Outcome::None; }))
+            << "the process outlived its player";
     }
 }
 
@@ -152,7 +174,7 @@ TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)
 #ifndef QIYU_SANITIZED
     qputenv("QIYU_VIDEO_MEMORY_MB", "100");
     AppConfig::instance().reset();
-    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("still-awaiting-then-moves")});
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("awaiting")});
     MoviePlayer player;
     player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
     QFile limits(QStringLiteral("/proc/%1/limits").arg(player.processId()));

@@ -112,28 +112,22 @@ int main(int argc, char **argv)
         say(Failed{Failed::OutOfMemory, 1000});
         return 1;
     }
-    if (script == "still") {
-        // Says it plays, its time standing still, with no bytes awaited: stuck.
-        for (int i = 0; i < 40; ++i)
-            say(still(1000));
-        while (hear()) {
+    if (script == "still" || script == "awaiting" || script == "moving") {
+        // A word for each of the app's: its time standing still with no bytes awaited (stuck),
+        // standing while it awaits bytes (no fault), or moving on.
+        for (int64_t word = 0;; ++word) {
+            Message m;
+            if (!hear(&m))
+                return 0;
+            if (!std::holds_alternative<Came>(m))
+                continue;
+            if (script == "still")
+                say(still(1000));
+            else if (script == "awaiting")
+                say(still(1000, 1));
+            else
+                say(still(1000 + 40 * word));
         }
-        return 0;
-    }
-    if (script == "still-awaiting-then-moves") {
-        // Its time stands while it waits for bytes (which is no fault), then it stands still
-        // just short of the bound, moves, does so again, and ends.
-        for (int i = 0; i < 60; ++i)
-            say(still(1000, 1));
-        for (int round = 0; round < 2; ++round) {
-            for (int i = 0; i < 19; ++i)
-                say(still(1000 + round * 40));
-            say(still(1020 + round * 40));
-        }
-        say(Ended{1000});
-        while (hear()) {
-        }
-        return 0;
     }
     if (script == "flood") {
         for (int64_t at = 0;; ++at)
