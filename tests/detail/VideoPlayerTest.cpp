@@ -850,8 +850,8 @@ TEST_F(VideoPlayerTest, DoneWhileItDecodesEndsTheProcessAtOnce)
     EXPECT_EQ(openVideoCopies(), 0);
 }
 
-// Whatever the video's server does, the window keeps running (its main thread never sleeps
-// 500 ms waiting on anything), "完成" closes the player without waiting, also while the server
+// Whatever the video's server does, the window keeps running (its main thread never sleeps as
+// long as a server holds back, waiting on it), "完成" closes the player without waiting, also while the server
 // holds it up, and the screen says why the video cannot play: "无法获取视频" once the server has
 // sent nothing for the idle limit (shortened here), "视频内容无法读取" for bytes no player can
 // read.
@@ -1005,7 +1005,9 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
             break;
         }
         EXPECT_LT(close(player), 500);
-        EXPECT_LT(watch.longestSleepMs(), 500);
+        // A wait on the server would last as long as it holds back: the idle limit at least. The
+        // system's own short waits (a page read from the disk) stay well under it.
+        EXPECT_LT(watch.longestSleepMs(), idleMs * 2 / 3);
         std::printf("[ sleep    ] %s: longest main-thread sleep %lld ms\n", c.name, qint64(watch.longestSleepMs()));
     }
 }

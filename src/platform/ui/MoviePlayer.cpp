@@ -441,7 +441,7 @@ void MoviePlayer::takePicture(const VideoWire::Picture &p)
 
 void MoviePlayer::takeSound(const VideoWire::Sound &s)
 {
-    if (!m_sound || !m_sound->hasDevice())
+    if (!m_sound)
         return;
     const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
     m_sound->play(QByteArray(reinterpret_cast<const char *>(m_shared + layout.soundOffset(s.slot)), qsizetype(s.bytes)));
@@ -505,7 +505,7 @@ void MoviePlayer::playedToTheEnd()
         return;
     m_lastWord = true;
     // Nothing more is to come of the process; its last sound may still be playing.
-    const bool sound = m_sound && m_sound->hasDevice() && m_soundTrack;
+    const bool sound = m_sound && m_soundTrack;
     VideoSound *keep = sound ? std::exchange(m_sound, nullptr) : nullptr;
     stopProcess();
     if (!keep) {

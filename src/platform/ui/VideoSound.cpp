@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
@@ -15,17 +16,23 @@
 
 namespace {
 
-// Every video's sound is fed from one thread, made once and kept for the app's life: it is
-// never waited for, not even when the app ends.
+// Every video's sound is fed from one thread, made once and kept for the app's life. Its loop ends
+// as the application object goes, before the sound system's own objects do; the app waits for
+// that a moment at most.
+constexpr int kEndWaitMs = 1000;
+QThread *g_soundThread = nullptr;
 QThread *soundThread()
 {
-    static QThread *const thread = [] {
-        auto *t = new QThread;
-        t->setObjectName(QStringLiteral("video sound"));
-        t->start();
-        return t;
-    }();
-    return thread;
+    if (!g_soundThread) {
+        g_soundThread = new QThread;
+        g_soundThread->setObjectName(QStringLiteral("video sound"));
+        g_soundThread->start();
+        qAddPostRoutine([] {
+            g_soundThread->quit();
+            g_soundThread->wait(kEndWaitMs);
+        });
+    }
+    return g_soundThread;
 }
 
 QAudioFormat soundFormat()
@@ -46,8 +53,15 @@ class VideoSoundWorker : public QObject
 {
     Q_OBJECT
 public:
+    // The feed's timer is the worker's child, so that it goes to the sound thread with it.
+    VideoSoundWorker() : m_feed(new QTimer(this)) {}
+
+    // Opened with the first sound: a video without sound never starts the sound system.
     void open()
     {
+        if (m_opened)
+            return;
+        m_opened = true;
         // Qt stops the program listing the devices of a back end that does not load.
         const bool usable = MediaBackend::missingParts().isEmpty();
         const QAudioDevice device = usable ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
@@ -58,14 +72,15 @@ public:
             m_sink->setBufferSize(qsizetype(VideoWire::SoundFormat::bytesFor(VideoSound::BufferMs)));
             m_io = m_sink->start();
         }
-        m_feed.setInterval(kFeedEveryMs);
-        connect(&m_feed, &QTimer::timeout, this, &VideoSoundWorker::feed);
+        m_feed->setInterval(kFeedEveryMs);
+        connect(m_feed, &QTimer::timeout, this, &VideoSoundWorker::feed);
         if (m_io)
-            m_feed.start();
+            m_feed->start();
         emit deviceFound(m_io != nullptr);
     }
     void play(const QByteArray &pcm)
     {
+        open();
         if (!m_io)
             return;
         // A process that sends more than playing can take loses what does not fit.
@@ -107,7 +122,7 @@ public:
     }
     void close()
     {
-        m_feed.stop();
+        m_feed->stop();
         if (m_sink)
             m_sink->stop();
         deleteLater();
@@ -149,11 +164,12 @@ private:
 
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice *m_io = nullptr;
-    QTimer m_feed;
+    QTimer *m_feed;
     std::deque<QByteArray> m_pending;
     qint64 m_pendingBytes = 0;
     qint64 m_taken = 0;
     bool m_finishing = false;
+    bool m_opened = false;
 };
 
 VideoSound::VideoSound(QObject *parent) : QObject(parent)
@@ -166,7 +182,6 @@ VideoSound::VideoSound(QObject *parent) : QObject(parent)
         emit deviceFound(found);
     });
     connect(worker, &VideoSoundWorker::drained, this, &VideoSound::drained);
-    QMetaObject::invokeMethod(worker, &VideoSoundWorker::open, Qt::QueuedConnection);
 }
 
 VideoSound::~VideoSound()
