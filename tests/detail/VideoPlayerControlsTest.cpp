@@ -5,6 +5,7 @@
 // test's own stands in for the video process, except for the screenshots, which the real process
 // plays.
 #include "detail/VideoPlayerViewController.h"
+#include "detail/VideoScreenTest.h"
 #include "e2e/ArticleInEngine.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -17,7 +18,6 @@
 #include "support/PageScripts.h"
 #include "support/PhoneSized.h"
 #include "support/ScriptedHttpServer.h"
-#include "support/StandInScreenTest.h"
 
 #include <QFile>
 #include <QPointer>
@@ -102,35 +102,15 @@ protected:
 // The middle of a widget, in the window's coordinates.
 QPoint middleOf(const QWidget *w) { return w->mapTo(w->window(), w->rect().center()); }
 
-class VideoPlayerControlsTest : public StandInScreenTest
+class VideoPlayerControlsTest : public VideoScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        StandInScreenTest::SetUp();
-        startStandIn();
-        showNavigation();
-    }
-    void TearDown() override
-    {
-        VideoPlayerViewController::setPlayerMaker({});
-        StandInScreenTest::TearDown();
-        stopStandIn();
-    }
-
     // The player presented as the article screens present it, the test's player in it; counts
     // its ends.
     VideoPlayerViewController *present(const QString &path = QLatin1String(kClip))
     {
         VideoPlayerViewController::setPlayerMaker([this](QObject *parent) { return new ScriptedPlayer(parent, &calls); });
         return presentAddress(QUrl(server->baseUrl() + path));
-    }
-    VideoPlayerViewController *presentAddress(const QUrl &address)
-    {
-        auto *player = new VideoPlayerViewController(address);
-        QObject::connect(player, &VideoPlayerViewController::playbackDidFinish, player, [this] { ++finished; });
-        nav->presentViewController(player, false);
-        return player;
     }
     static ScriptedPlayer *scripted(VideoPlayerViewController *player)
     {
@@ -159,7 +139,6 @@ protected:
     }
 
     PlayerCalls calls;
-    int finished = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

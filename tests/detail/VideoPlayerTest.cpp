@@ -5,6 +5,7 @@
 // saying why the video cannot play; the app never decodes a video, the window never waits for a
 // server or the process, and "完成" always closes the screen and ends the process at once.
 #include "detail/VideoPlayerViewController.h"
+#include "detail/VideoScreenTest.h"
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
@@ -17,7 +18,6 @@
 #include "support/PhoneSized.h"
 #include "support/SleptTime.h"
 #include "support/ScriptedHttpServer.h"
-#include "support/StandInScreenTest.h"
 #include "support/ProcessWatch.h"
 
 #include <QDir>
@@ -230,35 +230,10 @@ private:
     PlayerRecord *m_record;
 };
 
-class VideoPlayerTest : public StandInScreenTest
+class VideoPlayerTest : public VideoScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        StandInScreenTest::SetUp();
-        startStandIn();
-        showNavigation();
-    }
-    void TearDown() override
-    {
-        VideoPlayerViewController::setPlayerMaker({});
-        MoviePlayer::setProgram(QStringLiteral(QIYU_VIDEO_PROGRAM));
-        MoviePlayer::setProgramArguments({});
-        MoviePlayer::setWatchedOnly(false);
-        HttpTransport::setDefaultIdleTimeoutMs(10000);
-        AppConfig::instance().reset();
-        StandInScreenTest::TearDown();
-        stopStandIn();
-    }
-
-    // Presented as the article screens present it; counts its ends.
-    VideoPlayerViewController *present(const QUrl &address)
-    {
-        auto *player = new VideoPlayerViewController(address);
-        QObject::connect(player, &VideoPlayerViewController::playbackDidFinish, player, [this] { ++finished; });
-        nav->presentViewController(player, false);
-        return player;
-    }
+    VideoPlayerViewController *present(const QUrl &address) { return presentAddress(address); }
     // The same, the real player's doings written down in `record`.
     VideoPlayerViewController *presentRecorded(const QUrl &address)
     {
@@ -296,7 +271,6 @@ protected:
         return waitAsTimePasses([] { return MoviePlayer::processesRunning() == 0; }, ms);
     }
 
-    int finished = 0;
     PlayerRecord record;
 };
 
