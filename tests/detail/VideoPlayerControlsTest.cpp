@@ -17,6 +17,7 @@
 #include "platform/ui/VideoPictureView.h"
 #include "support/PageScripts.h"
 #include "support/PhoneSized.h"
+#include "support/ProcessWatch.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QFile>
@@ -560,7 +561,7 @@ TEST_P(VideoPlayerScreenshots, PlayingPausedAndAfterGoingToAPlace)
 {
     VideoPlayerViewController *player = presentAddress(QUrl(server->baseUrl() + QLatin1String(kClip)));
     ASSERT_TRUE(waitAsTimePasses([&] { return (player->player() && player->player()->picturesShown() >= 3) || player->playbackEnded(); },
-                                 10000));
+                                 ProcessWatch::PatienceMs));
     ASSERT_FALSE(player->playbackEnded()) << player->message().toStdString();
     MoviePlayer *movie = player->player();
     EXPECT_EQ(movie->duration() / 1000, 4);
@@ -583,7 +584,7 @@ TEST_P(VideoPlayerScreenshots, PlayingPausedAndAfterGoingToAPlace)
     EXPECT_TRUE(movie->isAwaiting());
     EXPECT_TRUE(player->loadingIndicator()->isAnimating());
     shoot("going-to-a-place");
-    EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking() && movie->picturesShown() > picturesBefore; }, 10000));
+    EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking() && movie->picturesShown() > picturesBefore; }, ProcessWatch::PatienceMs));
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
     EXPECT_TRUE(movie->isPaused());
     EXPECT_EQ(player->controls()->playedLabel()->text(), QStringLiteral("0:03"));

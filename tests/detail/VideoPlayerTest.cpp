@@ -255,14 +255,13 @@ protected:
     // closed itself already.
     qint64 close(QPointer<VideoPlayerViewController> player)
     {
-        QPointer<VideoPlayerViewController> alive(player);
         SleptTime slept;
         if (player)
             player->doneButton()->click();
         flushDeletes();
         const qint64 ms = slept.ms();
         EXPECT_FALSE(nav->presentedViewController());
-        EXPECT_FALSE(alive);
+        EXPECT_FALSE(player);
         return ms;
     }
     // Every video process started has ended.

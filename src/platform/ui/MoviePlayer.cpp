@@ -56,18 +56,27 @@ struct Memory
     qint64 residentKb = 0;
     qint64 peakKb = 0;
 };
-std::optional<Memory> memoryOf(qint64 pid)
+// A small text of the kernel's about a process, read at once (nothing when it is gone).
+template <size_t Size>
+std::optional<QByteArray> kernelText(const QByteArray &path)
 {
-    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/status";
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    char text[4096];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    char text[Size];
+    const ssize_t n = ::read(fd, text, sizeof text);
     ::close(fd);
     if (n <= 0)
         return std::nullopt;
-    const QByteArray status(text, n);
+    return QByteArray(text, n);
+}
+
+std::optional<Memory> memoryOf(qint64 pid)
+{
+    const std::optional<QByteArray> text = kernelText<4096>("/proc/" + QByteArray::number(pid) + "/status");
+    if (!text)
+        return std::nullopt;
+    const QByteArray &status = *text;
     const auto field = [&status](const char *name) -> qint64 {
         const qsizetype at = status.indexOf(name);
         if (at < 0)
@@ -84,15 +93,9 @@ QHash<qint64, qint64> readyMsOf(qint64 pid)
     QHash<qint64, qint64> ready;
     const QByteArray tasks = "/proc/" + QByteArray::number(pid) + "/task";
     for (const QString &tid : QDir(QString::fromLatin1(tasks)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QByteArray path = tasks + '/' + tid.toLatin1() + "/schedstat";
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        char text[128];
-        const ssize_t n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
-        if (n > 0)
-            ready.insert(tid.toLongLong(), QByteArray(text, n).simplified().split(' ').value(1).toLongLong() / 1000000);
+        // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
+        if (const std::optional<QByteArray> stat = kernelText<128>(tasks + '/' + tid.toLatin1() + "/schedstat"))
+            ready.insert(tid.toLongLong(), stat->simplified().split(' ').value(1).toLongLong() / 1000000);
     }
     return ready;
 }

@@ -75,7 +75,6 @@ void MoviePositionBar::paintEvent(QPaintEvent *)
         played.setRight(at);
         p.setBrush(Qt::white);
         p.drawRoundedRect(played, radius, radius);
-        p.setBrush(Qt::white);
         p.setPen(QPen(QColor(0, 0, 0, 60), 0.5));
         p.drawEllipse(QPointF(at, track.center().y()), KnobDiameter / 2.0, KnobDiameter / 2.0);
     }

@@ -78,7 +78,7 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     const pid_t pid = pid_t(process->pid());
     // The process says hello once it stands, before it reads anything.
     char hello[VideoWire::MaxMessageBytes];
-    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) > 0; }, 30000));
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) > 0; }, ProcessWatch::PatienceMs));
 
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
     for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
@@ -100,8 +100,8 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     EXPECT_EQ(::getpgid(pid), pid);
     ::close(open);
     process->kill();
-    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, 30000));
-    EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }, 30000));
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
+    EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }, ProcessWatch::PatienceMs));
 }
 
 TEST(VideoProcessLife, ItDiesWithTheApp)
@@ -132,7 +132,7 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
     char hello[VideoWire::MaxMessageBytes];
     EXPECT_GT(::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK), 0) << "the process never stood";
     ASSERT_EQ(::waitpid(app, nullptr, 0), app);
-    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid_t(pid)); }, 30000)) << "the video process outlived the app";
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid_t(pid)); }, ProcessWatch::PatienceMs)) << "the video process outlived the app";
     ::kill(pid, SIGKILL); // whatever happened, nothing is left behind
 }
 
