@@ -780,11 +780,11 @@ TEST_F(VideoPlayerTest, AVideoProcessThatFailsEndsTheVideoNotTheApp)
         if (c.fault) {
             // The fault comes right after the process's first picture, which the app shows
             // whatever comes after it.
-            ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs));
+            ASSERT_TRUE(waitInItsOwnTime(player, [&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs));
             EXPECT_GT(record.pictures, 0) << says(player).toStdString();
         }
         took.start();
-        EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, kPatienceMs))
+        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return player->playbackEnded(); }, kPatienceMs))
             << "nothing said " << took.elapsed() << " ms after the fault";
         const qint64 saidMs = took.elapsed();
         EXPECT_EQ(player->failure(), c.failure);
@@ -1134,7 +1134,7 @@ TEST_F(VideoPlayerTest, AVideoThatRunsOutOfMemorySaysSo)
     });
     AppConfig::instance().setValue(QStringLiteral("VIDEO_MEMORY_MB"), QStringLiteral("200"));
     VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/heavy.mp4")));
-    EXPECT_TRUE(waitAsTimePasses([&] { return player->playbackEnded(); }, kPatienceMs));
+    EXPECT_TRUE(waitInItsOwnTime(player, [&] { return player->playbackEnded(); }, kPatienceMs));
     EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(noVideoProcessLeft(kPatienceMs));

@@ -9,7 +9,10 @@
 #include "platform/ui/MoviePlayer.h"
 #include "support/StandInScreenTest.h"
 
+#include <QPointer>
 #include <QUrl>
+
+#include <functional>
 
 class VideoScreenTest : public StandInScreenTest
 {
@@ -39,6 +42,29 @@ protected:
         QObject::connect(player, &VideoPlayerViewController::playbackDidFinish, player, [this] { ++finished; });
         nav->presentViewController(player, false);
         return player;
+    }
+
+    // Waits for `done` until the player's video process has had `ms` of its own time
+    // (MoviePlayer::ownTimeMs), the app's clock moving along with real time. The process runs
+    // below the window's priority: on a machine kept busy by other work it may get little of the
+    // processors, and only its own time says how long it has had to do what the test waits for.
+    // Real time bounds the wait only far beyond (the test program's own limit is near).
+    bool waitInItsOwnTime(QPointer<VideoPlayerViewController> player, const std::function<bool()> &done, qint64 ms)
+    {
+        constexpr int kRealLimitMs = 240000;
+        qint64 had = 0;
+        qint64 last = -1;
+        bool outOfPatience = false;
+        const bool ended = waitAsTimePasses([&] {
+            if (done())
+                return true;
+            const qint64 now = player && player->player() ? player->player()->ownTimeMs() : clock.nowMs();
+            if (last >= 0)
+                had += std::max<qint64>(0, now - last);
+            last = now;
+            return (outOfPatience = had >= ms);
+        }, kRealLimitMs);
+        return ended && !outOfPatience;
     }
 
     int finished = 0;
