@@ -1,6 +1,7 @@
 #pragma once
 // Looking at processes a test started, from outside (header only).
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -42,6 +43,20 @@ inline bool killedOrEnded(qint64 pid)
         }
     }
     return false;
+}
+
+// Waits until `pid` gives the number of a program that is being started, delivering only the
+// posted events meanwhile (where its start is told): nothing the program says, nor its end, is
+// heard yet. 0 when it did not start.
+inline qint64 startedPid(const std::function<qint64()> &pid, int ms = PatienceMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (pid() == 0 && clock.elapsed() <= ms) {
+        QCoreApplication::sendPostedEvents();
+        QTest::qSleep(1);
+    }
+    return pid();
 }
 
 // Waits for `done`, the event loop running meanwhile.

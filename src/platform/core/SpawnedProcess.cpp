@@ -1,11 +1,23 @@
 #include "platform/core/SpawnedProcess.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -15,6 +27,142 @@ namespace {
 
 int g_running = 0;
 
+// A thread of its own that runs what it is handed in turn: made on first use, never ended. A
+// process forked from the app makes its own.
+class OwnThread
+{
+public:
+    void add(std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_work.push_back(std::move(work));
+        }
+        m_moved.notify_one();
+    }
+
+    // The thread that starts the app's programs: their parent, so it lives as long as the app.
+    static OwnThread &starter() { return made(s_starter); }
+    // The thread that reaps them: taking an ended program's last leave can hold the system's
+    // call for long (on a busy machine, seconds), which is not for the window to wait on, nor
+    // for the next program's start.
+    static OwnThread &reaper() { return made(s_reaper); }
+
+private:
+    static OwnThread &made(OwnThread *&thread)
+    {
+        static const bool forgottenInForks = ::pthread_atfork(nullptr, nullptr, [] {
+            s_starter = nullptr;
+            s_reaper = nullptr;
+        }) == 0;
+        Q_UNUSED(forgottenInForks);
+        if (!thread)
+            thread = new OwnThread; // lives as long as the app
+        return *thread;
+    }
+    OwnThread()
+    {
+        std::thread([this] {
+            // The app's signals are the main thread's to take.
+            sigset_t all;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            for (;;) {
+                std::function<void()> work;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_moved.wait(lock, [this] { return !m_work.empty(); });
+                    work = std::move(m_work.front());
+                    m_work.pop_front();
+                }
+                work();
+            }
+        }).detach();
+    }
+
+    static inline OwnThread *s_starter = nullptr;
+    static inline OwnThread *s_reaper = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_moved;
+    std::deque<std::function<void()>> m_work;
+};
+
+// What one program is started with, kept until it has.
+struct Spawning
+{
+    QByteArray path;
+    QList<QByteArray> words;   // its arguments, its path first
+    QList<QByteArray> entries; // its environment
+    QList<int> copies;         // copies of the descriptors it is handed, in their order
+
+    // Starts it (the calling thread held until it runs); its pid, or 0 when it could not start.
+    pid_t spawn()
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        for (int i = 0; i < copies.size(); ++i)
+            posix_spawn_file_actions_adddup2(&actions, copies[i], 3 + i);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3 + int(copies.size()));
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // Signals the app ignores or blocks are the program's own to decide.
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        // A process group of its own (numbered by its pid): a kill reaches whatever it started.
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        std::vector<char *> argv;
+        for (QByteArray &w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (QByteArray &e : entries)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        const int failed = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        for (int c : std::exchange(copies, {}))
+            ::close(c);
+        return failed ? 0 : pid;
+    }
+};
+
+// Ends a started program and whatever it started: not yet reaped, its number is still its group's.
+void killGroup(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+}
+
+// Reaps a program that has ended or been killed, off the main thread.
+void reap(qint64 pid)
+{
+    if (pid > 0)
+        OwnThread::reaper().add([pid] { ::waitpid(pid_t(pid), nullptr, 0); });
+}
+
+// The status waitpid would give for what waitid told.
+int waitStatus(const siginfo_t &info)
+{
+    switch (info.si_code) {
+    case CLD_EXITED:
+        return (info.si_status & 0xff) << 8;
+    case CLD_KILLED:
+        return info.si_status & 0x7f;
+    case CLD_DUMPED:
+        return (info.si_status & 0x7f) | 0x80;
+    default:
+        return 0;
+    }
+}
+
 }
 
 SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList &arguments, const QList<int> &descriptors,
@@ -23,70 +171,71 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
     // Each given descriptor goes to its place through a copy above every place, so that no
     // place is taken by another's source; the copies close at exec, as does every other
     // descriptor of the app.
-    QList<int> copies;
+    auto spawning = std::make_shared<Spawning>();
     for (int fd : descriptors) {
         const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3 + int(descriptors.size()));
         if (copy < 0) {
-            for (int c : copies)
+            for (int c : spawning->copies)
                 ::close(c);
             return nullptr;
         }
-        copies << copy;
+        spawning->copies << copy;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    for (int i = 0; i < copies.size(); ++i)
-        posix_spawn_file_actions_adddup2(&actions, copies[i], 3 + i);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3 + int(copies.size()));
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Signals the app ignores or blocks are the program's own to decide.
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    // A process group of its own (numbered by its pid): a kill reaches whatever it started.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-    const QByteArray path = program.toLocal8Bit();
-    QList<QByteArray> words{path};
+    spawning->path = program.toLocal8Bit();
+    spawning->words << spawning->path;
     for (const QString &a : arguments)
-        words << a.toLocal8Bit();
-    std::vector<char *> argv;
-    for (QByteArray &w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+        spawning->words << a.toLocal8Bit();
     // Only what the caller names: the app's environment (its addresses, tokens, folders) stays
     // the app's.
-    QList<QByteArray> entries;
     for (const QString &e : environment)
         if (e.indexOf(QLatin1Char('=')) > 0)
-            entries << e.toLocal8Bit();
-    std::vector<char *> envp;
-    for (QByteArray &e : entries)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    for (int c : copies)
-        ::close(c);
-    if (failed)
-        return nullptr;
-    return new SpawnedProcess(pid);
+            spawning->entries << e.toLocal8Bit();
+
+    auto *process = new SpawnedProcess;
+    const QPointer<SpawnedProcess> self(process);
+    OwnThread::starter().add([spawning, self] {
+        const pid_t pid = spawning->spawn();
+        int pidfd = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+        if (pidfd >= 0)
+            ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app) {
+            killGroup(pid);
+            if (pidfd >= 0)
+                ::close(pidfd);
+            return;
+        }
+        QMetaObject::invokeMethod(app, [self, pid, pidfd] {
+            if (self) {
+                self->spawned(pid, pidfd);
+                return;
+            }
+            // Its owner went while it started: it goes too.
+            killGroup(pid);
+            reap(pid);
+            if (pidfd >= 0)
+                ::close(pidfd);
+        }, Qt::QueuedConnection);
+    });
+    return process;
 }
 
-SpawnedProcess::SpawnedProcess(qint64 pid) : m_pid(pid)
+SpawnedProcess::SpawnedProcess() { ++g_running; }
+
+void SpawnedProcess::spawned(qint64 pid, int pidfd)
 {
-    ++g_running;
-    m_pidfd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (pid <= 0) {
+        m_running = false;
+        --g_running;
+        if (m_killed)
+            deleteLater();
+        else
+            emit couldNotStart();
+        return;
+    }
+    m_pid = pid;
+    m_pidfd = pidfd;
     if (m_pidfd >= 0) {
-        ::fcntl(m_pidfd, F_SETFD, FD_CLOEXEC);
         m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &SpawnedProcess::look);
     } else {
@@ -94,6 +243,10 @@ SpawnedProcess::SpawnedProcess(qint64 pid) : m_pid(pid)
         connect(m_poll, &QTimer::timeout, this, &SpawnedProcess::look);
         m_poll->start(100);
     }
+    if (m_killed)
+        killGroup(m_pid); // gone once the system has ended it
+    else
+        emit started();
 }
 
 SpawnedProcess::~SpawnedProcess()
@@ -102,8 +255,9 @@ SpawnedProcess::~SpawnedProcess()
         // Gone with its owner: the program goes too, with its group, and is reaped when the system
         // has ended it (a child nobody waits for is reaped with the app). Not yet reaped, its
         // number is still its group's.
-        ::kill(-pid_t(m_pid), SIGKILL);
-        ::waitpid(pid_t(m_pid), nullptr, WNOHANG);
+        // Still starting, it goes as soon as it has started.
+        killGroup(m_pid);
+        reap(m_pid);
         --g_running;
     }
     if (m_pidfd >= 0)
@@ -119,30 +273,30 @@ void SpawnedProcess::kill()
         return;
     }
     m_killed = true;
+    disconnect(this, &SpawnedProcess::started, nullptr, nullptr);
+    disconnect(this, &SpawnedProcess::couldNotStart, nullptr, nullptr);
     disconnect(this, &SpawnedProcess::ended, nullptr, nullptr);
-    ::kill(-pid_t(m_pid), SIGKILL); // not yet reaped: its number is still its group's
+    killGroup(m_pid); // still starting, it goes as soon as it has started
 }
 
 void SpawnedProcess::look()
 {
     if (!m_running)
         return;
+    // Looked at without reaping it: the reaper takes its leave.
     siginfo_t info{};
-    const bool over = ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
-    if (over && info.si_pid == 0)
+    if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        if (errno != ECHILD)
+            return;
+        info.si_code = 0; // reaped by another
+    } else if (info.si_pid == 0) {
         return; // still running
-    // Ended but not yet reaped, so its number is still its group's: whatever it started and left
-    // behind ends with it.
-    if (over)
-        ::kill(-pid_t(m_pid), SIGKILL);
-    int status = 0;
-    const pid_t reaped = ::waitpid(pid_t(m_pid), &status, WNOHANG);
-    if (reaped == 0)
-        return; // still running
-    if (reaped < 0 && errno != ECHILD)
-        return;
-    if (reaped < 0)
-        status = 0; // reaped by another
+    } else {
+        // Ended but not yet reaped, so its number is still its group's: whatever it started and
+        // left behind ends with it.
+        killGroup(m_pid);
+        reap(m_pid);
+    }
     m_running = false;
     --g_running;
     if (m_notifier)
@@ -152,5 +306,5 @@ void SpawnedProcess::look()
     if (m_killed)
         deleteLater();
     else
-        emit ended(status);
+        emit ended(waitStatus(info));
 }

@@ -9,40 +9,53 @@ class QTimer;
 
 // A program of the app's started with the descriptors and the environment it is given and nothing
 // else of the app's, in a process group of its own, and watched without ever being waited for: it
-// says when the program has ended, and a kill ends it at once with whatever it started, the object
-// going by itself once the system has ended the program.
+// says when the program stands and when it has ended, and a kill ends it at once with whatever it
+// started, the object going by itself once the system has ended the program.
 //
 // Started with posix_spawn, whose child runs no code of ours between fork and exec (so it is
-// sound under the sanitizers too); watched through a process descriptor (pidfd), or by a look
-// every 100 ms where the system has none. Main thread only.
+// sound under the sanitizers too). The system holds the thread that spawns until the new program
+// runs, which on a machine kept busy can be a good part of a second, so the spawning is done by a
+// thread of its own that lives as long as the app (it is the program's parent: a program that asks
+// to die with its parent dies with the app, not earlier). Watched through a process descriptor
+// (pidfd), or by a look every 100 ms where the system has none, and reaped by another thread of
+// its own (the system may take long over an ended program's last leave). Main thread only.
 class SpawnedProcess : public QObject
 {
     Q_OBJECT
 public:
-    // Starts `program` with `arguments`; `descriptors` become its descriptors 3, 4, 5 and so on;
-    // its input and output are /dev/null, its error output the app's; its environment is
-    // `environment` ("NAME=value" entries) and nothing of the app's. It leads a process group of
-    // its own, which ends with it. Nothing when it could not start.
+    // Starts `program` with `arguments`; `descriptors` become its descriptors 3, 4, 5 and so on
+    // (the caller may close its own at once); its input and output are /dev/null, its error
+    // output the app's; its environment is `environment` ("NAME=value" entries) and nothing of the
+    // app's. It leads a process group of its own, which ends with it. Returns at once, the program
+    // still starting; `started` or `couldNotStart` follows. Nothing when its descriptors could not
+    // be handed on.
     static SpawnedProcess *start(const QString &program, const QStringList &arguments, const QList<int> &descriptors,
                                  const QStringList &environment = {});
     ~SpawnedProcess() override;
 
+    // 0 until it has started.
     qint64 pid() const { return m_pid; }
-    // Not yet ended (or ended, and not yet noticed).
+    // Starting, or not yet ended (or ended, and not yet noticed).
     bool isRunning() const { return m_running; }
-    // Ends the program and its process group at once (SIGKILL) and lets the object go once the
-    // system has ended the program. The caller hears nothing more of it.
+    // Ends the program and its process group at once (SIGKILL), or as soon as it has started,
+    // and lets the object go once the system has ended the program. The caller hears nothing
+    // more of it.
     void kill();
 
-    // How many spawned programs have not been seen to end.
+    // How many spawned programs are starting or have not been seen to end.
     static int running();
 
 signals:
+    // The program runs: its pid is known.
+    void started();
+    // The program could not be started (it is not there, not a program, or the system refused).
+    void couldNotStart();
     // The program ended; `status` as waitpid gives it (0 when another reaped it first).
     void ended(int status);
 
 private:
-    explicit SpawnedProcess(qint64 pid);
+    SpawnedProcess();
+    void spawned(qint64 pid, int pidfd);
     void look();
 
     qint64 m_pid = 0;

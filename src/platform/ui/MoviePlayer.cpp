@@ -229,25 +229,35 @@ void MoviePlayer::play(int video, QSize box)
         QMetaObject::invokeMethod(this, [this] { tellFailure(Failure::MissingPart); }, Qt::QueuedConnection);
         return;
     }
-    if (limited) {
-        // The system's limit, set by the app as well: the process reads nothing of the video
-        // before the app has told it the first bytes have come, which is after this.
-        const rlimit data{rlim_t(m_limitMb) << 20, rlim_t(m_limitMb) << 20};
-        ::prlimit(pid_t(m_process->pid()), RLIMIT_DATA, &data, nullptr);
-    }
-    m_pid = m_process->pid();
+    // The process starts in a moment: what the app says meanwhile waits in the socket for it.
+    m_limited = limited;
+    connect(m_process, &SpawnedProcess::started, this, &MoviePlayer::processStarted);
+    connect(m_process, &SpawnedProcess::couldNotStart, this, [this] { failNow(Failure::MissingPart); });
     connect(m_process, &SpawnedProcess::ended, this, &MoviePlayer::processEnded);
 
     m_sound = new VideoSound(this);
     connect(m_sound, &VideoSound::deviceFound, this, [this](bool found) { m_soundDevice = found; });
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readProcess(false); });
+    m_floodClock.start();
+    if (!m_unsent.empty() && send(m_unsent))
+        m_unsent.clear();
+}
+
+void MoviePlayer::processStarted()
+{
+    m_pid = m_process->pid();
+    if (m_limited) {
+        // The system's limit, set by the app as well (the process sets it itself before it
+        // reads a byte of the video).
+        const rlimit data{rlim_t(m_limitMb) << 20, rlim_t(m_limitMb) << 20};
+        ::prlimit(pid_t(m_pid), RLIMIT_DATA, &data, nullptr);
+    }
+    // Watched from the moment it runs: how long the system took to start it is not its own.
     m_ownHeardMs = ownTimeMs();
     m_watchedAtMs = Scheduler::current().nowMs();
-    m_floodClock.start();
     m_watch = Scheduler::current().scheduleRepeating(WatchEveryMs, this, [this] { watch(); });
-    if (!m_unsent.empty())
-        send(std::exchange(m_unsent, {}));
+    emit started();
 }
 
 void MoviePlayer::tellCame(qint64 received, qint64 length, bool complete, bool failed)

@@ -120,6 +120,8 @@ public:
     static QString program();
 
 signals:
+    // The process runs: processId() is known.
+    void started();
     void firstPicture();
     void pictureChanged();
     void positionChanged(qint64 ms);
@@ -151,6 +153,7 @@ private:
     bool send(const std::vector<char> &bytes);
     bool flooding();
     void watch();
+    void processStarted();
     void processEnded();
     // The process said its last word: the video played to its end (once its sound has played).
     void playedToTheEnd();
@@ -162,6 +165,7 @@ private:
 
     SpawnedProcess *m_process = nullptr; // goes by itself once killed
     qint64 m_pid = 0;
+    bool m_limited = false; // the app sets the system's data limit too
     int m_socket = -1;
     QSocketNotifier *m_notifier = nullptr;
     const uchar *m_shared = nullptr;

@@ -39,7 +39,14 @@ TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndAGroupOfItsOwn)
         ::close(told[1]);
         ::close(hold[0]);
         ASSERT_TRUE(process);
+        // The window does not wait for the program to run: it hears of it through its events.
+        EXPECT_EQ(process->pid(), 0);
+        EXPECT_TRUE(process->isRunning());
+        bool started = false;
+        QObject::connect(process, &SpawnedProcess::started, [&] { started = true; });
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return started; }));
         const pid_t pid = pid_t(process->pid());
+        ASSERT_GT(pid, 0);
         char stands = 0;
         EXPECT_EQ(::read(told[0], &stands, 1), 1);
         ::close(told[0]);
@@ -77,6 +84,7 @@ TEST(SpawnedProcess, WhatItStartedEndsWithIt)
         ::close(told[1]);
         ::close(hold[0]);
         ASSERT_TRUE(process);
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return process->pid() != 0; }));
         const pid_t pid = pid_t(process->pid());
         char text[32] = {};
         for (size_t got = 0; got + 1 < sizeof text && ::read(told[0], text + got, 1) == 1 && text[got] != '\n';)
@@ -106,6 +114,49 @@ TEST(SpawnedProcess, WhatItStartedEndsWithIt)
         EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(started); }, ProcessWatch::PatienceMs)) << "what it started outlived it";
         ::kill(started, SIGKILL); // whatever happened, nothing is left behind
     }
+}
+
+// A program its owner gives up on while it is still starting goes as soon as it runs; one that
+// cannot start says so, and neither is counted afterwards.
+TEST(SpawnedProcess, OneGivenUpOnWhileStartingGoesAndOneThatCannotStartSaysSo)
+{
+    enum class GiveUp { Killed, OwnerGone };
+    for (GiveUp giveUp : {GiveUp::Killed, GiveUp::OwnerGone}) {
+        SCOPED_TRACE(giveUp == GiveUp::Killed ? "killed" : "its owner gone");
+        // It holds the pipe's end until it ends (as does nothing it starts): the end of file is its end.
+        int told[2];
+        ASSERT_EQ(::pipe2(told, O_CLOEXEC | O_NONBLOCK), 0);
+        SpawnedProcess *process = SpawnedProcess::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 100 3>&-")},
+                                                        {told[1]});
+        ::close(told[1]);
+        ASSERT_TRUE(process);
+        ASSERT_EQ(process->pid(), 0);
+        bool heard = false;
+        QObject::connect(process, &SpawnedProcess::started, [&] { heard = true; });
+        QObject::connect(process, &SpawnedProcess::ended, [&] { heard = true; });
+        if (giveUp == GiveUp::Killed)
+            process->kill();
+        else
+            delete process;
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] {
+            char byte;
+            return ::read(told[0], &byte, 1) == 0;
+        })) << "the program runs on";
+        ::close(told[0]);
+        EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }));
+        EXPECT_FALSE(heard) << "its owner heard of it after giving it up";
+    }
+
+    SpawnedProcess *missing = SpawnedProcess::start(QStringLiteral("/nonexistent/program"), {}, {});
+    ASSERT_TRUE(missing);
+    bool couldNot = false, started = false;
+    QObject::connect(missing, &SpawnedProcess::couldNotStart, [&] { couldNot = true; });
+    QObject::connect(missing, &SpawnedProcess::started, [&] { started = true; });
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return couldNot; }));
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(missing->isRunning());
+    EXPECT_EQ(SpawnedProcess::running(), 0);
+    delete missing;
 }
 
 }

@@ -55,8 +55,9 @@ protected:
         QObject::connect(&player, &MoviePlayer::ended, [&] { run.outcome = Outcome::Played; });
         QObject::connect(&player, &MoviePlayer::failed, [&] { run.outcome = Outcome::Failed; });
         QObject::connect(&player, &MoviePlayer::pictureChanged, [&] { run.pictures = player.picturesShown(); });
+        QObject::connect(&player, &MoviePlayer::started, [&] { run.pid = player.processId(); });
         player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
-        run.pid = player.processId();
+        EXPECT_NE(ProcessWatch::startedPid([&] { return run.pid; }), 0) << "it did not start";
         // Words of the app's that a process which ends at once leaves unread: the app's socket
         // then reports a reset before it gives what the process said.
         player.tellCame(1000, 1000, true, false);
@@ -131,8 +132,10 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         Outcome outcome = Outcome::None;
         QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
         QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+        qint64 pid = 0;
+        QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
         player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
-        const qint64 pid = player.processId();
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }));
         qint64 endedAfterMs = -1;
         for (qint64 moved = 0; moved <= 2 * MoviePlayer::StillMs && outcome == Outcome::None; moved += 100) {
             const qint64 heard = player.position();
@@ -177,6 +180,7 @@ TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)
     MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("awaiting")});
     MoviePlayer player;
     player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return player.processId() != 0; }));
     QFile limits(QStringLiteral("/proc/%1/limits").arg(player.processId()));
     ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
     const QByteArray text = limits.readAll();

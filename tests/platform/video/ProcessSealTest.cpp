@@ -149,7 +149,9 @@ public:
         ::close(std::exchange(m_process, -1));
         if (!r.process)
             return r;
-        r.pid = pid_t(r.process->pid());
+        r.pid = pid_t(ProcessWatch::startedPid([&] { return r.process->pid(); }));
+        if (r.pid == 0)
+            return r;
         char record[256];
         for (;;) {
             pollfd ready{m_app, POLLIN, 0};

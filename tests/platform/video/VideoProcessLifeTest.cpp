@@ -75,6 +75,7 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     ASSERT_GE(open, 0);
     SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures});
     ASSERT_TRUE(process);
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return process->pid() != 0; }));
     const pid_t pid = pid_t(process->pid());
     // The process says hello once it stands, before it reads anything.
     char hello[VideoWire::MaxMessageBytes];
@@ -116,7 +117,7 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
     if (app == 0) {
         int pid = 0;
         if (SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures}))
-            pid = int(process->pid());
+            pid = int(ProcessWatch::startedPid([process] { return process->pid(); }));
         // It ends once the process stands (has said hello).
         char hello[VideoWire::MaxMessageBytes];
         for (int i = 0; pid > 0 && i < 3000 && ::recv(d.app, hello, sizeof hello, MSG_DONTWAIT | MSG_PEEK) <= 0; ++i)
