@@ -217,8 +217,8 @@ public:
     }
     void play(int video, QSize box) override
     {
+        connect(this, &MoviePlayer::started, this, [this] { m_record->pid = processId(); });
         MoviePlayer::play(video, box);
-        m_record->pid = processId();
     }
     void tellCame(qint64 received, qint64 length, bool complete, bool failed) override
     {
@@ -1097,13 +1097,14 @@ TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
         finished = 0;
         // Played to its end, the player closes itself; one that cannot play stays, saying why.
         QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + c.path));
-        ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || !player || player->playbackEnded(); }, kPatienceMs));
+        ASSERT_TRUE(waitInItsOwnTime(player, [&] { return record.pictures > 0 || !player || player->playbackEnded(); }, kPatienceMs));
+        // Its sound plays as long as it lasts: that long, beyond the patience for the rest.
         qint64 position = 0;
-        EXPECT_TRUE(waitAsTimePasses([&] {
+        EXPECT_TRUE(waitInItsOwnTime(player, [&] {
             if (player && player->player())
                 position = std::max(position, player->player()->position());
             return !player || player->playbackEnded();
-        }, kPatienceMs));
+        }, c.soundTenths * 100 + kPatienceMs));
         EXPECT_EQ(player ? says(player) : QString(), QString());
         EXPECT_EQ(finished, 1);
         EXPECT_TRUE(record.sound);
