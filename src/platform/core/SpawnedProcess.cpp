@@ -252,10 +252,9 @@ void SpawnedProcess::spawned(qint64 pid, int pidfd)
 SpawnedProcess::~SpawnedProcess()
 {
     if (m_running) {
-        // Gone with its owner: the program goes too, with its group, and is reaped when the system
-        // has ended it (a child nobody waits for is reaped with the app). Not yet reaped, its
-        // number is still its group's.
-        // Still starting, it goes as soon as it has started.
+        // Gone with its owner: the program goes too, with its group (not yet reaped, its number is
+        // still its group's), and the reaper takes its leave. Still starting, it goes as soon as it
+        // has started.
         killGroup(m_pid);
         reap(m_pid);
         --g_running;
