@@ -263,6 +263,16 @@ protected:
                               " return e ? parseFloat(getComputedStyle(e).fontSize)"
                               " * window.devicePixelRatio : 0; })()");
     }
+    // What the engine holds as the page's zoom, and the scale its document declares: said when
+    // the size drawn is not the one chosen.
+    static std::string zoomOf(WebView &web)
+    {
+        auto *engine = dynamic_cast<EngineWebView *>(&web);
+        const QVariant declared = evaluateNow(web, QStringLiteral("(function () { var m = document.querySelector('meta[name=viewport]');"
+                                                                  " return m ? m.content : ''; })()"));
+        return " (the engine's zoom " + std::to_string(engine ? engine->engineView()->page()->zoomFactor() : 0.0)
+               + ", the viewport " + declared.toString().toStdString() + ")";
+    }
     // Waits for a page reloaded with a new size to show it; the last size seen. The engine may
     // drop a script sent while the page reloads: that one is asked again.
     static double drawnTextSizeOnceAt(WebView &web, double expected)
@@ -306,7 +316,7 @@ TEST_F(ArticleOnNarrowScreen, TheChosenTextSizeReachesThePageAndTheArticlesAfter
         chooser->slideTo(c.position);
         QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
         flushDeletes();
-        EXPECT_NEAR(drawnTextSizeOnceAt(*screen->web(), bodyPx * c.scale), bodyPx * c.scale, 0.05) << c.label;
+        EXPECT_NEAR(drawnTextSizeOnceAt(*screen->web(), bodyPx * c.scale), bodyPx * c.scale, 0.05) << c.label << zoomOf(*screen->web());
         if (c.shot)
             EXPECT_EQ(shoot(QString::fromLatin1(c.shot)).size(), Screen::Small);
     }
