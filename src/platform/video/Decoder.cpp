@@ -20,6 +20,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,12 @@ constexpr int kIoBufferBytes = 64 * 1024;
 // A picture's time further than this from the one before is a jump, not a wait.
 constexpr int64_t kLongestGapMs = 5000;
 constexpr int64_t kFallbackPictureMs = 40;
+// Picture packets read while the pictures' queue is full wait, so that the file is read on and
+// its sound decoded however long its pictures take; this many at most, and only while the file
+// has come well past the demuxer's place (a read of bytes still to come would hold them up).
+constexpr size_t kMostHeldPackets = 150;
+constexpr int64_t kMostHeldBytes = 32LL << 20;
+constexpr int64_t kReadAheadBytes = 1LL << 20;
 
 bool isPictureKind(AVCodecID id) { return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC; }
 bool isSoundKind(AVCodecID id) { return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3; }
@@ -123,12 +130,24 @@ struct Decoder::Run
     int64_t soundEndMs = -1;  // where the sound taken last ends
     int64_t soundShift = 0;
     int64_t skipUntilMs = -1; // after a seek: what comes before this is left out
+    int64_t originUs = 0;     // where the file's timeline starts
+    std::deque<AVPacket *> held; // picture packets waiting for room in the queue
+    int64_t heldBytes = 0;
     uint32_t generation = 0;
     int shown = 0;
     bool soundOff = false;
 
+    void dropHeld()
+    {
+        for (AVPacket *p : held)
+            av_packet_free(&p);
+        held.clear();
+        heldBytes = 0;
+    }
+
     ~Run()
     {
+        dropHeld();
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&resampler);
@@ -225,18 +244,39 @@ AVCodecContext *openDecoder(const AVStream *stream, const Decoder::Settings &set
     return context;
 }
 
-// Where a frame stands in its stream, in milliseconds from the stream's start; nothing when it
-// does not say.
-std::optional<int64_t> frameMs(const AVFrame *frame, const AVStream *stream)
+// A time of `stream` in microseconds; nothing for none, or one too far out to reckon with.
+std::optional<int64_t> streamUs(int64_t at, const AVStream *stream)
 {
-    int64_t at = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     if (at == AV_NOPTS_VALUE || stream->time_base.num <= 0 || stream->time_base.den <= 0)
         return std::nullopt;
-    if (stream->start_time != AV_NOPTS_VALUE && at >= INT64_MIN / 2 && stream->start_time >= INT64_MIN / 2
-        && at <= INT64_MAX / 2 && stream->start_time <= INT64_MAX / 2)
-        at -= stream->start_time;
-    const int64_t ms = av_rescale_q(at, stream->time_base, AVRational{1, 1000});
-    if (ms == AV_NOPTS_VALUE || ms < -kLongestGapMs || ms > INT64_MAX / 4)
+    const int64_t us = av_rescale_q(at, stream->time_base, AV_TIME_BASE_Q);
+    if (us < INT64_MIN / 4 || us > INT64_MAX / 4)
+        return std::nullopt;
+    return us;
+}
+
+// Every track is placed on the file's one timeline, which starts where its earliest track does:
+// a track that starts later plays later.
+int64_t timelineOriginUs(std::initializer_list<const AVStream *> streams)
+{
+    std::optional<int64_t> origin;
+    for (const AVStream *stream : streams)
+        if (stream)
+            if (const std::optional<int64_t> start = streamUs(stream->start_time, stream))
+                origin = std::min(origin.value_or(*start), *start);
+    return origin.value_or(0);
+}
+
+// Where a frame stands on the file's timeline, in milliseconds from its start; nothing when it
+// does not say.
+std::optional<int64_t> frameMs(const AVFrame *frame, const AVStream *stream, int64_t originUs)
+{
+    const std::optional<int64_t> us =
+        streamUs(frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts, stream);
+    if (!us)
+        return std::nullopt;
+    const int64_t ms = (*us - originUs) / 1000;
+    if (ms < -kLongestGapMs || ms > INT64_MAX / 4)
         return std::nullopt;
     return std::max<int64_t>(0, ms);
 }
@@ -311,6 +351,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         fail(AVERROR(ENOMEM));
         return;
     }
+    r.originUs = timelineOriginUs({r.pictureStream, r.soundStream});
     const int64_t durationMs = r.format->duration > 0 ? r.format->duration / 1000 : 0;
     const int turns = quarterTurns(r.pictureStream);
     const bool sideways = turns % 2 == 1;
@@ -334,7 +375,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         // Times that jump (an edit an hour on, a broken table) are closed up: a picture comes
         // a picture's length after the one before.
         const int64_t last = r.lastPictureMs;
-        int64_t at = frameMs(f, r.pictureStream).value_or(last + kFallbackPictureMs) + r.pictureShift;
+        int64_t at = frameMs(f, r.pictureStream, r.originUs).value_or(last + kFallbackPictureMs) + r.pictureShift;
         if (last >= 0 && (at < last || at - last > kLongestGapMs)) {
             r.pictureShift += last + kFallbackPictureMs - at;
             at = last + kFallbackPictureMs;
@@ -413,7 +454,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         sound.pcm.resize(size_t(made) * VideoWire::SoundFormat::BytesPerFrame);
         sound.durationMs = int64_t(made) * 1000 / VideoWire::SoundFormat::Rate;
         // Sound whose times jump is closed up as pictures are: it follows on from the sound before.
-        int64_t at = frameMs(f, r.soundStream).value_or(std::max<int64_t>(0, r.soundEndMs)) + r.soundShift;
+        int64_t at = frameMs(f, r.soundStream, r.originUs).value_or(std::max<int64_t>(0, r.soundEndMs)) + r.soundShift;
         if (r.soundEndMs >= 0 && (at < r.soundEndMs - kLongestGapMs || at - r.soundEndMs > kLongestGapMs)) {
             r.soundShift += r.soundEndMs - at;
             at = r.soundEndMs;
@@ -462,10 +503,9 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         r.io->error = 0;
         r.io->eof_reached = 0;
         const AVStream *stream = r.pictureStream;
-        int64_t at = av_rescale_q(to.positionMs, AVRational{1, 1000}, stream->time_base);
-        if (stream->start_time != AV_NOPTS_VALUE && stream->start_time > 0 && at <= INT64_MAX - stream->start_time)
-            at += stream->start_time;
-        av_seek_frame(r.format, stream->index, at, AVSEEK_FLAG_BACKWARD);
+        const int64_t us = std::min<int64_t>(to.positionMs, INT64_MAX / 4000) * 1000 + r.originUs;
+        av_seek_frame(r.format, stream->index, av_rescale_q(us, AV_TIME_BASE_Q, stream->time_base), AVSEEK_FLAG_BACKWARD);
+        r.dropHeld();
         avcodec_flush_buffers(r.pictures);
         if (r.sound)
             avcodec_flush_buffers(r.sound);
@@ -476,25 +516,36 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         r.skipUntilMs = to.positionMs;
     };
 
+    // Whether the file may be read on while picture packets wait.
+    const auto mayReadAhead = [&] {
+        return r.held.size() < kMostHeldPackets && r.heldBytes < kMostHeldBytes && m_file.hasAhead(kReadAheadBytes);
+    };
     bool atEnd = false;
+    bool readAll = false;
     while (!m_stopped) {
         if (const std::optional<SeekTo> to = takeSeek()) {
             goTo(*to);
             atEnd = false;
+            readAll = false;
             continue;
         }
         if (atEnd) {
             awaitSeek();
             continue;
         }
-        const int read = av_read_frame(r.format, r.packet);
-        if (AllocationWatch::refused() || read == AVERROR(ENOMEM)) {
-            fail(AVERROR(ENOMEM));
-            return;
+        // Waiting picture packets are decoded as the queue has room for their pictures; all of
+        // them (waiting for room) once the file is read or no more may wait.
+        if (!r.held.empty() && (readAll || m_queue.hasPictureRoom() || !mayReadAhead())) {
+            AVPacket *packet = r.held.front();
+            r.held.pop_front();
+            r.heldBytes -= packet->size;
+            const Next next = decode(r.pictures, packet);
+            av_packet_free(&packet);
+            if (next == Next::Stop)
+                return;
+            continue;
         }
-        if (read == AVERROR_EXIT)
-            continue; // a read stopped for a seek, or the stop
-        if (read < 0) {
+        if (readAll) {
             // The end of the file, or as far as it could be read: the pictures held back come out.
             const Next last = decode(r.pictures, nullptr);
             if (last == Next::Stop)
@@ -509,10 +560,29 @@ void Decoder::run(std::function<void(const Opened &)> opened)
             atEnd = true;
             continue;
         }
+        const int read = av_read_frame(r.format, r.packet);
+        if (AllocationWatch::refused() || read == AVERROR(ENOMEM)) {
+            fail(AVERROR(ENOMEM));
+            return;
+        }
+        if (read == AVERROR_EXIT)
+            continue; // a read stopped for a seek, or the stop
+        if (read < 0) {
+            readAll = true;
+            continue;
+        }
         Next next = Next::On;
-        if (r.packet->stream_index == r.pictureStream->index)
-            next = decode(r.pictures, r.packet);
-        else if (r.sound && !r.soundOff && r.packet->stream_index == r.soundStream->index)
+        if (r.packet->stream_index == r.pictureStream->index) {
+            if (r.held.empty() && m_queue.hasPictureRoom()) {
+                next = decode(r.pictures, r.packet);
+            } else if (AVPacket *waiting = av_packet_clone(r.packet)) {
+                r.held.push_back(waiting);
+                r.heldBytes += waiting->size;
+            } else {
+                fail(AVERROR(ENOMEM));
+                return;
+            }
+        } else if (r.sound && !r.soundOff && r.packet->stream_index == r.soundStream->index)
             next = decode(r.sound, r.packet);
         av_packet_unref(r.packet);
         if (next == Next::Stop)

@@ -17,8 +17,10 @@ class PlaybackQueue;
 // format is guessed, no address or other file is opened), only H.264 and H.265 pictures of at
 // most `maxPixels`, AAC and MP3 sound. Pictures are fitted to the box on this thread, turned as
 // the file says they are to be shown, so that no larger picture than the screen shows leaves it.
-// Sound is turned into the app's format (VideoWire::SoundFormat). After the end the thread waits:
-// a seek starts it again from another place.
+// Sound is turned into the app's format (VideoWire::SoundFormat). Every track is timed on the
+// file's one timeline (a track that starts later plays later), and the file is read on while its
+// pictures wait for room, so that its sound never waits behind them. After the end the thread
+// waits: a seek starts it again from another place.
 class Decoder
 {
 public:

@@ -23,6 +23,12 @@ PlaybackQueue::Added PlaybackQueue::pushPicture(DecodedPicture picture, uint32_t
                [&] { m_pictures.push_back(std::move(picture)); });
 }
 
+bool PlaybackQueue::hasPictureRoom() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pictures.size() < m_capacity;
+}
+
 PlaybackQueue::Added PlaybackQueue::pushSound(DecodedSound sound, uint32_t generation)
 {
     // Room for one more piece while less than the sound ahead is held; more while no picture

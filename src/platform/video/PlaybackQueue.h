@@ -49,6 +49,8 @@ public:
     // The decoder's side. Adding waits for room.
     Added pushPicture(DecodedPicture picture, uint32_t generation);
     Added pushSound(DecodedSound sound, uint32_t generation);
+    // A picture pushed now is taken without waiting.
+    bool hasPictureRoom() const;
     void finish(Outcome outcome, uint32_t generation);
     // Waiting ends at once, from now on.
     void stop();

@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "support/ProcessWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -30,6 +32,8 @@ struct Played
     int height = 0;
     Decoder::Opened opened;
     DecodedPicture last;
+    int64_t firstPictureMs = -1;
+    int64_t firstSoundMs = -1;
 };
 
 // Decodes `bytes` whole into a box of `box`, taking every picture as it comes.
@@ -59,10 +63,13 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
         });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            while (queue.popSound()) {
-            }
+            while (const std::optional<DecodedSound> sound = queue.popSound())
+                if (played.firstSoundMs < 0)
+                    played.firstSoundMs = sound->positionMs;
             while (queue.nextPicture()) {
                 DecodedPicture picture = queue.popPicture();
+                if (played.firstPictureMs < 0)
+                    played.firstPictureMs = picture.positionMs;
                 ++played.pictures;
                 played.width = picture.width;
                 played.height = picture.height;
@@ -186,6 +193,62 @@ TEST(VideoDecoder, APictureIsShownTurnedAsItsFileSays)
                                      colourAt(played.last, 0.1, 0.9), colourAt(played.last, 0.9, 0.9)};
         EXPECT_EQ(corners, c.corners);
     }
+}
+
+// Each track plays at its place on the file's one timeline: a sound track that starts 2 s after
+// the pictures, or pictures that start 2 s after the sound, keep that distance (sound within an
+// AAC frame's priming of its place).
+TEST(VideoDecoder, TracksArePlacedOnTheFilesOneTimeline)
+{
+    const struct {
+        const char *name;
+        const char *file;
+        int64_t firstPictureMs;
+        int64_t firstSoundMs;
+    } cases[] = {
+        {"both from the start", "sync-flash-beep.mp4", 0, 0},
+        {"sound 2 s late", "sync-sound-late.mp4", 0, 2000},
+        {"pictures 2 s late", "sync-pictures-late.mp4", 2000, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = decode(fixture(c.file), 160, 90);
+        ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+        EXPECT_EQ(played.firstPictureMs, c.firstPictureMs);
+        EXPECT_NEAR(double(played.firstSoundMs), double(c.firstSoundMs), 25);
+    }
+}
+
+// A video's sound is decoded while its pictures wait for room (a slow screen, a decoder that
+// takes long over its pictures): all of the clip's 4 s of sound comes while four pictures wait.
+TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
+{
+    const QByteArray bytes = fixture("sync-flash-beep.mp4");
+    char name[] = "/tmp/decoded-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ArrivingFile file(fd);
+    file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
+    PlaybackQueue queue;
+    Decoder::Settings settings;
+    settings.boxWidth = 160;
+    settings.boxHeight = 90;
+    int64_t soundUntilMs = 0;
+    {
+        Decoder decoder(file, queue, settings);
+        decoder.start({});
+        // Only its sound is taken.
+        ProcessWatch::waitUntil([&] {
+            while (const std::optional<DecodedSound> sound = queue.popSound())
+                soundUntilMs = sound->positionMs + sound->durationMs;
+            return soundUntilMs >= 3900;
+        });
+        EXPECT_TRUE(queue.nextPicture());
+    }
+    ::close(fd);
+    EXPECT_GE(soundUntilMs, 3900);
 }
 
 }
