@@ -31,6 +31,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <ctime>
+#include <limits>
 
 #include <malloc.h>
 #include <zlib.h>
@@ -49,6 +52,14 @@ QByteArray fixture(const char *name)
 {
     QFile file(QStringLiteral(QIYU_TEST_FIXTURES_DIR "/video/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The system's monotonic clock, the one the app tells its video process the sound's time in.
+qint64 monotonicUs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 QByteArray le32(quint32 v)
@@ -196,6 +207,11 @@ struct PlayerRecord
     QSize videoSize;
     bool sound = false;
     int looksPastMemory = 0;
+    // Each picture as the app took it: when (monotonic) and whether it is white.
+    std::vector<std::pair<qint64, bool>> taken;
+    qint64 furthestMs = 0;          // the furthest position told
+    qint64 lastPictureOwnMs = -1;   // the process's own time at the last picture and at the end
+    qint64 endedOwnMs = -1;
 };
 
 class RecordingPlayer : public MoviePlayer
@@ -207,7 +223,14 @@ public:
             m_record->pictures = picturesShown();
             m_record->videoSize = videoSize();
             m_record->sound = hasSound();
+            const QImage shown = picture();
+            m_record->taken.emplace_back(monotonicUs(), qGray(shown.pixel(shown.width() / 2, shown.height() / 2)) > 128);
+            m_record->lastPictureOwnMs = ownTimeMs();
         });
+        connect(this, &MoviePlayer::positionChanged, this, [this](qint64 ms) {
+            m_record->furthestMs = std::max(m_record->furthestMs, ms);
+        });
+        connect(this, &MoviePlayer::ended, this, [this] { m_record->endedOwnMs = ownTimeMs(); });
     }
     ~RecordingPlayer() override
     {
@@ -1008,67 +1031,107 @@ INSTANTIATE_TEST_SUITE_P(NoDevice, VideoPlayerWithoutSound,
                                            std::pair{"PULSE_SERVER", "unix:/nonexistent"}),
                          [](const auto &info) { return info.index == 0 ? std::string("BackEndMissing") : std::string("NoSoundServer"); });
 
-// A sound server of the test's own with a null device, and an ear on it that hears what the app
-// plays, in tenths of a second.
+// A sound server of the test's own with a null device, and an ear on it that records what the app
+// plays (8000 samples a second, one channel), each sample placed on the monotonic clock by the
+// device's own count: the null device plays at the real rate, so the recording's start is the
+// earliest of (a piece's arrival less the samples before its end): pieces come late, never early.
+// QIYU_TEST_SOUND_SERVER names another server to play to instead (the ear hears its default device).
 class SoundServer
 {
 public:
+    static constexpr int EarRate = 8000;
+
     SoundServer()
     {
         QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        environment.insert(QStringLiteral("HOME"), m_runtime.path());
-        m_server.setProcessEnvironment(environment);
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("pulseaudio"), {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                                                      QStringLiteral("--exit-idle-time=-1"),
-                                                      QStringLiteral("--load=module-null-sink sink_name=heard"),
-                                                      QStringLiteral("--load=module-native-protocol-unix")});
-        const QString socket = m_runtime.filePath(QStringLiteral("pulse/native"));
-        if (!m_server.waitForStarted(kPatienceMs) || !QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kPatienceMs))
-            return;
+        QByteArray address = qgetenv("QIYU_TEST_SOUND_SERVER");
+        QString device = QStringLiteral("@DEFAULT_MONITOR@");
+        if (address.isEmpty()) {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+            environment.insert(QStringLiteral("HOME"), m_runtime.path());
+            m_server.setProcessEnvironment(environment);
+            m_server.setProcessChannelMode(QProcess::MergedChannels);
+            m_server.start(QStringLiteral("pulseaudio"), {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                                          QStringLiteral("--exit-idle-time=-1"),
+                                                          QStringLiteral("--load=module-null-sink sink_name=heard"),
+                                                          QStringLiteral("--load=module-native-protocol-unix")});
+            const QString socket = m_runtime.filePath(QStringLiteral("pulse/native"));
+            if (!m_server.waitForStarted(kPatienceMs) || !QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kPatienceMs))
+                return;
+            address = "unix:" + socket.toLocal8Bit();
+            device = QStringLiteral("heard.monitor");
+        }
+        environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(address));
         m_ear.setProcessEnvironment(environment);
-        m_ear.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("heard.monitor"), QStringLiteral("--raw"),
+        QObject::connect(&m_ear, &QProcess::readyReadStandardOutput, [this] { listen(); });
+        m_ear.start(QStringLiteral("parec"), {QStringLiteral("-d"), device, QStringLiteral("--raw"),
                                               QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                                              QStringLiteral("--rate=8000"), QStringLiteral("--latency-msec=20")});
+                                              QStringLiteral("--rate=%1").arg(EarRate), QStringLiteral("--latency-msec=5")});
         // The ear hears from the moment its stream stands: silence first.
-        m_ready = m_ear.waitForStarted(kPatienceMs) && QTest::qWaitFor([&] { return m_ear.bytesAvailable() > 0; }, kPatienceMs);
+        m_ready = m_ear.waitForStarted(kPatienceMs) && QTest::qWaitFor([&] { return !m_samples.empty(); }, kPatienceMs);
         // The app finds its sound device here: it looks once, when it first plays a sound.
-        qputenv("PULSE_SERVER", "unix:" + socket.toLocal8Bit());
+        qputenv("PULSE_SERVER", address);
     }
     ~SoundServer()
     {
         qunsetenv("PULSE_SERVER");
+        m_ear.disconnect();
         m_ear.terminate();
         m_ear.waitForFinished(kPatienceMs);
-        m_server.terminate();
-        m_server.waitForFinished(kPatienceMs);
+        if (m_server.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_server.processId()), SIGCONT);
+            m_server.terminate();
+            m_server.waitForFinished(kPatienceMs);
+        }
     }
     bool ready() const { return m_ready; }
     QString says() { return QString::fromLocal8Bit(m_server.readAll()); }
+    // The server of the test's own (0 for another).
+    qint64 pid() const { return m_server.processId(); }
+    // The server goes away, as a desktop's may.
+    void stop()
+    {
+        m_server.kill();
+        m_server.waitForFinished(kPatienceMs);
+    }
+    const std::vector<qint16> &samples() const { return m_samples; }
+    // Where sample `index` stands on the monotonic clock.
+    qint64 sampleUs(qint64 index) const { return m_startUs + index * 1000000 / EarRate; }
     // Stops listening: each tenth of a second heard, '#' where it was loud, '.' where silent.
     std::string heard()
     {
         m_ear.terminate();
         m_ear.waitForFinished(kPatienceMs);
-        const QByteArray pcm = m_ear.readAllStandardOutput();
+        listen();
         std::string tenths;
-        for (qsizetype at = 0; at + 1600 <= pcm.size(); at += 1600) {
+        const size_t tenth = EarRate / 10;
+        for (size_t at = 0; at + tenth <= m_samples.size(); at += tenth) {
             double sum = 0;
-            for (qsizetype i = at; i < at + 1600; i += 2) {
-                const qint16 sample = qint16(quint8(pcm[i]) | quint8(pcm[i + 1]) << 8);
-                sum += double(sample) * sample;
-            }
-            tenths += std::sqrt(sum / 800) > 100 ? '#' : '.';
+            for (size_t i = at; i < at + tenth; ++i)
+                sum += double(m_samples[i]) * m_samples[i];
+            tenths += std::sqrt(sum / double(tenth)) > 100 ? '#' : '.';
         }
         return tenths;
     }
 
 private:
+    void listen()
+    {
+        const qint64 now = monotonicUs();
+        m_bytes += m_ear.readAllStandardOutput();
+        for (qsizetype at = 0; at + 1 < m_bytes.size(); at += 2)
+            m_samples.push_back(qint16(quint8(m_bytes[at]) | quint8(m_bytes[at + 1]) << 8));
+        m_bytes = m_bytes.right(m_bytes.size() % 2);
+        m_startUs = std::min(m_startUs, now - qint64(m_samples.size()) * 1000000 / EarRate);
+    }
+
     QTemporaryDir m_runtime;
     QProcess m_server;
     QProcess m_ear;
+    QByteArray m_bytes;
+    std::vector<qint16> m_samples;
+    qint64 m_startUs = std::numeric_limits<qint64>::max();
     bool m_ready = false;
 };
 
@@ -1121,6 +1184,171 @@ TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
             EXPECT_LE(loud, c.soundTenths + 5) << "tenths of a second of sound heard: " << tenths;
             ear = nullptr;
         }
+    }
+}
+
+// Where each beep of a recording starts, as sample numbers: the first loud sample after 0.2 s of
+// quiet.
+std::vector<qint64> beepStarts(const std::vector<qint16> &samples, size_t from)
+{
+    std::vector<qint64> starts;
+    qint64 quiet = SoundServer::EarRate;
+    for (size_t i = from; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) > 3000) {
+            if (quiet >= SoundServer::EarRate / 5)
+                starts.push_back(qint64(i));
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return starts;
+}
+
+// How long a recording is loud (from its first loud sample to its last, from `from` on) and the
+// longest quiet stretch between, in ms.
+struct Loudness
+{
+    qint64 spanMs = 0;
+    qint64 longestBreakMs = 0;
+};
+Loudness loudness(const std::vector<qint16> &samples, size_t from)
+{
+    qint64 first = -1, last = -1, longest = 0;
+    for (size_t i = from; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) <= 300)
+            continue;
+        if (last >= 0)
+            longest = std::max(longest, qint64(i) - last - 1);
+        if (first < 0)
+            first = qint64(i);
+        last = qint64(i);
+    }
+    return {(last - first) * 1000 / SoundServer::EarRate, longest * 1000 / SoundServer::EarRate};
+}
+
+// Sound and pictures keep one clock: a table of clips, each a white picture and a beep at whole
+// seconds of the file's timeline where it has them, played through the real player on the test's
+// sound server, its ear recording what plays. Each flash's beep (the one of the same second; where
+// the clip has none, where the sound's clock puts that second, or, without sound, where the first
+// flash's puts it) is heard within 40 ms of the app taking the flash's picture; a track that starts
+// 2 s late starts 2 s late (no picture shown early, the sound heard from 2 s), the pictures go on
+// after a short sound, and the sound never breaks once it has started (each beep a second after
+// the one before, by the device's own count; a 3840 × 2160 clip's 2 s tone without a gap).
+TEST_F(VideoPlayerTest, SoundAndPicturesKeepOneClock)
+{
+    SoundServer sound;
+    ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
+    constexpr qint64 kBoundMs = 40;
+    const struct {
+        const char *name;
+        const char *file;
+        std::vector<int> flashes; // the seconds of the file's timeline with a white picture
+        std::vector<int> beeps;   // and with a beep
+        qint64 toneMs;            // a tone that plays without a break: how long
+    } cases[] = {
+        {"flash and beep", "sync-flash-beep.mp4", {1, 2, 3}, {1, 2, 3}, 0},
+        {"sound 2 s late", "sync-sound-late.mp4", {1, 2, 3}, {2, 3}, 0},
+        {"pictures 2 s late", "sync-pictures-late.mp4", {3, 4}, {1, 2, 3, 4}, 0},
+        {"sound shorter than the pictures", "sync-sound-short.mp4", {1, 2, 3}, {1, 2}, 0},
+        {"no sound", "sync-no-sound.mp4", {1, 2, 3}, {}, 0},
+        {"one picture and long sound", "sync-one-picture.mp4", {}, {1, 2, 3}, 0},
+        {"3840 × 2160", "picture-3840x2160.mp4", {}, {}, 2000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/video/") + QLatin1String(c.file);
+        server->onPath(path, [c](const RecordedRequest &) { return StandInReply::raw(fixture(c.file), "video/mp4"); });
+        finished = 0;
+        const size_t recordedBefore = sound.samples().size();
+        QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + path));
+        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs));
+        EXPECT_EQ(player ? says(player) : QString(), QString());
+        EXPECT_EQ(finished, 1);
+        close(player);
+        // The ear has heard past the end.
+        const qint64 endUs = monotonicUs();
+        EXPECT_TRUE(waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs));
+
+        std::vector<qint64> flashUs;
+        for (size_t i = 1; i < record.taken.size(); ++i)
+            if (record.taken[i].second && !record.taken[i - 1].second)
+                flashUs.push_back(record.taken[i].first);
+        std::vector<qint64> beepUs;
+        for (qint64 start : beepStarts(sound.samples(), recordedBefore))
+            beepUs.push_back(sound.sampleUs(start));
+        if (c.toneMs) {
+            // Heard whole, and without a break.
+            const Loudness tone = loudness(sound.samples(), recordedBefore);
+            EXPECT_NEAR(double(tone.spanMs), double(c.toneMs), 40.0);
+            EXPECT_LE(tone.longestBreakMs, 5) << "the sound broke";
+            std::printf("[ sync     ] %-32s its %lld ms tone heard for %lld ms, longest break %lld ms\n", c.name, c.toneMs,
+                        tone.spanMs, tone.longestBreakMs);
+            continue;
+        }
+        ASSERT_EQ(flashUs.size(), c.flashes.size()) << "flashes seen";
+        ASSERT_EQ(beepUs.size(), c.beeps.size()) << "beeps heard";
+        // The sound plays on without a break: a beep each second by the device's count.
+        for (size_t i = 1; i < beepUs.size(); ++i)
+            EXPECT_NEAR(double(beepUs[i] - beepUs[0]) / 1000, (c.beeps[i] - c.beeps[0]) * 1000.0, 5.0) << "beep " << i;
+        // Where the sound's clock (or, without sound, the first flash's) puts a second.
+        const auto secondUs = [&](int second) {
+            if (beepUs.empty())
+                return flashUs[0] + qint64(second - c.flashes[0]) * 1000000;
+            size_t nearest = 0;
+            for (size_t i = 0; i < c.beeps.size(); ++i)
+                if (std::abs(c.beeps[i] - second) < std::abs(c.beeps[nearest] - second))
+                    nearest = i;
+            return beepUs[nearest] + qint64(second - c.beeps[nearest]) * 1000000;
+        };
+        std::vector<qint64> offsetsMs;
+        for (size_t i = 0; i < flashUs.size(); ++i) {
+            const qint64 offset = (secondUs(c.flashes[i]) - flashUs[i]) / 1000;
+            EXPECT_LE(std::abs(offset), kBoundMs) << "the flash at " << c.flashes[i] << " s: sound " << offset << " ms after it";
+            offsetsMs.push_back(offset);
+        }
+        std::sort(offsetsMs.begin(), offsetsMs.end());
+        if (offsetsMs.empty())
+            std::printf("[ sync     ] %-32s no flash to measure\n", c.name);
+        else
+            std::printf("[ sync     ] %-32s sound after picture: min %+4lld ms, median %+4lld ms, max %+4lld ms (%zu flashes)\n",
+                        c.name, offsetsMs.front(), offsetsMs[offsetsMs.size() / 2], offsetsMs.back(), offsetsMs.size());
+    }
+}
+
+// Where the sound device stands still or goes away mid-way, the pictures go on by the system's
+// clock, the player is not taken for stuck, and it closes as the video ends, not after what the
+// device was given would have played.
+TEST_F(VideoPlayerTest, WhenItsSoundDeviceStandsStillOrGoesThePicturesGoOn)
+{
+    SoundServer sound;
+    ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
+    const struct {
+        const char *name;
+        bool goes; // else it stands still
+    } cases[] = {{"the device stands still", false}, {"the device goes", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        finished = 0;
+        QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+        ASSERT_TRUE(waitInItsOwnTime(player, [&] { return record.furthestMs >= 1000 || !player || player->playbackEnded(); },
+                                     kPatienceMs));
+        ASSERT_TRUE(player && !player->playbackEnded()) << says(player).toStdString();
+        EXPECT_TRUE(record.sound);
+        if (c.goes)
+            sound.stop();
+        else
+            ::kill(pid_t(sound.pid()), SIGSTOP);
+        const int before = record.pictures;
+        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 4000 + kPatienceMs));
+        EXPECT_EQ(player ? says(player) : QString(), QString());
+        EXPECT_EQ(finished, 1);
+        EXPECT_GE(record.pictures, before + 25);
+        EXPECT_GE(record.furthestMs, 3500);
+        EXPECT_LT(record.endedOwnMs - record.lastPictureOwnMs, 1000) << "closed long after its last picture";
+        close(player);
+        if (!c.goes)
+            ::kill(pid_t(sound.pid()), SIGCONT);
     }
 }
 

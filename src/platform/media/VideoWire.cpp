@@ -65,6 +65,7 @@ template<typename Io> void fields(Io &io, Status &m) { io(m.positionMs, m.awaiti
 template<typename Io> void fields(Io &io, Sought &m) { io(m.generation, m.positionMs); }
 template<typename Io> void fields(Io &io, Ended &m) { io(m.peakKb); }
 template<typename Io> void fields(Io &io, Failed &m) { io(m.reason, m.peakKb); }
+template<typename Io> void fields(Io &io, Heard &m) { io(m.positionMs, m.monotonicUs, m.generation, m.state); }
 
 // Whether the values read make sense for their kind.
 bool sensible(const Came &m)
@@ -82,6 +83,7 @@ bool sensible(const Status &m) { return m.positionMs >= 0 && m.awaiting <= 1 && 
 bool sensible(const Sought &m) { return m.generation > 0 && m.positionMs >= 0; }
 bool sensible(const Failed &m) { return (m.reason == Failed::Unreadable || m.reason == Failed::OutOfMemory) && m.peakKb >= 0; }
 bool sensible(const Ended &m) { return m.peakKb >= 0; }
+bool sensible(const Heard &m) { return m.positionMs >= 0 && m.monotonicUs >= 0 && m.state <= Heard::Off; }
 template<typename T> bool sensible(const T &) { return true; }
 
 template<std::size_t I = 0> std::optional<Message> readKind(uint32_t kind, In &in)
@@ -127,7 +129,8 @@ bool fromApp(const Message &message)
 {
     return std::holds_alternative<Came>(message) || std::holds_alternative<Released>(message)
            || std::holds_alternative<SoundReleased>(message) || std::holds_alternative<Pause>(message)
-           || std::holds_alternative<Play>(message) || std::holds_alternative<Seek>(message);
+           || std::holds_alternative<Play>(message) || std::holds_alternative<Seek>(message)
+           || std::holds_alternative<Heard>(message);
 }
 
 bool Slots::holds(const Sound &s) const

@@ -66,6 +66,19 @@ struct Seek
     int64_t positionMs = 0;
     uint32_t generation = 0;
 };
+// App → process: the sound the app plays has reached the speaker as far as `positionMs` of the
+// video at `monotonicUs` (CLOCK_MONOTONIC, the clock both sides share), at the place of seek
+// `generation` (0 before any seek). Said often while the sound runs; nothing while it does not.
+// `Off`: the app plays no sound (no device, or it has gone or stands still): the process keeps
+// time by its own clock from the last point heard.
+struct Heard
+{
+    enum State : uint32_t { Playing = 0, Off = 1 };
+    int64_t positionMs = 0;
+    int64_t monotonicUs = 0;
+    uint32_t generation = 0;
+    uint32_t state = Playing;
+};
 // Process → app: it has started (before it reads any byte of the video).
 struct Hello
 {
@@ -125,12 +138,12 @@ struct Failed
 };
 
 using Message = std::variant<Came, Released, SoundReleased, Pause, Play, Seek, Hello, Opened, Picture, Sound,
-                             Status, Sought, Ended, Failed>;
+                             Status, Sought, Ended, Failed, Heard>;
 
 // Which side says a message: each side refuses the other's kinds coming back.
 bool fromApp(const Message &message);
 
-constexpr uint32_t Version = 2;
+constexpr uint32_t Version = 3;
 // No message is longer.
 constexpr std::size_t MaxMessageBytes = 64;
 

@@ -237,6 +237,13 @@ void MoviePlayer::play(int video, QSize box)
 
     m_sound = new VideoSound(this);
     connect(m_sound, &VideoSound::deviceFound, this, [this](bool found) { m_soundDevice = found; });
+    // The process keeps time by the sound the reader hears, or by its own clock where none plays.
+    connect(m_sound, &VideoSound::heard, this, [this](qint64 positionMs, qint64 monotonicUs, quint32 generation) {
+        send(VideoWire::write(VideoWire::Heard{positionMs, monotonicUs, generation, VideoWire::Heard::Playing}));
+    });
+    connect(m_sound, &VideoSound::off, this, [this] {
+        send(VideoWire::write(VideoWire::Heard{0, 0, 0, VideoWire::Heard::Off}));
+    });
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readProcess(false); });
     m_floodClock.start();
@@ -295,7 +302,7 @@ void MoviePlayer::seek(qint64 ms)
         // says it stands at the new one.
         send(VideoWire::write(VideoWire::Seek{to, ++m_seekGeneration}));
         if (m_sound)
-            m_sound->flush();
+            m_sound->flush(m_seekGeneration);
         m_stillMs = 0;
         tellSeeking(true);
     }
@@ -457,7 +464,8 @@ void MoviePlayer::takeSound(const VideoWire::Sound &s)
     if (!m_sound)
         return;
     const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
-    m_sound->play(QByteArray(reinterpret_cast<const char *>(m_shared + layout.soundOffset(s.slot)), qsizetype(s.bytes)));
+    m_sound->play(QByteArray(reinterpret_cast<const char *>(m_shared + layout.soundOffset(s.slot)), qsizetype(s.bytes)),
+                  s.positionMs);
 }
 
 void MoviePlayer::watch()
@@ -517,8 +525,9 @@ void MoviePlayer::playedToTheEnd()
     if (m_lastWord)
         return;
     m_lastWord = true;
-    // Nothing more is to come of the process; its last sound may still be playing.
-    const bool sound = m_sound && m_soundTrack;
+    // Nothing more is to come of the process; its last sound may still be playing, unless its
+    // device has gone.
+    const bool sound = m_sound && m_soundTrack && m_sound->hasDevice();
     VideoSound *keep = sound ? std::exchange(m_sound, nullptr) : nullptr;
     stopProcess();
     if (!keep) {

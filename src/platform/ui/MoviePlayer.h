@@ -25,7 +25,8 @@ namespace VideoWire { struct Picture; struct Sound; }
 // past its memory, silent for `SilentMs`, standing still while it says it plays for `StillMs`
 // (both in its own time), flooding the app, crashed or ended on its own, it is killed and
 // the video fails, never the app. It gives back pictures already fitted to the screen and its
-// sound, through shared memory; the app plays the sound (`VideoSound`).
+// sound, through shared memory; the app plays the sound (`VideoSound`) and tells the process
+// which time of it has reached the speaker, the clock the process shows the pictures by.
 //
 // Everything here runs on the main thread and never waits for the process: it is killed, not
 // waited for, when the player goes.

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <ctime>
 #include <deque>
 #include <memory>
 
@@ -45,10 +46,20 @@ QAudioFormat soundFormat()
 }
 
 constexpr int kFeedEveryMs = 10;
+// How often the time heard is told while the sound plays.
+constexpr qint64 kTellEveryUs = 50000;
+
+qint64 monotonicUs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 }
 
-// Lives on the sound thread: the device, and the sound waiting for room in it.
+// Lives on the sound thread: the device, the sound waiting for room in it, and which time of the
+// video each byte handed to the device is.
 class VideoSoundWorker : public QObject
 {
     Q_OBJECT
@@ -67,8 +78,6 @@ public:
         const QAudioDevice device = usable ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
         if (!device.isNull() && device.isFormatSupported(soundFormat())) {
             m_sink = std::make_unique<QAudioSink>(device, soundFormat());
-            // A short buffer: the device starts with the first sound, which comes just before
-            // its time.
             m_sink->setBufferSize(qsizetype(VideoWire::SoundFormat::bytesFor(VideoSound::BufferMs)));
             m_io = m_sink->start();
         }
@@ -76,9 +85,13 @@ public:
         connect(m_feed, &QTimer::timeout, this, &VideoSoundWorker::feed);
         if (m_io)
             m_feed->start();
+        else
+            m_sink.reset();
         emit deviceFound(m_io != nullptr);
+        if (!m_io)
+            emit off();
     }
-    void play(const QByteArray &pcm)
+    void play(const QByteArray &pcm, qint64 positionMs)
     {
         open();
         if (!m_io)
@@ -86,35 +99,36 @@ public:
         // A process that sends more than playing can take loses what does not fit.
         if (m_pendingBytes + pcm.size() > VideoWire::SoundFormat::bytesFor(VideoSound::MostPendingMs))
             return;
-        m_pending.push_back(pcm);
+        m_pending.push_back({pcm, positionMs});
         m_pendingBytes += pcm.size();
+        m_cameAtUs = monotonicUs();
         feed();
     }
     void setPaused(bool paused)
     {
-        if (!m_sink)
+        m_paused = paused;
+        m_movedAtUs = monotonicUs();
+        // A device that stands still would hold this thread until it moves again.
+        if (!m_io || m_stalled)
             return;
         if (paused)
             m_sink->suspend();
         else
             m_sink->resume();
     }
-    void flush()
+    void flush(quint32 generation)
     {
-        m_pending.clear();
-        m_pendingBytes = 0;
-        m_taken = 0;
-        if (m_sink) {
-            const bool suspended = m_sink->state() == QAudio::SuspendedState;
-            m_sink->stop();
-            m_io = m_sink->start();
-            if (suspended)
-                m_sink->suspend();
-        }
+        m_generation = generation;
+        restart();
     }
     void finish()
     {
         m_finishing = true;
+        // Nothing plays without a device, or on one that stands still.
+        if (!m_io || m_stalled) {
+            done();
+            return;
+        }
         // What is left plays out, or this long passes (a device that stopped playing).
         const qint64 left = VideoWire::SoundFormat::msFor(m_pendingBytes) + VideoSound::BufferMs * 3;
         QTimer::singleShot(int(left), this, [this] { done(); });
@@ -123,36 +137,132 @@ public:
     void close()
     {
         m_feed->stop();
-        if (m_sink)
+        if (m_io)
             m_sink->stop();
         deleteLater();
     }
 
 signals:
     void deviceFound(bool found);
+    void heard(qint64 positionMs, qint64 monotonicUs, quint32 generation);
+    void off();
     void drained();
 
 private:
+    struct Piece
+    {
+        QByteArray pcm;
+        qint64 positionMs = 0;
+    };
+    // Where a piece starts among the bytes handed to the device since it started.
+    struct Mark
+    {
+        qint64 byte = 0;
+        qint64 positionMs = 0;
+    };
+
+    // The device starts again, empty, and waits for enough sound to play without a break.
+    void restart()
+    {
+        m_pending.clear();
+        m_pendingBytes = 0;
+        m_taken = 0;
+        m_marks.clear();
+        m_written = 0;
+        m_played = 0;
+        m_playing = false;
+        m_stalled = false;
+        m_movedAtUs = monotonicUs();
+        if (m_io) {
+            m_sink->stop();
+            m_io = m_sink->start();
+            if (m_io && m_paused)
+                m_sink->suspend();
+            if (!m_io)
+                gone();
+        }
+    }
+    // The device has gone (its server went): the rest plays without sound.
+    void gone()
+    {
+        m_io = nullptr;
+        m_feed->stop();
+        m_pending.clear();
+        m_pendingBytes = 0;
+        emit off();
+        done();
+    }
     void feed()
     {
-        while (m_io && !m_pending.empty()) {
-            const QByteArray &piece = m_pending.front();
+        if (!m_io)
+            return;
+        // Qt closes a sink whose server has gone.
+        if (m_sink->state() == QAudio::StoppedState) {
+            gone();
+            return;
+        }
+        const qint64 wanted = VideoWire::SoundFormat::bytesFor(VideoSound::PrebufferMs);
+        if (!m_playing && !m_paused
+            && (m_pendingBytes >= wanted
+                || (m_pendingBytes > 0
+                    && (m_finishing || monotonicUs() - m_cameAtUs >= VideoSound::PrebufferWaitMs * 1000))))
+            m_playing = true;
+        while (m_playing && !m_stalled && !m_pending.empty()) {
+            const Piece &piece = m_pending.front();
             const qint64 room = m_sink->bytesFree();
-            const qint64 part = qMin<qint64>(room, piece.size() - m_taken);
+            const qint64 part = qMin<qint64>(room, piece.pcm.size() - m_taken);
             if (part <= 0)
                 break;
-            const qint64 written = m_io->write(piece.constData() + m_taken, part);
+            const qint64 written = m_io->write(piece.pcm.constData() + m_taken, part);
             if (written <= 0)
                 break;
+            if (m_taken == 0)
+                m_marks.push_back({m_written, piece.positionMs});
             m_taken += written;
-            if (m_taken == piece.size()) {
-                m_pendingBytes -= piece.size();
+            m_written += written;
+            if (m_taken == piece.pcm.size()) {
+                m_pendingBytes -= piece.pcm.size();
                 m_pending.pop_front();
                 m_taken = 0;
             }
         }
-        if (m_finishing && m_pending.empty() && (!m_sink || m_sink->bytesFree() >= m_sink->bufferSize()))
+        tellHeard();
+        if (m_finishing && ((m_pending.empty() && m_played >= m_written) || m_stalled))
             done();
+    }
+    // Says which time of the video has reached the speaker: what the device has played, its
+    // server's latency taken off (Qt's processedUSecs for PulseAudio: the server's read index
+    // less its sink's latency, moved on by the time since the server said so, never past what was
+    // written). Only while it moves: a device that has run dry says nothing, and one that takes
+    // none of the sound waiting for it stands still.
+    void tellHeard()
+    {
+        if (!m_playing || m_paused)
+            return;
+        const qint64 frames = m_sink->processedUSecs() * VideoWire::SoundFormat::Rate / 1000000;
+        const qint64 now = monotonicUs();
+        const qint64 played = qMin(frames * VideoWire::SoundFormat::BytesPerFrame, m_written);
+        if (played <= m_played) {
+            if (!m_stalled && !m_pending.empty() && now - m_movedAtUs >= VideoSound::StallMs * 1000) {
+                m_stalled = true;
+                emit off();
+            }
+            return;
+        }
+        m_played = played;
+        m_movedAtUs = now;
+        if (m_stalled) {
+            // It moves again: what it held is old; it starts afresh with the sound that comes.
+            restart();
+            return;
+        }
+        while (m_marks.size() > 1 && m_marks[1].byte <= played)
+            m_marks.pop_front();
+        if (m_marks.empty() || now - m_toldAtUs < kTellEveryUs)
+            return;
+        m_toldAtUs = now;
+        const Mark &mark = m_marks.front();
+        emit heard(mark.positionMs + VideoWire::SoundFormat::msFor(played - mark.byte), now, m_generation);
     }
     void done()
     {
@@ -163,11 +273,21 @@ private:
     }
 
     std::unique_ptr<QAudioSink> m_sink;
-    QIODevice *m_io = nullptr;
+    QIODevice *m_io = nullptr; // the sink's, while it plays
     QTimer *m_feed;
-    std::deque<QByteArray> m_pending;
+    std::deque<Piece> m_pending;
     qint64 m_pendingBytes = 0;
     qint64 m_taken = 0;
+    std::deque<Mark> m_marks;
+    qint64 m_written = 0; // handed to the device since it started
+    qint64 m_played = 0;  // of which it has played
+    qint64 m_cameAtUs = 0;
+    qint64 m_movedAtUs = 0;
+    qint64 m_toldAtUs = 0;
+    quint32 m_generation = 0;
+    bool m_playing = false; // enough has come: it plays
+    bool m_stalled = false;
+    bool m_paused = false;
     bool m_finishing = false;
     bool m_opened = false;
 };
@@ -181,6 +301,14 @@ VideoSound::VideoSound(QObject *parent) : QObject(parent)
         m_device = found;
         emit deviceFound(found);
     });
+    connect(worker, &VideoSoundWorker::heard, this, [this](qint64 positionMs, qint64 monotonicUs, quint32 generation) {
+        m_device = true;
+        emit heard(positionMs, monotonicUs, generation);
+    });
+    connect(worker, &VideoSoundWorker::off, this, [this] {
+        m_device = false;
+        emit off();
+    });
     connect(worker, &VideoSoundWorker::drained, this, &VideoSound::drained);
 }
 
@@ -190,10 +318,11 @@ VideoSound::~VideoSound()
         QMetaObject::invokeMethod(m_worker.data(), &VideoSoundWorker::close, Qt::QueuedConnection);
 }
 
-void VideoSound::play(const QByteArray &pcm)
+void VideoSound::play(const QByteArray &pcm, qint64 positionMs)
 {
     if (m_worker)
-        QMetaObject::invokeMethod(m_worker.data(), [w = m_worker, pcm] { if (w) w->play(pcm); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_worker.data(), [w = m_worker, pcm, positionMs] { if (w) w->play(pcm, positionMs); },
+                                  Qt::QueuedConnection);
 }
 
 void VideoSound::setPaused(bool paused)
@@ -202,10 +331,11 @@ void VideoSound::setPaused(bool paused)
         QMetaObject::invokeMethod(m_worker.data(), [w = m_worker, paused] { if (w) w->setPaused(paused); }, Qt::QueuedConnection);
 }
 
-void VideoSound::flush()
+void VideoSound::flush(quint32 generation)
 {
     if (m_worker)
-        QMetaObject::invokeMethod(m_worker.data(), &VideoSoundWorker::flush, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_worker.data(), [w = m_worker, generation] { if (w) w->flush(generation); },
+                                  Qt::QueuedConnection);
 }
 
 void VideoSound::finish()

@@ -40,6 +40,10 @@ constexpr int64_t kFallbackPictureMs = 40;
 constexpr size_t kMostHeldPackets = 150;
 constexpr int64_t kMostHeldBytes = 32LL << 20;
 constexpr int64_t kReadAheadBytes = 1LL << 20;
+// Sound comes first: while less than this waits to be played, the file is read on for it before
+// the pictures read are decoded (but for a place's first), so that pictures slow to decode (a
+// 4K video on a small machine) never hold it up.
+constexpr int64_t kSoundFirstMs = 1000;
 
 bool isPictureKind(AVCodecID id) { return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC; }
 bool isSoundKind(AVCodecID id) { return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3; }
@@ -136,6 +140,7 @@ struct Decoder::Run
     uint32_t generation = 0;
     int shown = 0;
     bool soundOff = false;
+    bool placeShown = false; // a picture of this place has been decoded
 
     void dropHeld()
     {
@@ -427,6 +432,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         }
         picture.positionMs = at;
         ++r.shown;
+        r.placeShown = true;
         return added(m_queue.pushPicture(std::move(picture), r.generation));
     };
 
@@ -514,11 +520,17 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         r.soundEndMs = -1;
         r.soundShift = 0;
         r.skipUntilMs = to.positionMs;
+        r.placeShown = false;
     };
 
     // Whether the file may be read on while picture packets wait.
     const auto mayReadAhead = [&] {
         return r.held.size() < kMostHeldPackets && r.heldBytes < kMostHeldBytes && m_file.hasAhead(kReadAheadBytes);
+    };
+    // Whether a picture may be decoded now: there is room for it, and sound enough ahead.
+    const auto picturesTurn = [&] {
+        const bool soundShort = r.sound && !r.soundOff && m_queue.soundMs() < kSoundFirstMs;
+        return m_queue.hasPictureRoom() && (!soundShort || !r.placeShown || !mayReadAhead());
     };
     bool atEnd = false;
     bool readAll = false;
@@ -535,7 +547,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         }
         // Waiting picture packets are decoded as the queue has room for their pictures; all of
         // them (waiting for room) once the file is read or no more may wait.
-        if (!r.held.empty() && (readAll || m_queue.hasPictureRoom() || !mayReadAhead())) {
+        if (!r.held.empty() && (readAll || picturesTurn() || !mayReadAhead())) {
             AVPacket *packet = r.held.front();
             r.held.pop_front();
             r.heldBytes -= packet->size;
@@ -573,7 +585,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         }
         Next next = Next::On;
         if (r.packet->stream_index == r.pictureStream->index) {
-            if (r.held.empty() && m_queue.hasPictureRoom()) {
+            if (r.held.empty() && picturesTurn()) {
                 next = decode(r.pictures, r.packet);
             } else if (AVPacket *waiting = av_packet_clone(r.packet)) {
                 r.held.push_back(waiting);

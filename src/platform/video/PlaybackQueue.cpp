@@ -29,6 +29,12 @@ bool PlaybackQueue::hasPictureRoom() const
     return m_pictures.size() < m_capacity;
 }
 
+int64_t PlaybackQueue::soundMs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_soundMs;
+}
+
 PlaybackQueue::Added PlaybackQueue::pushSound(DecodedSound sound, uint32_t generation)
 {
     // Room for one more piece while less than the sound ahead is held; more while no picture

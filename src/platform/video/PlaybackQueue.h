@@ -51,6 +51,8 @@ public:
     Added pushSound(DecodedSound sound, uint32_t generation);
     // A picture pushed now is taken without waiting.
     bool hasPictureRoom() const;
+    // How much sound waits to be taken.
+    int64_t soundMs() const;
     void finish(Outcome outcome, uint32_t generation);
     // Waiting ends at once, from now on.
     void stop();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +20,17 @@ namespace {
 // A picture this late was held up (a slow decoder): without sound to keep time by, the clock
 // moves back to it rather than racing through the pictures after it.
 constexpr int64_t kLateMs = 250;
-// Sound goes to the app this far ahead of its time, so that the app's device never runs dry.
-constexpr int64_t kSoundLeadMs = 200;
+// Sound goes to the app this far ahead of its time, so that the app's device never runs dry (the
+// app starts playing once it holds some of it: VideoSound::PrebufferMs).
+constexpr int64_t kSoundLeadMs = 600;
+// Where the sound keeps the time, the clock waits this long at most for the app's first word of
+// it at a place (a device that is slow to start) before it runs on its own.
+constexpr int64_t kSoundWaitMs = 1500;
+// Words of the sound's time come several times a second while it plays; without one for this
+// long the sound does not play (it ran out, or the device stands), and the clock runs on its own.
+constexpr int64_t kHeardLatelyMs = 200;
+// A gap between pieces of sound longer than this is filled with silence.
+constexpr int64_t kSoundGapMs = 10;
 // How long the last picture stays before a video without sound after it has ended.
 constexpr int64_t kLastPictureMs = 40;
 constexpr int64_t kStatusEveryMs = 250;
@@ -45,10 +54,11 @@ VideoProcess::~VideoProcess()
         m_decoder->stop();
 }
 
-int64_t VideoProcess::steadyMs()
+int64_t VideoProcess::steadyUs()
 {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 int VideoProcess::run()
@@ -125,7 +135,15 @@ void VideoProcess::take(const VideoWire::Message &message, int64_t steady)
     } else if (std::holds_alternative<VideoWire::Pause>(message)) {
         m_paused = true;
     } else if (std::holds_alternative<VideoWire::Play>(message)) {
+        if (m_paused) {
+            // The clock goes on when the sound is heard again.
+            m_restartedUs = steadyUs();
+            m_heardAt = -1;
+            m_startedAt = steady;
+        }
         m_paused = false;
+    } else if (const auto *heard = std::get_if<VideoWire::Heard>(&message)) {
+        takeHeard(*heard, steady);
     } else if (const auto *seek = std::get_if<VideoWire::Seek>(&message)) {
         // A seek before the file has opened, or one that does not come after the last, makes no
         // sense: refused.
@@ -141,7 +159,28 @@ void VideoProcess::take(const VideoWire::Message &message, int64_t steady)
         m_soundLeft.clear();
         m_soundSentUntilMs = -1;
         m_lastPictureMs = -1;
+        m_restartedUs = steadyUs();
+        m_heardAt = -1;
     }
+}
+
+void VideoProcess::takeHeard(const VideoWire::Heard &heard, int64_t steady)
+{
+    // The device's state is the video's, whatever place it played.
+    if (heard.state == VideoWire::Heard::Off) {
+        m_soundOff = true;
+        return;
+    }
+    // Of another place, from before the last seek or play, from the future or while paused: no
+    // word of where this place's sound stands now.
+    const int64_t nowUs = steadyUs();
+    if (heard.generation != m_generation || !m_started || m_paused || heard.monotonicUs < m_restartedUs
+        || heard.monotonicUs > nowUs)
+        return;
+    m_soundOff = false;
+    m_clock.run(true, steady);
+    m_clock.set(heard.positionMs + (nowUs - heard.monotonicUs) / 1000, steady);
+    m_heardAt = steady;
 }
 
 void VideoProcess::send(const VideoWire::Message &message)
@@ -178,32 +217,39 @@ int64_t VideoProcess::step(int64_t steady)
         if (first != INT64_MAX)
             m_clock.set(std::max(m_clock.at, first), steady);
         m_started = true;
+        m_startedAt = steady;
+        m_soundSentUntilMs = m_clock.at;
         if (m_soughtUntold) {
             send(VideoWire::Sought{m_generation, m_clock.at});
             m_soughtUntold = false;
         }
     }
-    // The picture of a place sought shows also while paused.
+    // The first picture of a place shows as soon as it is there, also while paused or before the
+    // clock runs (before its track starts, or while the sound is still to start).
     if (m_placeUnshown && m_started && (picture || outcome)) {
         m_placeUnshown = false;
-        if (m_paused && picture)
-            showPicture(std::max(m_clock.at, picture->positionMs));
+        if (picture)
+            showPicture(std::max(m_clock.now(steady), picture->positionMs));
     }
-    // Nothing to show or play, and more to come: the clock waits for it.
+    // Nothing to show or play, and more to come: the clock waits for it, unless the sound is heard.
     m_stalled = m_started && !outcome && m_queue.empty() && m_soundLeft.empty();
-    m_clock.run(m_started && !m_paused && !m_stalled, steady);
+    const bool heardLately = m_heardAt >= 0 && steady - m_heardAt <= kHeardLatelyMs;
+    const bool awaitingSound = soundKeepsTime() && m_heardAt < 0 && steady - m_startedAt < kSoundWaitMs;
+    m_clock.run(m_started && !m_paused && !awaitingSound && (heardLately || !m_stalled), steady);
     if (m_paused || !m_started)
         return m_growing ? kGrowEveryMs : kStatusEveryMs;
 
     int64_t at = m_clock.now(steady);
+    // The sound goes ahead of the clock, also while it waits for the sound to start.
+    sendSound(at, at + kSoundLeadMs);
+    if (awaitingSound)
+        return 10;
     picture = m_queue.nextPicture();
-    const bool soundKeepsTime = m_hasSound && (m_queue.nextSound() || !m_soundLeft.empty());
-    if (picture && !soundKeepsTime && at - picture->positionMs > kLateMs) {
+    if (picture && !heardLately && at - picture->positionMs > kLateMs) {
         m_clock.set(picture->positionMs, steady);
         at = picture->positionMs;
     }
     showPicture(at);
-    sendSound(at);
 
     if (outcome == PlaybackQueue::Outcome::End && m_soundLeft.empty()
         && at >= std::max(m_soundSentUntilMs, m_lastPictureMs + kLastPictureMs))
@@ -252,23 +298,36 @@ bool VideoProcess::showPicture(int64_t videoMs)
     return true;
 }
 
-void VideoProcess::sendSound(int64_t videoMs)
+void VideoProcess::sendSound(int64_t videoMs, int64_t untilMs)
 {
     for (;;) {
         if (m_soundLeft.empty()) {
             const DecodedSound *next = m_queue.nextSound();
             if (!next)
                 return;
-            if (next->positionMs + next->durationMs < videoMs - kSoundLeadMs) {
+            if (next->positionMs + next->durationMs <= videoMs) {
                 m_queue.popSound(); // its time has passed
                 continue;
             }
-            if (next->positionMs > videoMs + kSoundLeadMs)
-                return;
-            DecodedSound sound = *m_queue.popSound();
-            m_soundLeft = std::move(sound.pcm);
-            m_soundLeftMs = sound.positionMs;
+            const int64_t from = std::max(m_soundSentUntilMs, videoMs);
+            if (next->positionMs > from + kSoundGapMs) {
+                // Silence up to it (a track that starts later, a gap), so that the sound's clock
+                // runs on.
+                const int64_t to = std::min(next->positionMs, untilMs);
+                if (to <= from)
+                    return;
+                m_soundLeft.assign(size_t(VideoWire::SoundFormat::bytesFor(to - from)), 0);
+                m_soundLeftMs = from;
+            } else {
+                if (next->positionMs > untilMs)
+                    return;
+                DecodedSound sound = *m_queue.popSound();
+                m_soundLeft = std::move(sound.pcm);
+                m_soundLeftMs = sound.positionMs;
+            }
             m_soundTaken = 0;
+            if (m_soundLeft.empty())
+                continue;
         }
         uint32_t slot = 0;
         while (slot < m_soundLent.size() && m_soundLent[slot])

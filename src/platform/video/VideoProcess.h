@@ -11,9 +11,15 @@
 
 // The video process: it takes the video's bytes as the app says they have come, decodes them
 // (`Decoder`), shows each picture at its time by putting it in a free slot of the shared memory
-// and telling the app, hands the app its sound a little ahead of its time, and tells the app four
-// times a second where it stands. The reader's pause, play and seeks come from the app. It ends
-// when the video does, when it cannot play, or when the app goes.
+// and telling the app, hands the app its sound ahead of its time, and tells the app four times a
+// second where it stands. The reader's pause, play and seeks come from the app. It ends when the
+// video does, when it cannot play, or when the app goes.
+//
+// One clock: where the video's sound plays, the sound the app says has reached the speaker
+// (VideoWire::Heard), followed between its words by the system's monotonic clock, which both
+// processes share; where there is none, or the app's device has gone or stands still, the
+// system's clock from the last point heard. Gaps in the sound, and the time before its track
+// starts, are sent as silence, so that the sound's clock runs through them.
 //
 // One thread waits on the app's socket and on the decoder (poll): no toolkit, no timer of a
 // library, nothing that opens a file or a socket of its own.
@@ -72,13 +78,19 @@ private:
     // it may wait before it has something to do again (ms).
     int64_t step(int64_t steady);
     bool showPicture(int64_t videoMs);
-    void sendSound(int64_t videoMs);
+    // Hands the app the sound from the clock's `videoMs` on up to `untilMs`.
+    void sendSound(int64_t videoMs, int64_t untilMs);
+    void takeHeard(const VideoWire::Heard &heard, int64_t steady);
     void tellStatus(int64_t steady);
     void injectFault();
     void grow();
     [[noreturn]] void end(const VideoWire::Message &last, int code);
     int64_t peakKb() const;
-    static int64_t steadyMs();
+    // The system's monotonic clock, the one the app's words of the sound's time are in.
+    static int64_t steadyUs();
+    static int64_t steadyMs() { return steadyUs() / 1000; }
+    // The sound keeps the time: the file's sound decodes and the app plays it.
+    bool soundKeepsTime() const { return m_hasSound && !m_soundOff; }
 
     const Options m_options;
     uint8_t *const m_shared;
@@ -101,7 +113,11 @@ private:
     bool m_placeUnshown = false; // the first picture of a place sought is still to show
     uint32_t m_shown = 0;
     int64_t m_lastPictureMs = -1;
-    int64_t m_soundSentUntilMs = -1;
+    int64_t m_soundSentUntilMs = -1; // sound and silence sent up to here
+    int64_t m_startedAt = 0;         // when this place's first picture or sound was there (steady)
+    int64_t m_restartedUs = 0;       // the last seek or play: words of the sound's time from before are stale
+    int64_t m_heardAt = -1;          // the last word of the sound's time since then (steady); -1 none
+    bool m_soundOff = false;         // the app plays no sound: no device, or it has gone or stands
     std::vector<char> m_soundLeft; // a piece of sound not all of which went yet
     size_t m_soundTaken = 0;
     int64_t m_soundLeftMs = 0;
