@@ -205,8 +205,11 @@ private:
         if (!m_playing && !m_paused
             && (m_pendingBytes >= wanted
                 || (m_pendingBytes > 0
-                    && (m_finishing || monotonicUs() - m_cameAtUs >= VideoSound::PrebufferWaitMs * 1000))))
+                    && (m_finishing || monotonicUs() - m_cameAtUs >= VideoSound::PrebufferWaitMs * 1000)))) {
+            // Standing still is counted from here.
             m_playing = true;
+            m_movedAtUs = monotonicUs();
+        }
         while (m_playing && !m_stalled && !m_pending.empty()) {
             const Piece &piece = m_pending.front();
             const qint64 room = m_sink->bytesFree();
