@@ -92,7 +92,9 @@ struct Opened
     int64_t durationMs = 0;
     uint32_t sound = 0; // it has a sound track that decodes
 };
-// Process → app: a picture, fitted to the screen, in a slot (32-bit pixels, 0xffRRGGBB).
+// Process → app: a picture, fitted to the screen, in a slot (32-bit pixels, 0xffRRGGBB), sent
+// ahead of its time: the app shows it when its clock reaches `positionMs` (the first of a place at
+// once) and then gives the slot back.
 struct Picture
 {
     uint32_t slot = 0;
@@ -143,7 +145,7 @@ using Message = std::variant<Came, Released, SoundReleased, Pause, Play, Seek, H
 // Which side says a message: each side refuses the other's kinds coming back.
 bool fromApp(const Message &message);
 
-constexpr uint32_t Version = 3;
+constexpr uint32_t Version = 4;
 // No message is longer.
 constexpr std::size_t MaxMessageBytes = 64;
 

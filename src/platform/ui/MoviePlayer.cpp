@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -24,6 +26,14 @@
 #include <unistd.h>
 
 namespace {
+
+// The system's monotonic clock, the one the sound's words and the video process are in.
+qint64 monotonicUs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // Set by tests, possibly from their programs' static objects: made on first use.
 QString &programSet()
@@ -148,7 +158,12 @@ QString MoviePlayer::program()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/qiyu-video");
 }
 
-MoviePlayer::MoviePlayer(QObject *parent) : QObject(parent) {}
+MoviePlayer::MoviePlayer(QObject *parent) : QObject(parent), m_presenter(new QTimer(this))
+{
+    m_presenter->setSingleShot(true);
+    m_presenter->setTimerType(Qt::PreciseTimer);
+    connect(m_presenter, &QTimer::timeout, this, &MoviePlayer::present);
+}
 
 MoviePlayer::~MoviePlayer() { stopProcess(); }
 
@@ -237,12 +252,21 @@ void MoviePlayer::play(int video, QSize box)
 
     m_sound = new VideoSound(this);
     connect(m_sound, &VideoSound::deviceFound, this, [this](bool found) { m_soundDevice = found; });
-    // The process keeps time by the sound the reader hears, or by its own clock where none plays.
-    connect(m_sound, &VideoSound::heard, this, [this](qint64 positionMs, qint64 monotonicUs, quint32 generation) {
-        send(VideoWire::write(VideoWire::Heard{positionMs, monotonicUs, generation, VideoWire::Heard::Playing}));
+    // Both clocks, the app's and the process's, keep time by the sound the reader hears, or by the
+    // system's where none plays.
+    connect(m_sound, &VideoSound::heard, this, [this](qint64 positionMs, qint64 heardUs, quint32 generation) {
+        send(VideoWire::write(VideoWire::Heard{positionMs, heardUs, generation, VideoWire::Heard::Playing}));
+        m_soundOff = false;
+        if (generation == m_seekGeneration && !m_seeking) {
+            m_clock.heard(positionMs, heardUs, monotonicUs());
+            present();
+        }
     });
     connect(m_sound, &VideoSound::off, this, [this] {
         send(VideoWire::write(VideoWire::Heard{0, 0, 0, VideoWire::Heard::Off}));
+        m_soundOff = true;
+        m_clock.soundOff(monotonicUs());
+        present();
     });
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readProcess(false); });
@@ -289,7 +313,9 @@ void MoviePlayer::setPaused(bool paused)
         m_sound->setPaused(paused);
     send(VideoWire::write(paused ? VideoWire::Message(VideoWire::Pause{}) : VideoWire::Message(VideoWire::Play{})));
     m_stillMs = 0;
+    m_clock.setPaused(paused, monotonicUs());
     tellPaused(paused);
+    present();
 }
 
 void MoviePlayer::seek(qint64 ms)
@@ -303,6 +329,9 @@ void MoviePlayer::seek(qint64 ms)
         send(VideoWire::write(VideoWire::Seek{to, ++m_seekGeneration}));
         if (m_sound)
             m_sound->flush(m_seekGeneration);
+        // The old place's pictures go back unseen.
+        while (!m_due.empty())
+            giveBack();
         m_stillMs = 0;
         tellSeeking(true);
     }
@@ -323,7 +352,6 @@ bool MoviePlayer::send(const std::vector<char> &bytes)
 
 void MoviePlayer::readProcess(bool all)
 {
-    std::optional<VideoWire::Picture> newest;
     char bytes[VideoWire::MaxMessageBytes + 1];
     bool failedBefore = false;
     for (int i = 0; (all || i < kMessagesAtATime) && m_socket >= 0 && !m_done; ++i) {
@@ -352,14 +380,12 @@ void MoviePlayer::readProcess(bool all)
             failNow(Failure::Unreadable);
             return;
         }
-        if (!take(bytes, qsizetype(n), newest)) {
+        if (!take(bytes, qsizetype(n))) {
             failNow(Failure::Unreadable);
             return;
         }
     }
-    // Of pictures that came together only the newest is shown; all go back to the process.
-    if (newest && !m_done)
-        takePicture(*newest);
+    present();
 }
 
 bool MoviePlayer::flooding()
@@ -372,7 +398,7 @@ bool MoviePlayer::flooding()
     return m_floodAllowance < 0;
 }
 
-bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWire::Picture> &newest)
+bool MoviePlayer::take(const char *bytes, qsizetype size)
 {
     const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(size));
     if (!message || VideoWire::fromApp(*message))
@@ -392,14 +418,15 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
         if (!layout.holds(*picture))
             return false;
-        // Pictures of the place before a seek go back unseen.
+        // Pictures of the place before a seek go back unseen; a slot the app holds is not the
+        // process's to fill.
         if (m_seeking) {
             send(VideoWire::write(VideoWire::Released{picture->slot}));
             return true;
         }
-        if (newest && newest->slot != picture->slot)
-            send(VideoWire::write(VideoWire::Released{newest->slot}));
-        newest = *picture;
+        if (std::any_of(m_due.begin(), m_due.end(), [&](const VideoWire::Picture &p) { return p.slot == picture->slot; }))
+            return false;
+        m_due.push_back(*picture);
         return true;
     }
     if (const auto *sound = std::get_if<VideoWire::Sound>(&*message)) {
@@ -426,6 +453,8 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
         if (sought->generation == m_seekGeneration && m_seeking) {
             m_stillMs = 0;
             m_statusPosition = sought->positionMs;
+            m_clock.begin(sought->positionMs, soundKeepsTime(), monotonicUs());
+            m_placeUnshown = true;
             tellSeeking(false);
             tellPosition(sought->positionMs);
         }
@@ -433,8 +462,6 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
     }
     if (const auto *ended = std::get_if<VideoWire::Ended>(&*message)) {
         m_peakKb = qMax(m_peakKb, ended->peakKb);
-        if (newest)
-            takePicture(*std::exchange(newest, std::nullopt));
         playedToTheEnd();
         return true;
     }
@@ -458,6 +485,56 @@ void MoviePlayer::takePicture(const VideoWire::Picture &p)
     send(VideoWire::write(VideoWire::Released{p.slot}));
     tellPicture(image);
 }
+
+void MoviePlayer::present()
+{
+    if (m_done || !m_shared)
+        return;
+    const qint64 now = monotonicUs();
+    // The first picture of a place shows as soon as it is there, as a still (also while paused,
+    // or before the sound is heard); the clock begins with it at the start of the file's timeline.
+    if (m_placeUnshown && !m_due.empty()) {
+        m_placeUnshown = false;
+        if (!m_clock.begun())
+            m_clock.begin(0, soundKeepsTime(), now);
+        takePicture(m_due.front());
+        m_due.pop_front();
+    }
+    if (!m_due.empty())
+        m_clock.nextPicture(m_due.front().positionMs, now);
+    // Each picture at its time; one whose successor is due too is dropped.
+    const qint64 clockUs = m_clock.videoUs(now);
+    while (m_due.size() > 1 && m_due[1].positionMs * 1000 <= clockUs)
+        giveBack();
+    if (!m_due.empty() && m_due.front().positionMs * 1000 <= clockUs) {
+        takePicture(m_due.front());
+        m_due.pop_front();
+    }
+    // Until the next is due, while the clock runs; or until it runs on its own.
+    m_presenter->stop();
+    if (m_due.empty()) {
+        if (m_lastWord)
+            finishIfPlayed();
+        return;
+    }
+    qint64 atUs = -1;
+    if (m_clock.running(now))
+        atUs = now + (m_due.front().positionMs * 1000 - clockUs);
+    else if (m_clock.runsOnItsOwnAtUs() >= 0)
+        atUs = m_clock.runsOnItsOwnAtUs();
+    if (atUs >= 0)
+        m_presenter->start(int(std::clamp<qint64>((atUs - now + 999) / 1000, 0, 60000)));
+}
+
+void MoviePlayer::giveBack()
+{
+    send(VideoWire::write(VideoWire::Released{m_due.front().slot}));
+    m_due.pop_front();
+}
+
+qint64 MoviePlayer::clockMs() const { return m_clock.videoUs(monotonicUs()) / 1000; }
+
+bool MoviePlayer::soundKeepsTime() const { return m_soundTrack && !m_soundOff; }
 
 void MoviePlayer::takeSound(const VideoWire::Sound &s)
 {
@@ -525,20 +602,28 @@ void MoviePlayer::playedToTheEnd()
     if (m_lastWord)
         return;
     m_lastWord = true;
-    // Nothing more is to come of the process; its last sound may still be playing, unless its
-    // device has gone.
-    const bool sound = m_sound && m_soundTrack && m_sound->hasDevice();
-    VideoSound *keep = sound ? std::exchange(m_sound, nullptr) : nullptr;
-    stopProcess();
-    if (!keep) {
-        tellEnded();
-        return;
+    // Nothing more is to come of the process. The pictures it sent still show at their times,
+    // out of the slots that stay mapped, and its last sound may still be playing, unless its
+    // device has gone: the end comes once both are done.
+    endProcess();
+    if (m_sound && m_soundTrack && m_sound->hasDevice()) {
+        m_soundPlaying = true;
+        connect(m_sound, &VideoSound::drained, this, [this] {
+            m_soundPlaying = false;
+            finishIfPlayed();
+        });
+        m_sound->finish();
     }
-    connect(keep, &VideoSound::drained, this, [this, keep] {
-        keep->deleteLater();
-        tellEnded();
-    });
-    keep->finish();
+    present();
+    finishIfPlayed();
+}
+
+void MoviePlayer::finishIfPlayed()
+{
+    if (!m_lastWord || m_done || !m_due.empty() || m_soundPlaying)
+        return;
+    stopProcess();
+    tellEnded();
 }
 
 void MoviePlayer::failNow(Failure failure)
@@ -548,6 +633,19 @@ void MoviePlayer::failNow(Failure failure)
 }
 
 void MoviePlayer::stopProcess()
+{
+    endProcess();
+    m_presenter->stop();
+    m_due.clear();
+    delete m_sound;
+    m_sound = nullptr;
+    if (m_shared) {
+        ::munmap(const_cast<uchar *>(m_shared), size_t(m_sharedBytes));
+        m_shared = nullptr;
+    }
+}
+
+void MoviePlayer::endProcess()
 {
     if (m_watch) {
         Scheduler::current().cancel(m_watch);
@@ -560,15 +658,9 @@ void MoviePlayer::stopProcess()
     }
     delete m_notifier;
     m_notifier = nullptr;
-    delete m_sound;
-    m_sound = nullptr;
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;
-    }
-    if (m_shared) {
-        ::munmap(const_cast<uchar *>(m_shared), size_t(m_sharedBytes));
-        m_shared = nullptr;
     }
 }
 

@@ -7,13 +7,17 @@
 #include <QPointer>
 #include <QSize>
 
+#include "platform/media/VideoWire.h"
+#include "platform/ui/VideoClock.h"
+
+#include <deque>
 #include <optional>
 #include <vector>
 
 class SpawnedProcess;
 class QSocketNotifier;
+class QTimer;
 class VideoSound;
-namespace VideoWire { struct Picture; struct Sound; }
 
 // The movie player: a video is demuxed and decoded in a process of its own (`qiyu-video`, the
 // program installed beside the app), never in the app, because no reading of ours can bound what
@@ -25,8 +29,10 @@ namespace VideoWire { struct Picture; struct Sound; }
 // past its memory, silent for `SilentMs`, standing still while it says it plays for `StillMs`
 // (both in its own time), flooding the app, crashed or ended on its own, it is killed and
 // the video fails, never the app. It gives back pictures already fitted to the screen and its
-// sound, through shared memory; the app plays the sound (`VideoSound`) and tells the process
-// which time of it has reached the speaker, the clock the process shows the pictures by.
+// sound, through shared memory, both ahead of their time. The app plays the sound (`VideoSound`)
+// and shows each picture when its own clock (`VideoClock`: the sound that has reached the
+// speaker, or the system's clock where none plays) reaches the picture's time, and tells the
+// process which time of the sound has reached the speaker, so that the process keeps time too.
 //
 // Everything here runs on the main thread and never waits for the process: it is killed, not
 // waited for, when the player goes.
@@ -65,7 +71,8 @@ public:
     // libraries it shares), and no more.
     static constexpr qint64 ResidentAboveLimitMb = 100;
     static constexpr qint64 MostMemoryMb = 600;
-    static constexpr int Slots = 3;
+    // Picture slots: enough for the process to send a few pictures ahead of their time.
+    static constexpr int Slots = 6;
     static constexpr int SoundSlots = 8;
 
     explicit MoviePlayer(QObject *parent = nullptr);
@@ -96,6 +103,9 @@ public:
     // Its sound plays (there is a sound track and a sound device).
     bool hasSound() const;
     qint64 position() const { return m_position; }
+    // Where the app's clock of the playback stands, in ms of the video: a picture shows once it
+    // has reached the picture's time.
+    qint64 clockMs() const;
     // Playback stands waiting for bytes still to come (or for the place a seek goes to).
     bool isAwaiting() const { return m_awaiting || m_seeking; }
     int picturesShown() const { return m_shown; }
@@ -148,7 +158,13 @@ private:
     // Reads what the process said: at most a few messages at a time, or, once it has ended, all
     // it left. Whether it may go on.
     void readProcess(bool all);
-    bool take(const char *bytes, qsizetype size, std::optional<VideoWire::Picture> &newest);
+    bool take(const char *bytes, qsizetype size);
+    // Shows the pictures due on the app's clock, drops those whose successor is due too, and
+    // waits for the next (a precise timer; never a wait of the main thread).
+    void present();
+    // The slot of the first picture waiting goes back to the process unseen.
+    void giveBack();
+    // Copies the picture out of its slot, gives the slot back and shows it.
     void takePicture(const VideoWire::Picture &picture);
     void takeSound(const VideoWire::Sound &sound);
     bool send(const std::vector<char> &bytes);
@@ -156,13 +172,18 @@ private:
     void watch();
     void processStarted();
     void processEnded();
-    // The process said its last word: the video played to its end (once its sound has played).
+    // The process said its last word: the video played to its end (once the pictures it sent have
+    // shown and its sound has played: then finishIfPlayed).
     void playedToTheEnd();
+    void finishIfPlayed();
+    bool soundKeepsTime() const;
     void failNow(Failure failure);
     // Waiting for bytes or for a seek: either makes the player await.
     void setAwaitingPart(bool &part, bool value);
     // Ends the process at once (killed, not waited for) and lets go of what it shared.
     void stopProcess();
+    // Ends the process and stops watching it; the slots stay.
+    void endProcess();
 
     SpawnedProcess *m_process = nullptr; // goes by itself once killed
     qint64 m_pid = 0;
@@ -193,6 +214,14 @@ private:
     VideoSound *m_sound = nullptr;
     bool m_soundTrack = false;
     bool m_soundDevice = false;
+    bool m_soundOff = false;     // the sound device said it plays nothing
+    bool m_soundPlaying = false; // after the last word: its sound plays out
+
+    // The pictures the process sent, waiting for their time, and the clock they show by.
+    std::deque<VideoWire::Picture> m_due;
+    QTimer *m_presenter;
+    VideoClock m_clock;
+    bool m_placeUnshown = true; // the first picture of a place (the start, a seek) shows at once
 
     QImage m_picture;
     QSize m_videoSize;

@@ -53,12 +53,6 @@ bool ArrivingFile::awaiting() const
     return m_awaiting;
 }
 
-bool ArrivingFile::hasAhead(int64_t bytes) const
-{
-    std::lock_guard lock(m_mutex);
-    return m_told && (m_came.state != VideoWire::Came::Coming || m_came.received - m_position >= bytes);
-}
-
 int64_t ArrivingFile::length() const
 {
     std::lock_guard lock(m_mutex);

@@ -30,8 +30,6 @@ public:
 
     // A read waits for bytes still to come.
     bool awaiting() const;
-    // The `bytes` after the demuxer's place have come, or all that will (the decoder's thread).
-    bool hasAhead(int64_t bytes) const;
     int64_t length() const;
 
 private:

@@ -17,10 +17,11 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
-#include <deque>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -34,16 +35,14 @@ constexpr int kIoBufferBytes = 64 * 1024;
 // A picture's time further than this from the one before is a jump, not a wait.
 constexpr int64_t kLongestGapMs = 5000;
 constexpr int64_t kFallbackPictureMs = 40;
-// Picture packets read while the pictures' queue is full wait, so that the file is read on and
-// its sound decoded however long its pictures take; this many at most, and only while the file
-// has come well past the demuxer's place (a read of bytes still to come would hold them up).
-constexpr size_t kMostHeldPackets = 150;
-constexpr int64_t kMostHeldBytes = 32LL << 20;
-constexpr int64_t kReadAheadBytes = 1LL << 20;
-// Sound comes first: while less than this waits to be played, the file is read on for it before
-// the pictures read are decoded (but for a place's first), so that pictures slow to decode (a
-// 4K video on a small machine) never hold it up.
-constexpr int64_t kSoundFirstMs = 1000;
+// Pictures further than this behind the clock do not catch up one by one: the ones waiting are
+// skipped up to the next key picture, so that the sound never waits for them.
+constexpr int64_t kPicturesBehindMs = 500;
+// A picture this late when decoded is not scaled nor sent, unless none has been for this long.
+constexpr int64_t kPictureLateMs = 100;
+constexpr int64_t kLateShownEveryMs = 1000;
+// While the pictures have no room, the reading looks this often whether they fell behind.
+constexpr int kRoomCheckMs = 20;
 
 bool isPictureKind(AVCodecID id) { return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC; }
 bool isSoundKind(AVCodecID id) { return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3; }
@@ -107,6 +106,13 @@ std::vector<uint8_t> turned(const std::vector<uint8_t> &from, int width, int hei
     return to;
 }
 
+int64_t steadyMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 PlaybackQueue::Outcome failure(int error)
 {
     return error == AVERROR(ENOMEM) || AllocationWatch::refused() ? PlaybackQueue::Outcome::OutOfMemory
@@ -115,44 +121,44 @@ PlaybackQueue::Outcome failure(int error)
 
 }
 
-// Everything FFmpeg holds for one run, freed with it.
+// Everything FFmpeg holds for one run, freed with it: what the demuxing thread uses (the file,
+// the sound), what the pictures' thread uses, and what both read.
 struct Decoder::Run
 {
     AVIOContext *io = nullptr;
     AVFormatContext *format = nullptr;
-    AVCodecContext *pictures = nullptr;
     AVCodecContext *sound = nullptr;
     AVStream *pictureStream = nullptr;
     AVStream *soundStream = nullptr;
-    SwsContext *scaler = nullptr;
-    std::array<int, 7> scaling{}; // what the scaler was made for
     SwrContext *resampler = nullptr;
     AVPacket *packet = nullptr;
     AVFrame *frame = nullptr;
-    int64_t lastPictureMs = -1;
-    int64_t pictureShift = 0; // moves pictures after a jump in their times
     int64_t soundEndMs = -1;  // where the sound taken last ends
     int64_t soundShift = 0;
     int64_t skipUntilMs = -1; // after a seek: what comes before this is left out
-    int64_t originUs = 0;     // where the file's timeline starts
-    std::deque<AVPacket *> held; // picture packets waiting for room in the queue
-    int64_t heldBytes = 0;
+    int64_t lastPacketMs = 0;
     uint32_t generation = 0;
-    int shown = 0;
     bool soundOff = false;
-    bool placeShown = false; // a picture of this place has been decoded
 
-    void dropHeld()
-    {
-        for (AVPacket *p : held)
-            av_packet_free(&p);
-        held.clear();
-        heldBytes = 0;
-    }
+    // The pictures' thread.
+    AVCodecContext *pictures = nullptr;
+    SwsContext *scaler = nullptr;
+    std::array<int, 7> scaling{}; // what the scaler was made for
+    AVFrame *pictureFrame = nullptr;
+    int64_t lastPictureMs = -1;
+    int64_t pictureShift = 0; // moves pictures after a jump in their times
+    int64_t lastSentMs = -1;  // the last picture queued
+    int64_t pictureFromMs = -1;
+    uint32_t pictureGeneration = 0;
+    int shown = 0;
+
+    // Both.
+    int64_t originUs = 0; // where the file's timeline starts
+    std::atomic<int64_t> placeShown{-1}; // the generation whose first picture has been queued
 
     ~Run()
     {
-        dropHeld();
+        av_frame_free(&pictureFrame);
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&resampler);
@@ -189,6 +195,7 @@ void Decoder::stop()
     m_stopped = true;
     m_file.stop();
     m_queue.stop();
+    m_packets.stop();
     std::lock_guard lock(m_seekMutex);
     m_seekMoved.notify_all();
 }
@@ -211,6 +218,12 @@ std::optional<Decoder::SeekTo> Decoder::takeSeek()
     if (seek)
         m_file.resume();
     return seek;
+}
+
+bool Decoder::seekPending()
+{
+    std::lock_guard lock(m_seekMutex);
+    return m_seek.has_value();
 }
 
 void Decoder::awaitSeek()
@@ -352,7 +365,8 @@ void Decoder::run(std::function<void(const Opened &)> opened)
     }
     r.packet = av_packet_alloc();
     r.frame = av_frame_alloc();
-    if (!r.packet || !r.frame || AllocationWatch::refused()) {
+    r.pictureFrame = av_frame_alloc();
+    if (!r.packet || !r.frame || !r.pictureFrame || AllocationWatch::refused()) {
         fail(AVERROR(ENOMEM));
         return;
     }
@@ -373,6 +387,22 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                                                      : Next::Stop;
     };
 
+    // Whether a picture at `ms` is further behind the clock than the pictures can catch up one by
+    // one: never before the place's first picture has come.
+    const auto behind = [&](int64_t ms, uint32_t generation) {
+        if (r.placeShown != int64_t(generation))
+            return false;
+        const std::optional<int64_t> clock = m_queue.clockMs(steadyMs(), generation);
+        return clock && ms < *clock - kPicturesBehindMs;
+    };
+    // Whether a picture decoded is too late to show (the pictures' thread).
+    const auto tooLate = [&](int64_t at) {
+        if (r.placeShown != int64_t(r.pictureGeneration))
+            return false;
+        const std::optional<int64_t> clock = m_queue.clockMs(steadyMs(), r.pictureGeneration);
+        return clock && at < *clock - kPictureLateMs && *clock - r.lastSentMs < kLateShownEveryMs;
+    };
+
     // A picture fitted to the box, into the queue.
     const auto takePicture = [&](AVFrame *f) {
         if (f->width <= 0 || f->height <= 0)
@@ -386,8 +416,10 @@ void Decoder::run(std::function<void(const Opened &)> opened)
             at = last + kFallbackPictureMs;
         }
         r.lastPictureMs = at;
-        if (at < r.skipUntilMs)
+        if (at < r.pictureFromMs)
             return Next::On; // before the place a seek went to
+        if (tooLate(at))
+            return Next::On;
         double aspect = 1.0;
         if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
             aspect = std::clamp(av_q2d(f->sample_aspect_ratio), 0.1, 10.0);
@@ -432,8 +464,11 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         }
         picture.positionMs = at;
         ++r.shown;
-        r.placeShown = true;
-        return added(m_queue.pushPicture(std::move(picture), r.generation));
+        r.lastSentMs = at;
+        const Next next = added(m_queue.pushPicture(std::move(picture), r.pictureGeneration));
+        if (next == Next::On)
+            r.placeShown = r.pictureGeneration;
+        return next;
     };
 
     // Sound as the app plays it, into the queue.
@@ -473,14 +508,14 @@ void Decoder::run(std::function<void(const Opened &)> opened)
     };
 
     // Hands a packet (or, with none, the end) to a decoder and takes what it gives.
-    const auto decode = [&](AVCodecContext *context, const AVPacket *packet) {
+    const auto decode = [&](AVCodecContext *context, AVFrame *frame, const AVPacket *packet) {
         const int sent = avcodec_send_packet(context, packet);
         if (sent == AVERROR(ENOMEM) || AllocationWatch::refused()) {
             fail(AVERROR(ENOMEM));
             return Next::Stop;
         }
         for (;;) {
-            const int got = avcodec_receive_frame(context, r.frame);
+            const int got = avcodec_receive_frame(context, frame);
             if (got == AVERROR(ENOMEM) || AllocationWatch::refused()) {
                 fail(AVERROR(ENOMEM));
                 return Next::Stop;
@@ -491,16 +526,70 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                 return Next::On; // a damaged picture: the next may decode
             Next next = Next::On;
             if (context == r.pictures)
-                next = takePicture(r.frame);
+                next = takePicture(frame);
             else if (context == r.sound)
-                next = takeSound(r.frame);
-            av_frame_unref(r.frame);
+                next = takeSound(frame);
+            av_frame_unref(frame);
             if (m_stopped)
                 return Next::Stop;
             if (next != Next::On)
                 return next;
         }
     };
+
+    // The pictures' own thread: it decodes the picture packets the demuxer passes on, skipping up
+    // to the next key picture those too far behind the clock, and ends the place once the file is
+    // read (its sound is all queued by then).
+    const auto decodePictures = [&] {
+        uint64_t skips = 0;
+        while (std::optional<PicturePackets::Next> next = m_packets.take()) {
+            AVPacket *packet = next->packet;
+            if (next->generation != r.pictureGeneration || next->skips != skips) {
+                // A new place, or pictures skipped: the decoder starts afresh.
+                avcodec_flush_buffers(r.pictures);
+                if (next->generation != r.pictureGeneration) {
+                    r.pictureGeneration = next->generation;
+                    r.lastPictureMs = -1;
+                    r.pictureShift = 0;
+                    r.lastSentMs = -1;
+                }
+                skips = next->skips;
+            }
+            r.pictureFromMs = next->fromMs;
+            if (packet && !(packet->flags & AV_PKT_FLAG_KEY) && behind(next->ms, r.pictureGeneration)) {
+                av_packet_free(&packet);
+                m_packets.skipToKey();
+                continue;
+            }
+            const Next decoded = decode(r.pictures, r.pictureFrame, packet);
+            if (decoded == Next::Stop)
+                return;
+            if (packet) {
+                av_packet_free(&packet);
+                continue;
+            }
+            if (decoded == Next::Elsewhere)
+                continue;
+            // The end of the file, or as far as it could be read.
+            if (r.shown == 0 && r.pictureGeneration == 0) {
+                fail(AVERROR_INVALIDDATA); // nothing in it plays
+                return;
+            }
+            m_queue.finish(PlaybackQueue::Outcome::End, r.pictureGeneration);
+        }
+    };
+    // Ends with the run, whichever way it ends.
+    struct PicturesThread
+    {
+        PicturePackets &packets;
+        std::thread thread;
+        ~PicturesThread()
+        {
+            packets.stop();
+            if (thread.joinable())
+                thread.join();
+        }
+    } picturesThread{m_packets, std::thread(decodePictures)};
 
     // Goes to a place: FFmpeg's seek to the key picture at or before it; what is decoded from
     // there up to the place is left out.
@@ -511,65 +600,53 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         const AVStream *stream = r.pictureStream;
         const int64_t us = std::min<int64_t>(to.positionMs, INT64_MAX / 4000) * 1000 + r.originUs;
         av_seek_frame(r.format, stream->index, av_rescale_q(us, AV_TIME_BASE_Q, stream->time_base), AVSEEK_FLAG_BACKWARD);
-        r.dropHeld();
-        avcodec_flush_buffers(r.pictures);
+        m_packets.restart(to.generation, to.positionMs);
         if (r.sound)
             avcodec_flush_buffers(r.sound);
-        r.lastPictureMs = -1;
-        r.pictureShift = 0;
         r.soundEndMs = -1;
         r.soundShift = 0;
         r.skipUntilMs = to.positionMs;
-        r.placeShown = false;
     };
 
-    // Whether the file may be read on while picture packets wait.
-    const auto mayReadAhead = [&] {
-        return r.held.size() < kMostHeldPackets && r.heldBytes < kMostHeldBytes && m_file.hasAhead(kReadAheadBytes);
+    // A picture packet read goes to the pictures' thread. Where they have no room the reading
+    // waits for it, unless they fell too far behind: then they skip.
+    const auto passOn = [&](AVPacket *read) {
+        AVPacket *packet = av_packet_alloc();
+        if (!packet) {
+            fail(AVERROR(ENOMEM));
+            return Next::Stop;
+        }
+        av_packet_move_ref(packet, read);
+        if (const std::optional<int64_t> us = streamUs(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, r.pictureStream))
+            r.lastPacketMs = (*us - r.originUs) / 1000;
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        for (;;) {
+            const PicturePackets::Pushed pushed = m_packets.push(packet, r.lastPacketMs, key);
+            if (pushed == PicturePackets::Pushed::Taken)
+                return Next::On;
+            if (pushed == PicturePackets::Pushed::Stopped)
+                break;
+            if (const std::optional<int64_t> oldest = m_packets.oldestMs(); oldest && behind(*oldest, r.generation)) {
+                m_packets.skipToKey();
+                continue;
+            }
+            m_packets.awaitRoom(kRoomCheckMs);
+            if (m_stopped || seekPending())
+                break;
+        }
+        av_packet_free(&packet);
+        return Next::Elsewhere;
     };
-    // Whether a picture may be decoded now: there is room for it, and sound enough ahead.
-    const auto picturesTurn = [&] {
-        const bool soundShort = r.sound && !r.soundOff && m_queue.soundMs() < kSoundFirstMs;
-        return m_queue.hasPictureRoom() && (!soundShort || !r.placeShown || !mayReadAhead());
-    };
+
     bool atEnd = false;
-    bool readAll = false;
     while (!m_stopped) {
         if (const std::optional<SeekTo> to = takeSeek()) {
             goTo(*to);
             atEnd = false;
-            readAll = false;
             continue;
         }
         if (atEnd) {
             awaitSeek();
-            continue;
-        }
-        // Waiting picture packets are decoded as the queue has room for their pictures; all of
-        // them (waiting for room) once the file is read or no more may wait.
-        if (!r.held.empty() && (readAll || picturesTurn() || !mayReadAhead())) {
-            AVPacket *packet = r.held.front();
-            r.held.pop_front();
-            r.heldBytes -= packet->size;
-            const Next next = decode(r.pictures, packet);
-            av_packet_free(&packet);
-            if (next == Next::Stop)
-                return;
-            continue;
-        }
-        if (readAll) {
-            // The end of the file, or as far as it could be read: the pictures held back come out.
-            const Next last = decode(r.pictures, nullptr);
-            if (last == Next::Stop)
-                return;
-            if (last == Next::Elsewhere)
-                continue;
-            if (r.shown == 0 && r.generation == 0) {
-                fail(AVERROR_INVALIDDATA); // nothing in it plays
-                return;
-            }
-            m_queue.finish(PlaybackQueue::Outcome::End, r.generation);
-            atEnd = true;
             continue;
         }
         const int read = av_read_frame(r.format, r.packet);
@@ -580,22 +657,16 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         if (read == AVERROR_EXIT)
             continue; // a read stopped for a seek, or the stop
         if (read < 0) {
-            readAll = true;
+            // The end of the file, or as far as it could be read: the pictures' thread ends it.
+            m_packets.end();
+            atEnd = true;
             continue;
         }
         Next next = Next::On;
-        if (r.packet->stream_index == r.pictureStream->index) {
-            if (r.held.empty() && picturesTurn()) {
-                next = decode(r.pictures, r.packet);
-            } else if (AVPacket *waiting = av_packet_clone(r.packet)) {
-                r.held.push_back(waiting);
-                r.heldBytes += waiting->size;
-            } else {
-                fail(AVERROR(ENOMEM));
-                return;
-            }
-        } else if (r.sound && !r.soundOff && r.packet->stream_index == r.soundStream->index)
-            next = decode(r.sound, r.packet);
+        if (r.packet->stream_index == r.pictureStream->index)
+            next = passOn(r.packet);
+        else if (r.sound && !r.soundOff && r.packet->stream_index == r.soundStream->index)
+            next = decode(r.sound, r.frame, r.packet);
         av_packet_unref(r.packet);
         if (next == Next::Stop)
             return;

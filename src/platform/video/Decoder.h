@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/video/PicturePackets.h"
+
 #include <atomic>
 #include <cstdint>
 #include <condition_variable>
@@ -18,9 +20,14 @@ class PlaybackQueue;
 // most `maxPixels`, AAC and MP3 sound. Pictures are fitted to the box on this thread, turned as
 // the file says they are to be shown, so that no larger picture than the screen shows leaves it.
 // Sound is turned into the app's format (VideoWire::SoundFormat). Every track is timed on the
-// file's one timeline (a track that starts later plays later), and the file is read on while its
-// pictures wait for room, so that its sound never waits behind them. After the end the thread
-// waits: a seek starts it again from another place.
+// file's one timeline (a track that starts later plays later).
+//
+// Two threads: one reads the file and decodes its sound, one decodes the pictures it passes on
+// (`PicturePackets`), so that the sound never waits for a picture slow to decode. Pictures that
+// fall too far behind the showing side's clock (PlaybackQueue::clockMs) are skipped up to the next
+// key picture, and a picture already too late when decoded is not scaled: the reader sees
+// pictures skip, never the sound break. After the end the threads wait: a seek starts them again
+// from another place.
 class Decoder
 {
 public:
@@ -56,6 +63,10 @@ public:
     Decoder &operator=(const Decoder &) = delete;
 
 private:
+    // The most picture packets read ahead of their decoding (several seconds of pictures).
+    static constexpr std::size_t kMostWaitingPackets = 300;
+    static constexpr int64_t kMostWaitingBytes = 32LL << 20;
+
     struct Run;
     struct SeekTo
     {
@@ -64,6 +75,7 @@ private:
     };
     void run(std::function<void(const Opened &)> opened);
     std::optional<SeekTo> takeSeek();
+    bool seekPending();
     // Waits for a seek or the stop.
     void awaitSeek();
 
@@ -74,5 +86,6 @@ private:
     std::mutex m_seekMutex;
     std::condition_variable m_seekMoved;
     std::optional<SeekTo> m_seek;
+    PicturePackets m_packets{kMostWaitingPackets, kMostWaitingBytes};
     std::thread m_thread;
 };

@@ -23,16 +23,19 @@ PlaybackQueue::Added PlaybackQueue::pushPicture(DecodedPicture picture, uint32_t
                [&] { m_pictures.push_back(std::move(picture)); });
 }
 
-bool PlaybackQueue::hasPictureRoom() const
+std::optional<int64_t> PlaybackQueue::clockMs(int64_t steadyMs, uint32_t generation) const
 {
     std::lock_guard lock(m_mutex);
-    return m_pictures.size() < m_capacity;
+    if (!m_clockSet || generation != m_generation)
+        return std::nullopt;
+    return m_clock.now(steadyMs);
 }
 
-int64_t PlaybackQueue::soundMs() const
+void PlaybackQueue::setClock(const PlaybackClock &clock)
 {
     std::lock_guard lock(m_mutex);
-    return m_soundMs;
+    m_clock = clock;
+    m_clockSet = true;
 }
 
 PlaybackQueue::Added PlaybackQueue::pushSound(DecodedSound sound, uint32_t generation)
@@ -80,6 +83,7 @@ void PlaybackQueue::restart(uint32_t generation)
         m_pictures.clear();
         m_sound.clear();
         m_soundMs = 0;
+        m_clockSet = false;
         if (m_outcome == Outcome::End)
             m_outcome.reset();
     }

@@ -17,6 +17,29 @@ struct DecodedPicture
     std::vector<uint8_t> pixels;
 };
 
+// The showing side's clock: the video's time `atMs` at the process's steady time `anchorMs` (ms
+// of CLOCK_MONOTONIC), moving on from there while it runs.
+struct PlaybackClock
+{
+    int64_t atMs = 0;
+    int64_t anchorMs = 0;
+    bool running = false;
+    int64_t now(int64_t steadyMs) const { return running ? atMs + (steadyMs - anchorMs) : atMs; }
+    void set(int64_t videoMs, int64_t steadyMs)
+    {
+        atMs = videoMs;
+        anchorMs = steadyMs;
+    }
+    void run(bool on, int64_t steadyMs)
+    {
+        if (on == running)
+            return;
+        atMs = now(steadyMs);
+        anchorMs = steadyMs;
+        running = on;
+    }
+};
+
 // Sound as the app plays it (see VideoWire::SoundFormat).
 struct DecodedSound
 {
@@ -49,16 +72,16 @@ public:
     // The decoder's side. Adding waits for room.
     Added pushPicture(DecodedPicture picture, uint32_t generation);
     Added pushSound(DecodedSound sound, uint32_t generation);
-    // A picture pushed now is taken without waiting.
-    bool hasPictureRoom() const;
-    // How much sound waits to be taken.
-    int64_t soundMs() const;
+    // Where the showing side's clock stands now, for the decoder to leave out pictures too late
+    // to show; nothing while it is of another generation (a seek not yet begun here).
+    std::optional<int64_t> clockMs(int64_t steadyMs, uint32_t generation) const;
     void finish(Outcome outcome, uint32_t generation);
     // Waiting ends at once, from now on.
     void stop();
 
     // The showing side: a new generation (a seek) starts empty.
     void restart(uint32_t generation);
+    void setClock(const PlaybackClock &clock);
     const DecodedPicture *nextPicture() const; // valid until the next pop or restart
     const DecodedPicture *pictureAfterNext() const;
     DecodedPicture popPicture();
@@ -82,5 +105,7 @@ private:
     int64_t m_soundMs = 0;
     uint32_t m_generation = 0;
     std::optional<Outcome> m_outcome;
+    PlaybackClock m_clock;
+    bool m_clockSet = false; // said for this generation
     bool m_stopped = false;
 };

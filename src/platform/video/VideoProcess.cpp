@@ -20,6 +20,9 @@ namespace {
 // A picture this late was held up (a slow decoder): without sound to keep time by, the clock
 // moves back to it rather than racing through the pictures after it.
 constexpr int64_t kLateMs = 250;
+// Pictures go to the app this far ahead of their time (the app shows each at its time by its own
+// clock), so that a process that wakes late on a busy machine still has them there in time.
+constexpr int64_t kPictureLeadMs = 250;
 // Sound goes to the app this far ahead of its time, so that the app's device never runs dry (the
 // app starts playing once it holds some of it: VideoSound::PrebufferMs).
 constexpr int64_t kSoundLeadMs = 600;
@@ -211,54 +214,59 @@ int64_t VideoProcess::step(int64_t steady)
     const DecodedPicture *picture = m_queue.nextPicture();
     const DecodedSound *sound = m_queue.nextSound();
     if (!m_started && (picture || sound || outcome)) {
-        // The first of this place: the clock starts there, never waiting for the first thing
-        // to show.
-        const int64_t first = std::min(picture ? picture->positionMs : INT64_MAX, sound ? sound->positionMs : INT64_MAX);
-        if (first != INT64_MAX)
-            m_clock.set(std::max(m_clock.at, first), steady);
+        // The first of this place: the clock starts at the place (the start of the file's
+        // timeline, or where a seek went), whichever track comes first, never waiting for the
+        // first thing to show; a track that starts later starts later.
+        m_clock.set(m_clock.atMs, steady);
         m_started = true;
         m_startedAt = steady;
-        m_soundSentUntilMs = m_clock.at;
+        m_soundSentUntilMs = m_clock.atMs;
         if (m_soughtUntold) {
-            send(VideoWire::Sought{m_generation, m_clock.at});
+            send(VideoWire::Sought{m_generation, m_clock.atMs});
             m_soughtUntold = false;
         }
     }
     // The first picture of a place shows as soon as it is there, also while paused or before the
     // clock runs (before its track starts, or while the sound is still to start).
     if (m_placeUnshown && m_started && (picture || outcome)) {
-        m_placeUnshown = false;
-        if (picture)
-            showPicture(std::max(m_clock.now(steady), picture->positionMs));
+        const std::optional<uint32_t> slot = freeSlot();
+        if (!picture) {
+            m_placeUnshown = false;
+        } else if (slot) {
+            m_placeUnshown = false;
+            sendPicture(m_queue.popPicture(), *slot);
+        }
     }
     // Nothing to show or play, and more to come: the clock waits for it, unless the sound is heard.
-    m_stalled = m_started && !outcome && m_queue.empty() && m_soundLeft.empty();
+    m_stalled = m_started && !outcome && m_queue.empty() && m_soundLeft.empty()
+                && std::none_of(m_lent.begin(), m_lent.end(), [](bool lent) { return lent; });
     const bool heardLately = m_heardAt >= 0 && steady - m_heardAt <= kHeardLatelyMs;
     const bool awaitingSound = soundKeepsTime() && m_heardAt < 0 && steady - m_startedAt < kSoundWaitMs;
     m_clock.run(m_started && !m_paused && !awaitingSound && (heardLately || !m_stalled), steady);
+    picture = m_queue.nextPicture();
+    if (m_started && !m_paused && !awaitingSound && picture && !heardLately
+        && m_clock.now(steady) - picture->positionMs > kLateMs)
+        m_clock.set(picture->positionMs, steady);
+    m_queue.setClock(m_clock);
     if (m_paused || !m_started)
         return m_growing ? kGrowEveryMs : kStatusEveryMs;
 
-    int64_t at = m_clock.now(steady);
-    // The sound goes ahead of the clock, also while it waits for the sound to start.
+    const int64_t at = m_clock.now(steady);
+    // The sound goes ahead of the clock, also while it waits for the sound to start; so do the
+    // pictures, by less.
     sendSound(at, at + kSoundLeadMs);
+    sendPictures(at);
     if (awaitingSound)
         return 10;
-    picture = m_queue.nextPicture();
-    if (picture && !heardLately && at - picture->positionMs > kLateMs) {
-        m_clock.set(picture->positionMs, steady);
-        at = picture->positionMs;
-    }
-    showPicture(at);
 
     if (outcome == PlaybackQueue::Outcome::End && m_soundLeft.empty()
         && at >= std::max(m_soundSentUntilMs, m_lastPictureMs + kLastPictureMs))
         end(VideoWire::Ended{peakKb()}, 0);
 
-    // Until the next picture is due, or the next sound is to go.
+    // Until the next picture is to go, or the next sound.
     int64_t wait = kStatusEveryMs;
     if ((picture = m_queue.nextPicture()))
-        wait = std::min(wait, picture->positionMs - at);
+        wait = std::min(wait, picture->positionMs - kPictureLeadMs - at);
     if (m_hasSound)
         wait = std::min<int64_t>(wait, 10);
     if (outcome)
@@ -268,34 +276,44 @@ int64_t VideoProcess::step(int64_t steady)
     return std::max<int64_t>(1, wait);
 }
 
-bool VideoProcess::showPicture(int64_t videoMs)
+std::optional<uint32_t> VideoProcess::freeSlot() const
 {
-    const DecodedPicture *next = m_queue.nextPicture();
-    // Pictures whose successor is due already are too late to show.
-    while (next) {
-        const DecodedPicture *after = m_queue.pictureAfterNext();
-        if (!after || after->positionMs > videoMs)
-            break;
-        m_queue.popPicture();
-        next = m_queue.nextPicture();
+    for (uint32_t slot = 0; slot < m_lent.size(); ++slot)
+        if (!m_lent[slot])
+            return slot;
+    return std::nullopt;
+}
+
+void VideoProcess::sendPictures(int64_t videoMs)
+{
+    for (;;) {
+        // Pictures whose successor is due already are too late to send.
+        const DecodedPicture *next = m_queue.nextPicture();
+        while (next) {
+            const DecodedPicture *after = m_queue.pictureAfterNext();
+            if (!after || after->positionMs > videoMs)
+                break;
+            m_queue.popPicture();
+            next = m_queue.nextPicture();
+        }
+        if (!next || next->positionMs > videoMs + kPictureLeadMs)
+            return;
+        const std::optional<uint32_t> slot = freeSlot();
+        if (!slot)
+            return; // the app holds as many as it may: it gives one back as it shows it
+        sendPicture(m_queue.popPicture(), *slot);
     }
-    if (!next || next->positionMs > videoMs)
-        return false;
-    DecodedPicture picture = m_queue.popPicture();
+}
+
+void VideoProcess::sendPicture(DecodedPicture picture, uint32_t slot)
+{
     m_lastPictureMs = picture.positionMs;
-    // A picture the app has no slot free for is dropped: the app shows the newest it has.
-    uint32_t slot = 0;
-    while (slot < m_lent.size() && m_lent[slot])
-        ++slot;
-    if (slot == m_lent.size())
-        return false;
     const size_t line = size_t(picture.width) * 4;
     std::memcpy(m_shared + slot * m_options.layout.slotBytes(), picture.pixels.data(), line * size_t(picture.height));
     m_lent[slot] = true;
     send(VideoWire::Picture{slot, picture.width, picture.height, int32_t(line), picture.positionMs});
     if (++m_shown == 1)
         injectFault();
-    return true;
 }
 
 void VideoProcess::sendSound(int64_t videoMs, int64_t untilMs)

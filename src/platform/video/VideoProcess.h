@@ -7,19 +7,22 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The video process: it takes the video's bytes as the app says they have come, decodes them
-// (`Decoder`), shows each picture at its time by putting it in a free slot of the shared memory
-// and telling the app, hands the app its sound ahead of its time, and tells the app four times a
-// second where it stands. The reader's pause, play and seeks come from the app. It ends when the
+// (`Decoder`), hands the app each picture a little ahead of its time (in a free slot of the shared
+// memory; the app shows it at its time by its own clock) and its sound further ahead, and tells
+// the app four times a second where it stands. The reader's pause, play and seeks come from the app. It ends when the
 // video does, when it cannot play, or when the app goes.
 //
-// One clock: where the video's sound plays, the sound the app says has reached the speaker
-// (VideoWire::Heard), followed between its words by the system's monotonic clock, which both
-// processes share; where there is none, or the app's device has gone or stands still, the
-// system's clock from the last point heard. Gaps in the sound, and the time before its track
-// starts, are sent as silence, so that the sound's clock runs through them.
+// Its clock follows the app's: where the video's sound plays, the sound the app says has reached
+// the speaker (VideoWire::Heard), followed between its words by the system's monotonic clock,
+// which both processes share; where there is none, or the app's device has gone or stands still,
+// the system's clock from the last point heard. By it the process decides which pictures are too
+// late to send at all, how far ahead the pictures and the sound go, where it stands, and its end;
+// the decoder skips pictures that fall too far behind it. Gaps in the sound, and the time before
+// its track starts, are sent as silence, so that the sound's clock runs through them.
 //
 // One thread waits on the app's socket and on the decoder (poll): no toolkit, no timer of a
 // library, nothing that opens a file or a socket of its own.
@@ -50,34 +53,17 @@ public:
     VideoProcess &operator=(const VideoProcess &) = delete;
 
 private:
-    struct Clock
-    {
-        int64_t at = 0;     // the video's time at `anchor`
-        int64_t anchor = 0; // the process's steady time
-        bool running = false;
-        int64_t now(int64_t steady) const { return running ? at + (steady - anchor) : at; }
-        void set(int64_t videoMs, int64_t steady)
-        {
-            at = videoMs;
-            anchor = steady;
-        }
-        void run(bool on, int64_t steady)
-        {
-            if (on == running)
-                return;
-            at = now(steady);
-            anchor = steady;
-            running = on;
-        }
-    };
-
     void readControl();
     void take(const VideoWire::Message &message, int64_t steady);
     void send(const VideoWire::Message &message);
     // Shows what is due, hands on the sound, and ends playback when it is over. Returns how long
     // it may wait before it has something to do again (ms).
     int64_t step(int64_t steady);
-    bool showPicture(int64_t videoMs);
+    // Sends the app the pictures due by `videoMs` and those within the lead after it, as slots
+    // are free; drops those too late to send at all.
+    void sendPictures(int64_t videoMs);
+    void sendPicture(DecodedPicture picture, uint32_t slot);
+    std::optional<uint32_t> freeSlot() const;
     // Hands the app the sound from the clock's `videoMs` on up to `untilMs`.
     void sendSound(int64_t videoMs, int64_t untilMs);
     void takeHeard(const VideoWire::Heard &heard, int64_t steady);
@@ -104,13 +90,13 @@ private:
     std::atomic<bool> m_opened{false};
     std::atomic<bool> m_hasSound{false};
 
-    Clock m_clock;
+    PlaybackClock m_clock;
     bool m_started = false;  // the clock has its first picture or sound of this place
     bool m_paused = false;
     bool m_stalled = false;  // nothing to show or play: the clock waits
     uint32_t m_generation = 0;
     bool m_soughtUntold = false;
-    bool m_placeUnshown = false; // the first picture of a place sought is still to show
+    bool m_placeUnshown = true; // the first picture of a place (the start, a seek) is still to show
     uint32_t m_shown = 0;
     int64_t m_lastPictureMs = -1;
     int64_t m_soundSentUntilMs = -1; // sound and silence sent up to here

@@ -61,7 +61,7 @@ bool parse(int argc, char **argv, Arguments &options)
                 return false;
             options.layout.boxWidth = width;
             options.layout.boxHeight = height;
-        } else if (name == "--slots" && isNumber && number > 0 && number <= 8) {
+        } else if (name == "--slots" && isNumber && number > 0 && number <= 16) {
             options.layout.count = uint32_t(number);
         } else if (name == "--sound-slots" && isNumber && number > 0 && number <= 32) {
             options.layout.soundCount = uint32_t(number);

@@ -1,0 +1,122 @@
+#include "platform/video/PicturePackets.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+#include <chrono>
+
+PicturePackets::~PicturePackets()
+{
+    std::lock_guard lock(m_mutex);
+    while (!m_waiting.empty())
+        dropFront();
+}
+
+PicturePackets::Pushed PicturePackets::push(AVPacket *packet, int64_t ms, bool key)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return Pushed::Stopped;
+        if (m_skipping && !key) {
+            av_packet_free(&packet);
+            return Pushed::Taken;
+        }
+        if (!m_waiting.empty() && (m_waiting.size() >= m_mostPackets || m_bytes + packet->size > m_mostBytes))
+            return Pushed::Full;
+        m_skipping = false;
+        m_waiting.push_back({packet, ms, key});
+        m_bytes += packet->size;
+    }
+    m_moved.notify_all();
+    return Pushed::Taken;
+}
+
+void PicturePackets::end()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_skipping = false;
+        m_waiting.push_back({});
+    }
+    m_moved.notify_all();
+}
+
+void PicturePackets::awaitRoom(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    m_moved.wait_for(lock, std::chrono::milliseconds(ms), [this] {
+        return m_stopped || (m_waiting.size() < m_mostPackets && m_bytes < m_mostBytes);
+    });
+}
+
+std::optional<int64_t> PicturePackets::oldestMs() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_waiting.empty() || !m_waiting.front().packet)
+        return std::nullopt;
+    return m_waiting.front().ms;
+}
+
+void PicturePackets::restart(uint32_t generation, int64_t fromMs)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        while (!m_waiting.empty())
+            dropFront();
+        m_generation = generation;
+        m_fromMs = fromMs;
+        m_skipping = false;
+    }
+    m_moved.notify_all();
+}
+
+void PicturePackets::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_moved.notify_all();
+}
+
+void PicturePackets::skipToKey()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        while (!m_waiting.empty() && m_waiting.front().packet && !m_waiting.front().key)
+            dropFront();
+        m_skipping = m_waiting.empty();
+        ++m_skips;
+    }
+    m_moved.notify_all();
+}
+
+std::optional<PicturePackets::Next> PicturePackets::take()
+{
+    Next next;
+    {
+        std::unique_lock lock(m_mutex);
+        m_moved.wait(lock, [this] { return m_stopped || !m_waiting.empty(); });
+        if (m_stopped)
+            return std::nullopt;
+        const Waiting waiting = m_waiting.front();
+        m_waiting.pop_front();
+        if (waiting.packet)
+            m_bytes -= waiting.packet->size;
+        next = Next{waiting.packet, waiting.ms, m_generation, m_fromMs, m_skips};
+    }
+    m_moved.notify_all();
+    return next;
+}
+
+void PicturePackets::dropFront()
+{
+    Waiting &front = m_waiting.front();
+    if (front.packet) {
+        m_bytes -= front.packet->size;
+        av_packet_free(&front.packet);
+    }
+    m_waiting.pop_front();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+struct AVPacket;
+
+// The picture packets the demuxer has read, waiting for the pictures' own thread to decode them,
+// so that the demuxer reads on and decodes the sound however long a picture takes. Bounded: a
+// push past the bound is refused (the demuxer waits for room, or skips). Pictures that fell too
+// far behind are skipped whole up to the next key picture, from which they decode again: what
+// waits before it is dropped, and so is every packet pushed until one comes. Each place of the
+// video (the start, then each seek) is a generation: a new one starts empty.
+class PicturePackets
+{
+public:
+    enum class Pushed { Taken, Full, Stopped };
+    struct Next
+    {
+        AVPacket *packet = nullptr; // the taker's to free; none: the file is read to its end
+        int64_t ms = 0;             // its time on the file's timeline
+        uint32_t generation = 0;
+        int64_t fromMs = 0;         // the place's: what shows before it is left out
+        uint64_t skips = 0;         // how many skips there have been: the decoder starts afresh after one
+    };
+
+    PicturePackets(std::size_t mostPackets, int64_t mostBytes) : m_mostPackets(mostPackets), m_mostBytes(mostBytes) {}
+    ~PicturePackets();
+
+    // The demuxer's side. `packet` is taken (or dropped, while skipping) but when Full.
+    Pushed push(AVPacket *packet, int64_t ms, bool key);
+    // The file is read: the pictures the decoder holds back come out.
+    void end();
+    // Waits for room, `ms` at most.
+    void awaitRoom(int ms);
+    // The time of the oldest packet waiting.
+    std::optional<int64_t> oldestMs() const;
+    // A new place: what waits is dropped.
+    void restart(uint32_t generation, int64_t fromMs);
+    // Every wait ends at once, from now on.
+    void stop();
+
+    // Either side: what waits is dropped up to the next key picture, and what comes after until one.
+    void skipToKey();
+
+    // The pictures' side: waits for the next packet; nothing once stopped.
+    std::optional<Next> take();
+
+    PicturePackets(const PicturePackets &) = delete;
+    PicturePackets &operator=(const PicturePackets &) = delete;
+
+private:
+    struct Waiting
+    {
+        AVPacket *packet = nullptr;
+        int64_t ms = 0;
+        bool key = false;
+    };
+    void dropFront();
+
+    const std::size_t m_mostPackets;
+    const int64_t m_mostBytes;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_moved;
+    std::deque<Waiting> m_waiting;
+    int64_t m_bytes = 0;
+    uint32_t m_generation = 0;
+    int64_t m_fromMs = 0;
+    uint64_t m_skips = 0;
+    bool m_skipping = false;
+    bool m_stopped = false;
+};
