@@ -16,6 +16,7 @@ extern "C" {
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -34,10 +35,13 @@ struct Played
     DecodedPicture last;
     int64_t firstPictureMs = -1;
     int64_t firstSoundMs = -1;
+    std::vector<int64_t> picturesMs;
+    std::vector<std::pair<int64_t, int64_t>> soundMs; // each piece: where it starts and ends
 };
 
-// Decodes `bytes` whole into a box of `box`, taking every picture as it comes.
-Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
+// Decodes `bytes` whole into a box of `box`, taking every picture as it comes; the showing side's
+// clock standing where `clock` says.
+Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, std::optional<PlaybackClock> clock = {})
 {
     av_log_set_level(AV_LOG_QUIET); // damaged files are what these tests are about
     char name[] = "/tmp/decoded-XXXXXX";
@@ -49,6 +53,8 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
     ArrivingFile file(fd);
     file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
     PlaybackQueue queue;
+    if (clock)
+        queue.setClock(*clock);
     std::mutex mutex;
     std::condition_variable added;
     queue.setAdded([&] { added.notify_all(); });
@@ -63,13 +69,16 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
         });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            while (const std::optional<DecodedSound> sound = queue.popSound())
+            while (const std::optional<DecodedSound> sound = queue.popSound()) {
                 if (played.firstSoundMs < 0)
                     played.firstSoundMs = sound->positionMs;
+                played.soundMs.emplace_back(sound->positionMs, sound->positionMs + sound->durationMs);
+            }
             while (queue.nextPicture()) {
                 DecodedPicture picture = queue.popPicture();
                 if (played.firstPictureMs < 0)
                     played.firstPictureMs = picture.positionMs;
+                played.picturesMs.push_back(picture.positionMs);
                 ++played.pictures;
                 played.width = picture.width;
                 played.height = picture.height;
@@ -249,6 +258,32 @@ TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
     }
     ::close(fd);
     EXPECT_GE(soundUntilMs, 3900);
+}
+
+// Pictures that fall too far behind the showing side's clock are skipped up to the next key
+// picture, and a picture already too late when decoded is not sent, while the sound goes on whole:
+// with the clock standing at 2.5 s, a clip with a key picture each second gives its first
+// picture, before 2 s no picture but key pictures, every picture from 2.5 s on, and all its sound.
+TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
+{
+    PlaybackClock standing;
+    standing.atMs = 2500;
+    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, standing);
+    ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+    ASSERT_FALSE(played.picturesMs.empty());
+    EXPECT_EQ(played.picturesMs.front(), 0);
+    for (int64_t ms : played.picturesMs)
+        if (ms > 0 && ms < 2000)
+            EXPECT_EQ(ms % 1000, 0) << "a picture too far behind at " << ms << " ms";
+    for (int64_t ms = 2520; ms < 4000; ms += 40)
+        EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())
+            << "no picture at " << ms << " ms";
+    // The sound whole: each piece where the one before ended, to the end.
+    ASSERT_FALSE(played.soundMs.empty());
+    EXPECT_LE(played.soundMs.front().first, 25);
+    for (size_t i = 1; i < played.soundMs.size(); ++i)
+        EXPECT_NEAR(double(played.soundMs[i].first), double(played.soundMs[i - 1].second), 2.0) << "piece " << i;
+    EXPECT_GE(played.soundMs.back().second, 3950);
 }
 
 }
