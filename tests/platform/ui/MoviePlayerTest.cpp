@@ -154,6 +154,56 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
     }
 }
 
+// The process sends pictures ahead of their time; the app shows each when its own clock reaches
+// the picture's time (the first of the place at once), in order, also when the process stops
+// after sending them, and plays to its end only once the last it was sent has shown. (The
+// stand-in's pictures: 0 ms and then 300, 600 and 900 ms, sent at once; without sound the app's
+// clock is the system's.)
+TEST_F(MoviePlayerTest, PicturesSentAheadShowAtTheirTimeOnTheAppsClock)
+{
+    const struct {
+        const char *script;
+        bool ends;
+    } cases[] = {{"ahead", true}, {"ahead-then-stopped", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        MoviePlayer::setProgramArguments({QStringLiteral("--script"), QString::fromLatin1(c.script)});
+        MoviePlayer player;
+        Outcome outcome = Outcome::None;
+        // Each picture shown: which (by its grey), and where the app's clock stood.
+        std::vector<std::pair<int, qint64>> shown;
+        int lastAtTheEnd = -1;
+        QObject::connect(&player, &MoviePlayer::pictureChanged, [&] {
+            const int grey = qGray(player.picture().pixel(0, 0));
+            shown.emplace_back(grey == 0x80 ? 0 : grey / 0x20, player.clockMs());
+        });
+        QObject::connect(&player, &MoviePlayer::ended, [&] {
+            outcome = Outcome::Played;
+            lastAtTheEnd = shown.empty() ? -1 : shown.back().first;
+        });
+        QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+        qint64 pid = 0;
+        QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
+        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }));
+        player.tellCame(1000, 1000, true, false);
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] {
+            return outcome != Outcome::None || (!c.ends && !shown.empty() && shown.back().first == 3);
+        }));
+        EXPECT_EQ(int(outcome), int(c.ends ? Outcome::Played : Outcome::None));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().first, 0);
+        EXPECT_EQ(shown.back().first, 3) << "the last picture sent never showed";
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_GE(shown[i].second, shown[i].first * 300) << "picture " << shown[i].first << " showed before its time";
+            if (i > 0)
+                EXPECT_GT(shown[i].first, shown[i - 1].first) << "out of order";
+        }
+        if (c.ends)
+            EXPECT_EQ(lastAtTheEnd, 3) << "it ended before its last picture showed";
+    }
+}
+
 // QIYU_VIDEO_MEMORY_MB sets the process's data limit, at most 600 MB; a value that is no positive
 // number keeps 600. The process is started with that limit (the system holds it to it).
 TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)

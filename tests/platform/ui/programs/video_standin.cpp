@@ -4,6 +4,7 @@
 // app's arguments and then `--script NAME`.
 #include "platform/media/VideoWire.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -128,6 +129,22 @@ int main(int argc, char **argv)
             else
                 say(still(1000 + 40 * word));
         }
+    }
+    if (script == "ahead" || script == "ahead-then-stopped") {
+        // Three more pictures sent at once, 300 ms apart, each its own grey (0x20, 0x40, 0x60):
+        // the app shows each at its time. Then the end at once, or the process stops before it
+        // says anything more (a busy machine, a debugger).
+        for (uint32_t i = 1; i <= 3; ++i) {
+            std::memset(static_cast<char *>(shared) + layout.slotBytes() * i, int(0x20 * i), 8 * 8 * 4);
+            say(Picture{i, 8, 8, 32, int64_t(i) * 300});
+        }
+        if (script == "ahead-then-stopped")
+            ::raise(SIGSTOP);
+        else
+            say(Ended{1000});
+        while (hear()) {
+        }
+        return 0;
     }
     if (script == "flood") {
         for (int64_t at = 0;; ++at)
