@@ -637,8 +637,11 @@ void MoviePlayer::stopProcess()
     endProcess();
     m_presenter->stop();
     m_due.clear();
-    delete m_sound;
-    m_sound = nullptr;
+    // Possibly from within its own signal (its sound has played out).
+    if (m_sound) {
+        disconnect(m_sound, nullptr, this, nullptr);
+        std::exchange(m_sound, nullptr)->deleteLater();
+    }
     if (m_shared) {
         ::munmap(const_cast<uchar *>(m_shared), size_t(m_sharedBytes));
         m_shared = nullptr;

@@ -208,8 +208,12 @@ int64_t VideoProcess::step(int64_t steady)
         end(VideoWire::Failed{VideoWire::Failed::Unreadable, peakKb()}, 1);
     if (outcome == PlaybackQueue::Outcome::OutOfMemory)
         end(VideoWire::Failed{VideoWire::Failed::OutOfMemory, peakKb()}, 1);
-    if (m_growing)
+    // Taking memory without end, as a decoder a file has taken over might: it plays no further,
+    // and only its words to the app go on.
+    if (m_growing) {
         grow();
+        return kGrowEveryMs;
+    }
 
     const DecodedPicture *picture = m_queue.nextPicture();
     const DecodedSound *sound = m_queue.nextSound();
@@ -249,7 +253,7 @@ int64_t VideoProcess::step(int64_t steady)
         m_clock.set(picture->positionMs, steady);
     m_queue.setClock(m_clock);
     if (m_paused || !m_started)
-        return m_growing ? kGrowEveryMs : kStatusEveryMs;
+        return kStatusEveryMs;
 
     const int64_t at = m_clock.now(steady);
     // The sound goes ahead of the clock, also while it waits for the sound to start; so do the
@@ -271,8 +275,6 @@ int64_t VideoProcess::step(int64_t steady)
         wait = std::min<int64_t>(wait, 10);
     if (outcome)
         wait = std::min<int64_t>(wait, 10);
-    if (m_growing)
-        wait = std::min(wait, kGrowEveryMs);
     return std::max<int64_t>(1, wait);
 }
 
