@@ -15,6 +15,9 @@ packages=(
   libseccomp-dev
   # A sound server with a null device lets a test hear a video's sound.
   pulseaudio pulseaudio-utils
+  # The video benchmark draws its clips with ffmpeg and compares the player with FFmpeg's own
+  # (ffplay), both in this package.
+  ffmpeg
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev
   libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev
   libgumbo-dev zlib1g-dev
