@@ -7,7 +7,9 @@
 // decode and scale alone (`ffmpeg -threads 2 … scale=W:H -f null`), and the first picture of the
 // news video through the app's player, fetched at full speed and at 100 KB/s.
 //
-//   bench_video_cost --clip NAME=PATH [--clip …] [--runs N]
+//   bench_video_cost --clip NAME=PATH [--clip …] [--runs N] [--program PATH]
+//
+// --program plays with another build's video process (the one built beside it by default).
 //
 // Run it through bench/video_cost.sh, which draws the clips, starts a sound server with a null
 // device and a display where there is none, and pins everything to two processors. It prints what
@@ -348,6 +350,7 @@ int main(int argc, char **argv)
 {
     QList<std::pair<QString, QString>> clips;
     int runs = 3;
+    QString program = QStringLiteral(QIYU_VIDEO_PROGRAM);
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString name = QString::fromLocal8Bit(argv[i]);
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
@@ -355,6 +358,8 @@ int main(int argc, char **argv)
             clips.append({value.section(u'=', 0, 0), QFileInfo(value.section(u'=', 1)).absoluteFilePath()});
         else if (name == QLatin1String("--runs"))
             runs = std::max(1, value.toInt());
+        else if (name == QLatin1String("--program"))
+            program = value;
     }
     if (clips.isEmpty()) {
         std::fprintf(stderr, "usage: bench_video_cost --clip NAME=PATH [--clip …] [--runs N]\n");
@@ -369,7 +374,7 @@ int main(int argc, char **argv)
     if (!display)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     MediaBackend::choose();
-    MoviePlayer::setProgram(QStringLiteral(QIYU_VIDEO_PROGRAM));
+    MoviePlayer::setProgram(program);
     QApplication app(argc, argv);
     QTemporaryDir data;
     DataFolders::setRoot(data.path());

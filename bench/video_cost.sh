@@ -3,7 +3,8 @@
 # (see bench_video_cost.cpp): draws the clips on first use into the build folder, starts a sound
 # server with a null device for both players, and a display (Xvfb) where there is none, and runs
 # everything pinned to two processors (QIYU_BENCH_CPUS, 4,5 by default), QIYU_BENCH_RUNS runs each
-# (3). Run after a build (QIYU_BUILD_DIR chooses the build folder).
+# (3). Run after a build (QIYU_BUILD_DIR chooses the build folder; QIYU_BENCH_BINARY another build
+# of the benchmark, to be run with `--program` naming its video process).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QIYU_BUILD_DIR:-$root/build}
@@ -28,5 +29,5 @@ for _ in $(seq 100); do [ -S "$runtime/pulse/native" ] && break; sleep 0.1; done
 export PULSE_SERVER="unix:$runtime/pulse/native" SDL_AUDIODRIVER=pulseaudio
 export QTWEBENGINE_DISABLE_SANDBOX=1
 
-taskset -c "$cpus" "$build/bench/bench_video_cost" --runs "$runs" \
+taskset -c "$cpus" "${QIYU_BENCH_BINARY:-$build/bench/bench_video_cost}" --runs "$runs" \
   --clip "1080p=$clips/1080p.mp4" --clip "2160p=$clips/2160p.mp4" "$@"
