@@ -4,7 +4,10 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  qt6-base-dev qt6-base-dev-tools
+  # The window's composition is set through Qt's own record of it (WindowComposition).
+  qt6-base-private-dev
+  qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-webchannel-dev qt6-multimedia-dev qt6-positioning-dev libqt6opengl6-dev libgl-dev
   # Videos are demuxed and decoded by the video process with FFmpeg's libraries; it plays their
   # sound through Qt's FFmpeg media back end (the app chooses it at start), which this package
