@@ -4,12 +4,21 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the warnings given while it lives, instead of the runner's handler seeing them.
+// Collects the warnings given while it lives, instead of the runner's handler seeing them, or
+// (`passOn`) as well.
 class WarningsCaught
 {
 public:
-    WarningsCaught() : m_previous(qInstallMessageHandler(keep)) { caught().clear(); }
-    ~WarningsCaught() { qInstallMessageHandler(m_previous); }
+    explicit WarningsCaught(bool passOn = false) : m_previous(qInstallMessageHandler(keep))
+    {
+        caught().clear();
+        passedOn() = passOn ? m_previous : nullptr;
+    }
+    ~WarningsCaught()
+    {
+        qInstallMessageHandler(m_previous);
+        passedOn() = nullptr;
+    }
     WarningsCaught(const WarningsCaught &) = delete;
     WarningsCaught &operator=(const WarningsCaught &) = delete;
 
@@ -21,10 +30,17 @@ private:
         static QStringList warnings;
         return warnings;
     }
-    static void keep(QtMsgType type, const QMessageLogContext &, const QString &message)
+    static QtMessageHandler &passedOn()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         if (type == QtWarningMsg)
             caught() << message;
+        if (passedOn())
+            passedOn()(type, context, message);
     }
 
     QtMessageHandler m_previous;
