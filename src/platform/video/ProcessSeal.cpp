@@ -104,8 +104,9 @@ constexpr Allowed kAllowed[] = {
     {"madvise", Limit::None, "freed memory given back to the system (the allocator, an ended thread's stack)"},
     {"brk", Limit::None, "the allocator's main heap"},
     // Its signals: to itself alone.
-    {"rt_sigprocmask", Limit::None, "a thread starts with signals blocked; abort() unblocks SIGABRT"},
-    {"rt_sigaction", Limit::None, "abort() puts SIGABRT's default back"},
+    {"rt_sigprocmask", Limit::None, "a new thread starts with signals blocked (the C library); abort() unblocks SIGABRT"},
+    {"rt_sigaction", Limit::None, "the C library sets its threads' signal handler with the first thread; abort() puts "
+                                  "SIGABRT's default back"},
     {"rt_sigreturn", Limit::None, "a signal handler returns (the kernel's part of every handled signal)"},
     {"restart_syscall", Limit::None, "a wait stopped by a signal (SIGSTOP, SIGCONT) goes on"},
     {"getpid", Limit::None, "abort() names its own process to signal it"},
