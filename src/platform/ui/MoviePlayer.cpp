@@ -187,12 +187,8 @@ void MoviePlayer::play(int video, QSize box)
         giveUp(video < 0 ? Failure::Unreadable : Failure::MissingPart);
         return;
     }
-    // The shared memory cannot change size under the app once sealed, whatever the process
-    // does to it: the app's reads of it never fault.
-    memory = ::memfd_create("qiyu-video-slots", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (memory < 0 || ::ftruncate(memory, off_t(layout.totalBytes())) != 0
-        || ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0
-        || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0
+    memory = VideoWire::makeSharedMemory(layout.totalBytes());
+    if (memory < 0 || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0
         || (mapped = ::mmap(nullptr, layout.totalBytes(), PROT_READ, MAP_SHARED, memory, 0)) == MAP_FAILED) {
         giveUp(Failure::MissingPart);
         return;

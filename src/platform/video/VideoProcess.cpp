@@ -304,6 +304,7 @@ void VideoProcess::injectFault()
     case Fault::Crash: std::abort();
     case Fault::Hang: ::raise(SIGSTOP); return;
     case Fault::Grow: m_growing = true; return;
+    case Fault::OffList: ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); return; // its seal ends it
     }
 }
 

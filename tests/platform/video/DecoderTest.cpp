@@ -5,6 +5,7 @@
 #include "platform/video/ArrivingFile.h"
 #include "platform/video/Decoder.h"
 #include "platform/video/PlaybackQueue.h"
+#include "support/VideoFixtures.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -85,17 +86,8 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBac
     return played;
 }
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(QIYU_TEST_FIXTURES_DIR "/video/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray newsVideo()
-{
-    QFile file(QStringLiteral(QIYU_DEMO_CONTENT_DIR "/video/night-ferry.mp4"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using VideoFixtures::fixture;
+using VideoFixtures::newsVideo;
 
 TEST(VideoDecoder, PicturesComeFittedToTheBoxOrTheFileIsRefused)
 {
