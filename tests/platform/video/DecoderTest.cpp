@@ -5,6 +5,7 @@
 #include "platform/video/ArrivingFile.h"
 #include "platform/video/Decoder.h"
 #include "platform/video/PlaybackQueue.h"
+#include "support/VideoFixtures.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -37,11 +38,14 @@ struct Played
     int64_t firstSoundMs = -1;
     std::vector<int64_t> picturesMs;
     std::vector<std::pair<int64_t, int64_t>> soundMs; // each piece: where it starts and ends
+    int pixelsMade = 0;
 };
 
-// Decodes `bytes` whole into a box of `box`, taking every picture as it comes; the showing side's
-// clock standing where `clock` says.
-Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, std::optional<PlaybackClock> clock = {})
+// Decodes `bytes` whole into a box of `box`, taking every picture as it comes; with `giveBack`,
+// each picture's pixels go back to the queue once taken, as the process gives them back once shown;
+// the showing side's clock standing where `clock` says.
+Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBack = false,
+              std::optional<PlaybackClock> clock = {})
 {
     av_log_set_level(AV_LOG_QUIET); // damaged files are what these tests are about
     char name[] = "/tmp/decoded-XXXXXX";
@@ -83,7 +87,10 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, std::optiona
                 played.width = picture.width;
                 played.height = picture.height;
                 EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * size_t(picture.height) * 4);
-                played.last = std::move(picture);
+                if (giveBack)
+                    queue.giveBack(std::move(picture));
+                else
+                    played.last = std::move(picture);
             }
             if ((played.outcome = queue.outcome()))
                 break;
@@ -91,21 +98,13 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, std::optiona
             added.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
+    played.pixelsMade = queue.pixelsMade();
     ::close(fd);
     return played;
 }
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(QIYU_TEST_FIXTURES_DIR "/video/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray newsVideo()
-{
-    QFile file(QStringLiteral(QIYU_DEMO_CONTENT_DIR "/video/night-ferry.mp4"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using VideoFixtures::fixture;
+using VideoFixtures::newsVideo;
 
 TEST(VideoDecoder, PicturesComeFittedToTheBoxOrTheFileIsRefused)
 {
@@ -204,6 +203,29 @@ TEST(VideoDecoder, APictureIsShownTurnedAsItsFileSays)
     }
 }
 
+// Pictures are scaled into pixels that were given back: a playing video allocates no picture's
+// pixels after its first few, however many pictures it has (90 here), turned or not.
+TEST(VideoDecoder, PicturesAreScaledIntoPixelsGivenBack)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int pictures;
+    } cases[] = {
+        {"1920 × 1080 at 30 a second", fixture("picture-1920x1080.mp4"), 90},
+        {"stored lying, shown turned", turnedColours(0, 1 << 16, -(1 << 16), 0), 25},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = decode(c.bytes, 568, 320, true);
+        ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+        EXPECT_EQ(played.pictures, c.pictures);
+        // The queue's four, the one being filled and the one taken.
+        EXPECT_GE(played.pixelsMade, 1);
+        EXPECT_LE(played.pixelsMade, 6);
+    }
+}
+
 // Each track plays at its place on the file's one timeline: a sound track that starts 2 s after
 // the pictures, or pictures that start 2 s after the sound, keep that distance (sound within an
 // AAC frame's priming of its place).
@@ -268,7 +290,7 @@ TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
 {
     PlaybackClock standing;
     standing.atMs = 2500;
-    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, standing);
+    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false, standing);
     ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
     ASSERT_FALSE(played.picturesMs.empty());
     EXPECT_EQ(played.picturesMs.front(), 0);
