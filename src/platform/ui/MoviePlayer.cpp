@@ -97,17 +97,26 @@ std::optional<Memory> memoryOf(qint64 pid)
     return Memory{field("VmRSS:"), field("VmHWM:")};
 }
 
-// How long each thread of a process has stood ready to run and waited for a processor, in ms.
-QHash<qint64, qint64> readyMsOf(qint64 pid)
+// Each thread of a process: its time run and waited for a processor, and whether it is ready
+// to run now.
+QHash<qint64, ThreadWaits::Thread> threadsOf(qint64 pid)
 {
-    QHash<qint64, qint64> ready;
+    QHash<qint64, ThreadWaits::Thread> threads;
     const QByteArray tasks = "/proc/" + QByteArray::number(pid) + "/task";
     for (const QString &tid : QDir(QString::fromLatin1(tasks)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray task = tasks + '/' + tid.toLatin1();
         // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
-        if (const std::optional<QByteArray> stat = kernelText<128>(tasks + '/' + tid.toLatin1() + "/schedstat"))
-            ready.insert(tid.toLongLong(), stat->simplified().split(' ').value(1).toLongLong() / 1000000);
+        const std::optional<QByteArray> times = kernelText<128>(task + "/schedstat");
+        // stat: its number, (its name), its state.
+        const std::optional<QByteArray> stat = kernelText<512>(task + "/stat");
+        if (!times || !stat)
+            continue;
+        const QList<QByteArray> fields = times->simplified().split(' ');
+        const qsizetype named = stat->lastIndexOf(')');
+        threads.insert(tid.toLongLong(), {fields.value(0).toLongLong(), fields.value(1).toLongLong() / 1000000,
+                                          named >= 0 && stat->mid(named + 2, 1) == "R"});
     }
-    return ready;
+    return threads;
 }
 
 // What the process's environment holds: nothing, but in a sanitizer build the sanitizers'
@@ -564,12 +573,7 @@ void MoviePlayer::watch()
     // waiting for a processor meanwhile.
     const qint64 now = Scheduler::current().nowMs();
     const qint64 passed = qMax<qint64>(0, now - std::exchange(m_watchedAtMs, now));
-    qint64 waited = 0;
-    const QHash<qint64, qint64> ready = readyMsOf(m_pid);
-    for (auto thread = ready.begin(); thread != ready.end(); ++thread)
-        waited = qMax(waited, thread.value() - m_threadReadyMs.value(thread.key(), 0));
-    m_threadReadyMs = ready;
-    waited = qBound<qint64>(0, waited, passed);
+    const qint64 waited = m_threadWaits.look(threadsOf(m_pid), passed);
     m_readyMs += waited;
     // Its words go on whatever its decoder does: one that says it plays, with the bytes it needs,
     // and whose time stands still is stuck.

@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include "platform/media/VideoWire.h"
+#include "platform/ui/ThreadWaits.h"
 #include "platform/ui/VideoClock.h"
 
 #include <deque>
@@ -198,7 +199,7 @@ private:
     qint64 m_ownHeardMs = 0;   // its own time when it was last heard
     qint64 m_readyMs = 0;      // how long it stood waiting for a processor, all told
     qint64 m_watchedAtMs = 0;
-    QHash<qint64, qint64> m_threadReadyMs; // each thread's, at the last look
+    ThreadWaits m_threadWaits;
     qint64 m_stillMs = 0;
     qint64 m_watchedPosition = -1;
     bool m_hello = false;

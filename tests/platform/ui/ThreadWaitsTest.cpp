@@ -1,0 +1,51 @@
+// How long a process waited for a processor between two looks at its threads: the most any one
+// thread waited, never more than passed; a thread found ready to run that has not run since the
+// last look has waited all along, though the system adds that wait to its figures only once it
+// is over (a process kept from every processor for seconds on a busy machine is not silent).
+#include "platform/ui/ThreadWaits.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Threads = QHash<qint64, ThreadWaits::Thread>;
+
+TEST(ThreadWaits, TheMostAnyThreadWaitedSinceTheLastLook)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<Threads, qint64>> looks; // the threads, and the time passed before
+        qint64 waited;                                  // at the last look
+    } cases[] = {
+        {"its first look counts what each waited so far",
+         {{{{1, {5000000, 40, false}}, {2, {1000000, 70, false}}}, 100}}, 70},
+        {"the waits over since the last look, the longest",
+         {{{{1, {5000000, 40, false}}, {2, {1000000, 70, false}}}, 100},
+          {{{1, {9000000, 60, false}}, {2, {2000000, 75, false}}}, 100}}, 20},
+        {"never more than passed",
+         {{{{1, {5000000, 0, false}}}, 100}, {{{1, {6000000, 900, false}}}, 100}}, 100},
+        {"ready and not run since the last look: waiting all along",
+         {{{{1, {5000000, 10, true}}}, 100}, {{{1, {5000000, 10, true}}}, 100}}, 100},
+        {"ready, and it ran meanwhile: only the waits over",
+         {{{{1, {5000000, 10, true}}}, 100}, {{{1, {5500000, 30, true}}}, 100}}, 20},
+        {"asleep and not run: no wait",
+         {{{{1, {5000000, 10, false}}}, 100}, {{{1, {5000000, 10, false}}}, 100}}, 0},
+        {"a thread new since the last look, ready: only what it waited",
+         {{{{1, {5000000, 10, false}}}, 100}, {{{1, {5000000, 10, false}}, {2, {0, 30, true}}}, 100}}, 30},
+        {"the wait once it is over is not counted twice past the time passed",
+         {{{{1, {5000000, 10, true}}}, 100}, {{{1, {5000000, 10, true}}}, 100}, {{{1, {5100000, 210, false}}}, 100}},
+         100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreadWaits waits;
+        qint64 waited = -1;
+        for (const auto &[threads, passed] : c.looks)
+            waited = waits.look(threads, passed);
+        EXPECT_EQ(waited, c.waited);
+    }
+}
+
+}
