@@ -54,13 +54,21 @@ protected:
         constexpr int kRealLimitMs = 240000;
         qint64 had = 0;
         qint64 last = -1;
+        const MoviePlayer *counted = nullptr;
         bool outOfPatience = false;
         const bool ended = waitAsTimePasses([&] {
             if (done())
                 return true;
-            const qint64 now = player && player->player() ? player->player()->ownTimeMs() : clock.nowMs();
+            const MoviePlayer *movie = player ? player->player() : nullptr;
+            if (movie != counted) {
+                counted = movie;
+                last = -1;
+            }
+            // Its own time also falls back: what it stood waiting for a processor is taken off at
+            // the player's next look.
+            const qint64 now = movie ? movie->ownTimeMs() : clock.nowMs();
             if (last >= 0)
-                had += std::max<qint64>(0, now - last);
+                had += now - last;
             last = now;
             return (outOfPatience = had >= ms);
         }, kRealLimitMs);
