@@ -36,9 +36,10 @@ constexpr int kIoBufferBytes = 64 * 1024;
 constexpr int64_t kLongestGapMs = 5000;
 constexpr int64_t kFallbackPictureMs = 40;
 // Pictures further than this behind the clock do not catch up one by one: the ones waiting are
-// skipped up to the next key picture, so that the sound never waits for them.
+// skipped up to the next key picture.
 constexpr int64_t kPicturesBehindMs = 500;
-// A picture this late when decoded is not scaled nor sent, unless none has been for this long.
+// A picture this late when decoded is not scaled nor sent, unless it is this long of the video
+// after the last sent (so that a machine too slow still shows one now and then).
 constexpr int64_t kPictureLateMs = 100;
 constexpr int64_t kLateShownEveryMs = 1000;
 // While the pictures have no room, the reading looks this often whether they fell behind.
@@ -400,7 +401,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         if (r.placeShown != int64_t(r.pictureGeneration))
             return false;
         const std::optional<int64_t> clock = m_queue.clockMs(steadyMs(), r.pictureGeneration);
-        return clock && at < *clock - kPictureLateMs && *clock - r.lastSentMs < kLateShownEveryMs;
+        return clock && at < *clock - kPictureLateMs && at - r.lastSentMs < kLateShownEveryMs;
     };
 
     // A picture fitted to the box, into the queue.
@@ -560,9 +561,11 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                 skips = next->skips;
             }
             r.pictureFromMs = next->fromMs;
-            if (packet && !(packet->flags & AV_PKT_FLAG_KEY) && behind(next->ms, r.pictureGeneration)) {
+            // Too far behind to catch up picture by picture: on from the next key picture where one
+            // has been read; else decoded on, those too late left out, until they catch up.
+            if (packet && !(packet->flags & AV_PKT_FLAG_KEY) && behind(next->ms, r.pictureGeneration)
+                && m_packets.skipToWaitingKey()) {
                 av_packet_free(&packet);
-                m_packets.skipToKey();
                 continue;
             }
             const Next decoded = decode(r.pictures, r.pictureFrame, packet);

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
+#include <algorithm>
 #include <chrono>
 
 PicturePackets::~PicturePackets()
@@ -91,6 +92,21 @@ void PicturePackets::skipToKey()
         ++m_skips;
     }
     m_moved.notify_all();
+}
+
+bool PicturePackets::skipToWaitingKey()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto key = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Waiting &w) { return w.packet && w.key; });
+        if (key == m_waiting.end())
+            return false;
+        while (!m_waiting.front().key)
+            dropFront();
+        ++m_skips;
+    }
+    m_moved.notify_all();
+    return true;
 }
 
 std::optional<PicturePackets::Next> PicturePackets::take()

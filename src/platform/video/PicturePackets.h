@@ -44,8 +44,12 @@ public:
     // Every wait ends at once, from now on.
     void stop();
 
-    // Either side: what waits is dropped up to the next key picture, and what comes after until one.
+    // What waits is dropped up to the next key picture, and what comes after until one (the
+    // demuxer's side, short of room).
     void skipToKey();
+    // What waits is dropped up to the next key picture, where one waits; false where none does
+    // (the pictures' side: it decodes on to catch up).
+    bool skipToWaitingKey();
 
     // The pictures' side: waits for the next packet; nothing once stopped.
     std::optional<Next> take();

@@ -283,9 +283,10 @@ TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
 }
 
 // Pictures that fall too far behind the showing side's clock are skipped up to the next key
-// picture, and a picture already too late when decoded is not sent, while the sound goes on whole:
-// with the clock standing at 2.5 s, a clip with a key picture each second gives its first
-// picture, before 2 s no picture but key pictures, every picture from 2.5 s on, and all its sound.
+// picture, and a picture already too late when decoded is not sent (but one a second of the
+// video), while the sound goes on whole: with the clock standing at 2.5 s, a clip with a key
+// picture each second gives its first picture, before 2 s only its key pictures, every picture
+// from 2.5 s on, and all its sound.
 TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
 {
     PlaybackClock standing;
