@@ -193,7 +193,8 @@ void MoviePlayer::play(int video, QSize box)
     }
     const QString path = program();
     const VideoWire::Slots layout{qBound(1, box.width(), int(VideoWire::MaxBoxSide)),
-                                  qBound(1, box.height(), int(VideoWire::MaxBoxSide)), Slots, SoundSlots};
+                                  qBound(1, box.height(), int(VideoWire::MaxBoxSide)), uint32_t(slotsFor(box)),
+                                  SoundSlots};
     int pair[2] = {-1, -1};
     int memory = -1;
     int report = -1;
@@ -219,6 +220,7 @@ void MoviePlayer::play(int video, QSize box)
     }
 
     m_box = QSize(layout.boxWidth, layout.boxHeight);
+    m_slots = int(layout.count);
     m_socket = pair[0];
     m_shared = static_cast<const uchar *>(mapped);
     m_sharedBytes = qsizetype(layout.totalBytes());
@@ -420,8 +422,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         return true;
     }
     if (const auto *picture = std::get_if<VideoWire::Picture>(&*message)) {
-        const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
-        if (!layout.holds(*picture))
+        if (!layout().holds(*picture))
             return false;
         // Pictures of the place before a seek go back unseen; a slot the app holds is not the
         // process's to fill.
@@ -435,8 +436,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         return true;
     }
     if (const auto *sound = std::get_if<VideoWire::Sound>(&*message)) {
-        const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
-        if (!layout.holds(*sound))
+        if (!layout().holds(*sound))
             return false;
         if (!m_seeking)
             takeSound(*sound);
@@ -542,6 +542,17 @@ void MoviePlayer::giveBack()
     m_due.pop_front();
 }
 
+int MoviePlayer::slotsFor(QSize box)
+{
+    const qint64 slotBytes = qint64(qMax(1, box.width())) * qMax(1, box.height()) * 4;
+    return int(std::clamp<qint64>(SlotsBytes / slotBytes, LeastSlots, MostSlots));
+}
+
+VideoWire::Slots MoviePlayer::layout() const
+{
+    return {m_box.width(), m_box.height(), uint32_t(m_slots), SoundSlots};
+}
+
 qint64 MoviePlayer::clockMs() const { return m_clock.videoUs(monotonicUs()) / 1000; }
 
 bool MoviePlayer::soundKeepsTime() const { return m_soundTrack && !m_soundOff; }
@@ -550,8 +561,7 @@ void MoviePlayer::takeSound(const VideoWire::Sound &s)
 {
     if (!m_sound)
         return;
-    const VideoWire::Slots layout{m_box.width(), m_box.height(), Slots, SoundSlots};
-    m_sound->play(QByteArray(reinterpret_cast<const char *>(m_shared + layout.soundOffset(s.slot)), qsizetype(s.bytes)),
+    m_sound->play(QByteArray(reinterpret_cast<const char *>(m_shared + layout().soundOffset(s.slot)), qsizetype(s.bytes)),
                   s.positionMs);
 }
 

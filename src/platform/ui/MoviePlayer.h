@@ -72,8 +72,12 @@ public:
     // libraries it shares), and no more.
     static constexpr qint64 ResidentAboveLimitMb = 100;
     static constexpr qint64 MostMemoryMb = 600;
-    // Picture slots: enough for the process to send a few pictures ahead of their time.
-    static constexpr int Slots = 6;
+    // Picture slots, for the process to send pictures ahead of their time (up to a second): as
+    // many as SlotsBytes holds at the box's size, LeastSlots at least and MostSlots at most.
+    static constexpr int LeastSlots = 6;
+    static constexpr int MostSlots = 16;
+    static constexpr qint64 SlotsBytes = 32LL << 20;
+    static int slotsFor(QSize box);
     static constexpr int SoundSlots = 8;
 
     explicit MoviePlayer(QObject *parent = nullptr);
@@ -194,6 +198,8 @@ private:
     const uchar *m_shared = nullptr;
     qsizetype m_sharedBytes = 0;
     QSize m_box;
+    int m_slots = LeastSlots;
+    VideoWire::Slots layout() const;
     qint64 m_limitMb = 0;
     quint64 m_watch = 0;
     qint64 m_ownHeardMs = 0;   // its own time when it was last heard

@@ -20,9 +20,10 @@ namespace {
 // A picture this late was held up (a slow decoder): without sound to keep time by, the clock
 // moves back to it rather than racing through the pictures after it.
 constexpr int64_t kLateMs = 250;
-// Pictures go to the app this far ahead of their time (the app shows each at its time by its own
-// clock), so that a process that wakes late on a busy machine still has them there in time.
-constexpr int64_t kPictureLeadMs = 250;
+// Pictures go to the app up to this far ahead of their time, as its slots allow (the app shows
+// each at its time by its own clock), so that a process that wakes late on a busy machine still
+// has them there in time.
+constexpr int64_t kPictureLeadMs = 1000;
 // Sound goes to the app this far ahead of its time, so that the app's device never runs dry (the
 // app starts playing once it holds some of it: VideoSound::PrebufferMs).
 constexpr int64_t kSoundLeadMs = 600;

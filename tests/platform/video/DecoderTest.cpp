@@ -276,7 +276,8 @@ TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
                 soundUntilMs = sound->positionMs + sound->durationMs;
             return soundUntilMs >= 3900;
         });
-        EXPECT_TRUE(queue.nextPicture());
+        // The pictures were decoded meanwhile, on their own thread, and wait.
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return queue.nextPicture() != nullptr; }));
     }
     ::close(fd);
     EXPECT_GE(soundUntilMs, 3900);
