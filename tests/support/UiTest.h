@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -40,7 +41,12 @@ protected:
         while (!done()) {
             if (waited.elapsed() > ms)
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // Events as they come, or a moment without any: never a spin that would take a
+            // processor from the process or server the test waits for.
+            QTimer moment;
+            moment.setSingleShot(true);
+            moment.start(5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             const qint64 due = waited.elapsed() - moved;
             clock.advance(due);
             moved += due;
