@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -41,12 +40,7 @@ protected:
         while (!done()) {
             if (waited.elapsed() > ms)
                 return false;
-            // Events as they come, or a moment without any: never a spin that would take a
-            // processor from the process or server the test waits for.
-            QTimer moment;
-            moment.setSingleShot(true);
-            moment.start(5);
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const qint64 due = waited.elapsed() - moved;
             clock.advance(due);
             moved += due;
