@@ -393,14 +393,14 @@ void Decoder::run(std::function<void(const Opened &)> opened)
     const auto behind = [&](int64_t ms, uint32_t generation) {
         if (r.placeShown != int64_t(generation))
             return false;
-        const std::optional<int64_t> clock = m_queue.clockMs(steadyMs(), generation);
+        const std::optional<int64_t> clock = m_queue.soundClockMs(steadyMs(), generation);
         return clock && ms < *clock - kPicturesBehindMs;
     };
     // Whether a picture decoded is too late to show (the pictures' thread).
     const auto tooLate = [&](int64_t at) {
         if (r.placeShown != int64_t(r.pictureGeneration))
             return false;
-        const std::optional<int64_t> clock = m_queue.clockMs(steadyMs(), r.pictureGeneration);
+        const std::optional<int64_t> clock = m_queue.soundClockMs(steadyMs(), r.pictureGeneration);
         return clock && at < *clock - kPictureLateMs && at - r.lastSentMs < kLateShownEveryMs;
     };
 

@@ -54,10 +54,10 @@ PlaybackQueue::Added PlaybackQueue::pushPicture(DecodedPicture picture, uint32_t
                [&] { m_pictures.push_back(std::move(picture)); });
 }
 
-std::optional<int64_t> PlaybackQueue::clockMs(int64_t steadyMs, uint32_t generation) const
+std::optional<int64_t> PlaybackQueue::soundClockMs(int64_t steadyMs, uint32_t generation) const
 {
     std::lock_guard lock(m_mutex);
-    if (!m_clockSet || generation != m_generation)
+    if (!m_clockSet || !m_clock.bySound || generation != m_generation)
         return std::nullopt;
     return m_clock.now(steadyMs);
 }

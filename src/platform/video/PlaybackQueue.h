@@ -25,6 +25,9 @@ struct PlaybackClock
     int64_t atMs = 0;
     int64_t anchorMs = 0;
     bool running = false;
+    // It follows the sound the reader hears: pictures that fall behind it are skipped. Otherwise
+    // it moves back to a late picture, and none is skipped.
+    bool bySound = false;
     int64_t now(int64_t steadyMs) const { return running ? atMs + (steadyMs - anchorMs) : atMs; }
     void set(int64_t videoMs, int64_t steadyMs)
     {
@@ -78,9 +81,10 @@ public:
     // Adding waits for room.
     Added pushPicture(DecodedPicture picture, uint32_t generation);
     Added pushSound(DecodedSound sound, uint32_t generation);
-    // Where the showing side's clock stands now, for the decoder to leave out pictures too late
-    // to show; nothing while it is of another generation (a seek not yet begun here).
-    std::optional<int64_t> clockMs(int64_t steadyMs, uint32_t generation) const;
+    // Where the sound's clock stands now, for the decoder to leave out pictures too late to show;
+    // nothing while no sound keeps the time (the clock waits for late pictures then) or while it
+    // is of another generation (a seek not yet begun here).
+    std::optional<int64_t> soundClockMs(int64_t steadyMs, uint32_t generation) const;
     void finish(Outcome outcome, uint32_t generation);
     // Waiting ends at once, from now on.
     void stop();

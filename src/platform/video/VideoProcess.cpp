@@ -252,6 +252,9 @@ int64_t VideoProcess::step(int64_t steady)
     if (m_started && !m_paused && !awaitingSound && picture && !heardLately
         && m_clock.now(steady) - picture->positionMs > kLateMs)
         m_clock.set(picture->positionMs, steady);
+    // The decoder skips pictures behind the clock only while the sound keeps it; otherwise the
+    // clock waits for them as above, and a picture skipped would leave the app waiting for the next.
+    m_clock.bySound = heardLately;
     m_queue.setClock(m_clock);
     if (m_paused || !m_started)
         return kStatusEveryMs;

@@ -292,6 +292,7 @@ TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
 {
     PlaybackClock standing;
     standing.atMs = 2500;
+    standing.bySound = true;
     const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false, standing);
     ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
     ASSERT_FALSE(played.picturesMs.empty());
@@ -308,6 +309,19 @@ TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
     for (size_t i = 1; i < played.soundMs.size(); ++i)
         EXPECT_NEAR(double(played.soundMs[i].first), double(played.soundMs[i - 1].second), 2.0) << "piece " << i;
     EXPECT_GE(played.soundMs.back().second, 3950);
+}
+
+// Where no sound keeps the time, the clock moves back to a late picture instead (the app's as the
+// process's): the decoder skips none, or the app would wait for the next it sends.
+TEST(VideoDecoder, WithoutSoundKeepingTheTimeNoPictureIsSkipped)
+{
+    PlaybackClock standing;
+    standing.atMs = 2500;
+    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false, standing);
+    ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+    for (int64_t ms = 0; ms < 4000; ms += 40)
+        EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())
+            << "no picture at " << ms << " ms";
 }
 
 }
