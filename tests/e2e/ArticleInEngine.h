@@ -7,6 +7,7 @@
 #include "shell/ClassRegistry.h"
 #include "platform/core/AppConfig.h"
 #include "platform/ui/WebView.h"
+#include "support/PageScripts.h"
 #include "support/AppTest.h"
 #include "support/PhoneSized.h"
 
@@ -45,7 +46,7 @@ protected:
         screen->setProperty("newsid", newsid);
         screen->setProperty("classid", classid);
         rootNav()->pushViewController(screen, false);
-        if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        if (!waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
             return nullptr;
         return screen;
     }

@@ -18,7 +18,6 @@
 #include "support/QtPrinters.h"
 #include "support/PhoneSized.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -33,7 +32,7 @@ class DetailLayoutInEngine : public ArticleInEngineOnPhone
 protected:
     void shoot(const QString &name)
     {
-        QTest::qWait(300); // let the page engine draw
+        waitForPagesDrawn(delegate->getWindow());
         delegate->getWindow()->grab().toImage().save(testOutputPath(name));
     }
     // Window points per CSS pixel of the page (its zoom).
@@ -57,13 +56,7 @@ protected:
     // Waits until the page shows its body text at `scale`.
     static bool drawnAt(WebView &web, double scale)
     {
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            if (std::abs(zoom(web) - scale) < 0.01)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return waitForScript(web, QStringLiteral("Math.abs(window.devicePixelRatio - %1) < 0.01").arg(scale), true);
     }
     // Where paragraph `n` starts, in window points below the top of the page view.
     static double paragraphTop(WebView &web, int n)
@@ -104,7 +97,6 @@ TEST_P(DetailLayoutInEngine, ChangingTheTextSizeKeepsTheReadersPlace)
     evaluateNow(web, QStringLiteral("(function () { var ps = document.querySelectorAll('p');"
                                     " for (var i = 0; i < ps.length; ++i) if (ps[i].textContent.indexOf('第30段') === 0)"
                                     "  { ps[i].scrollIntoView(true); return true; } return false; })()"));
-    QTest::qWait(100);
     ASSERT_NEAR(paragraphTop(web, 30), 0, 2);
 
     for (const auto &[position, scale] : {std::pair{2, 1.6}, std::pair{1, 1.39}}) {
@@ -112,19 +104,16 @@ TEST_P(DetailLayoutInEngine, ChangingTheTextSizeKeepsTheReadersPlace)
         QTest::mouseClick(screen->scaleButton(), Qt::LeftButton);
         auto *chooser = delegate->getWindow()->findChild<ZihaoChooseView *>();
         ASSERT_TRUE(chooser);
-        QTest::qWait(100); // the reader's hand moves to the slider
+        // The screen takes the reader's place as the chooser opens; the page answers scripts in
+        // their order, so the place has come with the answer to this one.
+        ASSERT_NEAR(paragraphTop(web, 30), 0, 30);
         chooser->slideTo(position);
         QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
         flushDeletes();
         ASSERT_TRUE(drawnAt(web, scale));
         // The same paragraph is back at the top of the view (within a line of text).
-        QDeadlineTimer deadline(10000);
-        double top = paragraphTop(web, 30);
-        while (std::abs(top) > 30 && !deadline.hasExpired()) {
-            QTest::qWait(50);
-            top = paragraphTop(web, 30);
-        }
-        EXPECT_NEAR(top, 0, 30);
+        double top = 0;
+        EXPECT_TRUE(waitForEngine([&] { return std::abs(top = paragraphTop(web, 30)) <= 30; })) << top;
     }
     shoot(sized("article-text-size-kept-place"));
 }
@@ -146,7 +135,7 @@ TEST_P(DetailLayoutInEngine, BoardItemKeepsItsShareRowOnOneLineAtEveryTextSize)
         screen->newsid = QStringLiteral("1002");
         screen->isNews = QStringLiteral("0");
         rootNav()->pushViewController(screen, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
             << "the page engine did not start";
         WebView &web = *screen->web();
         ASSERT_TRUE(drawnAt(web, scale));
@@ -219,7 +208,7 @@ TEST_P(DetailLayoutInEngine, ALongTitleWithoutBreakPointsWrapsInsideThePage)
              screen->newsid = QStringLiteral("1002");
              screen->isNews = QStringLiteral("0");
              rootNav()->pushViewController(screen, false);
-             if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+             if (!waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
                  return nullptr;
              return screen->web();
          }},
@@ -256,13 +245,12 @@ TEST_P(DetailLayoutInEngine, TheShareBoxStandsClearOfTheBottomBarAtThePagesEnd)
     screen->setProperty("newsid", QStringLiteral("7001"));
     screen->setProperty("classid", QStringLiteral("2361"));
     rootNav()->pushViewController(screen, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+    ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
         << "the page engine did not start";
     const QVariantList room = evaluateNow(*screen->web(), QStringLiteral(
         "(function () { var box = document.querySelector('.share_box'); if (!box) return ['no share box'];"
         " window.scrollTo(0, document.documentElement.scrollHeight);"
         " return [window.innerHeight - box.getBoundingClientRect().bottom]; })()")).toList();
-    QTest::qWait(100);
     ASSERT_EQ(room.size(), 1) << QVariant(room).toStringList().join(QStringLiteral(", ")).toStdString();
     EXPECT_GE(room.first().toDouble(), 10.0);
     shoot(sized("article-share-box-at-the-end"));
@@ -286,15 +274,15 @@ TEST_P(DetailLayoutInEngine, OwnComplaintShowsWhomItIsAbout)
     screen->newsid = id;
     screen->isNews = QStringLiteral("0");
     rootNav()->pushViewController(screen, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+    ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
         << "the page engine did not start";
     WebView &web = *screen->web();
-    QStringList paragraphs;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        paragraphs = evaluateNow(web, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('p'),"
-                                                     " function (p) { return p.textContent.trim(); })")).toStringList();
-        return paragraphs.contains(QStringLiteral("投诉对象：市政管理处"));
-    }, 20000)) << paragraphs.join(u'|').toStdString();
+    QVariant paragraphs;
+    EXPECT_TRUE(waitForAnswer(web, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('p'),"
+                                                  " function (p) { return p.textContent.trim(); })"),
+                              [](const QVariant &v) { return v.toStringList().contains(QStringLiteral("投诉对象：市政管理处")); },
+                              &paragraphs))
+        << paragraphs.toStringList().join(u'|').toStdString();
     shoot(sized("board-own-complaint"));
 }
 
