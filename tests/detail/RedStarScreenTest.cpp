@@ -270,7 +270,7 @@ TEST_F(RedStarScreen, ScreenshotOfALikedArticle)
     WebView::setFactory({});
     auto *screen = open();
     nav->view()->show();
-    ASSERT_TRUE(waitForEngine([&] { return screen->javascriptBridge()->pageReady(); }))
+    ASSERT_TRUE(waitForEngine([&] { return screen->javascriptBridge()->pageReady(); }) && waitForLaidOut(*screen->web()))
         << "the web engine did not start";
     ASSERT_TRUE(tapInPage(*screen->web(), qobject_cast<EngineWebView *>(screen->web())->engineView()->focusProxy(),
                           QStringLiteral("[onclick=\"onClickZan();\"]")));

@@ -95,6 +95,7 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
     ASSERT_EQ(rootNav()->topViewController(), screen);
     ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
         << "the page engine did not start";
+    ASSERT_TRUE(waitForLaidOut(*screen->web()));
     screen->web()->grab();
     const qint64 appMs = opened.elapsed();
     EXPECT_EQ(screen->details()->title, QStringLiteral("汐城港区新泊位投入运营"));
@@ -111,6 +112,7 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
     EXPECT_EQ(Preferences::instance().string(ZihaoChooseView::ScaleKey), QStringLiteral("1.39"));
     QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForEngine([&] { return !loaded.isEmpty() && screen->javascriptBridge()->pageReady(); }));
+    ASSERT_TRUE(waitForLaidOut(*screen->web()));
 
     // A tap on the page's second picture opens the browser on it, once its picture is here.
     ASSERT_EQ(screen->imageViews().size(), 3);

@@ -38,7 +38,7 @@ protected:
     bool pushAndWait(Screen *screen)
     {
         rootNav()->pushViewController(screen, false);
-        return waitForEngine([&] { return screen->javascriptBridge()->pageReady(); });
+        return waitForEngine([&] { return screen->javascriptBridge()->pageReady(); }) && waitForLaidOut(*screen->web());
     }
     ComplainsNewsDetailsController *openBoardItem(const QString &id)
     {

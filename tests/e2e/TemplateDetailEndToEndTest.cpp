@@ -45,7 +45,7 @@ protected:
     bool open(TemplateDetailScreen *screen, const std::function<bool()> &loaded)
     {
         rootNav()->pushViewController(screen, false);
-        return waitForEngine([&] { return loaded() && screen->javascriptBridge()->pageReady(); });
+        return waitForEngine([&] { return loaded() && screen->javascriptBridge()->pageReady(); }) && waitForLaidOut(*screen->web());
     }
     static QWidget *input(TemplateDetailScreen *screen)
     {

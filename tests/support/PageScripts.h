@@ -83,6 +83,14 @@ inline QVariant evaluateNow(WebView &view, const QString &script, const char *fi
     return waitForAnswer(view, script, [expected](const QVariant &v) { return v == expected; });
 }
 
+// Waits until the page a view shows stands at the size the view shows it at: the engine brings a
+// new page to its zoom in its own time, on a busy machine after the page's load has ended.
+[[nodiscard]] inline bool waitForLaidOut(WebView &view)
+{
+    view.evaluateWhenLaidOut(QStringLiteral("window.laidOutForTest = true"));
+    return waitForScript(view, QStringLiteral("window.laidOutForTest === true"), true);
+}
+
 // Waits until every page shown in `window` has drawn what it last changed (two of its animation
 // frames have passed since the call), so that a grab of the window shows it. A view whose
 // renderer has ended shows no page.

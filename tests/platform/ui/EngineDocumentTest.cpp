@@ -411,3 +411,41 @@ TEST_F(EngineDocument, DocumentsReadNoLocalFiles)
     EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('local').complete"), true));
     EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('local').naturalWidth")).toInt(), 0);
 }
+
+// What reads or moves a page's layout runs once the page stands at the scale the view shows it
+// at: at once when it does; when the engine brings the page to that scale only after its load
+// has ended (as on a busy machine; the test holds the page at another zoom), then, and once.
+TEST_F(EngineDocument, AScriptAboutTheLayoutRunsOnceThePageStandsAtItsScale)
+{
+    EngineWebView *view = newView();
+    QWebEnginePage *page = view->engineView()->page();
+    const QString scaled = QStringLiteral("<html><head><meta name=\"viewport\" content=\"width=device-width, initial-scale=1.6\"/>"
+                                          "</head><body><p>正文</p></body></html>");
+    const QString ranAt = QStringLiteral("JSON.stringify(window.ranAt || [])");
+    const QString run = QStringLiteral("window.ranAt = (window.ranAt || []).concat([window.innerWidth])");
+    const int width = qRound(view->width() / 1.6);
+
+    ASSERT_TRUE(loadAndWait(*view, scaled)) << "the page engine did not start";
+    ASSERT_TRUE(waitForScript(*view, QStringLiteral("window.innerWidth"), width));
+    view->evaluateWhenLaidOut(run);
+    EXPECT_EQ(evaluateNow(*view, ranAt).toString(), QStringLiteral("[%1]").arg(width));
+
+    view->loadHtml(scaled, kBase);
+    page->setZoomFactor(1.0);
+    const qsizetype finished = loadsOf(*view).finished;
+    ASSERT_TRUE(waitForEngine([&] { return loadsOf(*view).finished > finished; }));
+    ASSERT_EQ(evaluateNow(*view, QStringLiteral("window.innerWidth")).toInt(), view->width());
+    view->evaluateWhenLaidOut(run);
+    // The page runs scripts in their order: the one asked before this has had its turn.
+    EXPECT_EQ(evaluateNow(*view, ranAt).toString(), QStringLiteral("[]"));
+    page->setZoomFactor(1.6);
+    EXPECT_TRUE(waitForScript(*view, ranAt, QStringLiteral("[%1]").arg(width)));
+    // Later sizes of the page run nothing more: the test hears each resize after the view's wait
+    // would have.
+    evaluateNow(*view, QStringLiteral("window.heard = 0; window.addEventListener('resize', function () { heard = innerWidth; }); 0"));
+    for (const double zoom : {1.0, 1.6}) {
+        page->setZoomFactor(zoom);
+        ASSERT_TRUE(waitForScript(*view, QStringLiteral("window.heard"), qRound(view->width() / zoom)));
+    }
+    EXPECT_EQ(evaluateNow(*view, ranAt).toString(), QStringLiteral("[%1]").arg(width));
+}
