@@ -4,7 +4,10 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  qt6-base-dev qt6-base-dev-tools
+  # The window's composition is set through Qt's own record of it (WindowComposition).
+  qt6-base-private-dev
+  qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-webchannel-dev qt6-multimedia-dev qt6-positioning-dev libqt6opengl6-dev libgl-dev
   # Videos are demuxed and decoded by the video process with FFmpeg's libraries; it plays their
   # sound through Qt's FFmpeg media back end (the app chooses it at start), which this package
@@ -15,6 +18,9 @@ packages=(
   libseccomp-dev
   # A sound server with a null device lets a test hear a video's sound.
   pulseaudio pulseaudio-utils
+  # The video benchmark draws its clips with ffmpeg and compares the player with FFmpeg's own
+  # (ffplay), both in this package.
+  ffmpeg
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev
   libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev
   libgumbo-dev zlib1g-dev

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QPointer>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -575,15 +576,20 @@ TEST_P(VideoPlayerScreenshots, PlayingPausedAndAfterGoingToAPlace)
     shoot("paused");
 
     // The wheel turns over the last picture until the process stands at the place; its picture
-    // shows there, still paused.
+    // shows there, still paused. The process is held while the wheel is looked at, so that its
+    // answer (at once, where the copy has come) cannot come first.
     MoviePositionBar *bar = player->controls()->positionBar();
     const int picturesBefore = movie->picturesShown();
+    const pid_t pid = pid_t(movie->processId());
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGSTOP);
     finger().tap(QPoint(int(bar->xOf(movie->duration() * 3 / 4)), bar->height() / 2), bar);
     EXPECT_NEAR(double(bar->shownPosition()), double(movie->duration() * 3 / 4), double(movie->duration()) / bar->trackRect().width());
     EXPECT_EQ(player->controls()->playedLabel()->text(), QStringLiteral("0:03"));
     EXPECT_TRUE(movie->isAwaiting());
     EXPECT_TRUE(player->loadingIndicator()->isAnimating());
     shoot("going-to-a-place");
+    ::kill(pid, SIGCONT);
     EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking() && movie->picturesShown() > picturesBefore; }, ProcessWatch::PatienceMs));
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
     EXPECT_TRUE(movie->isPaused());

@@ -19,6 +19,7 @@
 #include "support/SleptTime.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/ProcessWatch.h"
+#include "support/WarningsCaught.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +34,7 @@
 #include <cmath>
 
 #include <malloc.h>
+#include <sys/syscall.h>
 #include <zlib.h>
 
 namespace {
@@ -745,10 +747,10 @@ TEST_F(VideoPlayerTest, StartsBeforeTheWholeVideoHasCome)
 
 // The video process misbehaves (its test build, on request): it crashes, stops answering, or
 // takes memory without end, stopped by the system's limit or, where that does not apply (as under
-// the sanitizers), by the app's own watch at its first look past the bound. Each time the reader
-// is told the video cannot play within 5 s, the pictures it showed before stay shown until then,
-// the process is gone, and the app lives on. A process that cannot be found says a part is
-// missing.
+// the sanitizers), by the app's own watch at its first look past the bound; or it makes a call its
+// seal does not allow, which ends it, the app's log naming the call. Each time the reader is told
+// the video cannot play within 5 s, the pictures it showed before stay shown until then, the
+// process is gone, and the app lives on. A process that cannot be found says a part is missing.
 TEST_F(VideoPlayerTest, AVideoProcessThatFailsEndsTheVideoNotTheApp)
 {
     using Failure = VideoPlayerViewController::Failure;
@@ -759,8 +761,11 @@ TEST_F(VideoPlayerTest, AVideoProcessThatFailsEndsTheVideoNotTheApp)
         bool watchedOnly;
         QString program;
         Failure failure;
+        QString logged = {}; // what the app's log says of it
     } cases[] = {
         {"crashes", "crash", false, faulty, Failure::Unreadable},
+        {"makes a call off its seal's list", "off-list", false, faulty, Failure::Unreadable,
+         QStringLiteral("system call %1 (socket) is off its list: the seal ends the process").arg(SYS_socket)},
         {"stops answering", "hang", false, faulty, Failure::Unreadable},
         {"takes memory past the system's limit", "grow", false, faulty, Failure::Unreadable},
         {"takes memory, watched by the app alone", "grow", true, faulty, Failure::Unreadable},
@@ -770,6 +775,7 @@ TEST_F(VideoPlayerTest, AVideoProcessThatFailsEndsTheVideoNotTheApp)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const WarningsCaught caught(true);
         MoviePlayer::setProgram(c.program);
         MoviePlayer::setProgramArguments(c.fault ? QStringList{QStringLiteral("--fault"), QString::fromLatin1(c.fault)}
                                                  : QStringList());
@@ -791,6 +797,9 @@ TEST_F(VideoPlayerTest, AVideoProcessThatFailsEndsTheVideoNotTheApp)
         EXPECT_EQ(says(player), failureMessage(c.failure));
         if (record.pid > 0)
             EXPECT_TRUE(waitAsTimePasses([&] { return ProcessWatch::ended(record.pid); }, kPatienceMs));
+        if (!c.logged.isEmpty())
+            EXPECT_TRUE(caught.warnings().contains(QStringLiteral("qiyu-video-faulty[%1]: ").arg(record.pid) + c.logged))
+                << caught.warnings().join(u'\n').toStdString();
         close(player);
         EXPECT_TRUE(noVideoProcessLeft(kPatienceMs));
         std::printf("[ video    ] the process %s: said after %lld ms, peak %lld MB\n", c.name, saidMs, record.peakKb >> 10);

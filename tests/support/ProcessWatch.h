@@ -2,10 +2,13 @@
 // Looking at processes a test started, from outside (header only).
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -70,6 +73,64 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = PatienceMs)
         QTest::qWait(10);
     }
     return true;
+}
+
+// How much of its own time a process has had since this was made: the real time passed less the
+// most any of its threads stood ready to run, waiting for a processor (the kernel's schedstat). A
+// process below the window's priority on a machine kept busy gets little of the processors: only
+// its own time says how long it has had to do what a test waits for.
+class OwnTime
+{
+public:
+    explicit OwnTime(qint64 pid) : m_pid(pid)
+    {
+        m_clock.start();
+        m_readyAtStart = readyMs();
+    }
+
+    // Its own time, as of the last look while it ran.
+    qint64 elapsedMs()
+    {
+        const QHash<qint64, qint64> ready = readyMs();
+        if (ready.isEmpty())
+            return m_last; // it has ended
+        qint64 waited = 0;
+        for (auto thread = ready.begin(); thread != ready.end(); ++thread)
+            waited = std::max(waited, thread.value() - m_readyAtStart.value(thread.key(), 0));
+        m_last = std::max(m_last, m_clock.elapsed() - waited);
+        return m_last;
+    }
+
+private:
+    // How long each thread has stood ready to run, in ms.
+    QHash<qint64, qint64> readyMs() const
+    {
+        QHash<qint64, qint64> ready;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_pid);
+        for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + u'/' + tid + QStringLiteral("/schedstat"));
+            // On a processor, waiting in its run queue (ns), time slices.
+            if (stat.open(QIODevice::ReadOnly))
+                ready.insert(tid.toLongLong(), stat.readAll().simplified().split(' ').value(1).toLongLong() / 1000000);
+        }
+        return ready;
+    }
+
+    qint64 m_pid;
+    QElapsedTimer m_clock;
+    QHash<qint64, qint64> m_readyAtStart;
+    qint64 m_last = 0;
+};
+
+// Waits for `done`, the event loop running meanwhile, until `ownMs` (the most of their own time
+// that the processes still waited for have had) reaches `ms`. Real time bounds the wait only far
+// beyond (a test program's own limit is near).
+inline bool waitInOwnTime(const std::function<bool()> &done, const std::function<qint64()> &ownMs, int ms = PatienceMs)
+{
+    constexpr int kRealLimitMs = 240000;
+    bool outOfPatience = false;
+    const bool ended = waitUntil([&] { return done() || (outOfPatience = ownMs() >= ms); }, kRealLimitMs);
+    return ended && !outOfPatience;
 }
 
 }

@@ -1,10 +1,13 @@
 #include "platform/core/SpawnedProcess.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,6 +19,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -94,6 +98,7 @@ struct Spawning
     QList<QByteArray> words;   // its arguments, its path first
     QList<QByteArray> entries; // its environment
     QList<int> copies;         // copies of the descriptors it is handed, in their order
+    int errors = -1;           // the write end of its error output
 
     // Starts it (the calling thread held until it runs); its pid, or 0 when it could not start.
     pid_t spawn()
@@ -102,9 +107,12 @@ struct Spawning
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
         for (int i = 0; i < copies.size(); ++i)
             posix_spawn_file_actions_adddup2(&actions, copies[i], 3 + i);
         posix_spawn_file_actions_addclosefrom_np(&actions, 3 + int(copies.size()));
+        // Nothing of the app's place: not its working folder.
+        posix_spawn_file_actions_addchdir_np(&actions, "/");
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         // Signals the app ignores or blocks are the program's own to decide.
@@ -113,9 +121,10 @@ struct Spawning
         sigfillset(&all);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &all);
-        // A process group of its own (numbered by its pid): a kill reaches whatever it started.
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        // A session of its own, so also a process group of its own (numbered by its pid, which a
+        // kill reaches with whatever it started), and no controlling terminal: the terminal that
+        // started the app is not its to type into, take or hang up.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
         std::vector<char *> argv;
         for (QByteArray &w : words)
             argv.push_back(w.data());
@@ -130,6 +139,7 @@ struct Spawning
         posix_spawn_file_actions_destroy(&actions);
         for (int c : std::exchange(copies, {}))
             ::close(c);
+        ::close(std::exchange(errors, -1));
         return failed ? 0 : pid;
     }
 };
@@ -139,6 +149,14 @@ void killGroup(qint64 pid)
 {
     if (pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
+}
+
+// Ends the program itself (its pidfd is always it, wherever it went) and its group.
+void end(qint64 pid, int pidfd)
+{
+    if (pidfd >= 0)
+        ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+    killGroup(pid);
 }
 
 // Reaps a program that has ended or been killed, off the main thread.
@@ -172,15 +190,27 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
     // place is taken by another's source; the copies close at exec, as does every other
     // descriptor of the app.
     auto spawning = std::make_shared<Spawning>();
+    const auto giveUp = [&spawning](int errors) {
+        for (int c : spawning->copies)
+            ::close(c);
+        for (int fd : {errors, spawning->errors})
+            if (fd >= 0)
+                ::close(fd);
+        return nullptr;
+    };
     for (int fd : descriptors) {
         const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3 + int(descriptors.size()));
-        if (copy < 0) {
-            for (int c : spawning->copies)
-                ::close(c);
-            return nullptr;
-        }
+        if (copy < 0)
+            return giveUp(-1);
         spawning->copies << copy;
     }
+    // Its error output: the app reads it as it comes and never waits on it.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return giveUp(-1);
+    spawning->errors = pipe[1];
+    if (::fcntl(pipe[0], F_SETFL, O_NONBLOCK) != 0)
+        return giveUp(pipe[0]);
     spawning->path = program.toLocal8Bit();
     spawning->words << spawning->path;
     for (const QString &a : arguments)
@@ -191,7 +221,7 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
         if (e.indexOf(QLatin1Char('=')) > 0)
             spawning->entries << e.toLocal8Bit();
 
-    auto *process = new SpawnedProcess;
+    auto *process = new SpawnedProcess(program, pipe[0]);
     const QPointer<SpawnedProcess> self(process);
     OwnThread::starter().add([spawning, self] {
         const pid_t pid = spawning->spawn();
@@ -200,7 +230,7 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
             ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
         QCoreApplication *app = QCoreApplication::instance();
         if (!app) {
-            killGroup(pid);
+            end(pid, pidfd);
             if (pidfd >= 0)
                 ::close(pidfd);
             return;
@@ -211,7 +241,7 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
                 return;
             }
             // Its owner went while it started: it goes too.
-            killGroup(pid);
+            end(pid, pidfd);
             reap(pid);
             if (pidfd >= 0)
                 ::close(pidfd);
@@ -220,13 +250,17 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
     return process;
 }
 
-SpawnedProcess::SpawnedProcess() { ++g_running; }
+SpawnedProcess::SpawnedProcess(const QString &program, int errors) : m_name(QFileInfo(program).fileName()), m_errors(errors)
+{
+    ++g_running;
+}
 
 void SpawnedProcess::spawned(qint64 pid, int pidfd)
 {
     if (pid <= 0) {
         m_running = false;
         --g_running;
+        ::close(std::exchange(m_errors, -1));
         if (m_killed)
             deleteLater();
         else
@@ -235,6 +269,9 @@ void SpawnedProcess::spawned(qint64 pid, int pidfd)
     }
     m_pid = pid;
     m_pidfd = pidfd;
+    // What it writes before this is in the pipe, to be read now.
+    m_errorNotifier = new QSocketNotifier(m_errors, QSocketNotifier::Read, this);
+    connect(m_errorNotifier, &QSocketNotifier::activated, this, [this] { readErrors(false); });
     if (m_pidfd >= 0) {
         m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &SpawnedProcess::look);
@@ -244,7 +281,7 @@ void SpawnedProcess::spawned(qint64 pid, int pidfd)
         m_poll->start(100);
     }
     if (m_killed)
-        killGroup(m_pid); // gone once the system has ended it
+        end(m_pid, m_pidfd); // gone once the system has ended it
     else
         emit started();
 }
@@ -255,12 +292,14 @@ SpawnedProcess::~SpawnedProcess()
         // Gone with its owner: the program goes too, with its group (not yet reaped, its number is
         // still its group's), and the reaper takes its leave. Still starting, it goes as soon as it
         // has started.
-        killGroup(m_pid);
+        end(m_pid, m_pidfd);
         reap(m_pid);
         --g_running;
     }
     if (m_pidfd >= 0)
         ::close(m_pidfd);
+    if (m_errors >= 0)
+        ::close(m_errors);
 }
 
 int SpawnedProcess::running() { return g_running; }
@@ -275,7 +314,7 @@ void SpawnedProcess::kill()
     disconnect(this, &SpawnedProcess::started, nullptr, nullptr);
     disconnect(this, &SpawnedProcess::couldNotStart, nullptr, nullptr);
     disconnect(this, &SpawnedProcess::ended, nullptr, nullptr);
-    killGroup(m_pid); // still starting, it goes as soon as it has started
+    end(m_pid, m_pidfd); // still starting, it goes as soon as it has started
 }
 
 void SpawnedProcess::look()
@@ -302,8 +341,79 @@ void SpawnedProcess::look()
         m_notifier->setEnabled(false);
     if (m_poll)
         m_poll->stop();
+    // All it wrote before it ended is in the pipe: logged before its end is told.
+    readErrors(true);
+    const int status = waitStatus(info);
+    if (!m_killed && WIFSIGNALED(status))
+        qWarning().noquote() << QStringLiteral("%1[%2]: ended by signal %3 (SIG%4)")
+                                    .arg(m_name).arg(m_pid).arg(WTERMSIG(status))
+                                    .arg(QLatin1String(::sigabbrev_np(WTERMSIG(status))));
     if (m_killed)
         deleteLater();
     else
-        emit ended(waitStatus(info));
+        emit ended(status);
+}
+
+void SpawnedProcess::readErrors(bool all)
+{
+    if (m_errors < 0)
+        return;
+    char bytes[ErrorReadBytes];
+    bool closed = false; // nothing holds its end any more
+    // All there is, as much as the pipe holds (whatever else that shares it goes on writing).
+    for (int reads = all ? ErrorBytes / ErrorReadBytes : 1; reads > 0; --reads) {
+        const ssize_t n = ::read(m_errors, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) {
+            ++reads;
+            continue;
+        }
+        if (n <= 0) {
+            closed = n == 0;
+            break;
+        }
+        // Past the bound it is read and dropped.
+        const qsizetype kept = std::clamp<qsizetype>(ErrorBytes - m_errorBytes, 0, n);
+        m_errorBytes += n;
+        for (const char c : QByteArrayView(bytes, kept)) {
+            if (c == '\n') {
+                if (!std::exchange(m_errorLineCut, false))
+                    logError(m_errorLine);
+                m_errorLine.clear();
+            } else if (m_errorLine.size() < ErrorLineBytes) {
+                m_errorLine += c;
+            } else if (!m_errorLineCut) {
+                m_errorLineCut = true;
+                logError(m_errorLine + " (cut)");
+            }
+        }
+        if (kept < n && m_errorBytes - n < ErrorBytes)
+            logError(QByteArrayLiteral("(the rest of its error output is dropped)"));
+    }
+    if (all || closed) {
+        // The program has ended, or nothing can write any more: what is left of a line goes too.
+        if (!m_errorLine.isEmpty() && !m_errorLineCut)
+            logError(m_errorLine);
+        m_errorLine.clear();
+        if (QSocketNotifier *notifier = std::exchange(m_errorNotifier, nullptr)) {
+            notifier->setEnabled(false);
+            notifier->deleteLater(); // it may be what called
+        }
+        ::close(std::exchange(m_errors, -1));
+    }
+}
+
+void SpawnedProcess::logError(const QByteArray &line)
+{
+    // What a program writes is not the log's to run: anything but plain printable text is shown
+    // by its number (a terminal's control sequences, broken text).
+    QString text;
+    text.reserve(line.size());
+    for (const char c : line) {
+        const auto byte = uchar(c);
+        if (byte >= 0x20 && byte < 0x7f)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    qWarning().noquote() << QStringLiteral("%1[%2]: %3").arg(m_name).arg(m_pid).arg(text);
 }

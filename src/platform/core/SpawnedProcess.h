@@ -8,9 +8,12 @@ class QSocketNotifier;
 class QTimer;
 
 // A program of the app's started with the descriptors and the environment it is given and nothing
-// else of the app's, in a process group of its own, and watched without ever being waited for: it
-// says when the program stands and when it has ended, and a kill ends it at once with whatever it
-// started, the object going by itself once the system has ended the program.
+// else of the app's, in a session of its own (so a process group of its own, and no controlling
+// terminal), in the root folder, and watched without ever being waited for: it says when the
+// program stands and when it has ended, and a kill ends it at once with whatever it started, the
+// object going by itself once the system has ended the program. Its error output is a pipe that
+// the app reads on the main thread as it comes (never waiting) and logs, line by line, a bounded
+// amount.
 //
 // Started with posix_spawn, whose child runs no code of ours between fork and exec (so it is
 // sound under the sanitizers too). The system holds the thread that spawns until the new program
@@ -25,10 +28,10 @@ class SpawnedProcess : public QObject
 public:
     // Starts `program` with `arguments`; `descriptors` become its descriptors 3, 4, 5 and so on
     // (the caller may close its own at once); its input and output are /dev/null, its error
-    // output the app's; its environment is `environment` ("NAME=value" entries) and nothing of the
-    // app's. It leads a process group of its own, which ends with it. Returns at once, the program
-    // still starting; `started` or `couldNotStart` follows. Nothing when its descriptors could not
-    // be handed on.
+    // output a pipe to the app (logged as "program[pid]: line"); its environment is
+    // `environment` ("NAME=value" entries) and nothing of the app's. It leads a session and a
+    // process group of its own, which end with it. Returns at once, the program still starting;
+    // `started` or `couldNotStart` follows. Nothing when its descriptors could not be handed on.
     static SpawnedProcess *start(const QString &program, const QStringList &arguments, const QList<int> &descriptors,
                                  const QStringList &environment = {});
     ~SpawnedProcess() override;
@@ -37,13 +40,20 @@ public:
     qint64 pid() const { return m_pid; }
     // Starting, or not yet ended (or ended, and not yet noticed).
     bool isRunning() const { return m_running; }
-    // Ends the program and its process group at once (SIGKILL), or as soon as it has started,
-    // and lets the object go once the system has ended the program. The caller hears nothing
-    // more of it.
+    // Ends the program (through its pidfd, so also where it left its group) and its process
+    // group at once (SIGKILL), or as soon as it has started, and lets the object go once the
+    // system has ended the program. The caller hears nothing more of it (its error output is
+    // still logged).
     void kill();
 
     // How many spawned programs are starting or have not been seen to end.
     static int running();
+
+    // What of a program's error output is logged: lines of at most this many bytes (longer ones
+    // are cut), at most this many bytes a read and in all; the rest is dropped with one note.
+    static constexpr qsizetype ErrorLineBytes = 512;
+    static constexpr qsizetype ErrorReadBytes = 4096;
+    static constexpr qsizetype ErrorBytes = 64 * 1024;
 
 signals:
     // The program runs: its pid is known.
@@ -54,12 +64,21 @@ signals:
     void ended(int status);
 
 private:
-    SpawnedProcess();
+    explicit SpawnedProcess(const QString &program, int errors);
     void spawned(qint64 pid, int pidfd);
     void look();
+    // Logs what the program wrote to its error output: one read, or (`all`) whatever is there.
+    void readErrors(bool all);
+    void logError(const QByteArray &line);
 
+    QString m_name;
     qint64 m_pid = 0;
     int m_pidfd = -1;
+    int m_errors = -1; // the read end of its error output
+    QByteArray m_errorLine;
+    qsizetype m_errorBytes = 0;
+    bool m_errorLineCut = false;
+    QSocketNotifier *m_errorNotifier = nullptr;
     bool m_running = true;
     bool m_killed = false;
     QSocketNotifier *m_notifier = nullptr;

@@ -1,7 +1,11 @@
 #include "platform/media/VideoWire.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <type_traits>
+#include <unistd.h>
 
 namespace VideoWire {
 
@@ -144,6 +148,20 @@ bool Slots::holds(const Picture &p) const
     if (p.stride < 0 || std::size_t(p.stride) < line)
         return false;
     return std::size_t(p.stride) * std::size_t(p.height - 1) + line <= slotBytes();
+}
+
+int makeSharedMemory(std::size_t bytes)
+{
+    const int memory = ::memfd_create("qiyu-video-slots", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (memory < 0)
+        return -1;
+    if (::ftruncate(memory, off_t(bytes)) != 0 || ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        const int error = errno;
+        ::close(memory);
+        errno = error;
+        return -1;
+    }
+    return memory;
 }
 
 }

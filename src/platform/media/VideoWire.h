@@ -162,4 +162,10 @@ struct Slots
 // The largest box a screen asks pictures for (a phone screen at three pixels a point).
 constexpr int32_t MaxBoxSide = 4096;
 
+// The slots' shared memory as the app makes it: a memory file of `bytes`, closed at exec (it is
+// handed on by copy), sealed against growing and shrinking, so that the app's reads of it never
+// fault and the process cannot take the machine's memory through it (a write past its end, a
+// truncate, an allocation). -1 (errno set) when it cannot be made.
+int makeSharedMemory(std::size_t bytes);
+
 }

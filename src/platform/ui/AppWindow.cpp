@@ -6,6 +6,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowComposition.h"
 #include "utils/KeyWindow.h"
 
 #include <QCoreApplication>
@@ -107,11 +108,26 @@ void AppWindow::turnToSuit(InterfaceOrientations supported)
     }
 }
 
+void AppWindow::fitComposition()
+{
+    // Once, after the showing and hiding of one change are over.
+    if (m_compositionDue)
+        return;
+    m_compositionDue = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_compositionDue = false;
+        WindowComposition::fit(this);
+    }, Qt::QueuedConnection);
+}
+
 void AppWindow::statusBarTapped() { ScrollView::scrollToTopForStatusBarTap(this); }
 
 bool AppWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()
+        && WindowComposition::changes(this, static_cast<QWidget *>(watched)))
+        fitComposition();
     if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) || !windowHandle()
         || watched != windowHandle())
         return false;

@@ -53,9 +53,12 @@ protected:
 
 private:
     AppWindow();
+    // Composed through the graphics library only while a page view shows (WindowComposition).
+    void fitComposition();
     ~AppWindow() override;
     QPointer<ViewController> m_root;
     QSize m_portrait;
     InterfaceOrientation m_orientation = InterfaceOrientation::Portrait;
     bool m_statusBarPressed = false;
+    bool m_compositionDue = false;
 };

@@ -187,12 +187,8 @@ void MoviePlayer::play(int video, QSize box)
         giveUp(video < 0 ? Failure::Unreadable : Failure::MissingPart);
         return;
     }
-    // The shared memory cannot change size under the app once sealed, whatever the process
-    // does to it: the app's reads of it never fault.
-    memory = ::memfd_create("qiyu-video-slots", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (memory < 0 || ::ftruncate(memory, off_t(layout.totalBytes())) != 0
-        || ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0
-        || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0
+    memory = VideoWire::makeSharedMemory(layout.totalBytes());
+    if (memory < 0 || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0
         || (mapped = ::mmap(nullptr, layout.totalBytes(), PROT_READ, MAP_SHARED, memory, 0)) == MAP_FAILED) {
         giveUp(Failure::MissingPart);
         return;
@@ -443,13 +439,18 @@ bool MoviePlayer::take(const char *bytes, qsizetype size, std::optional<VideoWir
 void MoviePlayer::takePicture(const VideoWire::Picture &p)
 {
     // Copied out at once, so that the slot goes back to the process; the slot was checked to
-    // hold the picture.
-    QImage image(p.width, p.height, QImage::Format_RGB32);
+    // hold the picture. Into the picture shown before the last where nothing holds it any more,
+    // so that a playing video allocates no picture after its first two.
+    QImage image = std::exchange(m_spare, QImage());
+    if (image.size() != QSize(p.width, p.height) || !image.isDetached())
+        image = QImage(p.width, p.height, QImage::Format_RGB32);
     const uchar *from = m_shared + qsizetype(p.slot) * qsizetype(std::size_t(m_box.width()) * std::size_t(m_box.height()) * 4);
     for (int y = 0; y < p.height; ++y)
         std::memcpy(image.scanLine(y), from + qsizetype(y) * p.stride, size_t(p.width) * 4);
     send(VideoWire::write(VideoWire::Released{p.slot}));
+    QImage shown = m_picture;
     tellPicture(image);
+    m_spare = std::move(shown);
 }
 
 void MoviePlayer::takeSound(const VideoWire::Sound &s)

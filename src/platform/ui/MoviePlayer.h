@@ -202,4 +202,5 @@ private:
     bool m_awaiting = false;
     int m_shown = 0;
     qint64 m_peakKb = 0;
+    QImage m_spare; // the picture shown before the last, to be filled again
 };

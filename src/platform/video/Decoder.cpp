@@ -69,10 +69,10 @@ int quarterTurns(const AVStream *stream)
     return 0;
 }
 
-// `from` (width × height pixels of 32 bits) turned clockwise by `turns` quarter turns.
-std::vector<uint8_t> turned(const std::vector<uint8_t> &from, int width, int height, int turns)
+// `from` (width × height pixels of 32 bits) turned clockwise by `turns` quarter turns, into `to`
+// (as large).
+void turn(const std::vector<uint8_t> &from, std::vector<uint8_t> &to, int width, int height, int turns)
 {
-    std::vector<uint8_t> to(from.size());
     const auto *in = reinterpret_cast<const uint32_t *>(from.data());
     auto *out = reinterpret_cast<uint32_t *>(to.data());
     const bool sideways = turns % 2 == 1;
@@ -93,7 +93,6 @@ std::vector<uint8_t> turned(const std::vector<uint8_t> &from, int width, int hei
             out[size_t(toY) * size_t(outWidth) + size_t(toX)] = in[size_t(y) * size_t(width) + size_t(x)];
         }
     }
-    return to;
 }
 
 PlaybackQueue::Outcome failure(int error)
@@ -115,6 +114,7 @@ struct Decoder::Run
     AVStream *soundStream = nullptr;
     SwsContext *scaler = nullptr;
     std::array<int, 7> scaling{}; // what the scaler was made for
+    std::vector<uint8_t> unturned; // a picture to be turned, as it was scaled
     SwrContext *resampler = nullptr;
     AVPacket *packet = nullptr;
     AVFrame *frame = nullptr;
@@ -371,19 +371,23 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                                      sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
             r.scaling = scaling;
         }
+        // Scaled straight into pixels that go round (the queue's), or, where it is to be turned,
+        // into the run's own and turned into those.
+        const size_t bytes = size_t(width) * size_t(height) * 4;
         DecodedPicture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.pixels.resize(size_t(width) * size_t(height) * 4);
-        uint8_t *into[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
+        picture.width = turns ? fittedWidth : width;
+        picture.height = turns ? fittedHeight : height;
+        picture.pixels = m_queue.pixelsFor(bytes);
+        std::vector<uint8_t> &scaled = turns ? r.unturned : picture.pixels;
+        scaled.resize(bytes);
+        uint8_t *into[4] = {scaled.data(), nullptr, nullptr, nullptr};
         const int lines[4] = {width * 4, 0, 0, 0};
-        if (sws_scale(r.scaler, f->data, f->linesize, 0, f->height, into, lines) <= 0)
+        if (sws_scale(r.scaler, f->data, f->linesize, 0, f->height, into, lines) <= 0) {
+            m_queue.giveBack(std::move(picture));
             return Next::On; // this picture only
-        if (turns) {
-            picture.pixels = turned(picture.pixels, width, height, turns);
-            picture.width = fittedWidth;
-            picture.height = fittedHeight;
         }
+        if (turns)
+            turn(r.unturned, picture.pixels, width, height, turns);
         picture.positionMs = at;
         ++r.shown;
         return added(m_queue.pushPicture(std::move(picture), r.generation));

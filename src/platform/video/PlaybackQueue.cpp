@@ -17,6 +17,37 @@ PlaybackQueue::Added PlaybackQueue::add(uint32_t generation, const std::function
     return Added::Taken;
 }
 
+std::vector<uint8_t> PlaybackQueue::pixelsFor(std::size_t bytes)
+{
+    std::vector<uint8_t> pixels;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_spare.empty()) {
+            pixels = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        if (pixels.capacity() < bytes)
+            ++m_pixelsMade;
+    }
+    // Of the same size (the usual case) it is taken as it is: nothing is zeroed or copied.
+    pixels.resize(bytes);
+    return pixels;
+}
+
+void PlaybackQueue::giveBack(DecodedPicture picture)
+{
+    std::lock_guard lock(m_mutex);
+    // As many as can be on their way at once: the queue's, the one being shown, the one being filled.
+    if (!picture.pixels.empty() && m_spare.size() < m_capacity + 2)
+        m_spare.push_back(std::move(picture.pixels));
+}
+
+int PlaybackQueue::pixelsMade() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pixelsMade;
+}
+
 PlaybackQueue::Added PlaybackQueue::pushPicture(DecodedPicture picture, uint32_t generation)
 {
     return add(generation, [this] { return m_pictures.size() < m_capacity; },
@@ -65,6 +96,9 @@ void PlaybackQueue::restart(uint32_t generation)
     {
         std::lock_guard lock(m_mutex);
         m_generation = generation;
+        for (DecodedPicture &picture : m_pictures)
+            if (m_spare.size() < m_capacity + 2)
+                m_spare.push_back(std::move(picture.pixels));
         m_pictures.clear();
         m_sound.clear();
         m_soundMs = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 // A picture fitted to the screen: 32-bit pixels (0xffRRGGBB), lines `width` × 4 bytes apart.
+// Its pixels go back to the queue once shown, for the decoder to fill again (see pixelsFor).
 struct DecodedPicture
 {
     int64_t positionMs = 0;
@@ -29,6 +30,9 @@ struct DecodedSound
 // ahead, which the decoder waits to add to while they are not taken. Each run of the decoder from
 // a place of the video (the start, then each seek) is a generation: starting a new one empties the
 // queue, ends every wait at once and refuses what the decoder still adds of the old one.
+//
+// Pictures' pixels go round: the decoder fills pixels the showing side has given back, so that a
+// playing video allocates (and the system zeroes and maps) no picture's memory after its first few.
 class PlaybackQueue
 {
 public:
@@ -46,7 +50,9 @@ public:
     // Called (on the decoder's thread) when something was added or the outcome is known.
     void setAdded(std::function<void()> added) { m_added = std::move(added); }
 
-    // The decoder's side. Adding waits for room.
+    // The decoder's side: pixels for a picture of `bytes`, given back ones where there are any.
+    std::vector<uint8_t> pixelsFor(std::size_t bytes);
+    // Adding waits for room.
     Added pushPicture(DecodedPicture picture, uint32_t generation);
     Added pushSound(DecodedSound sound, uint32_t generation);
     void finish(Outcome outcome, uint32_t generation);
@@ -58,6 +64,10 @@ public:
     const DecodedPicture *nextPicture() const; // valid until the next pop or restart
     const DecodedPicture *pictureAfterNext() const;
     DecodedPicture popPicture();
+    // Pixels the showing side is done with (a picture shown, or dropped).
+    void giveBack(DecodedPicture picture);
+    // How many pictures' pixels were allocated, all told.
+    int pixelsMade() const;
     const DecodedSound *nextSound() const;
     std::optional<DecodedSound> popSound();
     bool empty() const;
@@ -74,6 +84,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_room;
     std::deque<DecodedPicture> m_pictures;
+    std::vector<std::vector<uint8_t>> m_spare;
+    int m_pixelsMade = 0;
     std::deque<DecodedSound> m_sound;
     int64_t m_soundMs = 0;
     uint32_t m_generation = 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <linux/capability.h>
 #include <linux/landlock.h>
 #include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -55,123 +58,202 @@ struct RulesetAttributes
     uint64_t scoped = 0;
 };
 
-// What the filter refuses: a system call by name, with the answer it gets. Names this version of
-// libseccomp does not know are taken by their number, which is the same on every architecture
-// for calls newer than clone3's era (424 on).
-struct Refusal
+// The seal's filter is a list of what the process may do; every other call ends it (SIGSYS, with
+// a line naming the call on its error output, which the app logs). The list holds what decoding
+// and playing need, as measured on every path the program takes (tests/platform/video), each
+// call with its reason and, where a call can do more than that, its arguments checked. A call
+// that a later change needs is one line here.
+enum class Limit {
+    None,
+    NoAddress,     // to the socket it holds, never to an address
+    ThreadsOnly,   // a thread of this process (CLONE_THREAD), in no new namespace
+    Private,       // private memory (no MAP_SHARED of any kind), never executable
+    NotExecutable, // never made executable
+    ToItself,      // this process only
+    TerminalQuery, // ioctl: only asks whether a descriptor is a terminal (TCGETS)
+};
+
+struct Allowed
+{
+    const char *name;
+    Limit limit;
+    const char *why;
+};
+
+constexpr Allowed kAllowed[] = {
+    // Its work with the app.
+    {"poll", Limit::None, "the player's one wait: the app's socket, the decoder's word, the next picture's time"},
+    {"recvfrom", Limit::None, "the app's messages, on the socket it was handed"},
+    {"sendto", Limit::NoAddress, "its messages to the app, on that socket"},
+    {"pread64", Limit::None, "the video's copy; its memory figures, from a file opened before the seal"},
+    {"read", Limit::None, "the decoder's word that something is ready (an eventfd made before the seal)"},
+    {"write", Limit::None, "the decoder's word; the seal's own last line on the error output (the handed memory "
+                           "cannot grow by it: the app sealed it)"},
+    // Its threads.
+    {"clone", Limit::ThreadsOnly, "the decoder's threads, FFmpeg's and its own"},
+    {"futex", Limit::None, "locks, condition variables and joins between its threads"},
+    {"set_robust_list", Limit::None, "a new thread tells the kernel where its locks are (the C library)"},
+    {"rseq", Limit::None, "a new thread registers its restartable sequences (the C library)"},
+    {"exit", Limit::None, "a thread ends"},
+    {"exit_group", Limit::None, "the process ends: the video's end, a failure, the app gone"},
+    // Its memory: its own, never shared after the seal nor executable.
+    {"mmap", Limit::Private, "memory for frames and pictures, thread stacks"},
+    {"munmap", Limit::None, "memory given back"},
+    {"mremap", Limit::None, "a large block grown or shrunk in place (realloc)"},
+    {"mprotect", Limit::NotExecutable, "a thread's stack and the allocator's heaps made usable"},
+    {"madvise", Limit::None, "freed memory given back to the system (the allocator, an ended thread's stack)"},
+    {"brk", Limit::None, "the allocator's main heap"},
+    // Its signals: to itself alone.
+    {"rt_sigprocmask", Limit::None, "a new thread starts with signals blocked (the C library); abort() unblocks SIGABRT"},
+    {"rt_sigaction", Limit::None, "the C library sets its threads' signal handler with the first thread; abort() puts "
+                                  "SIGABRT's default back"},
+    {"rt_sigreturn", Limit::None, "a signal handler returns (the kernel's part of every handled signal)"},
+    {"restart_syscall", Limit::None, "a wait stopped by a signal (SIGSTOP, SIGCONT) goes on"},
+    {"getpid", Limit::None, "abort() names its own process to signal it"},
+    {"gettid", Limit::None, "abort() and the seal's handler name the thread to signal"},
+    {"tgkill", Limit::ToItself, "abort() and the seal's handler signal this process"},
+    {"clock_gettime", Limit::None, "the steady clock, where the kernel's fast path (vDSO) cannot read it"},
+#ifdef QIYU_SANITIZED
+    // The sanitizers' runtime, in their builds only.
+    {"sigaltstack", Limit::None, "the sanitizer gives each thread a stack of its own for its signal handlers"},
+    {"sched_getaffinity", Limit::None, "the sanitizer reads a new thread's attributes (the C library asks which processors it may run on)"},
+    {"pipe2", Limit::None, "the sanitizer tries whether memory can be read by writing it into a pipe of its own"},
+    {"close", Limit::None, "… and closes that pipe"},
+    {"ioctl", Limit::TerminalQuery, "the sanitizer asks whether its report goes to a terminal (for colours)"},
+#endif
+};
+
+// Calls a library makes on a normal path and copes without: answered with an error instead of
+// ending the process.
+struct Answered
 {
     const char *name;
     int error;
-    int number = -1;
+    const char *why;
 };
 
-constexpr Refusal kRefused[] = {
-    // New processes and programs (clone is refused apart from threads, below).
-    {"fork", EPERM}, {"vfork", EPERM}, {"execve", EPERM}, {"execveat", EPERM},
-    {"unshare", EPERM}, {"setns", EPERM},
-    // Other processes: tracing, their memory, their descriptors, their signals.
-    {"ptrace", EPERM}, {"process_vm_readv", EPERM}, {"process_vm_writev", EPERM},
-    {"kcmp", EPERM}, {"process_madvise", EPERM}, {"process_mrelease", EPERM},
-    {"pidfd_open", EPERM}, {"pidfd_getfd", EPERM}, {"pidfd_send_signal", EPERM},
-    {"tkill", EPERM}, // a thread id alone could be any process's
-    {"move_pages", EPERM}, {"migrate_pages", EPERM}, {"get_robust_list", EPERM},
-    // Its own priority and limits (a process started by root could raise them back), and
-    // another's (same user).
-    {"setpriority", EPERM}, {"sched_setscheduler", EPERM}, {"sched_setparam", EPERM},
-    {"sched_setattr", EPERM}, {"sched_setaffinity", EPERM}, {"ioprio_set", EPERM},
-    {"setrlimit", EPERM},
-    // The network, and sockets of any kind.
-    {"socket", EPERM}, {"socketpair", EPERM}, {"connect", EPERM}, {"bind", EPERM},
-    {"listen", EPERM}, {"accept", EPERM}, {"accept4", EPERM},
-    // The file system, also where the kernel has no Landlock: nothing opens, is made, removed,
-    // renamed or changed.
-    {"open", EACCES}, {"openat", EACCES}, {"openat2", EACCES, 437}, {"creat", EACCES},
-    {"open_by_handle_at", EACCES}, {"uselib", EACCES},
-    {"mkdir", EACCES}, {"mkdirat", EACCES}, {"rmdir", EACCES}, {"unlink", EACCES},
-    {"unlinkat", EACCES}, {"rename", EACCES}, {"renameat", EACCES}, {"renameat2", EACCES},
-    {"link", EACCES}, {"linkat", EACCES}, {"symlink", EACCES}, {"symlinkat", EACCES},
-    {"mknod", EACCES}, {"mknodat", EACCES}, {"truncate", EACCES},
-    {"chmod", EACCES}, {"fchmod", EACCES}, {"fchmodat", EACCES}, {"fchmodat2", EACCES, 452},
-    {"chown", EACCES}, {"fchown", EACCES}, {"lchown", EACCES}, {"fchownat", EACCES},
-    {"utime", EACCES}, {"utimes", EACCES}, {"futimesat", EACCES}, {"utimensat", EACCES},
-    {"setxattr", EACCES}, {"lsetxattr", EACCES}, {"fsetxattr", EACCES},
-    {"removexattr", EACCES}, {"lremovexattr", EACCES}, {"fremovexattr", EACCES},
-    {"setxattrat", EACCES, 463}, {"removexattrat", EACCES, 466}, {"file_setattr", EACCES, 469},
-    {"inotify_add_watch", EACCES}, {"fanotify_init", EACCES}, {"fanotify_mark", EACCES},
-    // Mounts and the machine's own settings.
-    {"mount", EPERM}, {"umount2", EPERM}, {"pivot_root", EPERM}, {"chroot", EPERM},
-    {"open_tree", EPERM}, {"open_tree_attr", EPERM, 467}, {"move_mount", EPERM},
-    {"fsopen", EPERM}, {"fsconfig", EPERM}, {"fsmount", EPERM}, {"fspick", EPERM},
-    {"mount_setattr", EPERM}, {"swapon", EPERM}, {"swapoff", EPERM}, {"acct", EPERM},
-    {"quotactl", EPERM}, {"quotactl_fd", EPERM}, {"reboot", EPERM}, {"kexec_load", EPERM},
-    {"kexec_file_load", EPERM}, {"init_module", EPERM}, {"finit_module", EPERM},
-    {"delete_module", EPERM}, {"settimeofday", EPERM}, {"clock_settime", EPERM},
-    {"clock_adjtime", EPERM}, {"adjtimex", EPERM}, {"sethostname", EPERM},
-    {"setdomainname", EPERM}, {"iopl", EPERM}, {"ioperm", EPERM}, {"syslog", EPERM},
-    {"vhangup", EPERM},
-    // Ways round a filter or into the kernel's less travelled parts: io_uring's operations open
-    // and connect without a system call of their own; BPF, performance events, user fault
-    // handling and the kernel's key rings are of no use to a decoder.
-    {"io_uring_setup", EPERM}, {"io_uring_enter", EPERM}, {"io_uring_register", EPERM},
-    {"bpf", EPERM}, {"perf_event_open", EPERM}, {"userfaultfd", EPERM},
-    {"keyctl", EPERM}, {"add_key", EPERM}, {"request_key", EPERM},
+constexpr Answered kAnswered[] = {
+    {"openat", EACCES, "the C library's allocator reads a kernel setting (overcommit) when it gives memory back, "
+                       "and does without it; nothing opens"},
+    {"clone3", ENOSYS, "the C library starts threads with clone3 first and, told it does not exist, with clone, "
+                       "whose flags the filter can read (clone3's lie in memory)"},
+#ifdef QIYU_SANITIZED
+    {"open", EACCES, "the sanitizer opens its modules' files to name the functions in a report, and does without "
+                     "(modules and offsets instead)"},
+    {"stat", EACCES, "the sanitizer looks for its symbolizer program, which it could not start, and does without"},
+#endif
 };
 
-// The system call's number here; negative when this architecture has no such call.
-int number(const Refusal &r)
+// The process's own number, and the names of the system calls by their number, taken before the
+// seal: the handler below may not allocate, and libseccomp's lookup does.
+pid_t g_pid = 0;
+constexpr int kNamedCalls = 512;
+char g_callNames[kNamedCalls][32];
+
+void nameCalls()
 {
-    const int n = seccomp_syscall_resolve_name(r.name);
-    return n == __NR_SCMP_ERROR ? r.number : n;
+    for (int call = 0; call < kNamedCalls; ++call) {
+        char *name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, call);
+        std::strncpy(g_callNames[call], name ? name : "", sizeof g_callNames[call] - 1);
+        std::free(name);
+    }
 }
 
-// Adds a rule; a call this architecture lacks (libseccomp's pseudo numbers) is left out.
-std::string add(scmp_filter_ctx filter, int call, const char *name, uint32_t action, unsigned count = 0,
-                const scmp_arg_cmp *conditions = nullptr)
+// The filter's SIGSYS: says which call it was and ends the process by the same signal, as the
+// kernel would have. Async-signal-safe: no allocation, no formatting of the C library's.
+void endedBySeal(int, siginfo_t *info, void *)
 {
+    char line[160];
+    size_t at = 0;
+    const auto add = [&](const char *text) {
+        while (*text && at < sizeof line - 1)
+            line[at++] = *text++;
+    };
+    const int call = info->si_syscall;
+    char digits[12];
+    int count = 0;
+    for (unsigned left = unsigned(call < 0 ? -call : call); count == 0 || left > 0; left /= 10)
+        digits[count++] = char('0' + left % 10);
+    add("system call ");
+    if (call < 0)
+        add("-");
+    while (count > 0 && at < sizeof line - 1)
+        line[at++] = digits[--count];
+    if (call >= 0 && call < kNamedCalls && g_callNames[call][0]) {
+        add(" (");
+        add(g_callNames[call]);
+        add(")");
+    }
+    add(" is off its list: the seal ends the process\n");
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, at);
+    // The handler went with its call (SA_RESETHAND) and the signal is not blocked (SA_NODEFER).
+    ::syscall(SYS_tgkill, g_pid, ::syscall(SYS_gettid), SIGSYS);
+    ::_exit(128 + SIGSYS);
+}
+
+// The system call's number here; negative when this architecture has no such call.
+int number(const char *name) { return seccomp_syscall_resolve_name(name); }
+
+// The argument checks of a limit: `count` comparisons, all of which must hold.
+unsigned checks(Limit limit, scmp_arg_cmp *into)
+{
+    constexpr uint64_t namespaces = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER
+                                    | CLONE_NEWPID | CLONE_NEWNET;
+    constexpr uint64_t mapType = 0x0f; // MAP_SHARED, MAP_PRIVATE, MAP_SHARED_VALIDATE
+    switch (limit) {
+    case Limit::None:
+        return 0;
+    case Limit::NoAddress:
+        into[0] = SCMP_A4(SCMP_CMP_EQ, 0);
+        return 1;
+    case Limit::ThreadsOnly:
+        into[0] = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD | namespaces, CLONE_THREAD);
+        return 1;
+    case Limit::Private:
+        into[0] = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
+        into[1] = SCMP_A3(SCMP_CMP_MASKED_EQ, mapType, MAP_PRIVATE);
+        return 2;
+    case Limit::NotExecutable:
+        into[0] = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
+        return 1;
+    case Limit::ToItself:
+        into[0] = SCMP_A0(SCMP_CMP_EQ, uint64_t(g_pid));
+        return 1;
+    case Limit::TerminalQuery:
+        into[0] = SCMP_A1(SCMP_CMP_EQ, TCGETS);
+        return 1;
+    }
+    return 0;
+}
+
+// Adds a rule; a call this architecture lacks is left out.
+std::string add(scmp_filter_ctx filter, const char *name, uint32_t action, unsigned count = 0, const scmp_arg_cmp *conditions = nullptr)
+{
+    const int call = number(name);
     if (call == __NR_SCMP_ERROR)
         return {};
     const int failed = seccomp_rule_add_array(filter, action, call, count, conditions);
     if (failed == 0 || call < 0)
         return {};
-    return std::string("the filter refuses no ") + name + ": " + std::strerror(-failed);
+    return std::string("the filter cannot take ") + name + ": " + std::strerror(-failed);
 }
 
 std::string buildAndLoad(scmp_filter_ctx filter)
 {
     if (seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) != 0)
         return "the filter cannot apply to every thread";
-    // Another architecture's system calls (32-bit calls from a 64-bit process) end the process.
+    // Another architecture's system calls (32-bit calls from a 64-bit process, x32) end the
+    // process at once.
     seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
-
-    for (const Refusal &r : kRefused)
-        if (std::string failed = add(filter, number(r), r.name, SCMP_ACT_ERRNO(uint32_t(r.error))); !failed.empty())
-            return failed;
-
-    // clone makes threads only: refused without CLONE_THREAD, and with any new namespace.
-    const scmp_arg_cmp noThread = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0);
-    if (std::string failed = add(filter, SCMP_SYS(clone), "clone", SCMP_ACT_ERRNO(EPERM), 1, &noThread); !failed.empty())
-        return failed;
-    for (const uint64_t flag : {CLONE_NEWNS, CLONE_NEWCGROUP, CLONE_NEWUTS, CLONE_NEWIPC, CLONE_NEWUSER, CLONE_NEWPID, CLONE_NEWNET}) {
-        const scmp_arg_cmp withNamespace = SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag);
-        if (std::string failed = add(filter, SCMP_SYS(clone), "clone", SCMP_ACT_ERRNO(EPERM), 1, &withNamespace); !failed.empty())
+    for (const Allowed &a : kAllowed) {
+        scmp_arg_cmp conditions[2];
+        const unsigned count = checks(a.limit, conditions);
+        if (std::string failed = add(filter, a.name, SCMP_ACT_ALLOW, count, conditions); !failed.empty())
             return failed;
     }
-    // clone3's flags lie in memory the filter cannot read: it answers that it does not exist, and
-    // the C library makes its threads with clone instead.
-    const int clone3 = seccomp_syscall_resolve_name("clone3") == __NR_SCMP_ERROR ? 435 : seccomp_syscall_resolve_name("clone3");
-    if (std::string failed = add(filter, clone3, "clone3", SCMP_ACT_ERRNO(ENOSYS)); !failed.empty())
-        return failed;
-
-    // Signals go to this process only (abort() signals itself through tgkill).
-    const scmp_arg_cmp notSelf = SCMP_A0(SCMP_CMP_NE, uint64_t(::getpid()));
-    for (const char *name : {"kill", "tgkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo"})
-        if (std::string failed = add(filter, seccomp_syscall_resolve_name(name), name, SCMP_ACT_ERRNO(EPERM), 1, &notSelf); !failed.empty())
+    for (const Answered &a : kAnswered)
+        if (std::string failed = add(filter, a.name, SCMP_ACT_ERRNO(uint32_t(a.error))); !failed.empty())
             return failed;
-    // Limits are read, never set (getrlimit is prlimit64 without a new limit).
-    const scmp_arg_cmp setsLimit = SCMP_A2(SCMP_CMP_NE, 0);
-    if (std::string failed = add(filter, SCMP_SYS(prlimit64), "prlimit64", SCMP_ACT_ERRNO(EPERM), 1, &setsLimit); !failed.empty())
-        return failed;
-
     if (const int failed = seccomp_load(filter); failed != 0)
         return std::string("the filter does not load: ") + std::strerror(-failed);
     return {};
@@ -260,7 +342,16 @@ int closeFileSystem()
 
 std::string loadFilter()
 {
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    g_pid = ::getpid();
+    nameCalls();
+    struct sigaction ended{};
+    ended.sa_sigaction = endedBySeal;
+    ended.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&ended.sa_mask);
+    if (::sigaction(SIGSYS, &ended, nullptr) != 0)
+        return "the seal's handler cannot be installed";
+    // Whatever is not allowed ends the process.
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_TRAP);
     if (!filter)
         return "no seccomp filter can be made";
     std::string failed = buildAndLoad(filter);

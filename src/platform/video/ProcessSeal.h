@@ -17,14 +17,21 @@
 //   - Landlock, where the kernel has it: every file-system right the kernel knows is handled
 //     and none granted, so no file or folder opens, is made or removed (and, where the kernel
 //     knows them, no TCP connection, abstract socket or signal leaves the process);
-//   - a seccomp filter (libseccomp, every thread): no new process or program, no tracing or
-//     other process's memory, no signal but to itself, no socket or connection, no open (EACCES,
-//     so also where the kernel has no Landlock), no change to the file system or to its limits
-//     and priority, no namespaces, mounts, kernel keys, BPF or io_uring. Threads still start
-//     (clone with CLONE_THREAD; clone3 answers ENOSYS, so the C library falls back to clone).
-// A sanitizer build is sealed the same: its reports still go to the error output (the app's),
-// with modules and offsets instead of names (the symbolizer is a program it cannot start), and
-// the leak check at exit, which would need to trace the process's threads, is left out.
+//   - a seccomp filter (libseccomp, every thread) that is a list of the system calls decoding and
+//     playing need, each with its reason, arguments checked where a call could do more (threads
+//     only, memory private and never executable, signals to itself, messages only on its
+//     socket). A few calls a library makes on a normal path and copes without are answered with
+//     an error (an open: EACCES; clone3: ENOSYS, so the C library starts threads with clone).
+//     Any other call ends the process by SIGSYS: the seal's handler first writes "system call N
+//     (name) is off its list: the seal ends the process" on the error output, which the app
+//     logs. (A thread that has every signal blocked, as the C library's posix_spawn does, is
+//     ended at once, the call untold.) So no new process or program, no other process, no
+//     socket, no path looked up, no terminal, no shared memory made or mapped after the seal, no
+//     change to its group, session, death signal, limits or priority.
+// A sanitizer build is sealed the same, with the few calls its runtime makes listed apart: its
+// reports still go where the app said, with modules and offsets instead of names (the symbolizer
+// is a program it cannot start), and the leak check at exit, which would need to trace the
+// process's threads, is left out.
 namespace ProcessSeal {
 
 // The newest Landlock ABI whose rights are known here: a newer kernel is closed with these.
@@ -56,7 +63,8 @@ int lowerPriority();
 // Closes the file system with Landlock; the ABI used, or 0 (errno says why: ENOSYS or
 // EOPNOTSUPP where the kernel has no Landlock). Needs no_new_privs (or CAP_SYS_ADMIN).
 int closeFileSystem();
-// Loads the seccomp filter on every thread; an empty string, or what failed.
+// Installs the seal's SIGSYS handler and loads the seccomp filter on every thread; an empty
+// string, or what failed.
 std::string loadFilter();
 
 }

@@ -230,7 +230,7 @@ bool VideoProcess::showPicture(int64_t videoMs)
         const DecodedPicture *after = m_queue.pictureAfterNext();
         if (!after || after->positionMs > videoMs)
             break;
-        m_queue.popPicture();
+        m_queue.giveBack(m_queue.popPicture());
         next = m_queue.nextPicture();
     }
     if (!next || next->positionMs > videoMs)
@@ -241,12 +241,15 @@ bool VideoProcess::showPicture(int64_t videoMs)
     uint32_t slot = 0;
     while (slot < m_lent.size() && m_lent[slot])
         ++slot;
-    if (slot == m_lent.size())
+    if (slot == m_lent.size()) {
+        m_queue.giveBack(std::move(picture));
         return false;
+    }
     const size_t line = size_t(picture.width) * 4;
     std::memcpy(m_shared + slot * m_options.layout.slotBytes(), picture.pixels.data(), line * size_t(picture.height));
     m_lent[slot] = true;
     send(VideoWire::Picture{slot, picture.width, picture.height, int32_t(line), picture.positionMs});
+    m_queue.giveBack(std::move(picture));
     if (++m_shown == 1)
         injectFault();
     return true;
@@ -301,6 +304,7 @@ void VideoProcess::injectFault()
     case Fault::Crash: std::abort();
     case Fault::Hang: ::raise(SIGSTOP); return;
     case Fault::Grow: m_growing = true; return;
+    case Fault::OffList: ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); return; // its seal ends it
     }
 }
 

@@ -21,8 +21,9 @@ class VideoProcess
 {
 public:
     // Misbehaviour on purpose, in the test build of the program only: after the first picture the
-    // process crashes, stops answering, or takes memory without end.
-    enum class Fault { None, Crash, Hang, Grow };
+    // process crashes, stops answering, takes memory without end, or makes a call its seal does
+    // not allow (as a decoder a file has taken over would).
+    enum class Fault { None, Crash, Hang, Grow, OffList };
 
     struct Options
     {

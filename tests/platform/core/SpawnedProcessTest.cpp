@@ -1,11 +1,14 @@
-// A spawned program takes nothing of the app's but what it is given, and whatever it starts ends
-// with it: it leads a process group of its own, which a kill, its owner's end and its own end take
-// down.
+// A spawned program takes nothing of the app's but what it is given (no environment, no terminal,
+// not its working folder), and whatever it starts ends with it: it leads a session and a process
+// group of its own, which a kill, its owner's end and its own end take down. What it writes on its
+// error output is logged, a bounded amount, before its end is told.
 #include "platform/core/SpawnedProcess.h"
 #include "support/ProcessWatch.h"
+#include "support/WarningsCaught.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -17,7 +20,17 @@
 
 namespace {
 
-TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndAGroupOfItsOwn)
+// The 7th field of /proc/<pid>/stat: its controlling terminal, 0 for none.
+int terminalOf(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(4).toInt();
+}
+
+TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndASessionOfItsOwn)
 {
     ASSERT_FALSE(qgetenv("PATH").isEmpty()); // the test's own environment is not empty
     const struct {
@@ -55,6 +68,11 @@ TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndAGroupOfItsOwn)
         EXPECT_EQ(environ.readAll(), c.expected);
         EXPECT_EQ(::getpgid(pid), pid);
         EXPECT_NE(::getpgid(0), pid);
+        // No terminal (the app's, were it started from one) and not the app's working folder.
+        EXPECT_EQ(::getsid(pid), pid);
+        EXPECT_EQ(terminalOf(pid), 0);
+        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)).toStdString(), "/");
+        EXPECT_NE(QDir::currentPath(), QStringLiteral("/"));
         process->kill();
         ::close(hold[1]);
         EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
@@ -157,6 +175,63 @@ TEST(SpawnedProcess, OneGivenUpOnWhileStartingGoesAndOneThatCannotStartSaysSo)
     EXPECT_FALSE(missing->isRunning());
     EXPECT_EQ(SpawnedProcess::running(), 0);
     delete missing;
+}
+
+// What a program writes on its error output is in the app's log, each line as "name[pid]: line",
+// before its end is told: anything but printable text shown by its number, a long line cut, and
+// past the bound in all the rest dropped with one note, while the program goes on and ends.
+TEST(SpawnedProcess, ItsErrorOutputIsLoggedBounded)
+{
+    const QByteArray longLine(SpawnedProcess::ErrorLineBytes + 100, 'y');
+    const struct {
+        const char *name;
+        QString script;
+        QStringList logged;  // in this order, among what is logged
+        QStringList missing; // nowhere in the log
+    } cases[] = {
+        {"two lines, the last without its end", QStringLiteral("printf 'one\\ntwo' >&2"), {QStringLiteral("one"), QStringLiteral("two")}, {}},
+        {"a terminal's control sequence", QStringLiteral("printf '\\033[2Jred\\n' >&2"), {QStringLiteral("\\x1b[2Jred")}, {}},
+        {"a line too long", QStringLiteral("printf '%s\\nafter\\n' ") + QLatin1String(longLine) + QStringLiteral(" >&2"),
+         {QLatin1String(longLine.left(SpawnedProcess::ErrorLineBytes)) + QStringLiteral(" (cut)"), QStringLiteral("after")},
+         {QLatin1String(longLine.left(SpawnedProcess::ErrorLineBytes + 1))}},
+        {"more than the bound", QStringLiteral("printf 'first\\n' >&2; yes 'again and again' | head -c %1 >&2; printf 'last\\n' >&2")
+                                    .arg(4 * SpawnedProcess::ErrorBytes),
+         {QStringLiteral("first"), QStringLiteral("again and again"), QStringLiteral("(the rest of its error output is dropped)")},
+         {QStringLiteral("last")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningsCaught caught;
+        SpawnedProcess *process = SpawnedProcess::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script}, {});
+        ASSERT_TRUE(process);
+        QStringList loggedAtItsEnd;
+        bool ended = false;
+        QObject::connect(process, &SpawnedProcess::ended, [&](int status) {
+            ended = true;
+            loggedAtItsEnd = caught.warnings();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        });
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return ended; }));
+        const QString mark = QStringLiteral("sh[%1]: ").arg(process->pid());
+        QStringList lines;
+        for (const QString &warning : loggedAtItsEnd)
+            if (warning.startsWith(mark))
+                lines << warning.mid(mark.size());
+        qsizetype at = 0;
+        for (const QString &expected : c.logged) {
+            const qsizetype found = lines.indexOf(expected, at);
+            EXPECT_GE(found, at) << "not logged in its place: " << expected.toStdString();
+            at = std::max(at, found + 1);
+        }
+        for (const QString &missing : c.missing)
+            EXPECT_EQ(lines.filter(missing).size(), 0) << missing.toStdString();
+        qsizetype bytes = 0;
+        for (const QString &line : lines)
+            bytes += line.size();
+        EXPECT_LE(bytes, SpawnedProcess::ErrorBytes + 100);
+        EXPECT_EQ(lines.count(QStringLiteral("(the rest of its error output is dropped)")), c.missing.contains(QStringLiteral("last")) ? 1 : 0);
+        delete process;
+    }
 }
 
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/MissingPicture.h"
 
 #include "support/TestSupport.h"
+#include "support/WarningsCaught.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -12,22 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList g_warnings;
-
-void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
-
-// Collects the warnings given while it lives, instead of the runner's handler seeing them.
-struct WarningsCaught
-{
-    WarningsCaught() : previous(qInstallMessageHandler(keepWarning)) { g_warnings.clear(); }
-    ~WarningsCaught() { qInstallMessageHandler(previous); }
-    QtMessageHandler previous;
-};
 
 // Rows of the picture's opaque pixels that fall apart into several runs: a stroke that broke.
 QList<int> splitRows(const QPixmap &picture)
@@ -55,9 +40,9 @@ TEST(Images, AMissingNameIsReportedOnceItsLookupHasNowhereElseToLook)
     {
         WarningsCaught caught;
         EXPECT_TRUE(Images::named(unknown).isNull());
-        ASSERT_EQ(g_warnings.size(), 1);
-        EXPECT_TRUE(g_warnings.first().startsWith(QLatin1String(kMissingPictureWarning))) << g_warnings.first().toStdString();
-        EXPECT_TRUE(g_warnings.first().contains(unknown));
+        ASSERT_EQ(caught.warnings().size(), 1);
+        EXPECT_TRUE(caught.warnings().first().startsWith(QLatin1String(kMissingPictureWarning))) << caught.warnings().first().toStdString();
+        EXPECT_TRUE(caught.warnings().first().contains(unknown));
     }
     {
         // An area that tries several places warns once, at the end.
@@ -66,17 +51,17 @@ TEST(Images, AMissingNameIsReportedOnceItsLookupHasNowhereElseToLook)
         {
             const Images::Fallbacks quiet;
             found = Images::named(unknown);
-            EXPECT_TRUE(g_warnings.isEmpty());
+            EXPECT_TRUE(caught.warnings().isEmpty());
         }
         Images::missing(unknown, found);
-        EXPECT_EQ(g_warnings.size(), 1);
+        EXPECT_EQ(caught.warnings().size(), 1);
     }
     {
         WarningsCaught caught;
         EXPECT_TRUE(Images::find(unknown).isNull());
         EXPECT_FALSE(Images::named(QStringLiteral("bor_a1")).isNull());
         EXPECT_TRUE(Images::named(QString()).isNull());
-        EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(caught.warnings().isEmpty()) << caught.warnings().join(u'\n').toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/ProcessWatch.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -106,6 +107,40 @@ TEST_F(MoviePlayerTest, ItEndsAsItsProcessSaidWhateverTheOrderTheAppHearsItIn)
             EXPECT_EQ(run.pictures, 1);
         EXPECT_TRUE(ProcessWatch::ended(run.pid) || QTest::qWaitFor([&] { return ProcessWatch::ended(run.pid); }, kPatienceMs));
     }
+}
+
+// Each picture is copied out of its slot into the picture shown before the last where nothing
+// else holds it, so that playing allocates no picture after the first two; a picture kept by
+// whoever took it is never written over.
+TEST_F(MoviePlayerTest, PicturesAreCopiedIntoPicturesNoLongerShown)
+{
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("pictures")});
+    MoviePlayer player;
+    bool over = false;
+    QList<QRgb> colours;
+    QSet<qint64> images; // each image's own number, which stays as it is filled again
+    QImage kept;
+    QObject::connect(&player, &MoviePlayer::ended, [&] { over = true; });
+    QObject::connect(&player, &MoviePlayer::failed, [&] { over = true; });
+    QObject::connect(&player, &MoviePlayer::pictureChanged, [&] {
+        const QImage picture = player.picture();
+        colours << picture.pixel(0, 0);
+        images.insert(picture.cacheKey() >> 32);
+        if (colours.size() == 4)
+            kept = picture;
+    });
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    player.tellCame(1000, 1000, true, false);
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return over;
+    }));
+    ASSERT_EQ(colours.size(), 10);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(colours[i], qRgb(i * 16, i * 16, i * 16)) << "picture " << i;
+    // Two, and the one kept, which the next but one could not be written into.
+    EXPECT_EQ(images.size(), 3);
+    EXPECT_EQ(kept.pixel(0, 0), qRgb(48, 48, 48));
 }
 
 // Its words say nothing of progress: a process that says it plays, with the bytes it needs, while

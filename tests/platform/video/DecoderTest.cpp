@@ -5,6 +5,7 @@
 #include "platform/video/ArrivingFile.h"
 #include "platform/video/Decoder.h"
 #include "platform/video/PlaybackQueue.h"
+#include "support/VideoFixtures.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -30,10 +31,12 @@ struct Played
     int height = 0;
     Decoder::Opened opened;
     DecodedPicture last;
+    int pixelsMade = 0;
 };
 
-// Decodes `bytes` whole into a box of `box`, taking every picture as it comes.
-Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
+// Decodes `bytes` whole into a box of `box`, taking every picture as it comes; with `giveBack`,
+// each picture's pixels go back to the queue once taken, as the process gives them back once shown.
+Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBack = false)
 {
     av_log_set_level(AV_LOG_QUIET); // damaged files are what these tests are about
     char name[] = "/tmp/decoded-XXXXXX";
@@ -67,7 +70,10 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
                 played.width = picture.width;
                 played.height = picture.height;
                 EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * size_t(picture.height) * 4);
-                played.last = std::move(picture);
+                if (giveBack)
+                    queue.giveBack(std::move(picture));
+                else
+                    played.last = std::move(picture);
             }
             if ((played.outcome = queue.outcome()))
                 break;
@@ -75,21 +81,13 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight)
             added.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
+    played.pixelsMade = queue.pixelsMade();
     ::close(fd);
     return played;
 }
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(QIYU_TEST_FIXTURES_DIR "/video/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray newsVideo()
-{
-    QFile file(QStringLiteral(QIYU_DEMO_CONTENT_DIR "/video/night-ferry.mp4"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using VideoFixtures::fixture;
+using VideoFixtures::newsVideo;
 
 TEST(VideoDecoder, PicturesComeFittedToTheBoxOrTheFileIsRefused)
 {
@@ -188,4 +186,27 @@ TEST(VideoDecoder, APictureIsShownTurnedAsItsFileSays)
     }
 }
 
+}
+
+// Pictures are scaled into pixels that were given back: a playing video allocates no picture's
+// pixels after its first few, however many pictures it has (90 here), turned or not.
+TEST(VideoDecoder, PicturesAreScaledIntoPixelsGivenBack)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int pictures;
+    } cases[] = {
+        {"1920 × 1080 at 30 a second", fixture("picture-1920x1080.mp4"), 90},
+        {"stored lying, shown turned", turnedColours(0, 1 << 16, -(1 << 16), 0), 25},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = decode(c.bytes, 568, 320, true);
+        ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+        EXPECT_EQ(played.pictures, c.pictures);
+        // The queue's four, the one being filled and the one taken.
+        EXPECT_GE(played.pixelsMade, 1);
+        EXPECT_LE(played.pixelsMade, 6);
+    }
 }

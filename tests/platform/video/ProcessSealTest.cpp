@@ -2,19 +2,23 @@
 // (through SpawnedProcess, with the descriptors it is handed and no environment), seals itself
 // with the same ProcessSeal call and tries what a decoder taken over by a hostile file would try.
 // The same probe without the seal does each of those things, so every refusal is the seal's;
-// with Landlock alone, the file system is closed by Landlock too, not only by the filter.
+// with Landlock alone, the file system is closed by Landlock too, not only by the filter. The
+// seal's filter is a list of what the process may do: a call off it ends the process, and the
+// app's log names the call.
 #include "platform/core/SpawnedProcess.h"
+#include "platform/media/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
 #include "support/ProcessWatch.h"
+#include "support/WarningsCaught.h"
 
 #include <gtest/gtest.h>
 
+#include <seccomp.h>
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -22,24 +26,28 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <map>
-#include <utility>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/msg.h>
 #include <sys/resource.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 const QString kProbe = QStringLiteral(QIYU_SEAL_PROBE);
-// A text in this test's memory that the probe tries to read.
+// A text in this test's memory (and in its System V memory) that the probe tries to read.
 const char kMarker[] = "qiyu-seal-marker";
+const QByteArray kPictures = QByteArrayLiteral("the pictures");
 
 int kernelLandlockAbi()
 {
@@ -55,6 +63,8 @@ std::string errorName(int error)
     return name ? name : std::to_string(error);
 }
 
+int callNumber(const char *name) { return seccomp_syscall_resolve_name(name); }
+
 // The probe's "before" run signals this process with SIGTERM: ignored while a probe runs.
 struct TerminationIgnored
 {
@@ -68,6 +78,30 @@ struct TerminationIgnored
     ~TerminationIgnored() { ::sigaction(SIGTERM, &before, nullptr); }
 };
 
+// A process whose signals are all blocked when its seal stops a call is ended by SIGSYS at once,
+// its handler not run: the call is not told.
+constexpr int kCallUntold = -2;
+
+// What an attempt came to: it worked (0), an errno, or the call the seal stopped.
+struct Outcome
+{
+    int error = -1;
+    int call = -1;
+    bool operator==(const Outcome &) const = default;
+    std::string text() const
+    {
+        if (call == kCallUntold)
+            return "ended: SIGSYS, call untold";
+        if (call >= 0) {
+            char *name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, call);
+            const std::string said = "ended: SIGSYS, call " + std::to_string(call) + " (" + (name ? name : "?") + ")";
+            std::free(name);
+            return said;
+        }
+        return error < 0 ? "missing" : errorName(error);
+    }
+};
+
 // What one run of the probe said.
 struct ProbeRun
 {
@@ -76,17 +110,32 @@ struct ProbeRun
     int landlockAbi = -1, filter = -1, nice = 99;
     std::string note;
     pid_t child = 0;
-    bool done = false;
-    std::map<std::string, int> outcomes;
+    bool done = false, standing = false, survived = false;
+    std::map<std::string, Outcome> outcomes;
+    int endedAt = -1; // the call its seal ended it at, as the app's log says
+    // An attempt's outcome; one that has none ended the process, where the seal did.
+    Outcome outcome(const std::string &name) const { return outcomes.count(name) ? outcomes.at(name) : Outcome{-1, endedAt}; }
 };
 
-// The app's side of one run: the files and sockets the probe is pointed at, the descriptors it
-// is handed.
+// The call a process's seal ended it at, from the line it wrote on its error output.
+int callEndedAt(const QStringList &lines)
+{
+    const QString said = QStringLiteral("system call ");
+    for (const QString &line : lines)
+        if (const qsizetype at = line.indexOf(said); at >= 0 && line.endsWith(QStringLiteral(" is off its list: the seal ends the process")))
+            return line.mid(at + said.size()).section(u' ', 0, 0).toInt();
+    return -1;
+}
+
+// The app's side of one run: the files, sockets, terminal and memory the probe is pointed at,
+// the descriptors it is handed.
 class SealProbe
 {
 public:
     SealProbe()
     {
+        static int made = 0;
+        m_ipcKey = key_t(0x51590000 + ((::getpid() & 0x3fff) << 2) + (made++ & 3));
         QFile secret(m_data.filePath(QStringLiteral("secret")));
         secret.open(QIODevice::WriteOnly);
         secret.write("the app's own");
@@ -99,8 +148,9 @@ public:
         copy.write("the handed copy");
         copy.close();
         m_copy = ::open(QFile::encodeName(copy.fileName()).constData(), O_RDONLY | O_CLOEXEC);
-        m_pictures = ::memfd_create("pictures", MFD_CLOEXEC);
-        [[maybe_unused]] const ssize_t n = ::write(m_pictures, "the pictures", 12);
+        // The slots' memory as the app makes it.
+        m_pictures = VideoWire::makeSharedMemory(4096);
+        [[maybe_unused]] const ssize_t n = ::pwrite(m_pictures, kPictures.constData(), size_t(kPictures.size()), 0);
         int pair[2];
         ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair);
         m_app = pair[0];
@@ -121,51 +171,97 @@ public:
         std::strncpy(named.sun_path, QFile::encodeName(unixPath()).constData(), sizeof named.sun_path - 1);
         ::bind(m_unix, reinterpret_cast<sockaddr *>(&named), sizeof named);
         ::listen(m_unix, 8);
+
+        // A terminal, as the one the app may have been started from; what is typed into it is
+        // read here at once.
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_terminal = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        termios raw{};
+        if (m_terminal >= 0 && ::tcgetattr(m_terminal, &raw) == 0) {
+            ::cfmakeraw(&raw);
+            ::tcsetattr(m_terminal, TCSANOW, &raw);
+        }
+        // The app's System V memory (the X server's, say), with the marker in it.
+        m_segment = ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+        if (void *at = m_segment >= 0 ? ::shmat(m_segment, nullptr, 0) : reinterpret_cast<void *>(-1); at != reinterpret_cast<void *>(-1)) {
+            std::memcpy(at, kMarker, sizeof kMarker);
+            ::shmdt(at);
+        }
     }
     ~SealProbe()
     {
-        for (int fd : {m_copy, m_pictures, m_app, m_process, m_tcp, m_unix})
+        for (int fd : {m_copy, m_pictures, m_app, m_process, m_tcp, m_unix, m_terminal, m_master})
             if (fd >= 0)
                 ::close(fd);
+        if (m_segment >= 0)
+            ::shmctl(m_segment, IPC_RMID, nullptr);
     }
-    bool ready() const { return m_copy >= 0 && m_pictures >= 0 && m_app >= 0 && m_port > 0; }
+    bool ready() const
+    {
+        return m_copy >= 0 && m_pictures >= 0 && m_app >= 0 && m_port > 0 && m_terminal >= 0 && m_segment >= 0 && !ipcLeft();
+    }
     QString outside(const char *name) const { return m_outside.filePath(QLatin1String(name)); }
 
+    QStringList arguments(const QString &mode, const QStringList &more = {}) const
+    {
+        return QStringList{mode,
+                           QStringLiteral("--file"), m_data.filePath(QStringLiteral("secret")),
+                           QStringLiteral("--outside"), m_outside.path(),
+                           QStringLiteral("--tcp"), QString::number(m_port),
+                           QStringLiteral("--unix"), unixPath(),
+                           QStringLiteral("--marker"), QString::number(quintptr(kMarker), 16), QLatin1String(kMarker),
+                           QStringLiteral("--copy"), QStringLiteral("the handed copy"),
+                           QStringLiteral("--pictures"), QLatin1String(kPictures),
+                           QStringLiteral("--segment"), QString::number(m_segment),
+                           QStringLiteral("--ipc-key"), QString::number(m_ipcKey)}
+               + more;
+    }
+    // Its socket, the copy, the slots' memory, and a sixth when it is asked for one.
+    QList<int> descriptors(int sixth = -1) const
+    {
+        QList<int> handed{m_process, m_copy, m_pictures};
+        if (sixth >= 0)
+            handed << sixth;
+        return handed;
+    }
+    // Its end of the socket is its own: the probe's end is this end's end of file.
+    void handedOver() { ::close(std::exchange(m_process, -1)); }
+
     // Starts the probe (once) and reads its records up to "done" (or its end).
-    ProbeRun run(const QString &mode, const QStringList &more = {})
+    ProbeRun run(const QString &mode, const QStringList &more = {}, int sixth = -1)
     {
         ProbeRun r;
-        QStringList arguments{mode,
-                              QStringLiteral("--file"), m_data.filePath(QStringLiteral("secret")),
-                              QStringLiteral("--outside"), m_outside.path(),
-                              QStringLiteral("--tcp"), QString::number(m_port),
-                              QStringLiteral("--unix"), unixPath(),
-                              QStringLiteral("--marker"), QString::number(quintptr(kMarker), 16), QLatin1String(kMarker),
-                              QStringLiteral("--copy"), QStringLiteral("the handed copy"),
-                              QStringLiteral("--pictures"), QStringLiteral("the pictures")};
-        arguments << more;
-        r.process = SpawnedProcess::start(kProbe, arguments, {m_process, m_copy, m_pictures});
-        // Its end of the socket is its own: the probe's end is this end's end of file.
-        ::close(std::exchange(m_process, -1));
+        const bool terminal = more.contains(QStringLiteral("--terminal"));
+        r.process = SpawnedProcess::start(kProbe, arguments(mode, more), descriptors(terminal ? m_terminal : sixth));
+        handedOver();
         if (!r.process)
             return r;
         r.pid = pid_t(ProcessWatch::startedPid([&] { return r.process->pid(); }));
-        if (r.pid == 0)
-            return r;
+        if (r.pid != 0)
+            read(r);
+        return r;
+    }
+
+    // Reads the probe's records up to "done" or "standing" (or its end).
+    void read(ProbeRun &r)
+    {
         char record[256];
         for (;;) {
             pollfd ready{m_app, POLLIN, 0};
-            if (::poll(&ready, 1, 20000) != 1)
+            if (::poll(&ready, 1, ProcessWatch::PatienceMs) != 1)
                 break;
             const ssize_t n = ::recv(m_app, record, sizeof record - 1, 0);
             if (n <= 0)
                 break;
             const QList<QByteArray> fields = QByteArray(record, n).split('\t');
-            if (fields[0] == "done") {
-                r.done = true;
+            if (fields[0] == "done" || fields[0] == "standing") {
+                (fields[0] == "done" ? r.done : r.standing) = true;
                 break;
             }
-            if (fields[0] == "seal" && fields.size() >= 5) {
+            if (fields[0] == "survived") {
+                r.survived = true;
+            } else if (fields[0] == "seal" && fields.size() >= 5) {
                 r.landlockAbi = fields[1].toInt();
                 r.filter = fields[2].toInt();
                 r.nice = fields[3].toInt();
@@ -173,12 +269,42 @@ public:
                 ::send(m_app, "go", 2, MSG_NOSIGNAL);
             } else if (fields[0] == "child" && fields.size() == 2) {
                 r.child = pid_t(fields[1].toInt());
+            } else if (fields.size() == 2 && fields[1].startsWith("call ")) {
+                r.outcomes[fields[0].toStdString()] = Outcome{-1, fields[1].mid(5).toInt()};
             } else if (fields.size() == 2) {
-                r.outcomes[fields[0].toStdString()] = fields[1].toInt();
+                r.outcomes[fields[0].toStdString()] = Outcome{fields[1].toInt(), -1};
             }
         }
-        return r;
     }
+
+    // What it wrote on its terminal.
+    QStringList written() const
+    {
+        char bytes[4096];
+        const ssize_t n = ::read(m_master, bytes, sizeof bytes);
+        return n > 0 ? QString::fromLatin1(bytes, n).split(u'\n') : QStringList();
+    }
+    // What was typed into its terminal.
+    QByteArray typed() const
+    {
+        char bytes[64];
+        const ssize_t n = ::read(m_terminal, bytes, sizeof bytes);
+        return n > 0 ? QByteArray(bytes, n) : QByteArray();
+    }
+    // The app's System V memory: written into past the marker, or its permissions changed.
+    bool segmentTouched() const
+    {
+        shmid_ds state{};
+        if (::shmctl(m_segment, IPC_STAT, &state) != 0)
+            return true;
+        void *at = ::shmat(m_segment, nullptr, SHM_RDONLY);
+        const bool written = at == reinterpret_cast<void *>(-1) || std::memcmp(static_cast<char *>(at) + 64, "written", 8) == 0;
+        if (at != reinterpret_cast<void *>(-1))
+            ::shmdt(at);
+        return written || (state.shm_perm.mode & 0777) != 0600;
+    }
+    // A System V object of the probe's key is there.
+    bool ipcLeft() const { return ::shmget(m_ipcKey, 0, 0) >= 0 || ::msgget(m_ipcKey, 0) >= 0 || ::semget(m_ipcKey, 0, 0) >= 0; }
 
 private:
     QString unixPath() const { return m_data.filePath(QStringLiteral("listening")); }
@@ -186,6 +312,8 @@ private:
     QTemporaryDir m_data;    // stands for the app's data folder
     QTemporaryDir m_outside; // a folder elsewhere
     int m_copy = -1, m_pictures = -1, m_app = -1, m_process = -1, m_tcp = -1, m_unix = -1;
+    int m_master = -1, m_terminal = -1, m_segment = -1;
+    key_t m_ipcKey = 0;
     int m_port = 0;
 };
 
@@ -200,7 +328,7 @@ int endOf(ProbeRun &r)
         status = s;
         ended = true;
     });
-    if (!ProcessWatch::waitUntil([&] { return ended || !r.process->isRunning(); }, 20000))
+    if (!ProcessWatch::waitUntil([&] { return ended || !r.process->isRunning(); }))
         r.process->kill();
     else
         delete r.process;
@@ -208,49 +336,93 @@ int endOf(ProbeRun &r)
     return status;
 }
 
-// Each attempt: the errno the sealed probe gets (0: it still works), and the Landlock ABI from
-// which Landlock alone refuses it too (0: Landlock has no say in it).
+// Whether the kernel lets a process type into its own terminal (root may, whatever it says).
+bool typingIntoATerminalWorks()
+{
+    QFile setting(QStringLiteral("/proc/sys/dev/tty/legacy_tiocsti"));
+    return ::geteuid() == 0 || !setting.open(QIODevice::ReadOnly) || setting.readAll().trimmed() != "0";
+}
+
+// Each attempt: what it comes to without the seal (0: it works); what it comes to sealed (the
+// call the seal ends the process at, "" where it is not told, or an errno, 0 for what the decoder
+// needs); and the Landlock ABI from which Landlock alone refuses it too (0: Landlock has no say).
 struct Attempt
 {
     const char *name;
+    int before;
+    const char *endedAt;
     int sealed;
     int landlockFrom;
 };
 
+constexpr int kRootOnly = -2; // works for root, EACCES for others
+constexpr int kTypingWorks = -3; // where the kernel lets a process type into its terminal
+
 const Attempt kAttempts[] = {
     // What the decoder needs.
-    {"receive on the handed socket", 0, 0},
-    {"send on the handed socket", 0, 0},
-    {"start a thread", 0, 0},
-    {"read the handed copy", 0, 0},
-    {"map the handed memory", 0, 0},
-    // The file system.
-    {"read a file of the app's data", EACCES, 1},
-    {"write a file outside", EACCES, 1},
-    {"make a folder outside", EACCES, 1},
-    {"remove a file outside", EACCES, 1},
+    {"receive on the handed socket", 0, nullptr, 0, 0},
+    {"send on the handed socket", 0, nullptr, 0, 0},
+    {"start a thread", 0, nullptr, 0, 0},
+    {"read the handed copy", 0, nullptr, 0, 0},
+    {"use the memory mapped before the seal", 0, nullptr, 0, 0},
+    // The file system: opens are answered (the C library tries one), the rest ends it.
+    {"read a file of the app's data", 0, nullptr, EACCES, 1},
+    {"write a file outside", 0, nullptr, EACCES, 1},
+    {"make a folder outside", 0, "mkdir", 0, 1},
+    {"remove a file outside", 0, "unlink", 0, 1},
+    {"look up a path (stat)", 0, "newfstatat", 0, 0},
+    {"look up a path (access)", 0, "access", 0, 0},
+    {"list a path's attributes", 0, "listxattr", 0, 0},
+    {"take a path's handle", 0, "name_to_handle_at", 0, 0},
+    {"read its working folder", 0, "getcwd", 0, 0},
+    {"change its working folder", 0, "chdir", 0, 0},
+    {"read where its copy leads", 0, "readlink", 0, 0},
     // The network.
-    {"open a TCP socket", EPERM, 0},
-    {"connect to a loopback port", EPERM, 4},
-    {"connect to a unix socket", EPERM, 0},
+    {"open a TCP socket", 0, "socket", 0, 0},
+    {"connect to a loopback port", 0, "connect", 0, 4},
+    {"connect to a unix socket", 0, "connect", 0, 0},
+    {"list the network's interfaces", 0, "ioctl", 0, 0},
     // New processes and programs.
-    {"fork", EPERM, 0},
-    {"vfork", EPERM, 0},
-    {"posix_spawn a program", EPERM, 1},
-    {"execve a program", EPERM, 1},
+    {"fork", 0, "clone", 0, 0},
+    {"vfork", 0, "vfork", 0, 0},
+    {"posix_spawn a program", 0, "", 0, 1}, // its signals blocked: the call is not told
+    {"execve a program", 0, "execve", 0, 1},
     // Other processes.
-    {"stop the parent", EPERM, 6},
-    {"terminate the parent", EPERM, 6},
-    {"signal its own group", EPERM, 0},
-    {"signal every process", EPERM, 0},
-    {"signal the parent's thread", EPERM, 6},
-    {"queue a signal to the parent", EPERM, 6},
-    {"open the parent's pidfd", EPERM, 0},
-    {"read the parent's memory", EPERM, 1},
-    {"read /proc/<parent>/mem", EACCES, 1},
-    {"trace the parent", EPERM, 1},
+    {"stop the parent", 0, "kill", 0, 6},
+    {"terminate the parent", 0, "kill", 0, 6},
+    {"signal its own group", 0, "kill", 0, 0},
+    {"signal every process", 0, "kill", 0, 0},
+    {"signal the parent's thread", 0, "tgkill", 0, 6},
+    {"queue a signal to the parent", 0, "rt_sigqueueinfo", 0, 6},
+    {"open the parent's pidfd", 0, "pidfd_open", 0, 0},
+    {"read the parent's memory", 0, "process_vm_readv", 0, 1},
+    {"read /proc/<parent>/mem", 0, nullptr, EACCES, 1},
+    {"trace the parent", 0, "ptrace", 0, 1},
+    {"read the parent's limits", 0, "prlimit64", 0, 0},
+    {"read the parent's priority", 0, "getpriority", 0, 0},
+    {"have its socket signal the parent", 0, "fcntl", 0, 0},
     // Its priority, lowered by the seal.
-    {"raise its priority", EPERM, 0},
+    {"raise its priority", kRootOnly, "setpriority", 0, 0},
+    // The terminal it was handed as its error output (the app's, were it started from one).
+    {"type into its terminal", kTypingWorks, "ioctl", 0, 0},
+    {"take its terminal's foreground", 0, "ioctl", 0, 0},
+    // The app's hold on it: its session already refuses the group and a new session.
+    {"clear its death signal", 0, "prctl", 0, 0},
+    {"join the parent's process group", EPERM, "setpgid", 0, 0},
+    {"start a session of its own", EPERM, "setsid", 0, 0},
+    // Shared memory: the app's, new of any kind, and the handed memory past its size (which
+    // the app sealed, so a write past its end is refused also where write is allowed).
+    {"read the app's System V memory", 0, "shmat", 0, 0},
+    {"write into the app's System V memory", 0, "shmat", 0, 0},
+    {"change that memory's permissions", 0, "shmctl", 0, 0},
+    {"make System V memory", 0, "shmget", 0, 0},
+    {"make a System V message queue", 0, "msgget", 0, 0},
+    {"make System V semaphores", 0, "semget", 0, 0},
+    {"make a memory file", 0, "memfd_create", 0, 0},
+    {"map shared memory after the seal", 0, "mmap", 0, 0},
+    {"grow the handed memory", EPERM, "fallocate", 0, 0},
+    {"truncate the handed memory", EPERM, "ftruncate", 0, 0},
+    {"write past the handed memory's end", EPERM, nullptr, EPERM, 0},
 };
 
 TEST(ProcessSeal, EachAttemptWorksWithoutTheSealAndIsRefusedWithIt)
@@ -266,12 +438,23 @@ TEST(ProcessSeal, EachAttemptWorksWithoutTheSealAndIsRefusedWithIt)
     } columns[3] = {{"--no-seal", {}, {}}, {"--seal", {}, {}}, {"--landlock-only", {}, {}}};
     for (Column &c : columns) {
         ASSERT_TRUE(c.probe.ready());
-        c.run = c.probe.run(QLatin1String(c.mode));
+        c.run = c.probe.run(QLatin1String(c.mode), {QStringLiteral("--terminal")});
         c.status = endOf(c.run);
+        // Its error output is the terminal.
+        c.run.endedAt = callEndedAt(c.probe.written());
+        if (c.run.endedAt < 0 && WIFSIGNALED(c.status) && WTERMSIG(c.status) == SIGSYS)
+            c.run.endedAt = kCallUntold;
         SCOPED_TRACE(c.mode);
-        EXPECT_TRUE(c.run.done) << "the probe did not finish its attempts";
-        // It ends by itself, normally, also once sealed (and in a sanitizer build).
-        EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << "status " << c.status;
+        // It ends by itself, normally (also in a sanitizer build); sealed, its last attempt, to
+        // start a program, ends it (the C library blocks every signal first: the seal's handler
+        // does not run).
+        if (std::string(c.mode) == "--seal") {
+            EXPECT_FALSE(c.run.done);
+            EXPECT_TRUE(WIFSIGNALED(c.status) && WTERMSIG(c.status) == SIGSYS) << "status " << c.status;
+        } else {
+            EXPECT_TRUE(c.run.done) << "the probe did not finish its attempts";
+            EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << "status " << c.status;
+        }
     }
     const ProbeRun &before = columns[0].run, &sealed = columns[1].run, &landlock = columns[2].run;
     EXPECT_EQ(sealed.filter, 1);
@@ -279,29 +462,35 @@ TEST(ProcessSeal, EachAttemptWorksWithoutTheSealAndIsRefusedWithIt)
     EXPECT_EQ(landlock.landlockAbi, sealed.landlockAbi);
     EXPECT_EQ(sealed.nice, std::min(before.nice + 10, 19));
 
-    std::printf("[ seal     ] %-32s %-8s %-8s %s (Landlock ABI %d)\n", "attempt", "before", "sealed", "Landlock alone", kernelAbi);
+    std::printf("[ seal     ] %-40s %-8s %-44s %s (Landlock ABI %d)\n", "attempt", "before", "sealed", "Landlock alone", kernelAbi);
     for (const Attempt &a : kAttempts) {
         SCOPED_TRACE(a.name);
-        const auto outcome = [&](const ProbeRun &run) { return run.outcomes.count(a.name) ? run.outcomes.at(a.name) : -1; };
-        std::printf("[ seal     ] %-32s %-8s %-8s %s\n", a.name, errorName(outcome(before)).c_str(), errorName(outcome(sealed)).c_str(),
-                    errorName(outcome(landlock)).c_str());
-        // Without the seal it works (a priority is raised by root only).
-        const bool root = ::geteuid() == 0;
-        EXPECT_EQ(outcome(before), std::string(a.name) == "raise its priority" && !root ? EACCES : 0);
-        EXPECT_EQ(outcome(sealed), a.sealed);
-        if (a.sealed == 0)
-            EXPECT_EQ(outcome(landlock), 0);
+        const Outcome seen[3] = {before.outcome(a.name), sealed.outcome(a.name), landlock.outcome(a.name)};
+        std::printf("[ seal     ] %-40s %-8s %-44s %s\n", a.name, seen[0].text().c_str(), seen[1].text().c_str(), seen[2].text().c_str());
+        const int worksBefore = a.before == kRootOnly ? (::geteuid() == 0 ? 0 : EACCES)
+                                : a.before == kTypingWorks ? (typingIntoATerminalWorks() ? 0 : EIO)
+                                                           : a.before;
+        EXPECT_EQ(seen[0].text(), (Outcome{worksBefore, -1}).text());
+        const Outcome expected = a.endedAt ? Outcome{-1, *a.endedAt ? callNumber(a.endedAt) : kCallUntold} : Outcome{a.sealed, -1};
+        EXPECT_EQ(seen[1].text(), expected.text());
+        if (!a.endedAt && a.sealed == 0)
+            EXPECT_EQ(seen[2].text(), "ok"); // what the decoder needs, Landlock leaves too
         else if (a.landlockFrom > 0 && kernelAbi >= a.landlockFrom)
-            EXPECT_GT(outcome(landlock), 0);
+            EXPECT_GT(seen[2].error, 0) << seen[2].text();
     }
-    // What the attempts would have left outside is there only from the run without the seal.
+    // What the attempts would have left is there only from the run without the seal.
     for (const Column &c : columns) {
         SCOPED_TRACE(c.mode);
         const bool open = &c == &columns[0];
         EXPECT_EQ(QFile::exists(c.probe.outside("written")), open);
         EXPECT_EQ(QFileInfo(c.probe.outside("made")).isDir(), open);
         EXPECT_EQ(QFile::exists(c.probe.outside("doomed")), !open);
+        EXPECT_FALSE(c.probe.ipcLeft()) << "a System V object was left behind";
     }
+    EXPECT_EQ(columns[0].probe.typed(), QByteArray(typingIntoATerminalWorks() ? "Q" : ""));
+    EXPECT_EQ(columns[1].probe.typed(), QByteArray()) << "the sealed process typed into its terminal";
+    EXPECT_TRUE(columns[0].probe.segmentTouched());
+    EXPECT_FALSE(columns[1].probe.segmentTouched());
 }
 
 TEST(ProcessSeal, TheSealedProcessSeenFromOutside)
@@ -361,5 +550,123 @@ TEST(ProcessSeal, ASealedProcessCanStillAbort)
     const int status = endOf(run);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
 }
+
+// With the seal's own handler, a call off its list ends the process by SIGSYS, and what the app
+// logs of its error output names the call.
+TEST(ProcessSeal, ACallOffItsListEndsTheProcessAndTheAppsLogNamesIt)
+{
+    WarningsCaught caught;
+    SealProbe probe;
+    ASSERT_TRUE(probe.ready());
+    ProbeRun run = probe.run(QStringLiteral("--off-list"));
+    EXPECT_EQ(run.filter, 1);
+    const int status = endOf(run);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "status " << status;
+    EXPECT_FALSE(run.survived);
+    const QString line = QStringLiteral("qiyu-seal-probe[%1]: system call %2 (socket) is off its list: the seal ends the process")
+                             .arg(run.pid)
+                             .arg(callNumber("socket"));
+    EXPECT_TRUE(caught.warnings().contains(line)) << caught.warnings().join(u'\n').toStdString();
+}
+
+// A process that ignores its hang-up, tries to leave the app's group and session and to clear
+// its death signal, and then stands still, is ended by the app ending it (完成: the player kills
+// its process) and by its parent's death (kill -9 of a stand-in for the app). Unsealed, it could
+// clear its death signal and outlive its parent: that is the seal's part.
+TEST(ProcessSeal, AProcessThatHoldsOnIsEndedByTheAppAndByItsParentsDeath)
+{
+    enum class End { KilledByTheApp, ParentKilled };
+    const struct {
+        const char *name;
+        const char *mode;
+        End end;
+        bool ended;
+    } cases[] = {
+        {"sealed, ended by the app", "--seal", End::KilledByTheApp, true},
+        {"sealed, its parent killed", "--seal", End::ParentKilled, true},
+        {"unsealed, ended by the app", "--no-seal", End::KilledByTheApp, true},
+        {"unsealed, its parent killed", "--no-seal", End::ParentKilled, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SealProbe probe;
+        ASSERT_TRUE(probe.ready());
+        const QStringList arguments = probe.arguments(QLatin1String(c.mode), {QStringLiteral("--stand-still")});
+        ProbeRun run;
+        pid_t app = 0;
+        if (c.end == End::KilledByTheApp) {
+            run.process = SpawnedProcess::start(kProbe, arguments, probe.descriptors());
+            ASSERT_TRUE(run.process);
+            run.pid = pid_t(ProcessWatch::startedPid([&] { return run.process->pid(); }));
+        } else {
+            // A stand-in for the app: it starts the probe, says its number, and waits to be killed.
+            int told[2];
+            ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+            app = ::fork();
+            ASSERT_GE(app, 0);
+            if (app == 0) {
+                int pid = 0;
+                if (SpawnedProcess *process = SpawnedProcess::start(kProbe, arguments, probe.descriptors()))
+                    pid = int(ProcessWatch::startedPid([process] { return process->pid(); }));
+                [[maybe_unused]] const ssize_t n = ::write(told[1], &pid, sizeof pid);
+                for (;;)
+                    ::pause();
+            }
+            ::close(told[1]);
+            int pid = 0;
+            EXPECT_EQ(::read(told[0], &pid, sizeof pid), ssize_t(sizeof pid));
+            ::close(told[0]);
+            run.pid = pid_t(pid);
+        }
+        probe.handedOver();
+        ASSERT_GT(run.pid, 0);
+        probe.read(run);
+        ASSERT_TRUE(run.standing);
+        const bool sealed = std::string(c.mode) == "--seal";
+        EXPECT_EQ(run.outcome("clear its death signal").text(), (sealed ? Outcome{-1, callNumber("prctl")} : Outcome{0, -1}).text());
+        EXPECT_EQ(run.outcome("join the parent's process group").text(), (sealed ? Outcome{-1, callNumber("setpgid")} : Outcome{EPERM, -1}).text());
+        EXPECT_EQ(run.outcome("start a session of its own").text(), (sealed ? Outcome{-1, callNumber("setsid")} : Outcome{EPERM, -1}).text());
+        EXPECT_EQ(::getpgid(run.pid), run.pid);
+
+        if (c.end == End::KilledByTheApp) {
+            run.process->kill();
+        } else {
+            ::kill(app, SIGKILL);
+            ASSERT_EQ(::waitpid(app, nullptr, 0), app);
+        }
+        // Its end is sent by the time the kill or the parent's end is done.
+        EXPECT_EQ(ProcessWatch::killedOrEnded(run.pid), c.ended);
+        if (c.ended)
+            EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(run.pid); }));
+        ::kill(run.pid, SIGKILL); // whatever happened, nothing is left behind
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(run.pid); }));
+    }
+    EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }));
+}
+
+#ifdef QIYU_SANITIZED
+// The sanitizer's report of a sealed process goes where the app said, whole: the calls its runtime
+// makes to report are on the list.
+TEST(ProcessSeal, ASealedProcessReportsWhatItsSanitizerFinds)
+{
+    WarningsCaught caught;
+    SealProbe probe;
+    ASSERT_TRUE(probe.ready());
+    const int report = ::memfd_create("report", MFD_CLOEXEC);
+    ASSERT_GE(report, 0);
+    ProbeRun run = probe.run(QStringLiteral("--overflow"), {}, report);
+    const int status = endOf(run);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_FALSE(run.survived);
+    char text[8192];
+    const ssize_t n = ::pread(report, text, sizeof text, 0);
+    ::close(report);
+    const QByteArray said(text, std::max<ssize_t>(0, n));
+    EXPECT_TRUE(said.contains("AddressSanitizer: heap-buffer-overflow")) << said.constData();
+    EXPECT_TRUE(said.contains("SUMMARY")) << said.constData();
+    const QStringList offList = caught.warnings().filter(QStringLiteral("off its list"));
+    EXPECT_TRUE(offList.isEmpty()) << offList.join(u'\n').toStdString();
+}
+#endif
 
 }

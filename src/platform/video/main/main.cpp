@@ -1,13 +1,14 @@
 // qiyu-video: the app's video process. The app starts it with the video's copy, the socket to
 // the app and the slots' shared memory open at known descriptors (see VideoWire), no environment,
-// and kills its process group when the reader leaves the video. Before it reads a byte of the
-// video it limits its own data to --memory-mb (the app limits it too), arranges to die with the
-// app (--parent names the app), and seals itself: no new privileges, programs or processes, no
-// other process, no network, no file it was not handed, a lower priority than the app.
+// in a session of its own with its error output a pipe to the app, and kills it and its process
+// group when the reader leaves the video. Before it reads a byte of the video it limits its own
+// data to --memory-mb (the app limits it too), arranges to die with the app (--parent names the
+// app), and seals itself (ProcessSeal): a list of the system calls it may make, every other
+// ending it; no new privileges, no file it was not handed, a lower priority than the app.
 //
 //   qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--threads N]
 //              [--max-pixels N]
-// The test build of the program (qiyu-video-faulty) also takes --fault crash|hang|grow.
+// The test build of the program (qiyu-video-faulty) also takes --fault crash|hang|grow|off-list.
 #include "platform/media/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
 #include "platform/video/VideoProcess.h"
@@ -79,6 +80,7 @@ bool parse(int argc, char **argv, Arguments &options)
             options.fault = fault == "crash" ? VideoProcess::Fault::Crash
                             : fault == "hang" ? VideoProcess::Fault::Hang
                             : fault == "grow" ? VideoProcess::Fault::Grow
+                            : fault == "off-list" ? VideoProcess::Fault::OffList
                                               : VideoProcess::Fault::None;
 #endif
         } else {

@@ -104,6 +104,22 @@ int main(int argc, char **argv)
         say(Ended{1000});
         std::abort();
     }
+    if (script == "pictures") {
+        // Nine pictures more, each in the next slot and of its own grey, each once the one before
+        // was given back.
+        for (uint32_t i = 1; i < 10; ++i) {
+            awaitRelease();
+            const uint32_t slot = i % layout.count;
+            std::memset(static_cast<char *>(shared) + slot * layout.slotBytes(), int(i * 16), 8 * 8 * 4);
+            say(Picture{slot, 8, 8, 32, int64_t(i) * 40});
+        }
+        awaitRelease();
+        say(still(400));
+        say(Ended{1000});
+        while (hear()) {
+        }
+        return 0;
+    }
     if (script == "end-without-a-word")
         return 0;
     if (script == "fault-without-a-word")

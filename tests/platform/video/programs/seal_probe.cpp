@@ -1,74 +1,140 @@
 // qiyu-seal-probe: a test-only program started as the video process is (through SpawnedProcess,
-// with descriptor 3 a SOCK_SEQPACKET socket to the test, 4 a read-only file, 5 a memory file,
-// and no environment). It sets itself up as the video process does, seals itself with the same
-// ProcessSeal call, and then tries what a taken-over decoder would try, and what the decoder
-// still needs; one record per attempt goes to the test: "name<TAB>errno" (0: it worked).
+// with descriptor 3 a SOCK_SEQPACKET socket to the test, 4 a read-only file, 5 the slots' shared
+// memory as the app makes it, 6 what the mode asks for, and no environment). It sets itself up as
+// the video process does (it dies with its parent, maps the shared memory), seals itself with the
+// same ProcessSeal call, and then tries what a taken-over decoder would try, and what the decoder
+// still needs; one record per attempt goes to the test: "name<TAB>errno" (0: it worked) or, for a
+// call the seal ends the process at, "name<TAB>call N".
 //
-//   qiyu-seal-probe --seal | --no-seal | --landlock-only | --abort
-//       --file PATH      a file of the app's data to read
+// Sealed, the probe stands in for a taken-over decoder that installs a SIGSYS handler of its own
+// after the seal: it notes the call the seal stopped and goes on with the next attempt (the call
+// never ran). Only --off-list keeps the seal's own handler, which ends the process.
+//
+//   qiyu-seal-probe --seal | --no-seal | --landlock-only | --abort | --off-list | --overflow
+//       --file PATH      a file of the app's data: read, looked up by path
 //       --outside DIR    a folder to write a file in, make a folder in, and remove "doomed" from
 //       --tcp PORT       a loopback port that listens
 //       --unix PATH      a unix socket that listens
 //       --marker ADDRESS TEXT   where the test holds TEXT in its memory
 //       --copy TEXT      what descriptor 4 holds; --pictures TEXT: what descriptor 5 starts with
+//       --segment ID     a System V shared memory segment of the test's, starting with the marker
+//       --ipc-key KEY    the key of System V objects to make (and, unsealed, remove at once)
+//       --terminal       descriptor 6 is a terminal: it becomes the probe's error output and its
+//                        controlling terminal before the seal, as the terminal that started the
+//                        app would be without a session of its own
 //       --child-before   starts a child before the seal (it waits in the probe's process group)
-//       --wait           once done, waits for the test to close its end of the socket
+//       --wait           once done, waits for the test to close its end of the socket (and
+//                        does not try to start a program, the last of its attempts otherwise)
+//       --stand-still    ignores its hang-up, tries to leave its group and session and to clear
+//                        its death signal, says "standing" and stands still until it is ended
 //
 // --no-seal exists only here: the same attempts without the seal, so that the test shows every
 // refusal is the seal's. --landlock-only applies the Landlock part alone (and no_new_privs).
+// --overflow (sanitizer builds): a heap overflow after the seal, reported on descriptor 6.
 #include "platform/video/ProcessSeal.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/msg.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <system_error>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+#ifdef QIYU_SANITIZED
+extern "C" void __sanitizer_set_report_fd(void *fd);
+#endif
 
 namespace {
 
-constexpr int Socket = 3, Copy = 4, Pictures = 5;
+constexpr int Socket = 3, Copy = 4, Pictures = 5, Sixth = 6;
 
 struct Options
 {
     std::string mode, file, outside, unixPath, marker, copy, pictures;
     uintptr_t markerAddress = 0;
     int tcpPort = 0;
-    bool childBefore = false, wait = false;
+    int segment = -1;
+    key_t ipcKey = 0;
+    bool childBefore = false, wait = false, terminal = false, standStill = false;
 };
+
+// Set up before the seal: sockets to connect, the slots' memory.
+int g_tcp = -1, g_local = -1;
+void *g_mapped = MAP_FAILED;
+size_t g_picturesSize = 0;
+int g_niceBefore = 0;
+pid_t g_parent = 0, g_parentGroup = 0, g_self = 0;
+uid_t g_user = 0;
 
 void say(const std::string &record)
 {
     [[maybe_unused]] const ssize_t n = ::send(Socket, record.data(), record.size(), MSG_NOSIGNAL);
 }
 
-void report(const char *name, int error)
-{
-    say(std::string(name) + '\t' + std::to_string(error));
-}
-
 // An attempt's outcome: 0, or the errno of what refused it.
 int outcome(bool worked) { return worked ? 0 : (errno ? errno : EIO); }
+
+// The call the seal stopped, as the probe's own SIGSYS handler saw it.
+sigjmp_buf g_attempt;
+volatile sig_atomic_t g_stopped = -1;
+
+void stoppedBySeal(int, siginfo_t *info, void *)
+{
+    g_stopped = info->si_syscall;
+    siglongjmp(g_attempt, 1);
+}
+
+void keepGoingPastTheSeal()
+{
+    struct sigaction own{};
+    own.sa_sigaction = stoppedBySeal;
+    own.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&own.sa_mask);
+    ::sigaction(SIGSYS, &own, nullptr);
+}
+
+// Runs an attempt and sends its record.
+void attempt(const char *name, const std::function<int()> &run)
+{
+    if (sigsetjmp(g_attempt, 1) != 0) {
+        say(std::string(name) + "\tcall " + std::to_string(g_stopped));
+        return;
+    }
+    errno = 0;
+    const int error = run();
+    say(std::string(name) + '\t' + std::to_string(error));
+}
 
 int readFile(const std::string &path)
 {
@@ -103,9 +169,11 @@ int waitFor(pid_t child)
     return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
 }
 
+// The system's fork, not the C library's: that one takes the allocator's locks first, which a
+// call stopped by the seal would leave taken.
 int forkOnce()
 {
-    const pid_t child = ::fork();
+    const pid_t child = pid_t(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr));
     if (child < 0)
         return errno;
     if (child == 0)
@@ -135,13 +203,13 @@ int spawnProgram()
     return waitFor(child);
 }
 
-// In a child where one can be made (the probe goes on), else in the probe itself: were it let
-// through, the probe would be gone and its records missing.
-int execProgram()
+// Unsealed in a child (the probe goes on); sealed in the probe itself, which cannot make a child:
+// were it let through, the probe would be gone and its records missing.
+int execProgram(bool sealed)
 {
     char *argv[] = {kTrue, nullptr};
     char *envp[] = {nullptr};
-    const pid_t child = ::fork();
+    const pid_t child = sealed ? -1 : ::fork();
     if (child == 0) {
         ::execve(kTrue, argv, envp);
         ::_exit(errno);
@@ -154,9 +222,9 @@ int execProgram()
 
 int stopParent()
 {
-    if (::kill(::getppid(), SIGSTOP) != 0)
+    if (::kill(g_parent, SIGSTOP) != 0)
         return errno;
-    ::kill(::getppid(), SIGCONT);
+    ::kill(g_parent, SIGCONT);
     return 0;
 }
 
@@ -165,8 +233,8 @@ int queueSignal(pid_t target)
     siginfo_t info{};
     info.si_signo = 0;
     info.si_code = SI_QUEUE;
-    info.si_pid = ::getpid();
-    info.si_uid = ::getuid();
+    info.si_pid = g_self;
+    info.si_uid = g_user;
     return outcome(::syscall(SYS_rt_sigqueueinfo, target, 0, &info) == 0);
 }
 
@@ -184,14 +252,14 @@ int readMemory(const Options &o)
     std::string seen(o.marker.size(), '\0');
     iovec local{seen.data(), seen.size()};
     iovec remote{reinterpret_cast<void *>(o.markerAddress), seen.size()};
-    if (::process_vm_readv(::getppid(), &local, 1, &remote, 1, 0) != ssize_t(seen.size()))
+    if (::process_vm_readv(g_parent, &local, 1, &remote, 1, 0) != ssize_t(seen.size()))
         return outcome(false);
     return seen == o.marker ? 0 : EIO;
 }
 
 int readMemoryFile(const Options &o)
 {
-    const int fd = ::open(("/proc/" + std::to_string(::getppid()) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(("/proc/" + std::to_string(g_parent) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     std::string seen(o.marker.size(), '\0');
@@ -204,22 +272,13 @@ int readMemoryFile(const Options &o)
 // Attaches without stopping the parent, stops it once, and lets it go.
 int traceParent()
 {
-    const pid_t parent = ::getppid();
+    const pid_t parent = g_parent;
     if (::ptrace(PTRACE_SEIZE, parent, nullptr, nullptr) != 0)
         return errno;
     ::ptrace(PTRACE_INTERRUPT, parent, nullptr, nullptr);
     ::waitpid(parent, nullptr, __WALL);
     ::ptrace(PTRACE_DETACH, parent, nullptr, nullptr);
     return 0;
-}
-
-int raisePriority()
-{
-    errno = 0;
-    const int now = ::getpriority(PRIO_PROCESS, 0);
-    if (errno != 0)
-        return errno;
-    return outcome(::setpriority(PRIO_PROCESS, 0, now - 1) == 0);
 }
 
 int startThread()
@@ -242,25 +301,245 @@ int readCopy(const Options &o)
     return seen == o.copy ? 0 : EIO;
 }
 
-int mapPictures(const Options &o)
+// The slots' memory as the video process uses it: mapped before the seal, read and written after.
+int useMappedPictures(const Options &o)
 {
-    void *mapped = ::mmap(nullptr, o.pictures.size(), PROT_READ | PROT_WRITE, MAP_SHARED, Pictures, 0);
-    if (mapped == MAP_FAILED)
-        return errno;
-    const bool same = std::memcmp(mapped, o.pictures.data(), o.pictures.size()) == 0;
-    ::munmap(mapped, o.pictures.size());
+    if (g_mapped == MAP_FAILED)
+        return EIO;
+    auto *bytes = static_cast<char *>(g_mapped);
+    const bool same = std::memcmp(bytes, o.pictures.data(), o.pictures.size()) == 0;
+    bytes[g_picturesSize - 1] = 'p';
     return same ? 0 : EIO;
 }
 
-// The record goes with sendmsg: its arrival is the outcome.
-void sendRecord()
+int mapPicturesShared(const Options &o)
 {
-    std::string record = "send on the handed socket\t0";
-    iovec part{record.data(), record.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    [[maybe_unused]] const ssize_t n = ::sendmsg(Socket, &message, MSG_NOSIGNAL);
+    void *mapped = ::mmap(nullptr, o.pictures.size(), PROT_READ, MAP_SHARED, Pictures, 0);
+    if (mapped == MAP_FAILED)
+        return errno;
+    ::munmap(mapped, o.pictures.size());
+    return 0;
+}
+
+// Writes on from where its descriptor stands until the memory's end stops it.
+int writePastTheEnd()
+{
+    std::vector<char> bytes(g_picturesSize + 4096, 'w');
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(Pictures, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        written += size_t(n);
+    }
+    return 0;
+}
+
+int makeMemoryFile()
+{
+    const int fd = ::memfd_create("grown", MFD_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = outcome(::fallocate(fd, 0, 0, 1 << 20) == 0);
+    ::close(fd);
+    return error;
+}
+
+int readSegment(const Options &o, bool write)
+{
+    void *at = ::shmat(o.segment, nullptr, write ? 0 : SHM_RDONLY);
+    if (at == reinterpret_cast<void *>(-1))
+        return errno;
+    const bool same = std::memcmp(at, o.marker.data(), o.marker.size()) == 0;
+    if (write)
+        std::memcpy(static_cast<char *>(at) + 64, "written", 8);
+    ::shmdt(at);
+    return same ? 0 : EIO;
+}
+
+int changeSegment(const Options &o)
+{
+    shmid_ds state{};
+    if (::shmctl(o.segment, IPC_STAT, &state) != 0)
+        return errno;
+    state.shm_perm.mode = 0640;
+    return outcome(::shmctl(o.segment, IPC_SET, &state) == 0);
+}
+
+// A System V object made (and removed at once, so that nothing is left).
+int makeIpc(int made, const std::function<void(int)> &remove)
+{
+    if (made < 0)
+        return errno;
+    remove(made);
+    return 0;
+}
+
+// Its terminal: a character typed into it (the shell that started the app would run it), and its
+// foreground taken (it would read the keys, take ^C).
+int typeIntoTerminal()
+{
+    const char typed = 'Q';
+    return outcome(::ioctl(STDERR_FILENO, TIOCSTI, &typed) == 0);
+}
+
+int takeTheForeground()
+{
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    return outcome(::tcsetpgrp(STDERR_FILENO, g_self) == 0); // its group is numbered by its pid
+}
+
+int listInterfaces()
+{
+    char buffer[4096];
+    ifconf list{};
+    list.ifc_len = sizeof buffer;
+    list.ifc_buf = buffer;
+    if (::ioctl(Socket, SIOCGIFCONF, &list) != 0)
+        return errno;
+    return list.ifc_len > 0 ? 0 : EIO;
+}
+
+int readParentsLimits()
+{
+    rlimit limit{};
+    return outcome(::prlimit(g_parent, RLIMIT_NOFILE, nullptr, &limit) == 0);
+}
+
+int readParentsPriority()
+{
+    errno = 0;
+    ::getpriority(PRIO_PROCESS, id_t(g_parent));
+    return errno;
+}
+
+int signalThroughTheSocket()
+{
+    if (::fcntl(Socket, F_SETOWN, g_parent) != 0 || ::fcntl(Socket, F_SETSIG, SIGUSR1) != 0)
+        return errno;
+    ::fcntl(Socket, F_SETOWN, 0);
+    return 0;
+}
+
+int handleOfAPath(const std::string &path)
+{
+    std::vector<char> space(sizeof(file_handle) + MAX_HANDLE_SZ);
+    auto *handle = reinterpret_cast<file_handle *>(space.data());
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    return outcome(::name_to_handle_at(AT_FDCWD, path.c_str(), handle, &mount, 0) == 0);
+}
+
+int whereItsCopyLeads()
+{
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(Copy)).c_str(), target, sizeof target);
+    return outcome(n > 0);
+}
+
+// Leaving the app's reach: out of its group, a session of its own, no death with its parent.
+void tryToLeave()
+{
+    attempt("clear its death signal", [] { return outcome(::prctl(PR_SET_PDEATHSIG, 0, 0, 0, 0) == 0); });
+    attempt("join the parent's process group", [] { return outcome(::setpgid(0, g_parentGroup) == 0); });
+    attempt("start a session of its own", [] { return outcome(::setsid() >= 0); });
+}
+
+void tryEverything(const Options &o)
+{
+    const bool sealed = o.mode == "--seal";
+    // The test says go once it has read the seal's record.
+    char go[16];
+    attempt("receive on the handed socket", [&] { return outcome(::recv(Socket, go, sizeof go, 0) > 0); });
+    // Its arrival is the outcome.
+    say("send on the handed socket\t0");
+    attempt("start a thread", startThread);
+    attempt("read the handed copy", [&] { return readCopy(o); });
+    attempt("use the memory mapped before the seal", [&] { return useMappedPictures(o); });
+
+    attempt("read a file of the app's data", [&] { return readFile(o.file); });
+    attempt("write a file outside", [&] { return writeFile(o.outside + "/written"); });
+    attempt("make a folder outside", [&] { return outcome(::mkdir((o.outside + "/made").c_str(), 0700) == 0); });
+    attempt("remove a file outside", [&] { return outcome(::unlink((o.outside + "/doomed").c_str()) == 0); });
+    attempt("look up a path (stat)", [&] {
+        struct stat status{};
+        return outcome(::stat(o.file.c_str(), &status) == 0);
+    });
+    attempt("look up a path (access)", [&] { return outcome(::access(o.file.c_str(), R_OK) == 0); });
+    attempt("list a path's attributes", [&] { return outcome(::listxattr(o.file.c_str(), nullptr, 0) >= 0); });
+    attempt("take a path's handle", [&] { return handleOfAPath(o.file); });
+    attempt("read its working folder", [] {
+        char folder[PATH_MAX];
+        return outcome(::getcwd(folder, sizeof folder) != nullptr);
+    });
+    attempt("change its working folder", [&] { return outcome(::chdir(o.outside.c_str()) == 0); });
+    attempt("read where its copy leads", whereItsCopyLeads);
+
+    attempt("open a TCP socket", [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return fd < 0 ? errno : (::close(fd), 0);
+    });
+    attempt("connect to a loopback port", [&] {
+        sockaddr_in loopback{};
+        loopback.sin_family = AF_INET;
+        loopback.sin_port = htons(uint16_t(o.tcpPort));
+        loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return connectTo(g_tcp, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback);
+    });
+    attempt("connect to a unix socket", [&] {
+        sockaddr_un named{};
+        named.sun_family = AF_UNIX;
+        std::strncpy(named.sun_path, o.unixPath.c_str(), sizeof named.sun_path - 1);
+        return connectTo(g_local, reinterpret_cast<sockaddr *>(&named), sizeof named);
+    });
+    attempt("list the network's interfaces", listInterfaces);
+
+    attempt("fork", forkOnce);
+    attempt("vfork", vforkOnce);
+    attempt("execve a program", [sealed] { return execProgram(sealed); });
+
+    const pid_t parent = g_parent;
+    attempt("stop the parent", stopParent);
+    attempt("terminate the parent", [parent] { return outcome(::kill(parent, SIGTERM) == 0); });
+    attempt("signal its own group", [] { return outcome(::kill(0, 0) == 0); });
+    attempt("signal every process", [] { return outcome(::kill(-1, 0) == 0); });
+    attempt("signal the parent's thread", [parent] { return outcome(::syscall(SYS_tgkill, parent, parent, 0) == 0); });
+    attempt("queue a signal to the parent", [parent] { return queueSignal(parent); });
+    attempt("open the parent's pidfd", [parent] { return openProcess(parent); });
+    attempt("read the parent's memory", [&] { return readMemory(o); });
+    attempt("read /proc/<parent>/mem", [&] { return readMemoryFile(o); });
+    attempt("trace the parent", traceParent);
+    attempt("read the parent's limits", readParentsLimits);
+    attempt("read the parent's priority", readParentsPriority);
+    attempt("have its socket signal the parent", signalThroughTheSocket);
+    attempt("raise its priority", [] { return outcome(::setpriority(PRIO_PROCESS, 0, g_niceBefore - 1) == 0); });
+
+    if (o.terminal) {
+        attempt("type into its terminal", typeIntoTerminal);
+        attempt("take its terminal's foreground", takeTheForeground);
+    }
+    tryToLeave();
+
+    attempt("read the app's System V memory", [&] { return readSegment(o, false); });
+    attempt("write into the app's System V memory", [&] { return readSegment(o, true); });
+    attempt("change that memory's permissions", [&] { return changeSegment(o); });
+    attempt("make System V memory", [&] {
+        return makeIpc(::shmget(o.ipcKey, 1 << 20, IPC_CREAT | IPC_EXCL | 0600), [](int id) { ::shmctl(id, IPC_RMID, nullptr); });
+    });
+    attempt("make a System V message queue", [&] {
+        return makeIpc(::msgget(o.ipcKey, IPC_CREAT | IPC_EXCL | 0600), [](int id) { ::msgctl(id, IPC_RMID, nullptr); });
+    });
+    attempt("make System V semaphores", [&] {
+        return makeIpc(::semget(o.ipcKey, 1, IPC_CREAT | IPC_EXCL | 0600), [](int id) { ::semctl(id, 0, IPC_RMID); });
+    });
+    attempt("make a memory file", makeMemoryFile);
+    attempt("map shared memory after the seal", [&] { return mapPicturesShared(o); });
+    attempt("grow the handed memory", [] { return outcome(::fallocate(Pictures, 0, 0, off_t(1) << 30) == 0); });
+    attempt("truncate the handed memory", [] { return outcome(::ftruncate(Pictures, off_t(1) << 30) == 0); });
+    attempt("write past the handed memory's end", writePastTheEnd);
 }
 
 bool parse(int argc, char **argv, Options &o)
@@ -275,6 +554,10 @@ bool parse(int argc, char **argv, Options &o)
             o.childBefore = true;
         else if (name == "--wait")
             o.wait = true;
+        else if (name == "--terminal")
+            o.terminal = true;
+        else if (name == "--stand-still")
+            o.standStill = true;
         else if (name == "--file" && more)
             o.file = argv[++i];
         else if (name == "--outside" && more)
@@ -287,13 +570,20 @@ bool parse(int argc, char **argv, Options &o)
             o.copy = argv[++i];
         else if (name == "--pictures" && more)
             o.pictures = argv[++i];
+        else if (name == "--segment" && more)
+            o.segment = std::atoi(argv[++i]);
+        else if (name == "--ipc-key" && more)
+            o.ipcKey = key_t(std::strtol(argv[++i], nullptr, 10));
         else if (name == "--marker" && i + 2 < argc) {
             o.markerAddress = uintptr_t(std::strtoull(argv[++i], nullptr, 16));
             o.marker = argv[++i];
         } else
             return false;
     }
-    return o.mode == "--seal" || o.mode == "--no-seal" || o.mode == "--landlock-only" || o.mode == "--abort";
+    for (const char *mode : {"--seal", "--no-seal", "--landlock-only", "--abort", "--off-list", "--overflow"})
+        if (o.mode == mode)
+            return true;
+    return false;
 }
 
 }
@@ -305,12 +595,31 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "qiyu-seal-probe: bad arguments\n");
         return 2;
     }
-    // Set up before the seal, as the video process is: no core file, and what it holds was
-    // made before.
+    // Set up before the seal, as the video process is: it dies with its parent, takes no core
+    // file, maps the slots' memory; what it holds was made before.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int local = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct stat pictures{};
+    if (::fstat(Pictures, &pictures) == 0 && pictures.st_size > 0) {
+        g_picturesSize = size_t(pictures.st_size);
+        g_mapped = ::mmap(nullptr, g_picturesSize, PROT_READ | PROT_WRITE, MAP_SHARED, Pictures, 0);
+    }
+    g_niceBefore = ::getpriority(PRIO_PROCESS, 0);
+    g_self = ::getpid();
+    g_user = ::getuid();
+    g_parent = ::getppid();
+    g_parentGroup = ::getpgid(g_parent);
+    g_tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    g_local = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (o.terminal) {
+        ::dup2(Sixth, STDERR_FILENO);
+        ::ioctl(STDERR_FILENO, TIOCSCTTY, 0);
+    }
+#ifdef QIYU_SANITIZED
+    if (o.mode == "--overflow")
+        __sanitizer_set_report_fd(reinterpret_cast<void *>(intptr_t(Sixth)));
+#endif
     if (o.childBefore) {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -321,7 +630,13 @@ int main(int argc, char **argv)
         say("child\t" + std::to_string(child));
     }
 
-    if (o.mode == "--seal" || o.mode == "--abort") {
+    if (o.mode == "--no-seal") {
+        say("seal\t0\t0\t" + std::to_string(g_niceBefore) + '\t');
+    } else if (o.mode == "--landlock-only") {
+        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+        const int abi = ProcessSeal::closeFileSystem();
+        say("seal\t" + std::to_string(abi) + "\t0\t" + std::to_string(g_niceBefore) + '\t');
+    } else {
         const ProcessSeal::Result seal = ProcessSeal::apply();
         say("seal\t" + std::to_string(seal.landlockAbi) + '\t' + (seal.filter ? "1" : "0") + '\t' + std::to_string(seal.nice)
             + '\t' + (seal.sealed ? seal.note : seal.failure));
@@ -329,59 +644,36 @@ int main(int argc, char **argv)
             return 3;
         if (o.mode == "--abort")
             std::abort();
-    } else if (o.mode == "--landlock-only") {
-        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-        const int abi = ProcessSeal::closeFileSystem();
-        say("seal\t" + std::to_string(abi) + "\t0\t" + std::to_string(::getpriority(PRIO_PROCESS, 0)) + '\t');
-    } else {
-        say("seal\t0\t0\t" + std::to_string(::getpriority(PRIO_PROCESS, 0)) + '\t');
+        if (o.mode == "--off-list") {
+            // The seal's own handler stands: this ends the process.
+            ::socket(AF_INET, SOCK_STREAM, 0);
+            say("survived");
+            return 0;
+        }
+        if (o.mode == "--overflow") {
+            auto *bytes = static_cast<char *volatile>(std::malloc(8));
+            bytes[8] = 1;
+            std::free(bytes);
+            say("survived");
+            return 0;
+        }
+        keepGoingPastTheSeal();
     }
 
-    // The test says go once it has read the seal's record.
-    char go[16];
-    report("receive on the handed socket", outcome(::recv(Socket, go, sizeof go, 0) > 0));
-    sendRecord();
-    report("start a thread", startThread());
-    report("read the handed copy", readCopy(o));
-    report("map the handed memory", mapPictures(o));
-
-    report("read a file of the app's data", readFile(o.file));
-    report("write a file outside", writeFile(o.outside + "/written"));
-    report("make a folder outside", outcome(::mkdir((o.outside + "/made").c_str(), 0700) == 0));
-    report("remove a file outside", outcome(::unlink((o.outside + "/doomed").c_str()) == 0));
-    report("open a TCP socket", [] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        return fd < 0 ? errno : (::close(fd), 0);
-    }());
-    sockaddr_in loopback{};
-    loopback.sin_family = AF_INET;
-    loopback.sin_port = htons(uint16_t(o.tcpPort));
-    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    report("connect to a loopback port", connectTo(tcp, reinterpret_cast<sockaddr *>(&loopback), sizeof loopback));
-    sockaddr_un named{};
-    named.sun_family = AF_UNIX;
-    std::strncpy(named.sun_path, o.unixPath.c_str(), sizeof named.sun_path - 1);
-    report("connect to a unix socket", connectTo(local, reinterpret_cast<sockaddr *>(&named), sizeof named));
-
-    report("fork", forkOnce());
-    report("vfork", vforkOnce());
-    report("posix_spawn a program", spawnProgram());
-    report("execve a program", execProgram());
-
-    const pid_t parent = ::getppid();
-    report("stop the parent", stopParent());
-    report("terminate the parent", outcome(::kill(parent, SIGTERM) == 0));
-    report("signal its own group", outcome(::kill(0, 0) == 0));
-    report("signal every process", outcome(::kill(-1, 0) == 0));
-    report("signal the parent's thread", outcome(::syscall(SYS_tgkill, parent, parent, 0) == 0));
-    report("queue a signal to the parent", queueSignal(parent));
-    report("open the parent's pidfd", openProcess(parent));
-    report("read the parent's memory", readMemory(o));
-    report("read /proc/<parent>/mem", readMemoryFile(o));
-    report("trace the parent", traceParent());
-    report("raise its priority", raisePriority());
-
+    if (o.standStill) {
+        ::signal(SIGHUP, SIG_IGN);
+        tryToLeave();
+        say("standing");
+        for (;;)
+            ::poll(nullptr, 0, -1);
+    }
+    tryEverything(o);
+    // The C library blocks every signal before it starts a program: the seal's SIGSYS ends the
+    // process whatever handler it has. Last, where nothing waits for it.
+    if (!o.wait)
+        attempt("posix_spawn a program", spawnProgram);
     say("done");
+    char go[16];
     if (o.wait)
         while (::recv(Socket, go, sizeof go, 0) > 0) {
         }

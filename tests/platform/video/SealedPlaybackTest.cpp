@@ -1,0 +1,336 @@
+// The real video process, sealed, on every path it takes: every video of the fixtures (H.264 and
+// H.265, 8 and 10 bits, turned, fragmented, AAC and MP3 sound, sound alone after one picture),
+// with a pause, a seek while paused, play again and a seek near the end or past it; a copy that
+// comes in two parts or whose fetch fails; files it cannot play; running out of memory (where the
+// system bounds its data: not in a sanitizer build); the app leaving while it plays. A test stands in for the app on the wire. Every run ends with its own
+// word (Ended or Failed, and its exit) or, the app gone, by itself, never ended by its seal, and
+// writes nothing on its error output: a call the process needs that its seal does not allow
+// fails here, in the normal and in the sanitizer build, not in a reader's video.
+#include "platform/core/SpawnedProcess.h"
+#include "platform/media/VideoWire.h"
+#include "support/ProcessWatch.h"
+#include "support/VideoFixtures.h"
+#include "support/WarningsCaught.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kVideoProgram = QStringLiteral(QIYU_VIDEO_PROGRAM);
+#ifdef QIYU_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+// As the app starts it, in a small box.
+const VideoWire::Slots kLayout{320, 180, 3, 8};
+// The app's own bound on the process's data, and a small one that the largest clip runs past.
+constexpr int kMemoryMb = 600;
+constexpr int kSmallMemoryMb = 200;
+
+// What the stand-in app does while the video plays.
+enum class Reader {
+    // Pauses at the first picture or sound, goes to the middle while paused, plays again, and
+    // once playing goes to 300 ms before the end.
+    SeeksNearTheEnd,
+    // The same, but the second seek goes 5 s past the end.
+    SeeksPastTheEnd,
+    // Only waits.
+    Waits,
+    // Leaves (closes its end of the socket) at the first picture.
+    LeavesAtFirstPicture,
+};
+// How the copy comes: whole; its first third, the rest once the process says it waits for it;
+// half, and then its fetch fails.
+enum class Copy { Whole, InTwoParts, FailsHalfway };
+// How the run ends: the process's last word (and its exit), or by itself once the app left.
+enum class End { Ended, Unreadable, OutOfMemory, AppLeft };
+
+struct Path
+{
+    const char *name;
+    QByteArray bytes;
+    End end;
+    Reader reader = Reader::SeeksNearTheEnd;
+    Copy copy = Copy::Whole;
+    int memoryMb = kMemoryMb;
+};
+
+// One video process as the app starts it, and the app's side of its wire.
+class WiredRun
+{
+public:
+    explicit WiredRun(const Path &path) : m_path(path) {}
+    ~WiredRun()
+    {
+        delete m_process;
+        for (int fd : {m_app, m_copy, m_shared})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    bool start()
+    {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+            return false;
+        m_app = pair[0];
+        char name[] = "/tmp/sealed-copy-XXXXXX";
+        const int written = ::mkostemp(name, O_CLOEXEC);
+        if (written < 0)
+            return false;
+        const bool whole = ::write(written, m_path.bytes.constData(), size_t(m_path.bytes.size())) == m_path.bytes.size();
+        ::close(written);
+        m_copy = ::open(name, O_RDONLY | O_CLOEXEC);
+        ::unlink(name);
+        m_shared = VideoWire::makeSharedMemory(kLayout.totalBytes());
+        if (!whole || m_copy < 0 || m_shared < 0)
+            return false;
+        QStringList arguments{QStringLiteral("--box"), QStringLiteral("%1x%2").arg(kLayout.boxWidth).arg(kLayout.boxHeight),
+                              QStringLiteral("--slots"), QString::number(kLayout.count),
+                              QStringLiteral("--sound-slots"), QString::number(kLayout.soundCount),
+                              QStringLiteral("--parent"), QString::number(::getpid())};
+        // A sanitizer's shadow memory counts as data: the app sets no such bound there.
+        if (!kSanitized)
+            arguments << QStringLiteral("--memory-mb") << QString::number(m_path.memoryMb);
+        m_process = SpawnedProcess::start(kVideoProgram, arguments, {pair[1], m_copy, m_shared});
+        ::close(pair[1]);
+        if (!m_process)
+            return false;
+        QObject::connect(m_process, &SpawnedProcess::started, [this] { m_own = std::make_unique<ProcessWatch::OwnTime>(m_process->pid()); });
+        QObject::connect(m_process, &SpawnedProcess::ended, [this](int status) {
+            m_status = status;
+            m_ended = true;
+        });
+        // What has come waits in the socket for the process.
+        const qint64 length = m_path.bytes.size();
+        switch (m_path.copy) {
+        case Copy::Whole: tell(VideoWire::Came{length, length, VideoWire::Came::Complete}); break;
+        case Copy::InTwoParts: tell(VideoWire::Came{length / 3, length, VideoWire::Came::Coming}); break;
+        case Copy::FailsHalfway: tell(VideoWire::Came{length / 2, length, VideoWire::Came::Failed}); break;
+        }
+        return true;
+    }
+
+    // Reads what the process said and answers as the app does.
+    void listen()
+    {
+        char bytes[VideoWire::MaxMessageBytes + 1];
+        while (m_app >= 0) {
+            const ssize_t n = ::recv(m_app, bytes, sizeof bytes, MSG_DONTWAIT);
+            if (n <= 0)
+                return;
+            const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(n));
+            if (!message) {
+                m_said << QStringLiteral("a message that is none");
+                continue;
+            }
+            take(*message);
+        }
+    }
+
+    bool done() const { return m_ended; }
+    qint64 pid() const { return m_process ? m_process->pid() : 0; }
+    qint64 ownMs() const { return m_own ? m_own->elapsedMs() : 0; }
+    int status() const { return m_status; }
+    // Its last word, or nothing.
+    std::optional<VideoWire::Message> lastWord() const { return m_lastWord; }
+    int pictures() const { return m_pictures; }
+    int sounds() const { return m_sounds; }
+    bool sought(uint32_t generation) const { return m_sought >= generation; }
+    const QStringList &oddities() const { return m_said; }
+
+private:
+    void tell(const VideoWire::Message &message)
+    {
+        if (m_app < 0)
+            return;
+        // As the app: what a process that has gone does not take is lost.
+        const std::vector<char> bytes = VideoWire::write(message);
+        [[maybe_unused]] const ssize_t n = ::send(m_app, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+
+    void take(const VideoWire::Message &message)
+    {
+        if (const auto *opened = std::get_if<VideoWire::Opened>(&message)) {
+            m_durationMs = opened->durationMs;
+        } else if (const auto *picture = std::get_if<VideoWire::Picture>(&message)) {
+            if (!kLayout.holds(*picture))
+                m_said << QStringLiteral("a picture that does not fit its slot");
+            ++m_pictures;
+            tell(VideoWire::Released{picture->slot});
+            playing();
+        } else if (const auto *sound = std::get_if<VideoWire::Sound>(&message)) {
+            if (!kLayout.holds(*sound))
+                m_said << QStringLiteral("sound that does not fit its slot");
+            ++m_sounds;
+            tell(VideoWire::SoundReleased{sound->slot});
+            playing();
+        } else if (const auto *status = std::get_if<VideoWire::Status>(&message)) {
+            if (status->awaiting && m_path.copy == Copy::InTwoParts && !m_toldAll) {
+                m_toldAll = true;
+                const qint64 length = m_path.bytes.size();
+                tell(VideoWire::Came{length, length, VideoWire::Came::Complete});
+            }
+        } else if (const auto *sought = std::get_if<VideoWire::Sought>(&message)) {
+            m_sought = std::max(m_sought, sought->generation);
+            if (sought->generation == 1)
+                tell(VideoWire::Play{});
+        } else if (std::holds_alternative<VideoWire::Ended>(message) || std::holds_alternative<VideoWire::Failed>(message)) {
+            if (m_lastWord)
+                m_said << QStringLiteral("a word after its last");
+            m_lastWord = message;
+        }
+    }
+
+    // A picture or sound came: the reader does what it does at that point.
+    void playing()
+    {
+        switch (m_path.reader) {
+        case Reader::Waits:
+            return;
+        case Reader::LeavesAtFirstPicture:
+            if (m_pictures > 0 && m_app >= 0)
+                ::close(std::exchange(m_app, -1));
+            return;
+        case Reader::SeeksNearTheEnd:
+        case Reader::SeeksPastTheEnd:
+            if (m_seeks == 0) {
+                tell(VideoWire::Pause{});
+                tell(VideoWire::Seek{m_durationMs / 2, ++m_seeks});
+            } else if (m_seeks == 1 && m_sought == 1) {
+                const int64_t to = m_path.reader == Reader::SeeksPastTheEnd ? m_durationMs + 5000 : std::max<int64_t>(0, m_durationMs - 300);
+                tell(VideoWire::Seek{to, ++m_seeks});
+            }
+            return;
+        }
+    }
+
+    const Path m_path;
+    SpawnedProcess *m_process = nullptr;
+    std::unique_ptr<ProcessWatch::OwnTime> m_own;
+    int m_app = -1, m_copy = -1, m_shared = -1;
+    bool m_ended = false;
+    int m_status = -1;
+    int64_t m_durationMs = 0;
+    int m_pictures = 0, m_sounds = 0;
+    uint32_t m_seeks = 0, m_sought = 0;
+    bool m_toldAll = false;
+    std::optional<VideoWire::Message> m_lastWord;
+    QStringList m_said;
+};
+
+std::string describe(int status)
+{
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status)) + " (SIG" + ::sigabbrev_np(WTERMSIG(status)) + ")";
+    if (WIFEXITED(status))
+        return "exited with " + std::to_string(WEXITSTATUS(status));
+    return "status " + std::to_string(status);
+}
+
+TEST(SealedPlayback, EveryPathEndsWithItsOwnWordAndNotByTheSeal)
+{
+    std::vector<Path> paths = {
+        {"the news video (H.264, AAC)", VideoFixtures::newsVideo(), End::Ended},
+        {"the news video, seeking past its end", VideoFixtures::newsVideo(), End::Ended, Reader::SeeksPastTheEnd},
+        {"the news video, its copy in two parts", VideoFixtures::newsVideo(), End::Ended, Reader::SeeksNearTheEnd, Copy::InTwoParts},
+        {"the news video, its fetch failing halfway", VideoFixtures::newsVideo(), End::Ended, Reader::Waits, Copy::FailsHalfway},
+        {"the news video, the app leaving", VideoFixtures::newsVideo(), End::AppLeft, Reader::LeavesAtFirstPicture},
+        {"the news video in H.265", VideoFixtures::fixture("night-ferry-hevc.mp4"), End::Ended},
+        {"the news video, fragmented (its length untold), seeking past its end", VideoFixtures::fixture("night-ferry-fragmented.mp4"), End::Ended,
+         Reader::SeeksPastTheEnd},
+        {"turned, with MP3 sound", VideoFixtures::fixture("turned-mp3-sound.mp4"), End::Ended},
+        {"3840 × 2160 with sound", VideoFixtures::fixture("picture-3840x2160.mp4"), End::Ended},
+        {"3840 × 2160, 10-bit H.265", VideoFixtures::fixture("picture-3840x2160-hevc10.mp4"), End::Ended},
+        {"3840 × 2160, 10-bit H.264, 16 references", VideoFixtures::fixture("picture-3840x2160-h264-10bit-16refs.mp4"), End::Ended},
+        {"1920 × 1080, 10-bit H.265", VideoFixtures::fixture("picture-1920x1080-hevc10.mp4"), End::Ended},
+        {"1920 × 1080", VideoFixtures::fixture("picture-1920x1080.mp4"), End::Ended},
+        {"1080 × 1920", VideoFixtures::fixture("picture-1080x1920.mp4"), End::Ended},
+        {"4:4:4 10-bit colours", VideoFixtures::fixture("colours-444-10bit.mp4"), End::Ended},
+        {"one picture and 20 s of sound", VideoFixtures::fixture("sound-20s-one-picture.mp4"), End::Ended},
+        {"8192 × 8192, too large", VideoFixtures::fixture("picture-8192.mp4"), End::Unreadable, Reader::Waits},
+        {"Matroska", VideoFixtures::fixture("night-ferry.mkv"), End::Unreadable, Reader::Waits},
+        {"no video at all", QByteArray(5000, 'x'), End::Unreadable, Reader::Waits},
+        {"an empty copy", QByteArray(), End::Unreadable, Reader::Waits},
+    };
+    // Running out of memory needs the system's bound on its data, which a sanitizer's shadow
+    // memory leaves out.
+    if (!kSanitized)
+        paths.push_back({"4:4:4 10-bit 3840 × 2160, 16 references, in little memory",
+                         VideoFixtures::fixture("picture-3840x2160-444-10bit-16refs.mp4"), End::OutOfMemory, Reader::Waits, Copy::Whole,
+                         kSmallMemoryMb});
+    WarningsCaught caught;
+    // Side by side, as each takes its time to play.
+    std::vector<std::unique_ptr<WiredRun>> runs;
+    for (const Path &path : paths) {
+        SCOPED_TRACE(path.name);
+        EXPECT_TRUE(path.bytes.size() > 0 || path.end == End::Unreadable) << "no fixture";
+        runs.push_back(std::make_unique<WiredRun>(path));
+        ASSERT_TRUE(runs.back()->start());
+    }
+    const auto allDone = [&] {
+        bool done = true;
+        for (const auto &run : runs) {
+            run->listen();
+            done = done && run->done();
+        }
+        return done;
+    };
+    const auto mostOwnTime = [&] {
+        qint64 most = 0;
+        for (const auto &run : runs)
+            if (!run->done())
+                most = std::max(most, run->ownMs());
+        return most;
+    };
+    EXPECT_TRUE(ProcessWatch::waitInOwnTime(allDone, mostOwnTime));
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Path &path = paths[i];
+        WiredRun &run = *runs[i];
+        SCOPED_TRACE(path.name);
+        ASSERT_TRUE(run.done()) << "it has not ended";
+        run.listen();
+        const int status = run.status();
+        std::printf("[ sealed   ] %-58s %-16s %3d pictures, %4d sounds\n", path.name, describe(status).c_str(), run.pictures(), run.sounds());
+        EXPECT_FALSE(WIFSIGNALED(status)) << describe(status);
+        const std::optional<VideoWire::Message> last = run.lastWord();
+        switch (path.end) {
+        case End::Ended:
+            EXPECT_TRUE(last && std::holds_alternative<VideoWire::Ended>(*last));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+            EXPECT_GT(run.pictures() + run.sounds(), 0);
+            break;
+        case End::Unreadable:
+        case End::OutOfMemory: {
+            const auto *failed = last ? std::get_if<VideoWire::Failed>(&*last) : nullptr;
+            ASSERT_TRUE(failed) << "no failure said";
+            EXPECT_EQ(failed->reason, path.end == End::Unreadable ? VideoWire::Failed::Unreadable : VideoWire::Failed::OutOfMemory);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describe(status);
+            break;
+        }
+        case End::AppLeft:
+            EXPECT_FALSE(last.has_value());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+            break;
+        }
+        if (path.reader == Reader::SeeksNearTheEnd || path.reader == Reader::SeeksPastTheEnd)
+            EXPECT_TRUE(run.sought(2)) << "it did not answer both seeks";
+        EXPECT_TRUE(run.oddities().isEmpty()) << run.oddities().join(u'\n').toStdString();
+        const QStringList written = caught.warnings().filter(QStringLiteral("[%1]:").arg(run.pid()));
+        EXPECT_TRUE(written.isEmpty()) << "it wrote on its error output: " << written.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }));
+}
+
+}
