@@ -47,7 +47,8 @@ TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
         calls.clear();
         const int finishedBefore = screen.finished;
         view->loadHtml(page.html, HandleNewsDetail::pageBaseUrl());
-        ASSERT_TRUE(waitForEngine([&] { return screen.finished > finishedBefore && bridge.pageReady(); }) && waitForLaidOut(*view))
+        ASSERT_TRUE(waitForEngine([&] { return screen.finished > finishedBefore && bridge.pageReady(); })
+                    && waitForLaidOut(*view))
             << "the web engine did not start";
 
         QWidget *input = view->engineView()->focusProxy();

@@ -281,8 +281,8 @@ protected:
     static double drawnTextSizeOnceAt(WebView &web, double expected)
     {
         QVariant seen;
-        (void)waitForAnswer(web, drawnTextSizeScript(), [expected](const QVariant &v) { return std::abs(v.toDouble() - expected) < 0.05; },
-                            &seen);
+        const auto drawn = [expected](const QVariant &v) { return std::abs(v.toDouble() - expected) < 0.05; };
+        (void)waitForAnswer(web, drawnTextSizeScript(), drawn, &seen); // the caller checks what was seen
         return seen.toDouble();
     }
 };

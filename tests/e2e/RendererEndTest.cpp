@@ -257,7 +257,9 @@ TEST_P(RendererEndInEngine, AnOutsidePage)
     rootNav()->pushViewController(screen, false);
     WebView &web = *screen->webV();
     // Whether the page comes to show its text.
-    const auto shows = [&] { return waitForScript(web, QStringLiteral("document.body ? document.body.textContent.length > 0 : false"), true); };
+    const auto shows = [&] {
+        return waitForScript(web, QStringLiteral("document.body ? document.body.textContent.length > 0 : false"), true);
+    };
     ASSERT_TRUE(shows()) << "the page engine did not start";
 
     ASSERT_TRUE(endRendererOf(web));
