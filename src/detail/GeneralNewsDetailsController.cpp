@@ -543,8 +543,9 @@ void GeneralNewsDetailsController::ZihaoChooseView(double position)
 {
     m_webScale = ZihaoChooseView::scaleForPosition(int(position));
     Preferences::instance().setString(ZihaoChooseView::ScaleKey, ZihaoChooseView::storedText(m_webScale));
-    // The page is built anew at the new size; once it has loaded, the reader is put back at the
-    // place taken when the chooser opened (the chooser covers the page, so it cannot move).
+    // The page is built anew at the new size; once it has loaded and stands at that size, the
+    // reader is put back at the place taken when the chooser opened (the chooser covers the page,
+    // so it cannot move).
     m_restorePlace = true;
     showWebViewContent(m_webScale);
 }
@@ -555,7 +556,7 @@ void GeneralNewsDetailsController::didFinishLoad(WebView &view)
     if (!std::exchange(m_restorePlace, false) || !m_place)
         return;
     if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
-        view.evaluate(restore);
+        view.evaluateWhenLaidOut(restore);
 }
 
 void GeneralNewsDetailsController::didFailLoad(WebView &view, const QString &)

@@ -315,8 +315,9 @@ void TemplateDetailScreen::ZihaoChooseView(double position)
         Preferences::instance().setString(ZihaoChooseView::ScaleKey, ZihaoChooseView::storedText(m_webScale));
     if (!known)
         return;
-    // The page is built anew at the new size; once it has loaded, the reader is put back at the
-    // place taken when the chooser opened (the chooser covers the page, so it cannot move).
+    // The page is built anew at the new size; once it has loaded and stands at that size, the
+    // reader is put back at the place taken when the chooser opened (the chooser covers the page,
+    // so it cannot move).
     m_restorePlace = true;
     showWebViewContent(m_webScale);
 }
@@ -327,7 +328,7 @@ void TemplateDetailScreen::didFinishLoad(WebView &view)
     if (!std::exchange(m_restorePlace, false) || !m_place)
         return;
     if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
-        view.evaluate(restore);
+        view.evaluateWhenLaidOut(restore);
 }
 
 void TemplateDetailScreen::didFailLoad(WebView &view, const QString &)

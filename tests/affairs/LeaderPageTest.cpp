@@ -238,9 +238,9 @@ TEST_F(LeaderPage, ScreenshotOfTheBiographyTab)
     page->llAction();
     clock.advance(ScrollView::SettleMs);
     XZIntroduceViewController *bio = page->introduceVC();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bio->javascriptBridge()->pageReady(); }, 20000))
+    ASSERT_TRUE(waitForEngine([&] { return bio->javascriptBridge()->pageReady(); }))
         << "the web engine did not start";
     EXPECT_TRUE(waitForScript(*bio->web(), QStringLiteral("document.body.textContent.indexOf('农村信用社') >= 0"), true));
-    QTest::qWait(300); // let the pictures arrive and the compositor draw
+    waitForPagesDrawn(nav->view());
     EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("leader-page-biography.png"))));
 }

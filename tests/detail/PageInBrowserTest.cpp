@@ -47,30 +47,31 @@ TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
         calls.clear();
         const int finishedBefore = screen.finished;
         view->loadHtml(page.html, HandleNewsDetail::pageBaseUrl());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.finished > finishedBefore && bridge.pageReady(); }, 20000))
+        ASSERT_TRUE(waitForEngine([&] { return screen.finished > finishedBefore && bridge.pageReady(); })
+                    && waitForLaidOut(*view))
             << "the web engine did not start";
 
         QWidget *input = view->engineView()->focusProxy();
         // A script's click is no tap.
         evaluateNow(*view, QStringLiteral("document.querySelector('img[onclick]').click()"));
-        QTest::qWait(300);
+        letEngineRun(300);
         EXPECT_TRUE(calls.isEmpty());
         // The reply's in-app picture address is taken away, which leaves the picture without a box
         // to tap: give it one.
         evaluateNow(*view, QStringLiteral("document.querySelector('img[onclick]').style.cssText ="
                                           " 'display:block;width:120px;height:80px'"));
         ASSERT_TRUE(tapInPage(*view, input, QStringLiteral("img[onclick]")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 1; }, 10000));
+        ASSERT_TRUE(waitForEngine([&] { return calls.size() == 1; }));
         EXPECT_EQ(calls[0].first, QStringLiteral("testObjcCallback"));
         EXPECT_EQ(calls[0].second.toInt(-1), 0);
         ASSERT_TRUE(tapInPage(*view, input, QStringLiteral("[onclick=\"onClickShare(2)\"]")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000));
+        ASSERT_TRUE(waitForEngine([&] { return calls.size() == 2; }));
         EXPECT_EQ(calls[1].first, QStringLiteral("ShareCallback"));
         EXPECT_EQ(calls[1].second.toInt(-1), 2);
 
         // The screen's answer after a like reaches the page's handler.
         ASSERT_TRUE(tapInPage(*view, input, QStringLiteral("[onclick=\"onClickZan();\"]")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 3; }, 10000));
+        ASSERT_TRUE(waitForEngine([&] { return calls.size() == 3; }));
         EXPECT_EQ(calls[2].first, QStringLiteral("ZanCallback"));
         bridge.callHandler(QStringLiteral("zanSucess"), QStringLiteral("8"));
         EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('sub_word').textContent"),
@@ -87,10 +88,9 @@ TEST(PageInBrowser, PagesTalkToTheScreenAndRunNothingElse)
         evaluateNow(*view, QStringLiteral("var b = document.createElement('button');"
                                           "b.setAttribute('onclick', 'window.ran = 1');"
                                           "document.body.appendChild(b); b.click();"));
-        QTest::qWait(100);
         EXPECT_EQ(evaluateNow(*view, QStringLiteral("typeof window.ran")).toString(), QStringLiteral("undefined"));
 
-        QTest::qWait(200); // let the compositor draw
+        waitForPagesDrawn(&container);
         container.grab().toImage().save(testOutputPath(QStringLiteral("article-page-%1.png").arg(QLatin1StringView(page.name))));
     }
 }

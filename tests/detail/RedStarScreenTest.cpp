@@ -270,17 +270,17 @@ TEST_F(RedStarScreen, ScreenshotOfALikedArticle)
     WebView::setFactory({});
     auto *screen = open();
     nav->view()->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000))
+    ASSERT_TRUE(waitForEngine([&] { return screen->javascriptBridge()->pageReady(); }) && waitForLaidOut(*screen->web()))
         << "the web engine did not start";
     ASSERT_TRUE(tapInPage(*screen->web(), qobject_cast<EngineWebView *>(screen->web())->engineView()->focusProxy(),
                           QStringLiteral("[onclick=\"onClickZan();\"]")));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitForEngine([&] {
         Dispatch::drain();
         return screen->isLike();
-    }, 10000));
+    }));
     EXPECT_TRUE(waitForScript(*screen->web(), QStringLiteral("document.getElementById('sub_word').textContent"),
                               QStringLiteral("42")));
     evaluateNow(*screen->web(), QStringLiteral("document.getElementById('sub_word').scrollIntoView()"));
-    QTest::qWait(300); // let the pictures arrive and the compositor draw
+    waitForPagesDrawn(nav->view());
     EXPECT_TRUE(nav->view()->grab().save(testOutputPath(QStringLiteral("red-star-article-liked.png"))));
 }

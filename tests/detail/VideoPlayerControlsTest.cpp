@@ -659,7 +659,7 @@ TEST_P(VideoOverArticle, TheArticleIsBackAsItWasAfterTheVideo)
     ASSERT_TRUE(p);
     p->lengthIs(4000);
     p->showPicture();
-    QTest::qWait(300); // the engine has its time to react to whatever it was shown
+    letEngineRun(300); // the engine has its time to react to whatever it was shown
     p->at(4000);
     p->end();
     flushDeletes();
@@ -669,7 +669,7 @@ TEST_P(VideoOverArticle, TheArticleIsBackAsItWasAfterTheVideo)
     EXPECT_EQ(engine->geometry(), webGeometry);
     EXPECT_EQ(webResized.count, 0) << "the article's page was laid out for another width";
     EXPECT_EQ(screenResized.count, 0) << "the article was laid out for another width";
-    QTest::qWait(300);
+    letEngineRun(300);
     EXPECT_EQ(evaluateNow(*engine, place).toString(), before);
     const QImage back = window->grab().toImage();
     EXPECT_TRUE(back.save(testOutputPath(sized("video-article-after-the-video"))));

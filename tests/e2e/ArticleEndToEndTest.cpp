@@ -29,10 +29,11 @@
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMediaPlayer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -49,7 +50,7 @@ protected:
     }
     QImage shoot(const QString &name)
     {
-        QTest::qWait(300); // let the page engine draw
+        waitForPagesDrawn(delegate->getWindow());
         const QImage image = delegate->getWindow()->grab().toImage();
         image.save(testOutputPath(name));
         return image;
@@ -68,7 +69,7 @@ qint64 msToFirstPaint(WebView &view, const std::function<void()> &load)
     QElapsedTimer t;
     t.start();
     load();
-    const bool loaded = QTest::qWaitFor([&] { return watcher.done; }, 20000);
+    const bool loaded = waitForEngine([&] { return watcher.done; });
     view.grab(); // the first paint of the loaded page
     view.setDelegate(before);
     return loaded ? t.elapsed() : -1;
@@ -92,31 +93,34 @@ TEST_F(ArticleEndToEnd, ArticlePageChooserAndPhotoBrowser)
     screen->setProperty("newsItemType", 0);
     rootNav()->pushViewController(screen, false);
     ASSERT_EQ(rootNav()->topViewController(), screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+    ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
         << "the page engine did not start";
+    ASSERT_TRUE(waitForLaidOut(*screen->web()));
     screen->web()->grab();
     const qint64 appMs = opened.elapsed();
     EXPECT_EQ(screen->details()->title, QStringLiteral("汐城港区新泊位投入运营"));
     const QImage page = shoot(QStringLiteral("article-1-page.png"));
     EXPECT_EQ(page.size(), QSize(320, 568));
 
-    // The chooser over the page.
+    // The chooser over the page; the page is built anew at the size chosen.
     QTest::mouseClick(screen->scaleButton(), Qt::LeftButton);
     auto *chooser = delegate->getWindow()->findChild<ZihaoChooseView *>();
     ASSERT_TRUE(chooser);
+    QSignalSpy loaded(qobject_cast<EngineWebView *>(screen->web())->engineView()->page(), &QWebEnginePage::loadFinished);
     chooser->slideTo(1.0);
     shoot(QStringLiteral("article-2-font-chooser.png"));
     EXPECT_EQ(Preferences::instance().string(ZihaoChooseView::ScaleKey), QStringLiteral("1.39"));
     QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000));
+    ASSERT_TRUE(waitForEngine([&] { return !loaded.isEmpty() && screen->javascriptBridge()->pageReady(); }));
+    ASSERT_TRUE(waitForLaidOut(*screen->web()));
 
     // A tap on the page's second picture opens the browser on it, once its picture is here.
     ASSERT_EQ(screen->imageViews().size(), 3);
     ImageView *second = screen->imageViews()[1];
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->imageUrl().isEmpty() || !second->image().isNull(); }, 10000));
+    ASSERT_TRUE(waitForEngine([&] { return second->imageUrl().isEmpty() || !second->image().isNull(); }));
     ASSERT_TRUE(tapInPage(*screen->web(), qobject_cast<EngineWebView *>(screen->web())->engineView()->focusProxy(),
                           QStringLiteral("img[onclick=\"onclickimage(1)\"]")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !PhotoBrowser::visibleBrowsers().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitForEngine([] { return !PhotoBrowser::visibleBrowsers().isEmpty(); }));
     clock.advance(PhotoBrowser::ZoomMs);
     EXPECT_EQ(PhotoBrowser::visibleBrowsers()[0]->startIndex(), 1);
     shoot(QStringLiteral("article-3-photo-browser.png"));
@@ -273,22 +277,13 @@ protected:
         return " (the engine's zoom " + std::to_string(engine ? engine->engineView()->page()->zoomFactor() : 0.0)
                + ", the viewport " + declared.toString().toStdString() + ")";
     }
-    // Waits for a page reloaded with a new size to show it; the last size seen. The engine may
-    // drop a script sent while the page reloads: that one is asked again.
+    // Waits for a page reloaded with a new size to show it; the last size seen.
     static double drawnTextSizeOnceAt(WebView &web, double expected)
     {
-        double seen = 0;
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            const int ms = int(std::clamp<qint64>(deadline.remainingTime(), 1, 5000));
-            if (const std::optional<QVariant> value = evaluateWithin(web, drawnTextSizeScript(), ms)) {
-                seen = value->toDouble();
-                if (std::abs(seen - expected) < 0.05)
-                    break;
-            }
-            QTest::qWait(50);
-        }
-        return seen;
+        QVariant seen;
+        const auto drawn = [expected](const QVariant &v) { return std::abs(v.toDouble() - expected) < 0.05; };
+        (void)waitForAnswer(web, drawnTextSizeScript(), drawn, &seen); // the caller checks what was seen
+        return seen.toDouble();
     }
 };
 
@@ -367,7 +362,7 @@ TEST_F(ArticleOnNarrowScreen, TheTouchClosingTheFirstOpenHintStaysOffThePage)
         if (c.ends == Ends::TimeOutWhileDown)
             clock.advance(GeneralNewsDetailsController::GuideMs);
         finger.release();
-        QTest::qWait(300); // time for the page to have answered, had it heard anything
+        letEngineRun(300); // time for the page to have answered, had it heard anything
         Dispatch::drain();
         QCoreApplication::processEvents();
         EXPECT_TRUE(!screen->guideBackdrop() || !screen->guideBackdrop()->isVisible()) << c.name;

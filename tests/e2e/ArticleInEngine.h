@@ -7,6 +7,7 @@
 #include "shell/ClassRegistry.h"
 #include "platform/core/AppConfig.h"
 #include "platform/ui/WebView.h"
+#include "support/PageScripts.h"
 #include "support/AppTest.h"
 #include "support/PhoneSized.h"
 
@@ -33,7 +34,7 @@ protected:
         return pushArticle(newsid, classid);
     }
     // Pushes the article `newsid` of column `classid` on the launched app's root navigation and
-    // waits for its page; nullptr when the page engine does not start here.
+    // waits for its page, standing at its text size; nullptr when the page engine does not show it.
     GeneralNewsDetailsController *pushArticle(const QString &newsid, const QString &classid)
     {
         auto *screen = qobject_cast<GeneralNewsDetailsController *>(
@@ -45,7 +46,8 @@ protected:
         screen->setProperty("newsid", newsid);
         screen->setProperty("classid", classid);
         rootNav()->pushViewController(screen, false);
-        if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        if (!waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); })
+            || !waitForLaidOut(*screen->web()))
             return nullptr;
         return screen;
     }

@@ -11,6 +11,7 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EngineWebView.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
 #include "ArticleInEngine.h"
@@ -18,9 +19,11 @@
 #include "support/QtPrinters.h"
 #include "support/PhoneSized.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cmath>
 #include <functional>
@@ -33,7 +36,7 @@ class DetailLayoutInEngine : public ArticleInEngineOnPhone
 protected:
     void shoot(const QString &name)
     {
-        QTest::qWait(300); // let the page engine draw
+        waitForPagesDrawn(delegate->getWindow());
         delegate->getWindow()->grab().toImage().save(testOutputPath(name));
     }
     // Window points per CSS pixel of the page (its zoom).
@@ -57,13 +60,7 @@ protected:
     // Waits until the page shows its body text at `scale`.
     static bool drawnAt(WebView &web, double scale)
     {
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            if (std::abs(zoom(web) - scale) < 0.01)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return waitForScript(web, QStringLiteral("Math.abs(window.devicePixelRatio - %1) < 0.01").arg(scale), true);
     }
     // Where paragraph `n` starts, in window points below the top of the page view.
     static double paragraphTop(WebView &web, int n)
@@ -94,37 +91,60 @@ TEST_P(DetailLayoutInEngine, TheHeadlineStandsClearOfTheBar)
 }
 
 // Changing the text size keeps the reader where they were: the paragraph at the top of the page
-// before is at the top after.
+// before is at the top after, once the new page stands at the new size. The engine brings the new
+// page to its zoom in its own time: before its load ends, or (on a busy machine) after it, which
+// the test plays by holding the page at the old zoom until its load has ended.
 TEST_P(DetailLayoutInEngine, ChangingTheTextSizeKeepsTheReadersPlace)
 {
+    struct Case { const char *name; bool laidOutAfterLoad; };
+    const Case cases[] = {
+        {"in the engine's own time", false},
+        {"held back until after the page's load has ended", true},
+    };
     serveLongArticle();
+    Preferences::instance().setString(ZihaoChooseView::ScaleKey, ZihaoChooseView::storedText(ZihaoChooseView::scaleForPosition(0)));
     auto *screen = openArticle(QStringLiteral("7001"), QStringLiteral("2361"));
     ASSERT_TRUE(screen) << "the page engine did not start";
     WebView &web = *screen->web();
-    evaluateNow(web, QStringLiteral("(function () { var ps = document.querySelectorAll('p');"
-                                    " for (var i = 0; i < ps.length; ++i) if (ps[i].textContent.indexOf('第30段') === 0)"
-                                    "  { ps[i].scrollIntoView(true); return true; } return false; })()"));
-    QTest::qWait(100);
-    ASSERT_NEAR(paragraphTop(web, 30), 0, 2);
+    auto *engine = qobject_cast<EngineWebView *>(&web);
+    ASSERT_TRUE(engine);
+    QWebEnginePage *page = engine->engineView()->page();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(evaluateNow(web, QStringLiteral("(function () { var ps = document.querySelectorAll('p');"
+                                                    " for (var i = 0; i < ps.length; ++i) if (ps[i].textContent.indexOf('第30段') === 0)"
+                                                    "  { ps[i].scrollIntoView(true); return true; } return false; })()")).toBool());
+        ASSERT_NEAR(paragraphTop(web, 30), 0, 2);
 
-    for (const auto &[position, scale] : {std::pair{2, 1.6}, std::pair{1, 1.39}}) {
-        SCOPED_TRACE(scale);
-        QTest::mouseClick(screen->scaleButton(), Qt::LeftButton);
-        auto *chooser = delegate->getWindow()->findChild<ZihaoChooseView *>();
-        ASSERT_TRUE(chooser);
-        QTest::qWait(100); // the reader's hand moves to the slider
-        chooser->slideTo(position);
-        QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
-        flushDeletes();
-        ASSERT_TRUE(drawnAt(web, scale));
-        // The same paragraph is back at the top of the view (within a line of text).
-        QDeadlineTimer deadline(10000);
-        double top = paragraphTop(web, 30);
-        while (std::abs(top) > 30 && !deadline.hasExpired()) {
-            QTest::qWait(50);
-            top = paragraphTop(web, 30);
+        for (const int position : {2, 1}) {
+            const double scale = ZihaoChooseView::scaleForPosition(position);
+            SCOPED_TRACE(scale);
+            const double before = zoom(web);
+            QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+            QTest::mouseClick(screen->scaleButton(), Qt::LeftButton);
+            auto *chooser = delegate->getWindow()->findChild<ZihaoChooseView *>();
+            ASSERT_TRUE(chooser);
+            // The screen takes the reader's place as the chooser opens; the page answers scripts
+            // in their order, so the place has come with the answer to this one.
+            ASSERT_NEAR(paragraphTop(web, 30), 0, 30);
+            chooser->slideTo(position);
+            if (c.laidOutAfterLoad)
+                page->setZoomFactor(before);
+            QTest::mouseClick(chooser->okButton(), Qt::LeftButton);
+            flushDeletes();
+            ASSERT_TRUE(waitForEngine([&] { return !loaded.isEmpty(); })) << "the new page did not load";
+            if (c.laidOutAfterLoad) {
+                // The load has ended with the page at the old size; now the engine lays it out anew.
+                ASSERT_NEAR(zoom(web), before, 0.01);
+                page->setZoomFactor(scale);
+            }
+            // The new page opens at its top; the screen puts the reader back once it stands at
+            // the new size (and not before).
+            ASSERT_TRUE(waitForScript(web, QStringLiteral("Math.abs(window.devicePixelRatio - %1) < 0.01 && window.scrollY > 0")
+                                                    .arg(scale), true));
+            // The same paragraph is back at the top of the view (within a line of text).
+            EXPECT_NEAR(paragraphTop(web, 30), 0, 30);
         }
-        EXPECT_NEAR(top, 0, 30);
     }
     shoot(sized("article-text-size-kept-place"));
 }
@@ -146,7 +166,7 @@ TEST_P(DetailLayoutInEngine, BoardItemKeepsItsShareRowOnOneLineAtEveryTextSize)
         screen->newsid = QStringLiteral("1002");
         screen->isNews = QStringLiteral("0");
         rootNav()->pushViewController(screen, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+        ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
             << "the page engine did not start";
         WebView &web = *screen->web();
         ASSERT_TRUE(drawnAt(web, scale));
@@ -219,7 +239,8 @@ TEST_P(DetailLayoutInEngine, ALongTitleWithoutBreakPointsWrapsInsideThePage)
              screen->newsid = QStringLiteral("1002");
              screen->isNews = QStringLiteral("0");
              rootNav()->pushViewController(screen, false);
-             if (!QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+             if (!waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); })
+                 || !waitForLaidOut(*screen->web()))
                  return nullptr;
              return screen->web();
          }},
@@ -256,13 +277,13 @@ TEST_P(DetailLayoutInEngine, TheShareBoxStandsClearOfTheBottomBarAtThePagesEnd)
     screen->setProperty("newsid", QStringLiteral("7001"));
     screen->setProperty("classid", QStringLiteral("2361"));
     rootNav()->pushViewController(screen, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+    ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); })
+                && waitForLaidOut(*screen->web()))
         << "the page engine did not start";
     const QVariantList room = evaluateNow(*screen->web(), QStringLiteral(
         "(function () { var box = document.querySelector('.share_box'); if (!box) return ['no share box'];"
         " window.scrollTo(0, document.documentElement.scrollHeight);"
         " return [window.innerHeight - box.getBoundingClientRect().bottom]; })()")).toList();
-    QTest::qWait(100);
     ASSERT_EQ(room.size(), 1) << QVariant(room).toStringList().join(QStringLiteral(", ")).toStdString();
     EXPECT_GE(room.first().toDouble(), 10.0);
     shoot(sized("article-share-box-at-the-end"));
@@ -286,15 +307,15 @@ TEST_P(DetailLayoutInEngine, OwnComplaintShowsWhomItIsAbout)
     screen->newsid = id;
     screen->isNews = QStringLiteral("0");
     rootNav()->pushViewController(screen, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }, 30000))
+    ASSERT_TRUE(waitForEngine([&] { return screen->details() && screen->javascriptBridge()->pageReady(); }))
         << "the page engine did not start";
     WebView &web = *screen->web();
-    QStringList paragraphs;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        paragraphs = evaluateNow(web, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('p'),"
-                                                     " function (p) { return p.textContent.trim(); })")).toStringList();
-        return paragraphs.contains(QStringLiteral("投诉对象：市政管理处"));
-    }, 20000)) << paragraphs.join(u'|').toStdString();
+    QVariant paragraphs;
+    EXPECT_TRUE(waitForAnswer(web, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('p'),"
+                                                  " function (p) { return p.textContent.trim(); })"),
+                              [](const QVariant &v) { return v.toStringList().contains(QStringLiteral("投诉对象：市政管理处")); },
+                              &paragraphs))
+        << paragraphs.toStringList().join(u'|').toStdString();
     shoot(sized("board-own-complaint"));
 }
 

@@ -98,7 +98,7 @@ TEST_F(FixedPagesTest, EveryFixedPageShowsItsText)
                                                           .toString()
                                                           .toStdString();
         EXPECT_FALSE(evaluateNow(*web, QStringLiteral("document.body.innerText.indexOf('unknown operation') >= 0")).toBool());
-        QTest::qWait(200); // let the compositor draw the page
+        waitForPagesDrawn(delegate->getWindow());
         shoot(QStringLiteral("fixed-page-") + QString::fromUtf8(c.name).replace(u' ', u'-') + QStringLiteral(".png"));
         // Back to the main screen for the next page.
         while (topPresented()) {

@@ -112,7 +112,7 @@ TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
         EXPECT_EQ(analytics.eventCount(QStringLiteral("NewsDetailShare")), 0);
         EXPECT_TRUE(foreignRequests().empty()) << foreignRequests().front().path.toStdString();
     };
-    QTest::qWait(1500); // the refreshes' time, had any survived
+    letEngineRun(1500); // the refreshes' time, had any survived
     shoot(QStringLiteral("hostile-article.png"));
     stillHome();
 
@@ -123,7 +123,7 @@ TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
     for (const char *link : {"#js", "#file"}) {
         SCOPED_TRACE(link);
         ASSERT_TRUE(tapInPage(web, input(screen), QString::fromLatin1(link)));
-        QTest::qWait(700);
+        letEngineRun(700);
         stillHome();
     }
 
@@ -145,7 +145,7 @@ TEST_F(HostileArticle, ThePageStaysAndNothingRunsWithoutATap)
     for (const QString &attempt : attempts) {
         SCOPED_TRACE(attempt.toStdString());
         evaluateNow(web, attempt.contains(u'%') ? attempt.arg(foreign) : attempt);
-        QTest::qWait(700);
+        letEngineRun(700);
         stillHome();
     }
 

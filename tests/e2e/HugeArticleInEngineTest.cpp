@@ -82,7 +82,7 @@ protected:
 
 // The longest the main thread went without turning its event loop while `work` ran until `done`,
 // on the thread's own clock: time it waited for a processor that other work held is not its stall.
-qint64 longestStallMs(const std::function<void()> &work, const std::function<bool()> &done, int timeoutMs)
+qint64 longestStallMs(const std::function<void()> &work, const std::function<bool()> &done)
 {
     qint64 longest = 0;
     qint64 lastTick = threadOwnTimeMs();
@@ -96,7 +96,7 @@ qint64 longestStallMs(const std::function<void()> &work, const std::function<boo
     tick.start(10);
     work();
     ticked();
-    EXPECT_TRUE(QTest::qWaitFor(done, timeoutMs)) << "not done within " << timeoutMs << " ms";
+    EXPECT_TRUE(waitForEngine(done)) << "not done within the suite's patience";
     return longest;
 }
 
@@ -117,7 +117,7 @@ TEST_P(HugeArticleInEngine, TheWholeArticleShows)
         screen->setProperty("newsid", QString::fromLatin1(c.id));
         screen->setProperty("classid", QStringLiteral("2361"));
         const auto shown = [&] { return screen->details() && screen->javascriptBridge()->pageReady(); };
-        const qint64 stallMs = longestStallMs([&] { rootNav()->pushViewController(screen, false); }, shown, 90000);
+        const qint64 stallMs = longestStallMs([&] { rootNav()->pushViewController(screen, false); }, shown);
         ASSERT_TRUE(shown()) << "the page did not show";
         // Building and loading the page never holds the window for long.
         EXPECT_LT(stallMs, 1500);
@@ -140,7 +140,7 @@ TEST_P(HugeArticleInEngine, TheWholeArticleShows)
         EXPECT_LT(top, web.height() / 2.0);
 
         if (c.shot) {
-            QTest::qWait(300); // let the page engine draw
+            waitForPagesDrawn(delegate->getWindow());
             delegate->getWindow()->grab().toImage().save(
                 testOutputPath(QStringLiteral("%1-%2.png").arg(QLatin1StringView(c.shot)).arg(GetParam().width())));
         }

@@ -38,7 +38,7 @@ protected:
     bool pushAndWait(Screen *screen)
     {
         rootNav()->pushViewController(screen, false);
-        return QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 30000);
+        return waitForEngine([&] { return screen->javascriptBridge()->pageReady(); }) && waitForLaidOut(*screen->web());
     }
     ComplainsNewsDetailsController *openBoardItem(const QString &id)
     {
@@ -52,7 +52,7 @@ protected:
         auto row = std::make_shared<ComplainsItemFrame>();
         row->setComplainsItemModel(item, RowMetrics());
         auto *screen = qobject_cast<ComplainsNewsDetailsController *>(HandleNewsClass::getSkipClass(row));
-        if (!screen || !pushAndWait(screen) || !QTest::qWaitFor([screen] { return screen->details().has_value(); }, 10000))
+        if (!screen || !pushAndWait(screen) || !waitForEngine([screen] { return screen->details().has_value(); }))
             return nullptr;
         return screen;
     }
@@ -64,7 +64,7 @@ protected:
         auto *screen = new ZaravevViewController;
         screen->urllink = address;
         rootNav()->pushViewController(screen, false);
-        if (!QTest::qWaitFor([&] { return screen->bridge()->pageReady() && screen->bridge()->loadsInProgress() == 0; }, 30000))
+        if (!waitForEngine([&] { return screen->bridge()->pageReady() && screen->bridge()->loadsInProgress() == 0; }))
             return nullptr;
         return screen;
     }
@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(scrolled(web), 0.0);
         shoot(QStringLiteral("page-drag-%1.png").arg(name)); // a long page, and no scroll bar beside it
         dragUp(web, 240);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return scrolled(web) >= 238; }, 5000)) << name.toStdString();
+        EXPECT_TRUE(waitForEngine([&] { return scrolled(web) >= 238; })) << name.toStdString();
         EXPECT_NEAR(scrolled(web), 240, 2);
         EXPECT_EQ(evaluateNow(web, QStringLiteral("window.getSelection().toString()")).toString(), QString());
     }
@@ -162,15 +162,15 @@ TEST_F(PageTouchInEngine, ALinkLaidOverTheWholeItemTakesNoTapFromItsControls)
 
     // The page's like link.
     ASSERT_TRUE(tapInPage(web, input(&web), QStringLiteral("#sub a")));
-    EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isLike(); }, 10000));
+    EXPECT_TRUE(waitForEngine([screen] { return screen->isLike(); }));
     nothingOpened();
 
     // The page's comment link opens the comment list.
     ASSERT_TRUE(tapInPage(web, input(&web), QStringLiteral("#thread a")));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitForEngine([&] {
         clock.advance(50);
         return rootNav()->topViewController() != screen;
-    }, 10000));
+    }));
     EXPECT_EQ(QString::fromLatin1(rootNav()->topViewController()->metaObject()->className()), QStringLiteral("Zorvzixunpinglun"));
     nothingOpened();
     rootNav()->popViewControllerAnimated(false);

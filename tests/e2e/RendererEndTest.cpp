@@ -227,12 +227,13 @@ TEST_P(RendererEndInEngine, AnArticle)
 
     ASSERT_TRUE(endRendererOf(web));
     EXPECT_TRUE(waitForScript(web, kTitle, title));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->javascriptBridge()->pageReady(); }, 20000));
-    EXPECT_EQ(evaluateNow(web, width).toInt(), pageWidth);
+    EXPECT_TRUE(waitForEngine([&] { return screen->javascriptBridge()->pageReady(); }));
+    // The engine brings the page to its scale in its own time.
+    EXPECT_TRUE(waitForScript(web, width, pageWidth));
     EXPECT_FALSE(noticeOver(&web));
 
     ASSERT_TRUE(endRendererOf(web));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return noticeOver(&web) != nullptr; }, 10000));
+    ASSERT_TRUE(waitForEngine([&] { return noticeOver(&web) != nullptr; }));
     shoot(sized("article-renderer-ended"));
 
     rootNav()->popViewControllerAnimated(false);
@@ -255,23 +256,24 @@ TEST_P(RendererEndInEngine, AnOutsidePage)
     screen->urllink = server->baseUrl() + QStringLiteral("/web/page.html");
     rootNav()->pushViewController(screen, false);
     WebView &web = *screen->webV();
-    const QString heading = QStringLiteral("document.body ? document.body.textContent.length : 0");
-    // Whether the page shows its text; a page loading again may drop the question.
-    const auto shows = [&] { return evaluateWithin(web, heading, 2000).value_or(0).toInt() > 0; };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(); }, 30000)) << "the page engine did not start";
+    // Whether the page comes to show its text.
+    const auto shows = [&] {
+        return waitForScript(web, QStringLiteral("document.body ? document.body.textContent.length > 0 : false"), true);
+    };
+    ASSERT_TRUE(shows()) << "the page engine did not start";
 
     ASSERT_TRUE(endRendererOf(web));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(); }, 20000));
+    EXPECT_TRUE(shows());
     EXPECT_FALSE(noticeOver(&web));
 
     ASSERT_TRUE(endRendererOf(web));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return noticeOver(&web) != nullptr; }, 10000));
+    ASSERT_TRUE(waitForEngine([&] { return noticeOver(&web) != nullptr; }));
     shoot(sized("web-page-renderer-ended"));
 
     ASSERT_TRUE(web.noticeReloadButton());
     QTest::mouseClick(web.noticeReloadButton(), Qt::LeftButton);
     EXPECT_FALSE(noticeOver(&web));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(); }, 20000));
+    EXPECT_TRUE(shows());
     EXPECT_FALSE(noticeOver(&web));
 }
 
@@ -306,20 +308,20 @@ TEST_P(RendererEndInEngine, AnOutsidePageThatAnswersAfterItsNotice)
     screen->urllink = late.baseUrl() + QStringLiteral("/late.html");
     rootNav()->pushViewController(screen, false);
     WebView &web = *screen->webV();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 30000)) << "the page engine did not start";
+    ASSERT_TRUE(waitForEngine([&] { return asked == 1; })) << "the page engine did not start";
 
     ASSERT_TRUE(endRendererOf(web));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 2; }, 10000)) << "the page was not loaded again";
+    ASSERT_TRUE(waitForEngine([&] { return asked == 2; })) << "the page was not loaded again";
     ASSERT_TRUE(endRendererOf(web));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return noticeOver(&web) != nullptr; }, 10000));
+    ASSERT_TRUE(waitForEngine([&] { return noticeOver(&web) != nullptr; }));
     shoot(sized("web-page-late-notice"));
 
     answer = true;
     const QString mark = QStringLiteral("document.getElementById('mark') ? document.getElementById('mark').textContent : ''");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !noticeOver(&web); }, 10000)) << "the notice stayed";
-    EXPECT_TRUE(waitForScript(web, mark, QStringLiteral("港区新泊位投入运营"), 5000));
+    EXPECT_TRUE(waitForEngine([&] { return !noticeOver(&web); })) << "the notice stayed";
+    EXPECT_TRUE(waitForScript(web, mark, QStringLiteral("港区新泊位投入运营")));
     EXPECT_EQ(asked, 2);
-    QTest::qWait(100); // the page's first frame on screen
+    waitForPagesDrawn(delegate->getWindow());
     shoot(sized("web-page-late-shown"));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/core/Reachability.h"
 #include "shell/ClassRegistry.h"
 #include "shell/ZaravevViewController.h"
+#include "support/PageScripts.h"
 #include "support/AppTest.h"
 #include "ui/SegmentTableView.h"
 #include "viewers/InteractionViewController.h"
@@ -175,8 +176,8 @@ TEST_F(RowRoutingTest, EveryRowKindOfTheSampleColumnsOpensItsScreen)
             EXPECT_EQ(screen->property(it.key().toLatin1().constData()).toString(), it.value().toString()) << it.key().toStdString();
         if (auto *article = qobject_cast<GeneralNewsDetailsController *>(screen)) {
             // The article's page, once the engine has it (a shot of the bars alone otherwise).
-            if (QTest::qWaitFor([&] { return article->details() && article->javascriptBridge()->pageReady(); }, 20000))
-                QTest::qWait(300);
+            if (waitForEngine([&] { return article->details() && article->javascriptBridge()->pageReady(); }))
+                waitForPagesDrawn(delegate->getWindow());
         }
         shoot(QStringLiteral("row-route-%1.png").arg(QLatin1String(c.name)));
         if (is<AdvertNewsItemFrame>(*list->newsItemFrames()[row]))

@@ -36,7 +36,7 @@ protected:
     }
     QImage shoot(const QString &name)
     {
-        QTest::qWait(300); // let the page engine draw
+        waitForPagesDrawn(delegate->getWindow());
         const QImage image = delegate->getWindow()->grab().toImage();
         image.save(testOutputPath(name));
         return image;
@@ -45,7 +45,7 @@ protected:
     bool open(TemplateDetailScreen *screen, const std::function<bool()> &loaded)
     {
         rootNav()->pushViewController(screen, false);
-        return QTest::qWaitFor([&] { return loaded() && screen->javascriptBridge()->pageReady(); }, 30000);
+        return waitForEngine([&] { return loaded() && screen->javascriptBridge()->pageReady(); }) && waitForLaidOut(*screen->web());
     }
     static QWidget *input(TemplateDetailScreen *screen)
     {
@@ -56,7 +56,7 @@ protected:
     static void waitForPictures(TemplateDetailScreen *screen, const char *file = __builtin_FILE(), int line = __builtin_LINE())
     {
         for (ImageView *v : screen->imageViews())
-            if (!QTest::qWaitFor([v] { return !v || v->imageUrl().isEmpty() || !v->image().isNull(); }, 5000))
+            if (!waitForEngine([v] { return !v || v->imageUrl().isEmpty() || !v->image().isNull(); }))
                 ADD_FAILURE_AT(file, line) << "no picture within 5 s from " << v->imageUrl().toStdString();
     }
 };
@@ -90,16 +90,14 @@ TEST_F(TemplateDetailEndToEnd, BoardItemFromANewsRowIsLikedThroughItsPage)
     // The reader taps the page's like button: onClickZan() reaches the screen through the bridge.
     const QString before = screen->details()->zan.value_or(QString());
     ASSERT_TRUE(tapInPage(*screen->web(), input(screen), QStringLiteral("#sub a")));
-    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->isLike(); }, 10000));
+    ASSERT_TRUE(waitForEngine([screen] { return screen->isLike(); }));
     const QString after = QString::number(before.toInt() + 1);
     EXPECT_EQ(screen->details()->zan, after);
     ASSERT_EQ(server->requestsFor(QStringLiteral("zan")).size(), 1u);
     EXPECT_EQ(server->requestsFor(QStringLiteral("zan"))[0].form.value(QStringLiteral("isNews")), QStringLiteral("0"));
     EXPECT_TRUE(PoliticsDetailDao::isPoliticsZan(QStringLiteral("1002"), QStringLiteral("0")));
     // The page shows the new count once the screen told it.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return evaluateNow(*screen->web(), QStringLiteral("document.getElementById('sub_word').textContent")).toString() == after;
-    }, 10000));
+    EXPECT_TRUE(waitForScript(*screen->web(), QStringLiteral("document.getElementById('sub_word').textContent"), after));
 }
 
 TEST_F(TemplateDetailEndToEnd, PhotoPostAsTheFeedOpensIt)

@@ -39,7 +39,7 @@ protected:
     }
     static bool waitForPage(WebTabPage *page)
     {
-        return QTest::qWaitFor([page] { return page->bridge()->pageReady() && page->bridge()->loadsInProgress() == 0; }, 30000);
+        return waitForEngine([page] { return page->bridge()->pageReady() && page->bridge()->loadsInProgress() == 0; });
     }
     static QWidget *input(WebTabPage *page) { return qobject_cast<EngineWebView *>(page->web())->engineView()->focusProxy(); }
     int webPagesOpen() const
@@ -61,25 +61,17 @@ protected:
     ZaravevViewController *pushedPage()
     {
         NavigationController *nav = slider()->navigationController();
-        waitInStep([&] { return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr; }, 15000);
-        return qobject_cast<ZaravevViewController *>(nav->topViewController());
+        const bool pushed = waitForEngine([&] { return qobject_cast<ZaravevViewController *>(nav->topViewController()) != nullptr; },
+                                          appClock());
+        return pushed ? qobject_cast<ZaravevViewController *>(nav->topViewController()) : nullptr;
     }
-    // Waits up to `ms` for `done`, the app's clock keeping pace with the real one: the page
-    // engine answers in real time, and a reader's tap is good for a second of the app's time.
-    bool waitInStep(const std::function<bool()> &done, int ms)
+    // Lets the page's messages arrive and the app's pushes end: `ms` of the engine's own time.
+    void settle(int ms) { letEngineRun(ms, appClock()); }
+    // The app's clock following the engine's own time: a reader's tap is good for a second of the
+    // app's time, which is the engine's second to get the page's call through.
+    EngineTimeFollower appClock()
     {
-        for (int waited = 0; waited < ms; waited += 50) {
-            if (done())
-                return true;
-            QTest::qWait(50);
-            clock.advance(50);
-        }
-        return done();
-    }
-    // Lets the page's messages arrive and the app's pushes end.
-    void settle(int ms)
-    {
-        waitInStep([] { return false; }, ms);
+        return [this](qint64 ms) { clock.advance(ms); };
     }
 };
 
@@ -134,7 +126,7 @@ TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)
     shoot(QStringLiteral("epaper-today") + suffix);
 
     ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("#history")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bridge()->pageUrl().path() == QStringLiteral("/lzckdzb/history.html"); }, 15000));
+    ASSERT_TRUE(waitForEngine([&] { return page->bridge()->pageUrl().path() == QStringLiteral("/lzckdzb/history.html"); }));
     ASSERT_TRUE(waitForPage(page));
     EXPECT_TRUE(analytics.events().contains(QStringLiteral("ClickPaperHistory")));
     EXPECT_EQ(page->web()->title(), QStringLiteral("往期回顾"));
@@ -143,7 +135,7 @@ TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)
     // The edition of the day before yesterday, the last listed.
     ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("a:last-of-type")));
     const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->bridge()->pageUrl().query() == QStringLiteral("date=") + day; }, 15000));
+    ASSERT_TRUE(waitForEngine([&] { return page->bridge()->pageUrl().query() == QStringLiteral("date=") + day; }));
     ASSERT_TRUE(waitForPage(page));
     shoot(QStringLiteral("epaper-earlier-edition") + suffix);
 
@@ -186,7 +178,7 @@ TEST_F(WebTabsInEngineTest, OnlyTheGroupsPagesOpenScreensAndOnlyOneATap)
         SCOPED_TRACE(c.label);
         // The page itself moves on, as a link in it would take it.
         page->web()->evaluate(QStringLiteral("location.href = '%1';").arg(c.at));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->bridge()->pageUrl() == QUrl(c.at); }, 15000));
+        ASSERT_TRUE(waitForEngine([&] { return page->bridge()->pageUrl() == QUrl(c.at); }));
         ASSERT_TRUE(waitForPage(page));
         const int before = webPagesOpen();
         const qsizetype eventsBefore = analytics.events().size();

@@ -47,19 +47,19 @@ TEST_F(WebPageEngineTest, PartnerPageGetsTheReaderRunsItsHooksAndHearsBackAfterS
     EXPECT_TRUE(screen->paperTag());
     EXPECT_FALSE(screen->bridge()->spinner()->isVisible());
 
-    QTest::qWait(300); // let the compositor draw the page
+    waitForPagesDrawn(window);
     EXPECT_TRUE(window->grab().save(testOutputPath(QStringLiteral("web-page-screen.png"))));
 
     // The share button: the page's own share fields, its picture fetched in the background.
     screen->replyToToolBarAction(ZaravevViewController::ShareTag);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ShareSheet::visibleSheets().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitForEngine([] { return !ShareSheet::visibleSheets().isEmpty(); }));
     const ShareSheet::Content shared = ShareSheet::visibleSheets().first()->content();
     EXPECT_EQ(shared.text, QStringLiteral("为你心中的\"最美街巷\"投上一票赢取纪念明信片  ") + groupPage().toString()
                                + QStringLiteral("  分享自@鹭洲晨刊"));
     EXPECT_EQ(shared.title, QStringLiteral("汐城“最美街巷”市民投票"));
     EXPECT_FALSE(shared.image.isNull());
     clock.advance(ShareSheet::SlideMs);
-    QTest::qWait(100);
+    waitForPagesDrawn(window);
     EXPECT_TRUE(window->grab().save(testOutputPath(QStringLiteral("web-page-share-sheet.png"))));
     ShareSheet::visibleSheets().first()->cancel();
     clock.advance(ShareSheet::SlideMs);
@@ -67,7 +67,7 @@ TEST_F(WebPageEngineTest, PartnerPageGetsTheReaderRunsItsHooksAndHearsBackAfterS
     // Signed out, the vote button starts a sign-in; the page hears back once it is done.
     Preferences::instance().removeKeys({QStringLiteral("UID"), QStringLiteral("UserName"), QStringLiteral("token")});
     evaluateNow(*web, QStringLiteral("document.getElementById('vote').click()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !signIns.isEmpty(); }, 20000));
+    ASSERT_TRUE(waitForEngine([&] { return !signIns.isEmpty(); }));
     clock.advance(ViewController::PresentMs);
     signIns.first()->signIn(QStringLiteral("77"), QStringLiteral("海风"), QStringLiteral("tok"));
     ASSERT_TRUE(waitForScript(*web, QStringLiteral("page.loginBack !== null"), true));

@@ -4,8 +4,9 @@
 
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/WebView.h"
+#include "support/PageEngineTime.h"
 
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -15,13 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <functional>
 #include <memory>
-#include <optional>
 
-// Runs a script and waits up to `ms` for its value; nothing when the page has not answered (a page
-// whose renderer is starting again may drop a script).
-inline std::optional<QVariant> evaluateWithin(WebView &view, const QString &script, int ms)
+// Runs a script and waits for its value, within the suite's patience of the engine's own time
+// (see waitForEngine). A script the page has not answered fails the test at the caller's line
+// (null comes back): a page whose renderer ends drops the scripts it was asked.
+inline QVariant evaluateNow(WebView &view, const QString &script, const char *file = __builtin_FILE(),
+                            int line = __builtin_LINE())
 {
     // The answer may still come after the wait has given up.
     struct Answer
@@ -34,35 +36,76 @@ inline std::optional<QVariant> evaluateWithin(WebView &view, const QString &scri
         answer->value = v;
         answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return answer->done; }, ms))
-        return std::nullopt;
+    if (!waitForEngine([&] { return answer->done; }))
+        ADD_FAILURE_AT(file, line) << "the page did not answer: " << script.left(300).toStdString();
     return answer->value;
 }
 
-// Runs a script and waits for its value. A script the page has not answered within 5 s fails the
-// test at the caller's line (null comes back).
-inline QVariant evaluateNow(WebView &view, const QString &script, const char *file = __builtin_FILE(),
-                            int line = __builtin_LINE())
+// Asks the page `script` until an answer satisfies `accepts`, within the suite's patience of the
+// engine's own time: whether one did. Every answer counts, however late it comes. The script is
+// asked again a moment after each answer, and while none comes for a while: a page that is
+// loading, or whose renderer is starting again, may drop a script. `last` gets the last answer.
+[[nodiscard]] inline bool waitForAnswer(WebView &view, const QString &script,
+                                        const std::function<bool(const QVariant &)> &accepts, QVariant *last = nullptr)
 {
-    const std::optional<QVariant> value = evaluateWithin(view, script, 5000);
-    if (!value)
-        ADD_FAILURE_AT(file, line) << "the page did not answer within 5 s: " << script.left(300).toStdString();
-    return value.value_or(QVariant());
+    constexpr int AskedMs = 50;
+    constexpr int AskAgainMs = 2000;
+    struct Answers
+    {
+        bool accepted = false;
+        bool answered = false;
+        QVariant last;
+    };
+    auto answers = std::make_shared<Answers>();
+    QElapsedTimer asked;
+    const bool accepted = waitForEngine([&] {
+        if (answers->accepted)
+            return true;
+        if (!asked.isValid() || (answers->answered && asked.elapsed() >= AskedMs) || asked.elapsed() > AskAgainMs) {
+            answers->answered = false;
+            asked.start();
+            view.evaluate(script, [answers, accepts](const QVariant &v) {
+                answers->answered = true;
+                answers->last = v;
+                answers->accepted = answers->accepted || accepts(v);
+            });
+        }
+        return false;
+    });
+    if (last)
+        *last = answers->last;
+    return accepted;
 }
 
-// Polls a script until it yields `expected` (the engine answers in its own time, or drops a
-// script while its page loads): whether it did within the time.
-[[nodiscard]] inline bool waitForScript(WebView &view, const QString &script, const QVariant &expected,
-                                        int timeoutMs = 20000)
+// Asks the page `script` until it yields `expected` (see waitForAnswer): whether it did.
+[[nodiscard]] inline bool waitForScript(WebView &view, const QString &script, const QVariant &expected)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        const int ms = int(std::clamp<qint64>(deadline.remainingTime(), 1, 5000));
-        if (evaluateWithin(view, script, ms) == expected)
-            return true;
-        QTest::qWait(50);
+    return waitForAnswer(view, script, [expected](const QVariant &v) { return v == expected; });
+}
+
+// Waits until the page a view shows stands at the size the view shows it at: the engine brings a
+// new page to its zoom in its own time, on a busy machine after the page's load has ended.
+[[nodiscard]] inline bool waitForLaidOut(WebView &view)
+{
+    view.evaluateWhenLaidOut(QStringLiteral("window.laidOutForTest = true"));
+    return waitForScript(view, QStringLiteral("window.laidOutForTest === true"), true);
+}
+
+// Waits until every page shown in `window` has drawn what it last changed (two of its animation
+// frames have passed since the call), so that a grab of the window shows it. A view whose
+// renderer has ended shows no page.
+inline void waitForPagesDrawn(QWidget *window, const char *file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    static int shot = 0;
+    const QString drawn = QStringLiteral(
+        "(function (k) { var d = window.drawnForTest || (window.drawnForTest = {});"
+        " if (!(k in d)) { d[k] = false;"
+        "  requestAnimationFrame(function () { requestAnimationFrame(function () { d[k] = true; }); }); }"
+        " return d[k]; })(%1)").arg(++shot);
+    for (EngineWebView *view : window->findChildren<EngineWebView *>()) {
+        if (view->isVisible() && view->engineView()->page()->renderProcessPid() > 0 && !waitForScript(*view, drawn, true))
+            ADD_FAILURE_AT(file, line) << "a page did not draw";
     }
-    return false;
 }
 
 // A reader's tap (a real press and release of the mouse) on the first element matching
@@ -91,10 +134,10 @@ inline bool endRendererOf(WebView &view)
 {
     auto *engine = qobject_cast<EngineWebView *>(&view);
     QWebEnginePage *page = engine ? engine->engineView()->page() : nullptr;
-    if (!page || !QTest::qWaitFor([&] { return page->renderProcessPid() > 0; }, 10000))
+    if (!page || !waitForEngine([&] { return page->renderProcessPid() > 0; }))
         return false;
     const qint64 pid = page->renderProcessPid();
     if (::kill(pid_t(pid), SIGKILL) != 0)
         return false;
-    return QTest::qWaitFor([&] { return page->renderProcessPid() != pid; }, 10000);
+    return waitForEngine([&] { return page->renderProcessPid() != pid; });
 }

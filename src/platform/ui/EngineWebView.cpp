@@ -247,7 +247,8 @@ void EngineWebView::load(const QUrl &url)
     m_document = QUrl();
     forgetUnneededDocuments();
     m_programPage = false;
-    m_page->setZoomFactor(1.0);
+    m_zoom = 1.0;
+    m_page->setZoomFactor(m_zoom);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     m_page->load(url);
 }
@@ -263,7 +264,8 @@ void EngineWebView::loadHtml(const QString &html, const QUrl &baseUrl)
     // The app's documents are written for a phone's engine, which shows them at the scale their
     // viewport declares (the article pages' text size) and draws no scroll bars beside them; this
     // engine leaves both to the view.
-    m_page->setZoomFactor(ViewportMeta::initialScale(html));
+    m_zoom = ViewportMeta::initialScale(html);
+    m_page->setZoomFactor(m_zoom);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     // Served, not handed over as text: the engine caps a text page at 2 MB and shows nothing past it.
     m_document = documents().serve(html, baseUrl);
@@ -352,6 +354,24 @@ void EngineWebView::evaluate(const QString &script, ScriptResult done)
     } else {
         m_page->runJavaScript(script, QWebEngineScript::MainWorld);
     }
+}
+
+void EngineWebView::evaluateWhenLaidOut(const QString &script)
+{
+    // The page stands at its size when its width in its own pixels is the view's at the view's
+    // zoom (the engine rounds it to a whole pixel). A zoom that reaches the page later changes
+    // that width, and the page hears a resize.
+    static const QString whenLaidOut = QStringLiteral(
+        "(function (width, run) {"
+        " function standing() { return Math.abs(window.innerWidth - width) < 1; }"
+        " if (standing()) { run(); return; }"
+        " window.addEventListener('resize', function wait() {"
+        "  if (!standing()) return;"
+        "  window.removeEventListener('resize', wait);"
+        "  run();"
+        " });"
+        "})(%1, function () { %2; });");
+    evaluate(whenLaidOut.arg(m_view->width() / m_zoom, 0, 'g', 10).arg(script));
 }
 
 void EngineWebView::goBack() { m_page->triggerAction(QWebEnginePage::Back); }

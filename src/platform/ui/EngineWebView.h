@@ -38,6 +38,7 @@ public:
     void load(const QUrl &url) override;
     void loadHtml(const QString &html, const QUrl &baseUrl = QUrl()) override;
     void evaluate(const QString &script, ScriptResult done = {}) override;
+    void evaluateWhenLaidOut(const QString &script) override;
     void goBack() override;
     void goForward() override;
     bool canGoBack() const override;
@@ -81,4 +82,5 @@ private:
     bool m_rendererEnded = false; // the renderer ended since the last load started or was loaded again
     QUrl m_againUrl;            // the page the view loads again after its renderer ended
     quint64 m_asked = 0;        // pages the app has asked for
+    double m_zoom = 1.0;        // the zoom the view shows its latest page at
 };

@@ -25,6 +25,8 @@ public:
     void load(const QUrl &url) override;
     void loadHtml(const QString &html, const QUrl &baseUrl = QUrl()) override;
     void evaluate(const QString &script, ScriptResult done = {}) override;
+    // The fake page has no layout: it always stands at its size, and the script is evaluated.
+    void evaluateWhenLaidOut(const QString &script) override { evaluate(script); }
     void goBack() override;
     void goForward() override;
     bool canGoBack() const override { return m_index > 0; }

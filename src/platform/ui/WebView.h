@@ -80,6 +80,12 @@ public:
     // Runs a script in the page; `done` gets its value (invalid when there is none). The result
     // may arrive later than the call returns.
     virtual void evaluate(const QString &script, ScriptResult done = {}) = 0;
+    // Runs a script in the shown page once the page stands at the size the view shows it at (its
+    // zoom): at once when it does, else when the engine has laid it out at that size. The engine
+    // brings a new page to the view's zoom in its own time, on a busy machine after the page's
+    // load has ended; what reads or moves the page's layout waits for that. Nothing runs in a page
+    // that gives way to another first.
+    virtual void evaluateWhenLaidOut(const QString &script) = 0;
     virtual void goBack() = 0;
     virtual void goForward() = 0;
     virtual bool canGoBack() const = 0;

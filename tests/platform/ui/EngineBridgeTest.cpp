@@ -98,7 +98,7 @@ TEST_F(EngineBridgeTest, PartnerPageReceivesTheUserJsonAndRunsItsHooks)
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().headers.value(QStringLiteral("user-agent")), agent);
 
-    QTest::qWait(200); // let the compositor draw the last changes
+    waitForPagesDrawn(&container);
     EXPECT_TRUE(container.grab().toImage().save(testOutputPath(QStringLiteral("partner-page.png"))));
 
     // The app calls a handler of the page.
@@ -108,7 +108,7 @@ TEST_F(EngineBridgeTest, PartnerPageReceivesTheUserJsonAndRunsItsHooks)
     // Following the page's link: the old page hears onUnLoad first, the new one gets the bridge.
     const int finishedBefore = screen.finished;
     evaluateNow(*view, QStringLiteral("document.getElementById('next').click()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.finished > finishedBefore && bridge.pageReady(); }, 20000));
+    ASSERT_TRUE(waitForEngine([&] { return screen.finished > finishedBefore && bridge.pageReady(); }));
     EXPECT_EQ(view->currentUrl().path(), QStringLiteral("/partner/result.html"));
     EXPECT_EQ(evaluateNow(*view, QStringLiteral("sessionStorage.getItem('unloads')")).toString(), QStringLiteral("1"));
     EXPECT_TRUE(waitForScript(*view, QStringLiteral("typeof QiyuBridge"), QStringLiteral("object")));
@@ -130,7 +130,7 @@ TEST_F(EngineBridgeTest, RequestsThatMustNotLoadAreConsumedWithoutLoadEvents)
     DesktopHandler desktop;
     QDesktopServices::setUrlHandler(QStringLiteral("weixin"), &desktop, "open");
     view->load(QUrl(server().baseUrl() + QStringLiteral("/partner/vote.html")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.pageReady(); }, 20000));
+    ASSERT_TRUE(waitForEngine([&] { return bridge.pageReady(); }));
     screen.events.clear();
     screen.asked.clear();
 
@@ -144,7 +144,7 @@ TEST_F(EngineBridgeTest, RequestsThatMustNotLoadAreConsumedWithoutLoadEvents)
         "};"
         "(function () { var f = document.createElement('iframe'); f.style.display = 'none';"
         "  document.body.appendChild(f); f.src = 'qiyubridge://queue'; })();"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitForEngine([&] { return !got.isEmpty(); }));
     EXPECT_EQ(got, QStringList{QStringLiteral("http://127.0.0.1/app")});
     EXPECT_EQ(evaluateNow(*view, QStringLiteral("window.fetched")).toInt(), 1);
     EXPECT_TRUE(screen.asked.isEmpty()) << "the screen never sees the bridge's own requests";
@@ -153,10 +153,10 @@ TEST_F(EngineBridgeTest, RequestsThatMustNotLoadAreConsumedWithoutLoadEvents)
     // for the screen and the bridge no load took place.
     screen.refusePath = QStringLiteral("result");
     evaluateNow(*view, QStringLiteral("location.href = 'weixin://dl/chat'"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.asked.size() == 1; }, 10000));
+    ASSERT_TRUE(waitForEngine([&] { return screen.asked.size() == 1; }));
     evaluateNow(*view, QStringLiteral("document.getElementById('next').click()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.asked.size() == 2; }, 10000));
-    QTest::qWait(500);
+    ASSERT_TRUE(waitForEngine([&] { return screen.asked.size() == 2; }));
+    letEngineRun(500);
     EXPECT_TRUE(desktop.opened.isEmpty());
     EXPECT_TRUE(screen.events.isEmpty()) << screen.events.join(u',').toStdString();
     EXPECT_EQ(view->currentUrl().path(), QStringLiteral("/partner/vote.html"));

@@ -61,7 +61,7 @@ protected:
         const Loads &loads = loadsOf(view);
         const qsizetype before = loads.finished + loads.failures.size();
         view.loadHtml(html, base);
-        return QTest::qWaitFor([&] { return loads.finished + loads.failures.size() > before; }, 60000);
+        return waitForEngine([&] { return loads.finished + loads.failures.size() > before; });
     }
     // The address the engine loads the view's document from.
     static QUrl engineUrl(EngineWebView &view) { return view.engineView()->page()->requestedUrl(); }
@@ -145,9 +145,16 @@ TEST_F(EngineDocument, APageWhoseRendererEndsIsLoadedAgainOnceThenSaidNotShown)
         return StandInReply::raw("<html><body><p id=\"mark\">外部网页</p></body></html>", "text/html; charset=utf-8");
     });
     const QString markText = QStringLiteral("document.getElementById('mark') ? document.getElementById('mark').textContent : ''");
-    // A page still loading when its renderer ends: its script holds the load for a while.
-    const QString slowDocument = QStringLiteral("<p id=\"mark\">快讯</p><script>var until = Date.now() + 1500;"
-                                                " while (Date.now() < until) {}</script>");
+    // A page still loading when its renderer ends: its picture's server holds the picture back,
+    // and with it the page's load; asked again (the page loading again), it refuses it.
+    std::atomic<int> pictureAsked{0};
+    ScriptedHttpServer pictures([&](ScriptedHttpServer::Connection &con) {
+        if (++pictureAsked == 1)
+            con.hold();
+        else
+            con.send(ScriptedHttpServer::head(404, {"Content-Length: 0", "Connection: close"}));
+    });
+    const QString slowDocument = QStringLiteral("<p id=\"mark\">快讯</p><img src=\"%1/held.png\"/>").arg(pictures.baseUrl());
     struct Case { const char *name; bool document; bool whileLoading; QString mark; };
     const Case cases[] = {
         {"the app's document", true, false, QStringLiteral("本报讯")},
@@ -160,8 +167,7 @@ TEST_F(EngineDocument, APageWhoseRendererEndsIsLoadedAgainOnceThenSaidNotShown)
         Loads &loads = loadsOf(*view);
         if (c.whileLoading) {
             view->loadHtml(slowDocument, kBase);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return loads.started > 0; }, 30000)) << "the page engine did not start";
-            QTest::qWait(300);
+            ASSERT_TRUE(waitForEngine([&] { return loads.started > 0 && pictureAsked > 0; })) << "the page engine did not start";
             ASSERT_EQ(loads.finished, 0);
         } else {
             if (c.document)
@@ -169,13 +175,13 @@ TEST_F(EngineDocument, APageWhoseRendererEndsIsLoadedAgainOnceThenSaidNotShown)
             else
                 view->load(QUrl(server().baseUrl() + QStringLiteral("/outside.html")));
             ASSERT_TRUE(waitForScript(*view, markText, c.mark)) << "the page engine did not start";
-            ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished > 0; }, 30000));
+            ASSERT_TRUE(waitForEngine([&] { return loads.finished > 0; }));
         }
 
         // Once: the page loads again by itself, and shows.
         const qsizetype finished = loads.finished;
         ASSERT_TRUE(endRendererOf(*view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return loads.finished > finished || !loads.failures.isEmpty(); }, 30000));
+        ASSERT_TRUE(waitForEngine([&] { return loads.finished > finished || !loads.failures.isEmpty(); }));
         EXPECT_TRUE(waitForScript(*view, markText, c.mark));
         EXPECT_EQ(loads.failures, QStringList());
         EXPECT_FALSE(view->documentFailed());
@@ -183,13 +189,13 @@ TEST_F(EngineDocument, APageWhoseRendererEndsIsLoadedAgainOnceThenSaidNotShown)
 
         // Twice: the page is not shown, and the view says so.
         ASSERT_TRUE(endRendererOf(*view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.failures.isEmpty(); }, 30000));
+        ASSERT_TRUE(waitForEngine([&] { return !loads.failures.isEmpty(); }));
         EXPECT_EQ(loads.failures, QStringList{WebView::RendererEndedError});
         EXPECT_EQ(view->documentFailed(), c.document);
         ASSERT_EQ(bool(view->notice()), !c.document);
         // ... and leaves it at that.
         const qsizetype started = loads.started;
-        QTest::qWait(500);
+        letEngineRun(500);
         EXPECT_EQ(loads.started, started);
         EXPECT_EQ(loads.failures.size(), 1);
 
@@ -260,14 +266,14 @@ TEST_F(EngineDocument, AnOutsidePageLoadedAgainShowsWhatItsLateServerAnswers)
         if (c.showsFirst)
             ASSERT_TRUE(waitForScript(*view, markText, QStringLiteral("外部网页"))) << "the page engine did not start";
         else
-            ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 30000)) << "the page engine did not start";
+            ASSERT_TRUE(waitForEngine([&] { return asked == 1; })) << "the page engine did not start";
 
         ASSERT_TRUE(endRendererOf(*view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 2; }, 10000)) << "the page was not loaded again";
+        ASSERT_TRUE(waitForEngine([&] { return asked == 2; })) << "the page was not loaded again";
         QStringList failures;
         if (c.ends == 2) {
             ASSERT_TRUE(endRendererOf(*view));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return view->notice() != nullptr; }, 10000));
+            ASSERT_TRUE(waitForEngine([&] { return view->notice() != nullptr; }));
             failures << WebView::RendererEndedError;
         }
         EXPECT_EQ(loads.failures, failures);
@@ -275,11 +281,11 @@ TEST_F(EngineDocument, AnOutsidePageLoadedAgainShowsWhatItsLateServerAnswers)
         const qsizetype finished = loads.finished;
         answer = true;
         if (c.answers) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return loads.finished > finished; }, 10000)) << "the load's end was not heard";
+            EXPECT_TRUE(waitForEngine([&] { return loads.finished > finished; })) << "the load's end was not heard";
             EXPECT_FALSE(view->notice());
-            EXPECT_TRUE(waitForScript(*view, markText, QStringLiteral("外部网页"), 5000));
+            EXPECT_TRUE(waitForScript(*view, markText, QStringLiteral("外部网页")));
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return loads.failures.size() > failures.size(); }, 10000))
+            EXPECT_TRUE(waitForEngine([&] { return loads.failures.size() > failures.size(); }))
                 << "the load's failure was not heard";
             EXPECT_TRUE(view->notice());
             EXPECT_EQ(loads.finished, finished);
@@ -299,7 +305,7 @@ TEST_F(EngineDocument, ADocumentThatCannotBeShownIsKnownToHaveFailed)
     const QUrl served = engineUrl(*view);
     ASSERT_EQ(served.scheme(), QLatin1String(DocumentScheme::kName));
     EngineWebView::documents().withdraw(served);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loads.failures.isEmpty(); }, 60000)) << "the page engine did not start";
+    ASSERT_TRUE(waitForEngine([&] { return !loads.failures.isEmpty(); })) << "the page engine did not start";
     EXPECT_TRUE(view->documentFailed());
 
     // Two documents one after the other: the first never shows, the second does.
@@ -326,7 +332,7 @@ TEST_F(EngineDocument, ADocumentIsServedOnlyWhileItsViewNeedsIt)
     const QUrl second = engineUrl(*view);
     EXPECT_TRUE(EngineWebView::documents().serves(first));
     EXPECT_TRUE(EngineWebView::documents().serves(second));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsOf(*view).finished == 2; }, 60000));
+    ASSERT_TRUE(waitForEngine([&] { return loadsOf(*view).finished == 2; }));
     EXPECT_FALSE(EngineWebView::documents().serves(first));
     EXPECT_TRUE(EngineWebView::documents().serves(second));
 
@@ -370,13 +376,13 @@ TEST_F(EngineDocument, NoPageReachesTheAppsDocuments)
     });
     const QUrl outsidePage(server().baseUrl() + QStringLiteral("/outside.html"));
     outside->load(outsidePage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loadsOf(*outside).finished > 0; }, 30000));
+    ASSERT_TRUE(waitForEngine([&] { return loadsOf(*outside).finished > 0; }));
     evaluateNow(*outside, attempts);
     EXPECT_TRUE(waitForScript(*outside, outcome, refused));
     EXPECT_TRUE(waitForScript(*outside, frameUnmoved, true));
     evaluateNow(*outside, QStringLiteral("location.href = '%1';").arg(address));
     outside->load(served); // the app itself opens only web pages in an outside page's view
-    QTest::qWait(500);
+    letEngineRun(500);
     EXPECT_EQ(outside->currentUrl(), outsidePage);
 
     // Another document of the app, in a view of its own.
@@ -404,4 +410,42 @@ TEST_F(EngineDocument, DocumentsReadNoLocalFiles)
     EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('own').naturalWidth > 0"), true));
     EXPECT_TRUE(waitForScript(*view, QStringLiteral("document.getElementById('local').complete"), true));
     EXPECT_EQ(evaluateNow(*view, QStringLiteral("document.getElementById('local').naturalWidth")).toInt(), 0);
+}
+
+// What reads or moves a page's layout runs once the page stands at the scale the view shows it
+// at: at once when it does; when the engine brings the page to that scale only after its load
+// has ended (as on a busy machine; the test holds the page at another zoom), then, and once.
+TEST_F(EngineDocument, AScriptAboutTheLayoutRunsOnceThePageStandsAtItsScale)
+{
+    EngineWebView *view = newView();
+    QWebEnginePage *page = view->engineView()->page();
+    const QString scaled = QStringLiteral("<html><head><meta name=\"viewport\" content=\"width=device-width, initial-scale=1.6\"/>"
+                                          "</head><body><p>正文</p></body></html>");
+    const QString ranAt = QStringLiteral("JSON.stringify(window.ranAt || [])");
+    const QString run = QStringLiteral("window.ranAt = (window.ranAt || []).concat([window.innerWidth])");
+    const int width = qRound(view->width() / 1.6);
+
+    ASSERT_TRUE(loadAndWait(*view, scaled)) << "the page engine did not start";
+    ASSERT_TRUE(waitForScript(*view, QStringLiteral("window.innerWidth"), width));
+    view->evaluateWhenLaidOut(run);
+    EXPECT_EQ(evaluateNow(*view, ranAt).toString(), QStringLiteral("[%1]").arg(width));
+
+    view->loadHtml(scaled, kBase);
+    page->setZoomFactor(1.0);
+    const qsizetype finished = loadsOf(*view).finished;
+    ASSERT_TRUE(waitForEngine([&] { return loadsOf(*view).finished > finished; }));
+    ASSERT_EQ(evaluateNow(*view, QStringLiteral("window.innerWidth")).toInt(), view->width());
+    view->evaluateWhenLaidOut(run);
+    // The page runs scripts in their order: the one asked before this has had its turn.
+    EXPECT_EQ(evaluateNow(*view, ranAt).toString(), QStringLiteral("[]"));
+    page->setZoomFactor(1.6);
+    EXPECT_TRUE(waitForScript(*view, ranAt, QStringLiteral("[%1]").arg(width)));
+    // Later sizes of the page run nothing more: the test hears each resize after the view's wait
+    // would have.
+    evaluateNow(*view, QStringLiteral("window.heard = 0; window.addEventListener('resize', function () { heard = innerWidth; }); 0"));
+    for (const double zoom : {1.0, 1.6}) {
+        page->setZoomFactor(zoom);
+        ASSERT_TRUE(waitForScript(*view, QStringLiteral("window.heard"), qRound(view->width() / zoom)));
+    }
+    EXPECT_EQ(evaluateNow(*view, ranAt).toString(), QStringLiteral("[%1]").arg(width));
 }
