@@ -1262,6 +1262,11 @@ class SoundAndPictures : public VideoPlayerTest, public ::testing::WithParamInte
 protected:
     static constexpr qint64 BoundMs = 40;
 
+    // One sound server for all the clips: the app looks for its sound device once.
+    static void SetUpTestSuite() { s_sound = std::make_unique<SoundServer>(); }
+    static void TearDownTestSuite() { s_sound.reset(); }
+    static inline std::unique_ptr<SoundServer> s_sound;
+
     // One play of the clip on `sound`: what falls short of it, or nothing; and what was measured.
     std::string play(SoundServer &sound, std::string &measured)
     {
@@ -1333,7 +1338,7 @@ protected:
 
 TEST_P(SoundAndPictures, KeepOneClock)
 {
-    SoundServer sound;
+    SoundServer &sound = *s_sound;
     ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
     constexpr int kPlays = 3;
     std::string shortOf = "not played";
