@@ -1,21 +1,22 @@
 #pragma once
 // The page engine's own time, for the tests that wait on it (header only).
 
+#include "platform/ui/ThreadWaits.h"
 #include "support/ProcessWatch.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 
 #include <algorithm>
 #include <functional>
 #include <utility>
 
-// The time that has passed since the start, less the longest that a thread of the page engine
-// stood waiting for a processor: the threads of this process (where the engine's browser side
-// runs and the app builds its pages) and of the processes it started (the engine's renderers).
+// The time that has passed since the start, less what the page engine stood waiting for a
+// processor: at each look, the most that any of its threads waited since the last (the threads of
+// this process, where the engine's browser side runs and the app builds its pages, and of the
+// processes it started: the engine's renderers and the helper that starts them), a thread found
+// ready to run that has not run since the last look counting as waiting all along (`ThreadWaits`).
 // A large page takes the engine seconds of work; on a machine kept busy by other work those
 // seconds stretch, and only this time says how long the engine has had to do it.
 class PageEngineTime
@@ -30,57 +31,48 @@ public:
     void restart()
     {
         m_since.start();
-        m_waitedAtStart.clear();
-        m_longestWaitNs = 0;
-        sample();
+        m_waits = ThreadWaits();
+        m_lookedAtMs = 0;
+        m_ownMs = 0;
+        look();
     }
     qint64 ms()
     {
-        if (m_sampled.elapsed() >= SampleMs)
-            sample();
-        return std::max<qint64>(0, m_since.elapsed() - m_longestWaitNs / 1000000);
+        if (m_since.elapsed() - m_lookedAtMs >= LookEveryMs)
+            look();
+        return m_ownMs;
     }
 
 private:
-    static constexpr int SampleMs = 100;
+    static constexpr int LookEveryMs = 100;
 
-    void sample()
+    void look()
     {
-        m_sampled.start();
+        QHash<qint64, ThreadWaits::Thread> threads;
         QList<qint64> pids{QCoreApplication::applicationPid()};
         for (qsizetype i = 0; i < pids.size(); ++i) {
-            const QString tasks = QStringLiteral("/proc/%1/task").arg(pids[i]);
-            for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                QFile children(tasks + u'/' + tid + QStringLiteral("/children"));
+            const QHash<qint64, ThreadWaits::Thread> own = ThreadWaits::threadsOf(pids[i]);
+            for (auto thread = own.begin(); thread != own.end(); ++thread) {
+                threads.insert(thread.key(), thread.value());
+                QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pids[i]).arg(thread.key()));
                 if (children.open(QIODevice::ReadOnly))
                     for (const QByteArray &child : children.readAll().simplified().split(' '))
                         if (const qint64 pid = child.toLongLong(); pid > 0)
                             pids << pid;
-                // schedstat: time on a processor, time waiting in its run queue (ns), time
-                // slices. A thread counts from when it is first seen.
-                QFile stat(tasks + u'/' + tid + QStringLiteral("/schedstat"));
-                if (!stat.open(QIODevice::ReadOnly))
-                    continue;
-                const qint64 waited = stat.readAll().simplified().split(' ').value(1).toLongLong();
-                const QString thread = QString::number(pids[i]) + u'/' + tid;
-                const auto start = m_waitedAtStart.constFind(thread);
-                if (start == m_waitedAtStart.cend())
-                    m_waitedAtStart.insert(thread, waited);
-                else
-                    m_longestWaitNs = std::max(m_longestWaitNs, waited - *start);
             }
         }
+        const qint64 now = m_since.elapsed();
+        const qint64 passed = now - m_lookedAtMs;
+        m_ownMs += passed - m_waits.look(threads, passed);
+        m_lookedAtMs = now;
     }
 
     QElapsedTimer m_since;
-    QElapsedTimer m_sampled;
-    QHash<QString, qint64> m_waitedAtStart; // per thread, what it had waited when first seen
-    qint64 m_longestWaitNs = 0;
+    ThreadWaits m_waits;
+    qint64 m_lookedAtMs = 0;
+    qint64 m_ownMs = 0;
 };
 
-// Hands `follow` the page engine's own time as it passes (see PageEngineTime), in steps: a test's
-// manual clock that follows it gives what the app times (a reader's tap is good for a second of
-// the app's clock) the engine's time to happen in, however busy the machine.
 using EngineTimeFollower = std::function<void(qint64 stepMs)>;
 
 // Runs the event loop until `enough` says so of the engine's own time so far, `follow` hearing

@@ -8,7 +8,6 @@
 #include "platform/ui/VideoSound.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -95,28 +94,6 @@ std::optional<Memory> memoryOf(qint64 pid)
         return status.mid(at + qsizetype(qstrlen(name)), end - at - qsizetype(qstrlen(name))).trimmed().split(' ').value(0).toLongLong();
     };
     return Memory{field("VmRSS:"), field("VmHWM:")};
-}
-
-// Each thread of a process: its time run and waited for a processor, and whether it is ready
-// to run now.
-QHash<qint64, ThreadWaits::Thread> threadsOf(qint64 pid)
-{
-    QHash<qint64, ThreadWaits::Thread> threads;
-    const QByteArray tasks = "/proc/" + QByteArray::number(pid) + "/task";
-    for (const QString &tid : QDir(QString::fromLatin1(tasks)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QByteArray task = tasks + '/' + tid.toLatin1();
-        // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
-        const std::optional<QByteArray> times = kernelText<128>(task + "/schedstat");
-        // stat: its number, (its name), its state.
-        const std::optional<QByteArray> stat = kernelText<512>(task + "/stat");
-        if (!times || !stat)
-            continue;
-        const QList<QByteArray> fields = times->simplified().split(' ');
-        const qsizetype named = stat->lastIndexOf(')');
-        threads.insert(tid.toLongLong(), {fields.value(0).toLongLong(), fields.value(1).toLongLong() / 1000000,
-                                          named >= 0 && stat->mid(named + 2, 1) == "R"});
-    }
-    return threads;
 }
 
 // What the process's environment holds: nothing, but in a sanitizer build the sanitizers'
@@ -583,7 +560,7 @@ void MoviePlayer::watch()
     // waiting for a processor meanwhile.
     const qint64 now = Scheduler::current().nowMs();
     const qint64 passed = qMax<qint64>(0, now - std::exchange(m_watchedAtMs, now));
-    const qint64 waited = m_threadWaits.look(threadsOf(m_pid), passed);
+    const qint64 waited = m_threadWaits.look(ThreadWaits::threadsOf(m_pid), passed);
     m_readyMs += waited;
     // Its words go on whatever its decoder does: one that says it plays, with the bytes it needs,
     // and whose time stands still is stuck.

@@ -21,6 +21,9 @@ public:
     // meanwhile (at most `passedMs`).
     qint64 look(const QHash<qint64, Thread> &threads, qint64 passedMs);
 
+    // Each thread of process `pid` now, by its number (none when the process is gone).
+    static QHash<qint64, Thread> threadsOf(qint64 pid);
+
 private:
     QHash<qint64, Thread> m_last;
 };

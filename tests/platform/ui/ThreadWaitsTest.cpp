@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Threads = QHash<qint64, ThreadWaits::Thread>;
@@ -46,6 +48,17 @@ TEST(ThreadWaits, TheMostAnyThreadWaitedSinceTheLastLook)
             waited = waits.look(threads, passed);
         EXPECT_EQ(waited, c.waited);
     }
+}
+
+// The system's figures of a process's threads: this one is among them, running as it reads them,
+// with the time it has run; a process that has gone has none.
+TEST(ThreadWaits, TheSystemsFiguresOfAProcesssThreads)
+{
+    const QHash<qint64, ThreadWaits::Thread> own = ThreadWaits::threadsOf(::getpid());
+    ASSERT_TRUE(own.contains(::gettid()));
+    EXPECT_TRUE(own.value(::gettid()).runnable);
+    EXPECT_GT(own.value(::gettid()).runNs, 0);
+    EXPECT_TRUE(ThreadWaits::threadsOf(-1).isEmpty());
 }
 
 }
