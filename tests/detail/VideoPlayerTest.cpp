@@ -1367,6 +1367,51 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A video process kept from the processors for a while (stopped for 1.5 s just after the first
+// flash of a clip with a beep at 1, 2 and 3 s) sent no sound meanwhile: the reader has heard what
+// it sent and no more, so when it goes on its clock goes on from there and none of its sound is
+// left out as late: every beep is heard, and every flash shown is with its beep.
+TEST_F(VideoPlayerTest, AVideoProcessHeldUpLosesNoSoundAndKeepsItsClock)
+{
+    SoundServer sound;
+    ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
+    const QString path = QStringLiteral("/video/sync-flash-beep.mp4");
+    server->onPath(path, [](const RecordedRequest &) { return StandInReply::raw(fixture("sync-flash-beep.mp4"), "video/mp4"); });
+    finished = 0;
+    const size_t recordedBefore = sound.samples().size();
+    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + path));
+    const auto flashes = [&] {
+        std::vector<qint64> flashUs;
+        for (size_t i = 1; i < record.taken.size(); ++i)
+            if (record.taken[i].second && !record.taken[i - 1].second)
+                flashUs.push_back(record.taken[i].first);
+        return flashUs;
+    };
+    ASSERT_TRUE(waitInItsOwnTime(player, [&] { return !flashes().empty() || !player || player->playbackEnded(); }, kPatienceMs));
+    ASSERT_TRUE(player && !player->playbackEnded() && record.pid > 0) << says(player).toStdString();
+    ::kill(pid_t(record.pid), SIGSTOP);
+    waitAsTimePasses([] { return false; }, 1500);
+    ::kill(pid_t(record.pid), SIGCONT);
+    EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs));
+    EXPECT_EQ(player ? says(player) : QString(), QString());
+    EXPECT_EQ(finished, 1);
+    close(player);
+    const qint64 endUs = monotonicUs();
+    EXPECT_TRUE(waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs));
+
+    std::vector<qint64> beepUs;
+    for (qint64 start : beepStarts(sound.samples(), recordedBefore))
+        beepUs.push_back(sound.sampleUs(start));
+    EXPECT_EQ(beepUs.size(), 3u) << "beeps heard";
+    for (const qint64 flash : flashes()) {
+        qint64 nearestMs = std::numeric_limits<qint64>::max();
+        for (const qint64 beep : beepUs)
+            if (std::abs(beep - flash) / 1000 < std::abs(nearestMs))
+                nearestMs = (beep - flash) / 1000;
+        EXPECT_LE(std::abs(nearestMs), 40) << "a flash " << nearestMs << " ms from the nearest beep";
+    }
+}
+
 // Where the sound device stands still or goes away mid-way, the pictures go on by the system's
 // clock, the player is not taken for stuck, and it closes as the video ends, not after what the
 // device was given would have played.

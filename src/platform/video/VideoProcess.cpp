@@ -252,6 +252,12 @@ int64_t VideoProcess::step(int64_t steady)
     if (m_started && !m_paused && !awaitingSound && picture && !heardLately
         && m_clock.now(steady) - picture->positionMs > kLateMs)
         m_clock.set(picture->positionMs, steady);
+    // A process kept from the processors for a while has sent no sound meanwhile: the reader has
+    // heard what was sent and no more, so where sound waits to go the clock goes on from the end
+    // of what was sent, and none of it is left out as late.
+    if (m_started && !m_paused && soundKeepsTime() && (m_queue.nextSound() || !m_soundLeft.empty())
+        && m_clock.now(steady) > m_soundSentUntilMs)
+        m_clock.set(m_soundSentUntilMs, steady);
     // The decoder skips pictures behind the clock only while the sound keeps it; otherwise the
     // clock waits for them as above, and a picture skipped would leave the app waiting for the next.
     m_clock.bySound = heardLately;
