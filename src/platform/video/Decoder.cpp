@@ -568,13 +568,13 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                 av_packet_free(&packet);
                 continue;
             }
+            const bool hadPacket = packet != nullptr;
             const Next decoded = decode(r.pictures, r.pictureFrame, packet);
+            av_packet_free(&packet); // also when the decoding stops here
             if (decoded == Next::Stop)
                 return;
-            if (packet) {
-                av_packet_free(&packet);
+            if (hadPacket)
                 continue;
-            }
             if (decoded == Next::Elsewhere)
                 continue;
             // The end of the file, or as far as it could be read.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include <csignal>
@@ -73,9 +74,11 @@ TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndASessionOfItsOwn)
         EXPECT_EQ(terminalOf(pid), 0);
         EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)).toStdString(), "/");
         EXPECT_NE(QDir::currentPath(), QStringLiteral("/"));
+        // Killed, it goes by itself once its end has come.
+        QPointer<SpawnedProcess> killed(process);
         process->kill();
         ::close(hold[1]);
-        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); }, ProcessWatch::PatienceMs));
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid) && !killed; }, ProcessWatch::PatienceMs));
     }
 }
 
