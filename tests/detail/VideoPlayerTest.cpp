@@ -1179,11 +1179,13 @@ TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
         }, c.soundTenths * 100 + kPatienceMs));
         EXPECT_EQ(player ? says(player) : QString(), QString());
         EXPECT_EQ(finished, 1);
-        EXPECT_TRUE(record.sound);
         EXPECT_GE(record.pictures, c.pictures);
         // The time counted on to the sound's end, the last picture shown meanwhile.
         EXPECT_GE(position, c.soundTenths * 100 - 500);
         close(player);
+        // It played with sound (its device is found as the first sound comes, which may be after
+        // a clip's only picture: the player says so to the end).
+        EXPECT_TRUE(record.sound);
         waitAsTimePasses([] { return false; }, 300);
         if (ear) {
             const std::string tenths = ear->heard();
