@@ -1249,6 +1249,47 @@ Loudness loudness(const std::vector<qint16> &samples, size_t from)
 // A machine so busy that the player falls behind drops pictures (and, at 3840 × 2160, breaks the
 // sound) to keep the clock, as it should: such a play is played again, three times at most, and
 // one of them must show all.
+// Clips played to their end on the test's sound server, what the app showed and what was heard.
+class VideoSoundTest : public VideoPlayerTest
+{
+protected:
+    // The player of fixture `file`, served at /video/<file>.
+    QPointer<VideoPlayerViewController> presentClip(const char *file)
+    {
+        const QString path = QStringLiteral("/video/") + QLatin1String(file);
+        server->onPath(path, [file](const RecordedRequest &) { return StandInReply::raw(fixture(file), "video/mp4"); });
+        finished = 0;
+        return presentRecorded(QUrl(server->baseUrl() + path));
+    }
+    // It plays to its end and closes itself, saying nothing; the ear has heard past that.
+    void playsToItsEnd(QPointer<VideoPlayerViewController> &player, SoundServer &sound)
+    {
+        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs));
+        EXPECT_EQ(player ? says(player) : QString(), QString());
+        EXPECT_EQ(finished, 1);
+        close(player);
+        const qint64 endUs = monotonicUs();
+        EXPECT_TRUE(waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs));
+    }
+    // When the app took each white picture after one that was not.
+    std::vector<qint64> flashesTaken() const
+    {
+        std::vector<qint64> flashUs;
+        for (size_t i = 1; i < record.taken.size(); ++i)
+            if (record.taken[i].second && !record.taken[i - 1].second)
+                flashUs.push_back(record.taken[i].first);
+        return flashUs;
+    }
+    // When each beep recorded from sample `from` on started.
+    static std::vector<qint64> beepsHeard(const SoundServer &sound, size_t from)
+    {
+        std::vector<qint64> beepUs;
+        for (qint64 start : beepStarts(sound.samples(), from))
+            beepUs.push_back(sound.sampleUs(start));
+        return beepUs;
+    }
+};
+
 struct SyncClip
 {
     const char *name;
@@ -1259,7 +1300,7 @@ struct SyncClip
 };
 void PrintTo(const SyncClip &clip, std::ostream *out) { *out << clip.name; }
 
-class SoundAndPictures : public VideoPlayerTest, public ::testing::WithParamInterface<SyncClip>
+class SoundAndPictures : public VideoSoundTest, public ::testing::WithParamInterface<SyncClip>
 {
 protected:
     static constexpr qint64 BoundMs = 40;
@@ -1273,26 +1314,11 @@ protected:
     std::string play(SoundServer &sound, std::string &measured)
     {
         const SyncClip &c = GetParam();
-        const QString path = QStringLiteral("/video/") + QLatin1String(c.file);
-        server->onPath(path, [c](const RecordedRequest &) { return StandInReply::raw(fixture(c.file), "video/mp4"); });
-        finished = 0;
         const size_t recordedBefore = sound.samples().size();
-        QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + path));
-        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs));
-        EXPECT_EQ(player ? says(player) : QString(), QString());
-        EXPECT_EQ(finished, 1);
-        close(player);
-        // The ear has heard past the end.
-        const qint64 endUs = monotonicUs();
-        EXPECT_TRUE(waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs));
-
-        std::vector<qint64> flashUs;
-        for (size_t i = 1; i < record.taken.size(); ++i)
-            if (record.taken[i].second && !record.taken[i - 1].second)
-                flashUs.push_back(record.taken[i].first);
-        std::vector<qint64> beepUs;
-        for (qint64 start : beepStarts(sound.samples(), recordedBefore))
-            beepUs.push_back(sound.sampleUs(start));
+        QPointer<VideoPlayerViewController> player = presentClip(c.file);
+        playsToItsEnd(player, sound);
+        const std::vector<qint64> flashUs = flashesTaken();
+        const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
         if (c.toneMs) {
             // Heard whole, and without a break.
             const Loudness tone = loudness(sound.samples(), recordedBefore);
@@ -1373,39 +1399,22 @@ INSTANTIATE_TEST_SUITE_P(
 // flash of a clip with a beep at 1, 2 and 3 s) sent no sound meanwhile: the reader has heard what
 // it sent and no more, so when it goes on its clock goes on from there and none of its sound is
 // left out as late: every beep is heard, and every flash shown is with its beep.
-TEST_F(VideoPlayerTest, AVideoProcessHeldUpLosesNoSoundAndKeepsItsClock)
+TEST_F(VideoSoundTest, AVideoProcessHeldUpLosesNoSoundAndKeepsItsClock)
 {
     SoundServer sound;
     ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
-    const QString path = QStringLiteral("/video/sync-flash-beep.mp4");
-    server->onPath(path, [](const RecordedRequest &) { return StandInReply::raw(fixture("sync-flash-beep.mp4"), "video/mp4"); });
-    finished = 0;
     const size_t recordedBefore = sound.samples().size();
-    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + path));
-    const auto flashes = [&] {
-        std::vector<qint64> flashUs;
-        for (size_t i = 1; i < record.taken.size(); ++i)
-            if (record.taken[i].second && !record.taken[i - 1].second)
-                flashUs.push_back(record.taken[i].first);
-        return flashUs;
-    };
-    ASSERT_TRUE(waitInItsOwnTime(player, [&] { return !flashes().empty() || !player || player->playbackEnded(); }, kPatienceMs));
+    QPointer<VideoPlayerViewController> player = presentClip("sync-flash-beep.mp4");
+    ASSERT_TRUE(waitInItsOwnTime(player, [&] { return !flashesTaken().empty() || !player || player->playbackEnded(); }, kPatienceMs));
     ASSERT_TRUE(player && !player->playbackEnded() && record.pid > 0) << says(player).toStdString();
     ::kill(pid_t(record.pid), SIGSTOP);
     waitAsTimePasses([] { return false; }, 1500);
     ::kill(pid_t(record.pid), SIGCONT);
-    EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs));
-    EXPECT_EQ(player ? says(player) : QString(), QString());
-    EXPECT_EQ(finished, 1);
-    close(player);
-    const qint64 endUs = monotonicUs();
-    EXPECT_TRUE(waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs));
+    playsToItsEnd(player, sound);
 
-    std::vector<qint64> beepUs;
-    for (qint64 start : beepStarts(sound.samples(), recordedBefore))
-        beepUs.push_back(sound.sampleUs(start));
+    const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
     EXPECT_EQ(beepUs.size(), 3u) << "beeps heard";
-    for (const qint64 flash : flashes()) {
+    for (const qint64 flash : flashesTaken()) {
         qint64 nearestMs = std::numeric_limits<qint64>::max();
         for (const qint64 beep : beepUs)
             if (std::abs(beep - flash) / 1000 < std::abs(nearestMs))
