@@ -51,7 +51,6 @@ protected:
     // Real time bounds the wait only far beyond (the test program's own limit is near).
     bool waitInItsOwnTime(QPointer<VideoPlayerViewController> player, const std::function<bool()> &done, qint64 ms)
     {
-        constexpr int kRealLimitMs = 240000;
         qint64 had = 0;
         qint64 last = -1;
         const MoviePlayer *counted = nullptr;
@@ -71,7 +70,7 @@ protected:
                 had += now - last;
             last = now;
             return (outOfPatience = had >= ms);
-        }, kRealLimitMs);
+        }, ProcessWatch::RealLimitMs);
         return ended && !outOfPatience;
     }
 

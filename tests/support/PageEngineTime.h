@@ -1,7 +1,7 @@
 #pragma once
 // The page engine's own time, for the tests that wait on it (header only).
 
-#include "platform/ui/ThreadWaits.h"
+#include "platform/core/ThreadWaits.h"
 #include "support/ProcessWatch.h"
 
 #include <QCoreApplication>
@@ -22,10 +22,6 @@
 class PageEngineTime
 {
 public:
-    // Real time bounds a wait in the engine's time only far beyond, where the test program's own
-    // limit is.
-    static constexpr int RealLimitMs = 8 * ProcessWatch::PatienceMs;
-
     PageEngineTime() { restart(); }
 
     void restart()
@@ -86,7 +82,7 @@ inline void runInEngineTime(const std::function<bool(qint64 engineMs)> &enough, 
         if (follow && now > followed)
             follow(now - std::exchange(followed, now));
         return enough(now);
-    }, PageEngineTime::RealLimitMs);
+    }, ProcessWatch::RealLimitMs);
 }
 
 // Waits for `done`, the event loop running meanwhile, until the page engine has had the suite's

@@ -1,8 +1,9 @@
 #pragma once
 // Looking at processes a test started, from outside (header only).
 
+#include "platform/core/ThreadWaits.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -17,6 +18,9 @@ namespace ProcessWatch {
 // How long a test waits for what must come: long enough for a machine kept busy by other work;
 // a test that passes never waits it out.
 constexpr int PatienceMs = 30000;
+// Real time bounds a wait counted in a process's own time, or a program's start (the system's
+// time, not its own), only far beyond: the test program's own limit is near.
+constexpr int RealLimitMs = 8 * PatienceMs;
 
 // The process has ended: gone, or dead and not yet reaped.
 inline bool ended(qint64 pid)
@@ -75,9 +79,10 @@ inline bool waitUntil(const std::function<bool()> &done, int ms = PatienceMs)
     return true;
 }
 
-// How much of its own time a process has had since this was made: the real time passed less the
-// most any of its threads stood ready to run, waiting for a processor (the kernel's schedstat). A
-// process below the window's priority on a machine kept busy gets little of the processors: only
+// How much of its own time a process has had since this was made: the real time passed less, at
+// each look, the most any of its threads stood ready to run, waiting for a processor (a thread
+// found ready that has not run since the last look counting as waiting all along: `ThreadWaits`).
+// A process below the window's priority on a machine kept busy gets little of the processors: only
 // its own time says how long it has had to do what a test waits for.
 class OwnTime
 {
@@ -85,41 +90,28 @@ public:
     explicit OwnTime(qint64 pid) : m_pid(pid)
     {
         m_clock.start();
-        m_readyAtStart = readyMs();
+        m_waits.look(ThreadWaits::threadsOf(pid), 0);
     }
 
     // Its own time, as of the last look while it ran.
     qint64 elapsedMs()
     {
-        const QHash<qint64, qint64> ready = readyMs();
-        if (ready.isEmpty())
-            return m_last; // it has ended
-        qint64 waited = 0;
-        for (auto thread = ready.begin(); thread != ready.end(); ++thread)
-            waited = std::max(waited, thread.value() - m_readyAtStart.value(thread.key(), 0));
-        m_last = std::max(m_last, m_clock.elapsed() - waited);
-        return m_last;
+        const QHash<qint64, ThreadWaits::Thread> threads = ThreadWaits::threadsOf(m_pid);
+        if (threads.isEmpty())
+            return m_own; // it has ended
+        const qint64 now = m_clock.elapsed();
+        const qint64 passed = now - m_lookedAtMs;
+        m_own += passed - m_waits.look(threads, passed);
+        m_lookedAtMs = now;
+        return m_own;
     }
 
 private:
-    // How long each thread has stood ready to run, in ms.
-    QHash<qint64, qint64> readyMs() const
-    {
-        QHash<qint64, qint64> ready;
-        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_pid);
-        for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat(tasks + u'/' + tid + QStringLiteral("/schedstat"));
-            // On a processor, waiting in its run queue (ns), time slices.
-            if (stat.open(QIODevice::ReadOnly))
-                ready.insert(tid.toLongLong(), stat.readAll().simplified().split(' ').value(1).toLongLong() / 1000000);
-        }
-        return ready;
-    }
-
     qint64 m_pid;
     QElapsedTimer m_clock;
-    QHash<qint64, qint64> m_readyAtStart;
-    qint64 m_last = 0;
+    ThreadWaits m_waits;
+    qint64 m_lookedAtMs = 0;
+    qint64 m_own = 0;
 };
 
 // Waits for `done`, the event loop running meanwhile, until `ownMs` (the most of their own time
@@ -127,9 +119,8 @@ private:
 // beyond (a test program's own limit is near).
 inline bool waitInOwnTime(const std::function<bool()> &done, const std::function<qint64()> &ownMs, int ms = PatienceMs)
 {
-    constexpr int kRealLimitMs = 240000;
     bool outOfPatience = false;
-    const bool ended = waitUntil([&] { return done() || (outOfPatience = ownMs() >= ms); }, kRealLimitMs);
+    const bool ended = waitUntil([&] { return done() || (outOfPatience = ownMs() >= ms); }, RealLimitMs);
     return ended && !outOfPatience;
 }
 

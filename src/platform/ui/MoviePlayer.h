@@ -8,7 +8,7 @@
 #include <QSize>
 
 #include "platform/media/VideoWire.h"
-#include "platform/ui/ThreadWaits.h"
+#include "platform/core/ThreadWaits.h"
 #include "platform/ui/VideoClock.h"
 
 #include <deque>

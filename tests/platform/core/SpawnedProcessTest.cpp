@@ -58,7 +58,7 @@ TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndASessionOfItsOwn)
         EXPECT_TRUE(process->isRunning());
         bool started = false;
         QObject::connect(process, &SpawnedProcess::started, [&] { started = true; });
-        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return started; }));
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return started; }, ProcessWatch::RealLimitMs)); // its start is the system's time
         const pid_t pid = pid_t(process->pid());
         ASSERT_GT(pid, 0);
         char stands = 0;

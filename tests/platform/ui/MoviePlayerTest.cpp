@@ -170,7 +170,7 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         qint64 pid = 0;
         QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
         player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
-        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }));
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }, ProcessWatch::RealLimitMs)); // its start is the system's time
         qint64 endedAfterMs = -1;
         for (qint64 moved = 0; moved <= 2 * MoviePlayer::StillMs && outcome == Outcome::None; moved += 100) {
             const qint64 heard = player.position();
@@ -220,7 +220,7 @@ TEST_F(MoviePlayerTest, PicturesSentAheadShowAtTheirTimeOnTheAppsClock)
         qint64 pid = 0;
         QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
         player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
-        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }));
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }, ProcessWatch::RealLimitMs)); // its start is the system's time
         player.tellCame(1000, 1000, true, false);
         EXPECT_TRUE(ProcessWatch::waitUntil([&] {
             return outcome != Outcome::None || (!c.ends && !shown.empty() && shown.back().first == 3);

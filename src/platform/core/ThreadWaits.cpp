@@ -1,4 +1,4 @@
-#include "platform/ui/ThreadWaits.h"
+#include "platform/core/ThreadWaits.h"
 
 #include <QDir>
 #include <QFile>
