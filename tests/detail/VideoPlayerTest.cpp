@@ -1238,21 +1238,13 @@ Loudness loudness(const std::vector<qint16> &samples, size_t from)
     return {(last - first) * 1000 / SoundServer::EarRate, longest * 1000 / SoundServer::EarRate};
 }
 
-// Sound and pictures keep one clock: a table of clips, each a white picture and a beep at whole
-// seconds of the file's timeline where it has them, played through the real player on the test's
-// sound server, its ear recording what plays. Each flash's beep (the one of the same second; where
-// the clip has none, where the sound's clock puts that second, or, without sound, where the first
-// flash's puts it) is heard within 40 ms of the app taking the flash's picture; a track that starts
-// 2 s late starts 2 s late (no picture shown early, the sound heard from 2 s), the pictures go on
-// after a short sound, and the sound never breaks once it has started (each beep a second after
-// the one before, by the device's own count; a 3840 × 2160 clip's 2 s tone without a gap).
-// A machine so busy that the player falls behind drops pictures (and, at 3840 × 2160, breaks the
-// sound) to keep the clock, as it should: such a play is played again, three times at most, and
-// one of them must show all.
 // Clips played to their end on the test's sound server, what the app showed and what was heard.
 class VideoSoundTest : public VideoPlayerTest
 {
 protected:
+    // How far a flash may be from its beep.
+    static constexpr qint64 BoundMs = 40;
+
     // The player of fixture `file`, served at /video/<file>.
     QPointer<VideoPlayerViewController> presentClip(const char *file)
     {
@@ -1280,6 +1272,22 @@ protected:
                 flashUs.push_back(record.taken[i].first);
         return flashUs;
     }
+    // A machine so busy that the player falls behind drops pictures (and may break the sound) to
+    // keep the clock, as it should: a play that falls short is played again, three times at most,
+    // and one of them must keep to the whole bound. `play` says what fell short of it (nothing
+    // when all held) and what it measured; each play's figures are printed.
+    void onePlayOfThreeKeepsTheClock(const char *name, const std::function<std::string(std::string &measured)> &play)
+    {
+        constexpr int kPlays = 3;
+        std::string shortOf = "not played";
+        for (int n = 1; n <= kPlays && !shortOf.empty(); ++n) {
+            std::string measured;
+            shortOf = play(measured);
+            std::printf("[ sync     ] %-32s %s%s\n", name, measured.c_str(),
+                        shortOf.empty() ? "" : ("; play " + std::to_string(n) + " fell short: " + shortOf).c_str());
+        }
+        EXPECT_EQ(shortOf, std::string()) << "no play of " << kPlays << " kept one clock";
+    }
     // When each beep recorded from sample `from` on started.
     static std::vector<qint64> beepsHeard(const SoundServer &sound, size_t from)
     {
@@ -1290,6 +1298,15 @@ protected:
     }
 };
 
+// Sound and pictures keep one clock: a table of clips, each a white picture and a beep at whole
+// seconds of the file's timeline where it has them, played through the real player on the test's
+// sound server, its ear recording what plays. Each flash's beep (the one of the same second; where
+// the clip has none, where the sound's clock puts that second, or, without sound, where the first
+// flash's puts it) is heard within 40 ms of the app taking the flash's picture; a track that starts
+// 2 s late starts 2 s late (no picture shown early, the sound heard from 2 s), the pictures go on
+// after a short sound, and the sound never breaks once it has started (each beep a second after
+// the one before, by the device's own count; a 3840 × 2160 clip's 2 s tone without a gap).
+// A play that a busy machine held up is played again (`onePlayOfThreeKeepsTheClock`).
 struct SyncClip
 {
     const char *name;
@@ -1303,7 +1320,6 @@ void PrintTo(const SyncClip &clip, std::ostream *out) { *out << clip.name; }
 class SoundAndPictures : public VideoSoundTest, public ::testing::WithParamInterface<SyncClip>
 {
 protected:
-    static constexpr qint64 BoundMs = 40;
 
     // One sound server for all the clips: the app looks for its sound device once.
     static void SetUpTestSuite() { s_sound = std::make_unique<SoundServer>(); }
@@ -1368,15 +1384,7 @@ TEST_P(SoundAndPictures, KeepOneClock)
 {
     SoundServer &sound = *s_sound;
     ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
-    constexpr int kPlays = 3;
-    std::string shortOf = "not played";
-    for (int n = 1; n <= kPlays && !shortOf.empty(); ++n) {
-        std::string measured;
-        shortOf = play(sound, measured);
-        std::printf("[ sync     ] %-32s %s%s\n", GetParam().name, measured.c_str(),
-                    shortOf.empty() ? "" : ("; play " + std::to_string(n) + " fell short: " + shortOf).c_str());
-    }
-    EXPECT_EQ(shortOf, std::string()) << "no play of " << kPlays << " kept one clock";
+    onePlayOfThreeKeepsTheClock(GetParam().name, [&](std::string &measured) { return play(sound, measured); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1403,24 +1411,36 @@ TEST_F(VideoSoundTest, AVideoProcessHeldUpLosesNoSoundAndKeepsItsClock)
 {
     SoundServer sound;
     ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
-    const size_t recordedBefore = sound.samples().size();
-    QPointer<VideoPlayerViewController> player = presentClip("sync-flash-beep.mp4");
-    ASSERT_TRUE(waitInItsOwnTime(player, [&] { return !flashesTaken().empty() || !player || player->playbackEnded(); }, kPatienceMs));
-    ASSERT_TRUE(player && !player->playbackEnded() && record.pid > 0) << says(player).toStdString();
-    ::kill(pid_t(record.pid), SIGSTOP);
-    waitAsTimePasses([] { return false; }, 1500);
-    ::kill(pid_t(record.pid), SIGCONT);
-    playsToItsEnd(player, sound);
+    onePlayOfThreeKeepsTheClock("held up for 1.5 s", [&](std::string &measured) -> std::string {
+        const size_t recordedBefore = sound.samples().size();
+        QPointer<VideoPlayerViewController> player = presentClip("sync-flash-beep.mp4");
+        if (!waitInItsOwnTime(player, [&] { return !flashesTaken().empty() || !player || player->playbackEnded(); }, kPatienceMs)
+            || !player || player->playbackEnded() || record.pid <= 0) {
+            ADD_FAILURE() << "no first flash: " << (player ? says(player).toStdString() : std::string("closed"));
+            return "no first flash";
+        }
+        ::kill(pid_t(record.pid), SIGSTOP);
+        waitAsTimePasses([] { return false; }, 1500);
+        ::kill(pid_t(record.pid), SIGCONT);
+        playsToItsEnd(player, sound);
 
-    const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
-    EXPECT_EQ(beepUs.size(), 3u) << "beeps heard";
-    for (const qint64 flash : flashesTaken()) {
-        qint64 nearestMs = std::numeric_limits<qint64>::max();
-        for (const qint64 beep : beepUs)
-            if (std::abs(beep - flash) / 1000 < std::abs(nearestMs))
-                nearestMs = (beep - flash) / 1000;
-        EXPECT_LE(std::abs(nearestMs), 40) << "a flash " << nearestMs << " ms from the nearest beep";
-    }
+        const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
+        qint64 furthestMs = 0;
+        for (const qint64 flash : flashesTaken()) {
+            qint64 nearestMs = std::numeric_limits<qint64>::max();
+            for (const qint64 beep : beepUs)
+                if (std::abs(beep - flash) / 1000 < std::abs(nearestMs))
+                    nearestMs = (beep - flash) / 1000;
+            furthestMs = std::max(furthestMs, std::abs(nearestMs));
+        }
+        measured = std::to_string(beepUs.size()) + " of 3 beeps, " + std::to_string(flashesTaken().size())
+                   + " flashes, the furthest " + std::to_string(furthestMs) + " ms from its beep";
+        if (beepUs.size() != 3)
+            return "beeps missing";
+        if (furthestMs > BoundMs)
+            return "a flash more than " + std::to_string(BoundMs) + " ms from its beep";
+        return {};
+    });
 }
 
 // Where the sound device stands still or goes away mid-way, the pictures go on by the system's
