@@ -1,7 +1,9 @@
 #include "platform/core/ThreadWaits.h"
 
-#include <QDir>
-#include <QFile>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -19,24 +21,45 @@ qint64 ThreadWaits::look(const QHash<qint64, Thread> &threads, qint64 passedMs)
     return std::clamp<qint64>(waited, 0, std::max<qint64>(0, passedMs));
 }
 
+namespace {
+
+// A small text of the kernel's about a thread, read at once (nothing when it is gone): the player
+// looks ten times a second, so no more than a read.
+QByteArray kernelText(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return n > 0 ? QByteArray(text, n) : QByteArray();
+}
+
+}
+
 QHash<qint64, ThreadWaits::Thread> ThreadWaits::threadsOf(qint64 pid)
 {
     QHash<qint64, Thread> threads;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
-        QFile schedstat(tasks + u'/' + tid + QStringLiteral("/schedstat"));
-        // stat: its number, (its name), its state.
-        QFile stat(tasks + u'/' + tid + QStringLiteral("/stat"));
-        if (!schedstat.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+    const QByteArray tasks = "/proc/" + QByteArray::number(pid) + "/task";
+    DIR *dir = ::opendir(tasks.constData());
+    if (!dir)
+        return threads;
+    while (const dirent *entry = ::readdir(dir)) {
+        const qint64 tid = std::atoll(entry->d_name);
+        if (tid <= 0)
             continue;
-        const QList<QByteArray> fields = schedstat.read(128).simplified().split(' ');
-        const QByteArray state = stat.read(512);
+        const QByteArray task = tasks + '/' + entry->d_name;
+        // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
+        const QList<QByteArray> fields = kernelText(task + "/schedstat").simplified().split(' ');
+        // stat: its number, (its name), its state.
+        const QByteArray state = kernelText(task + "/stat");
         const qsizetype named = state.lastIndexOf(')');
         if (fields.size() < 2 || named < 0)
             continue; // gone meanwhile
-        threads.insert(tid.toLongLong(), {fields.value(0).toLongLong(), fields.value(1).toLongLong() / 1000000,
-                                          state.mid(named + 2, 1) == "R"});
+        threads.insert(tid, {fields.value(0).toLongLong(), fields.value(1).toLongLong() / 1000000,
+                             state.mid(named + 2, 1) == "R"});
     }
+    ::closedir(dir);
     return threads;
 }

@@ -27,7 +27,11 @@ QRect VideoPictureView::pictureRect() const
 void VideoPictureView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Black only where the picture does not cover: each picture is painted once.
+    const QRect picture = pictureRect();
+    painter.setClipRegion(QRegion(rect()).subtracted(picture));
     painter.fillRect(rect(), Qt::black);
+    painter.setClipping(false);
     if (!m_picture.isNull())
-        painter.drawImage(pictureRect().topLeft(), m_picture);
+        painter.drawImage(picture.topLeft(), m_picture);
 }

@@ -45,7 +45,8 @@ QAudioFormat soundFormat()
     return f;
 }
 
-constexpr int kFeedEveryMs = 10;
+// The device holds BufferMs: fed this often, it never runs dry, and the thread wakes little.
+constexpr int kFeedEveryMs = 25;
 // How often the time heard is told while the sound plays.
 constexpr qint64 kTellEveryUs = 50000;
 
