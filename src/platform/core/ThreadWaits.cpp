@@ -1,9 +1,9 @@
 #include "platform/core/ThreadWaits.h"
 
+#include "platform/core/KernelText.h"
+
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -21,23 +21,6 @@ qint64 ThreadWaits::look(const QHash<qint64, Thread> &threads, qint64 passedMs)
     return std::clamp<qint64>(waited, 0, std::max<qint64>(0, passedMs));
 }
 
-namespace {
-
-// A small text of the kernel's about a thread, read at once (nothing when it is gone): the player
-// looks ten times a second, so no more than a read.
-QByteArray kernelText(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    char text[512];
-    const ssize_t n = ::read(fd, text, sizeof text);
-    ::close(fd);
-    return n > 0 ? QByteArray(text, n) : QByteArray();
-}
-
-}
-
 QHash<qint64, ThreadWaits::Thread> ThreadWaits::threadsOf(qint64 pid)
 {
     QHash<qint64, Thread> threads;
@@ -51,9 +34,9 @@ QHash<qint64, ThreadWaits::Thread> ThreadWaits::threadsOf(qint64 pid)
             continue;
         const QByteArray task = tasks + '/' + entry->d_name;
         // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
-        const QList<QByteArray> fields = kernelText(task + "/schedstat").simplified().split(' ');
+        const QList<QByteArray> fields = kernelText<128>(task + "/schedstat").value_or(QByteArray()).simplified().split(' ');
         // stat: its number, (its name), its state.
-        const QByteArray state = kernelText(task + "/stat");
+        const QByteArray state = kernelText<512>(task + "/stat").value_or(QByteArray());
         const qsizetype named = state.lastIndexOf(')');
         if (fields.size() < 2 || named < 0)
             continue; // gone meanwhile

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
+#include "platform/core/KernelText.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/SpawnedProcess.h"
 #include "platform/media/VideoWire.h"
@@ -65,20 +66,6 @@ struct Memory
     qint64 residentKb = 0;
     qint64 peakKb = 0;
 };
-// A small text of the kernel's about a process, read at once (nothing when it is gone).
-template <size_t Size>
-std::optional<QByteArray> kernelText(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char text[Size];
-    const ssize_t n = ::read(fd, text, sizeof text);
-    ::close(fd);
-    if (n <= 0)
-        return std::nullopt;
-    return QByteArray(text, n);
-}
 
 std::optional<Memory> memoryOf(qint64 pid)
 {
