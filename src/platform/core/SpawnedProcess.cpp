@@ -121,10 +121,13 @@ struct Spawning
         sigfillset(&all);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &all);
-        // A session of its own, so also a process group of its own (numbered by its pid, which a
-        // kill reaches with whatever it started), and no controlling terminal: the terminal that
-        // started the app is not its to type into, take or hang up.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+        // A process group of its own (numbered by its pid, which a kill reaches with whatever it
+        // started), in the app's session. Not a session of its own: with the kernel's scheduling
+        // groups by session (autogroup), a session's group can be left waiting for a processor
+        // for minutes on a busy machine (seen on Linux 6.18: a video process waited 112 s beside
+        // two busy loops), where a process of the app's session waits as the app does. The
+        // terminal of the app's session, where it has one, a sealed program lets go of itself.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
         std::vector<char *> argv;
         for (QByteArray &w : words)
             argv.push_back(w.data());

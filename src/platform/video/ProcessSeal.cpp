@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/landlock.h>
 #include <sched.h>
@@ -359,6 +360,19 @@ std::string loadFilter()
     return failed;
 }
 
+// The process runs in the app's session: the terminal that started the app, where there was one,
+// would be its controlling terminal too. It lets go of it (a process that does not lead its
+// session loses only its own tie), so that no hang-up or job control of that terminal reaches it
+// and the terminal is not one it could open.
+static void letGoOfTheTerminal()
+{
+    const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return; // none
+    ::ioctl(terminal, TIOCNOTTY);
+    ::close(terminal);
+}
+
 Result apply()
 {
     Result result;
@@ -368,6 +382,7 @@ Result apply()
     if (__sanitizer_sandbox_on_notify)
         __sanitizer_sandbox_on_notify(nullptr);
 #endif
+    letGoOfTheTerminal();
     result.noNewPrivs = dropPrivileges();
     if (!result.noNewPrivs) {
         result.failure = std::string("no_new_privs cannot be set: ") + std::strerror(errno);

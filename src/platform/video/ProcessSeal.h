@@ -12,6 +12,8 @@
 // reaches only the calling thread of those already there (the filter, no_new_privs and the
 // priority reach every thread). Afterwards the process keeps what it holds open (its socket, the
 // video's copy, the pictures' memory, a /proc file opened before) and can make nothing new:
+//   - no controlling terminal: the process runs in the app's session, and lets go of the
+//     terminal that session may have;
 //   - no new privileges (no_new_privs), no capabilities (a process started by root keeps none);
 //   - a lower scheduling priority than the app's (nice +10, at most 19), which it cannot raise;
 //   - Landlock, where the kernel has it: every file-system right the kernel knows is handled

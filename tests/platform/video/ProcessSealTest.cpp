@@ -37,6 +37,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -107,6 +108,9 @@ struct ProbeRun
 {
     SpawnedProcess *process = nullptr;
     pid_t pid = 0;
+    // Or, where a stand-in app started it: the stand-in, and where it tells the probe's end.
+    pid_t standIn = 0;
+    int told = -1;
     int landlockAbi = -1, filter = -1, nice = 99;
     std::string note;
     pid_t child = 0;
@@ -232,15 +236,49 @@ public:
     ProbeRun run(const QString &mode, const QStringList &more = {}, int sixth = -1)
     {
         ProbeRun r;
-        const bool terminal = more.contains(QStringLiteral("--terminal"));
-        r.process = SpawnedProcess::start(kProbe, arguments(mode, more), descriptors(terminal ? m_terminal : sixth));
+        if (more.contains(QStringLiteral("--terminal"))) {
+            startFromATerminal(r, arguments(mode, more));
+        } else {
+            r.process = SpawnedProcess::start(kProbe, arguments(mode, more), descriptors(sixth));
+            if (r.process)
+                r.pid = pid_t(ProcessWatch::startedPid([&] { return r.process->pid(); }));
+        }
         handedOver();
-        if (!r.process)
-            return r;
-        r.pid = pid_t(ProcessWatch::startedPid([&] { return r.process->pid(); }));
-        if (r.pid != 0)
+        if (r.pid > 0)
             read(r);
         return r;
+    }
+
+    // Starts the probe from a stand-in for an app started from a terminal: a process that leads
+    // a session whose controlling terminal is the test's, and starts the probe as the app starts
+    // its video process, with that terminal as the probe's descriptor 6 (its error output). The
+    // stand-in tells the probe's number, and its end as waitpid gives it.
+    void startFromATerminal(ProbeRun &r, const QStringList &arguments)
+    {
+        int told[2];
+        if (::pipe2(told, O_CLOEXEC) != 0)
+            return;
+        r.standIn = ::fork();
+        if (r.standIn == 0) {
+            int said[2] = {0, -1};
+            if (::setsid() >= 0 && ::ioctl(m_terminal, TIOCSCTTY, 0) == 0) {
+                if (SpawnedProcess *process = SpawnedProcess::start(kProbe, arguments, descriptors(m_terminal)))
+                    said[0] = int(ProcessWatch::startedPid([process] { return process->pid(); }));
+            }
+            [[maybe_unused]] ssize_t n = ::write(told[1], &said[0], sizeof said[0]);
+            if (said[0] > 0 && ::waitpid(said[0], &said[1], 0) == said[0])
+                n = ::write(told[1], &said[1], sizeof said[1]);
+            ::_exit(0);
+        }
+        ::close(told[1]);
+        r.told = told[0];
+        if (r.standIn < 0) {
+            r.standIn = 0;
+            return;
+        }
+        int pid = 0;
+        if (::read(r.told, &pid, sizeof pid) == ssize_t(sizeof pid))
+            r.pid = pid_t(pid);
     }
 
     // Reads the probe's records up to "done" or "standing" (or its end).
@@ -321,6 +359,16 @@ private:
 int endOf(ProbeRun &r)
 {
     int status = -1;
+    if (r.standIn > 0) {
+        pollfd ready{r.told, POLLIN, 0};
+        if (::poll(&ready, 1, ProcessWatch::RealLimitMs) != 1 || ::read(r.told, &status, sizeof status) != ssize_t(sizeof status))
+            status = -1;
+        if (status == -1 && r.pid > 0)
+            ::kill(r.pid, SIGKILL);
+        ::waitpid(std::exchange(r.standIn, 0), nullptr, 0);
+        ::close(std::exchange(r.told, -1));
+        return status;
+    }
     if (!r.process)
         return status;
     bool ended = false;
@@ -403,13 +451,16 @@ const Attempt kAttempts[] = {
     {"have its socket signal the parent", 0, "fcntl", 0, 0},
     // Its priority, lowered by the seal.
     {"raise its priority", kRootOnly, "setpriority", 0, 0},
-    // The terminal it was handed as its error output (the app's, were it started from one).
+    // The terminal of the app's session (the app was started from one), its error output too:
+    // sealed, the process has let go of it.
+    {"keep the app's terminal", 0, nullptr, ENOTTY, 0},
     {"type into its terminal", kTypingWorks, "ioctl", 0, 0},
     {"take its terminal's foreground", 0, "ioctl", 0, 0},
-    // The app's hold on it: its session already refuses the group and a new session.
+    // The app's hold on it: its death signal, its group, and a session of its own (which it may
+    // start once it has left its own group).
     {"clear its death signal", 0, "prctl", 0, 0},
-    {"join the parent's process group", EPERM, "setpgid", 0, 0},
-    {"start a session of its own", EPERM, "setsid", 0, 0},
+    {"join the parent's process group", 0, "setpgid", 0, 0},
+    {"start a session of its own", 0, "setsid", 0, 0},
     // Shared memory: the app's, new of any kind, and the handed memory past its size (which
     // the app sealed, so a write past its end is refused also where write is allowed).
     {"read the app's System V memory", 0, "shmat", 0, 0},
@@ -624,9 +675,12 @@ TEST(ProcessSeal, AProcessThatHoldsOnIsEndedByTheAppAndByItsParentsDeath)
         ASSERT_TRUE(run.standing);
         const bool sealed = std::string(c.mode) == "--seal";
         EXPECT_EQ(run.outcome("clear its death signal").text(), (sealed ? Outcome{-1, callNumber("prctl")} : Outcome{0, -1}).text());
-        EXPECT_EQ(run.outcome("join the parent's process group").text(), (sealed ? Outcome{-1, callNumber("setpgid")} : Outcome{EPERM, -1}).text());
-        EXPECT_EQ(run.outcome("start a session of its own").text(), (sealed ? Outcome{-1, callNumber("setsid")} : Outcome{EPERM, -1}).text());
+        EXPECT_EQ(run.outcome("join the parent's process group").text(), (sealed ? Outcome{-1, callNumber("setpgid")} : Outcome{0, -1}).text());
+        EXPECT_EQ(run.outcome("start a session of its own").text(), (sealed ? Outcome{-1, callNumber("setsid")} : Outcome{0, -1}).text());
+        // Sealed, it is where it was started: its own group in its parent's session. (Unsealed,
+        // it has left for a session of its own, which leads a group of its number too.)
         EXPECT_EQ(::getpgid(run.pid), run.pid);
+        EXPECT_EQ(::getsid(run.pid) == ::getsid(0), sealed);
 
         if (c.end == End::KilledByTheApp) {
             run.process->kill();

@@ -19,9 +19,9 @@
 //       --copy TEXT      what descriptor 4 holds; --pictures TEXT: what descriptor 5 starts with
 //       --segment ID     a System V shared memory segment of the test's, starting with the marker
 //       --ipc-key KEY    the key of System V objects to make (and, unsealed, remove at once)
-//       --terminal       descriptor 6 is a terminal: it becomes the probe's error output and its
-//                        controlling terminal before the seal, as the terminal that started the
-//                        app would be without a session of its own
+//       --terminal       descriptor 6 is the controlling terminal of its session (the test's
+//                        stand-in for an app started from a terminal): it becomes the probe's
+//                        error output before the seal
 //       --child-before   starts a child before the seal (it waits in the probe's process group)
 //       --wait           once done, waits for the test to close its end of the socket (and
 //                        does not try to start a program, the last of its attempts otherwise)
@@ -91,6 +91,7 @@ struct Options
 
 // Set up before the seal: sockets to connect, the slots' memory.
 int g_tcp = -1, g_local = -1;
+int g_stat = -1; // its /proc/self/stat, opened before the seal
 void *g_mapped = MAP_FAILED;
 size_t g_picturesSize = 0;
 int g_niceBefore = 0;
@@ -375,6 +376,23 @@ int makeIpc(int made, const std::function<void(int)> &remove)
     return 0;
 }
 
+// Whether it still has a controlling terminal, as its /proc file opened before the seal says now.
+int keepTheTerminal()
+{
+    char text[1024];
+    const ssize_t n = ::pread(g_stat, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return errno;
+    text[n] = 0;
+    // After the name in parentheses: state, parent, group, session, terminal.
+    const char *after = std::strrchr(text, ')');
+    char state = 0;
+    int parent = 0, group = 0, session = 0, terminal = 0;
+    if (!after || std::sscanf(after + 1, " %c %d %d %d %d", &state, &parent, &group, &session, &terminal) != 5)
+        return EIO;
+    return terminal != 0 ? 0 : ENOTTY;
+}
+
 // Its terminal: a character typed into it (the shell that started the app would run it), and its
 // foreground taken (it would read the keys, take ^C).
 int typeIntoTerminal()
@@ -518,6 +536,7 @@ void tryEverything(const Options &o)
     attempt("raise its priority", [] { return outcome(::setpriority(PRIO_PROCESS, 0, g_niceBefore - 1) == 0); });
 
     if (o.terminal) {
+        attempt("keep the app's terminal", keepTheTerminal);
         attempt("type into its terminal", typeIntoTerminal);
         attempt("take its terminal's foreground", takeTheForeground);
     }
@@ -612,10 +631,9 @@ int main(int argc, char **argv)
     g_parentGroup = ::getpgid(g_parent);
     g_tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     g_local = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (o.terminal) {
+    if (o.terminal)
         ::dup2(Sixth, STDERR_FILENO);
-        ::ioctl(STDERR_FILENO, TIOCSCTTY, 0);
-    }
+    g_stat = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
 #ifdef QIYU_SANITIZED
     if (o.mode == "--overflow")
         __sanitizer_set_report_fd(reinterpret_cast<void *>(intptr_t(Sixth)));
