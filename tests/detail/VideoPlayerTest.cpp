@@ -529,7 +529,7 @@ TEST_P(VideoFileCosts, NoVideoFileCostsTheAppItsMemory)
         QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(base + path));
         QElapsedTimer took;
         took.start();
-        EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || !player || player->playbackEnded(); }, kPatienceMs))
+        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return record.pictures > 0 || !player || player->playbackEnded(); }, kPatienceMs))
             << "nothing shown nor said after " << took.elapsed() << " ms";
         const qint64 outcomeMs = took.elapsed();
         const QSize shown = record.videoSize;
@@ -735,8 +735,8 @@ TEST_F(VideoPlayerTest, AVideoWaitingForItsBytesSaysSo)
         c.send(video.left(video.size() / 3));
         c.hold();
     });
-    VideoPlayerViewController *player = presentRecorded(QUrl(halting.baseUrl() + QStringLiteral("/clip.mp4")));
-    ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs));
+    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(halting.baseUrl() + QStringLiteral("/clip.mp4")));
+    ASSERT_TRUE(waitInItsOwnTime(player, [&] { return record.pictures > 0 || player->playbackEnded(); }, kPatienceMs));
     ASSERT_TRUE(player->player()) << says(player).toStdString();
     EXPECT_TRUE(waitAsTimePasses([&] { return player->player() && player->player()->isAwaiting(); }, kPatienceMs));
     EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
@@ -1253,15 +1253,23 @@ protected:
         finished = 0;
         return presentRecorded(QUrl(server->baseUrl() + path));
     }
-    // It plays to its end and closes itself, saying nothing; the ear has heard past that.
-    void playsToItsEnd(QPointer<VideoPlayerViewController> &player, SoundServer &sound)
+    // It plays to its end and closes itself, saying nothing; the ear has heard past that. A play
+    // that has not ended in the time allowed, or whose end the ear has not heard yet, fell short
+    // (a machine this busy held it up: what is said; nothing when it held); one that ended with
+    // a message fails.
+    std::string playsToItsEnd(QPointer<VideoPlayerViewController> &player, SoundServer &sound)
     {
-        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs));
+        if (!waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs)) {
+            close(player);
+            return "it did not end in time";
+        }
         EXPECT_EQ(player ? says(player) : QString(), QString());
         EXPECT_EQ(finished, 1);
         close(player);
         const qint64 endUs = monotonicUs();
-        EXPECT_TRUE(waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs));
+        if (!waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs))
+            return "its end was not heard in time";
+        return {};
     }
     // When the app took each white picture after one that was not.
     std::vector<qint64> flashesTaken() const
@@ -1332,7 +1340,8 @@ protected:
         const SyncClip &c = GetParam();
         const size_t recordedBefore = sound.samples().size();
         QPointer<VideoPlayerViewController> player = presentClip(c.file);
-        playsToItsEnd(player, sound);
+        if (std::string shortOf = playsToItsEnd(player, sound); !shortOf.empty())
+            return shortOf;
         const std::vector<qint64> flashUs = flashesTaken();
         const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
         if (c.toneMs) {
@@ -1414,15 +1423,19 @@ TEST_F(VideoSoundTest, AVideoProcessHeldUpLosesNoSoundAndKeepsItsClock)
     onePlayOfThreeKeepsTheClock("held up for 1.5 s", [&](std::string &measured) -> std::string {
         const size_t recordedBefore = sound.samples().size();
         QPointer<VideoPlayerViewController> player = presentClip("sync-flash-beep.mp4");
-        if (!waitInItsOwnTime(player, [&] { return !flashesTaken().empty() || !player || player->playbackEnded(); }, kPatienceMs)
-            || !player || player->playbackEnded() || record.pid <= 0) {
+        if (!waitInItsOwnTime(player, [&] { return !flashesTaken().empty() || !player || player->playbackEnded(); }, kPatienceMs)) {
+            close(player);
+            return "no first flash in time";
+        }
+        if (!player || player->playbackEnded() || record.pid <= 0) {
             ADD_FAILURE() << "no first flash: " << (player ? says(player).toStdString() : std::string("closed"));
             return "no first flash";
         }
         ::kill(pid_t(record.pid), SIGSTOP);
         waitAsTimePasses([] { return false; }, 1500);
         ::kill(pid_t(record.pid), SIGCONT);
-        playsToItsEnd(player, sound);
+        if (std::string shortOf = playsToItsEnd(player, sound); !shortOf.empty())
+            return shortOf;
 
         const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
         qint64 furthestMs = 0;

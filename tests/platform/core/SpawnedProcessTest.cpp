@@ -1,6 +1,6 @@
-// A spawned program takes nothing of the app's but what it is given (no environment, no terminal,
-// not its working folder), and whatever it starts ends with it: it leads a session and a process
-// group of its own, which a kill, its owner's end and its own end take down. What it writes on its
+// A spawned program takes nothing of the app's but what it is given (no environment, not its
+// working folder), and whatever it starts ends with it: it leads a process group of its own in the
+// app's session, which a kill, its owner's end and its own end take down. What it writes on its
 // error output is logged, a bounded amount, before its end is told.
 #include "platform/core/SpawnedProcess.h"
 #include "support/ProcessWatch.h"
@@ -21,17 +21,7 @@
 
 namespace {
 
-// The 7th field of /proc/<pid>/stat: its controlling terminal, 0 for none.
-int terminalOf(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(4).toInt();
-}
-
-TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndASessionOfItsOwn)
+TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndAGroupOfItsOwn)
 {
     ASSERT_FALSE(qgetenv("PATH").isEmpty()); // the test's own environment is not empty
     const struct {
@@ -67,11 +57,12 @@ TEST(SpawnedProcess, ItHasOnlyTheEnvironmentItIsGivenAndASessionOfItsOwn)
         QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
         ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
         EXPECT_EQ(environ.readAll(), c.expected);
+        // A group of its own, in the app's session (a session is a scheduling group of its
+        // own, which a busy machine may leave waiting), and not the app's working folder. (A
+        // sealed program lets go of the session's terminal itself.)
         EXPECT_EQ(::getpgid(pid), pid);
         EXPECT_NE(::getpgid(0), pid);
-        // No terminal (the app's, were it started from one) and not the app's working folder.
-        EXPECT_EQ(::getsid(pid), pid);
-        EXPECT_EQ(terminalOf(pid), 0);
+        EXPECT_EQ(::getsid(pid), ::getsid(0));
         EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(pid)).toStdString(), "/");
         EXPECT_NE(QDir::currentPath(), QStringLiteral("/"));
         // Killed, it goes by itself once its end has come.
