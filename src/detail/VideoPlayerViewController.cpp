@@ -231,8 +231,10 @@ void VideoPlayerViewController::watchForPictures()
         }
         const qint64 own = m_player->ownTimeMs();
         const qint64 passed = own - std::exchange(m_watchedOwnMs, own);
-        // Once every byte is there, nothing excuses a missing picture, but the reader's pause.
-        if (m_player->isPaused())
+        // Once every byte is there and the process has opened the video, nothing excuses a
+        // missing picture, but the reader's pause. (A process slow to start, loading its
+        // libraries on a busy machine, is the player's to watch.)
+        if (m_player->isPaused() || !m_player->isOpened())
             return;
         if (m_download->progress().state == VideoDownload::State::Complete)
             m_allCameWithoutPictureMs += passed;

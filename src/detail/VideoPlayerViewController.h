@@ -44,11 +44,12 @@ public:
     enum class Failure { None, Address, MissingPart, Unreachable, Unreadable };
     static const QString FailureTitle;
     static QString reasonText(Failure failure);
-    // Once every byte has come, this long without a picture is the end, whatever the player's time
-    // does (its sound may play); counted in the player's own time (a process that waits for a
-    // busy machine's processors is not at fault) and not while the reader has paused. Looked at
-    // every CheckEveryMs on the Scheduler clock. (A player whose time stands still while it has
-    // the bytes it needs is the player's to end.)
+    // Once every byte has come and the player has opened the video, this long without a picture
+    // is the end, whatever the player's time does (its sound may play); counted in the player's
+    // own time (a process that waits for a busy machine's processors is not at fault) and not
+    // while the reader has paused. Looked at every CheckEveryMs on the Scheduler clock. (A
+    // process slow to start, or whose time stands still while it has the bytes it needs, is the
+    // player's to end.)
     static constexpr int FirstPictureMs = 5000;
     static constexpr int CheckEveryMs = 250;
 

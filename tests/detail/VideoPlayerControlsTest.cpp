@@ -75,7 +75,8 @@ public:
         picture.fill(QColor(0x60, 0x70, 0x80));
         tellPicture(picture);
     }
-    void lengthIs(qint64 ms) { tellDuration(ms); }
+    // The process has opened the video: its length is known.
+    void lengthIs(qint64 ms) { tellOpened(ms); }
     void at(qint64 ms) { tellPosition(ms); }
     void awaiting(bool awaiting) { tellAwaiting(awaiting); }
     void seekAnswered() { tellSeeking(false); }

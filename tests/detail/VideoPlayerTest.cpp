@@ -626,18 +626,31 @@ TEST_F(VideoPlayerTest, PicturesShowInTheirOwnColours)
 }
 
 // A player whose time runs on the app's clock (as where a video's sound plays) but that never
-// shows a picture, nor ends, nor fails.
+// shows a picture, nor ends, nor fails. It opens the video `opensAfterMs` after it starts to play
+// (a process slow to start on a busy machine), its time running from then.
 class TimeWithoutPictures : public MoviePlayer
 {
 public:
-    using MoviePlayer::MoviePlayer;
+    explicit TimeWithoutPictures(QObject *parent, int opensAfterMs = 0) : MoviePlayer(parent), m_opensAfterMs(opensAfterMs) {}
     void play(int video, QSize) override
     {
         if (video >= 0)
             ::close(video);
+        if (m_opensAfterMs == 0)
+            open();
+        else
+            Scheduler::current().schedule(m_opensAfterMs, this, [this] { open(); });
+    }
+    void tellCame(qint64, qint64, bool complete, bool) override { allCame = allCame || complete; }
+    bool allCame = false;
+
+private:
+    void open()
+    {
+        tellOpened(60000);
         Scheduler::current().scheduleRepeating(100, this, [this] { tellPosition(position() + 100); });
     }
-    void tellCame(qint64, qint64, bool, bool) override {}
+    int m_opensAfterMs;
 };
 
 // While the video is still coming, a player whose time runs is playing, pictures or not; once
@@ -678,6 +691,35 @@ TEST_F(VideoPlayerTest, OnceEveryByteHasComeFiveSecondsWithoutAPictureEndIt)
     EXPECT_TRUE(player->playbackEnded());
     EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
+    close(player);
+}
+
+// A process slow to start (loading its libraries on a machine kept busy) has not opened the video
+// yet: the 5 s without a picture count from its opening, not from the last byte's coming.
+TEST_F(VideoPlayerTest, TheTimeWithoutAPictureCountsFromTheVideosOpening)
+{
+    constexpr int kOpensAfterMs = VideoPlayerViewController::FirstPictureMs + 3000;
+    VideoPlayerViewController::setPlayerMaker([](QObject *parent) { return new TimeWithoutPictures(parent, kOpensAfterMs); });
+    VideoPlayerViewController *player = present(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->player() || player->playbackEnded(); }, kPatienceMs));
+    auto *movie = dynamic_cast<TimeWithoutPictures *>(player->player());
+    ASSERT_TRUE(movie);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->allCame; }, kPatienceMs));
+    const auto runClock = [&](int ms) {
+        for (int moved = 0; moved < ms && !player->playbackEnded(); moved += 50) {
+            clock.advance(50);
+            QCoreApplication::processEvents();
+        }
+    };
+    runClock(kOpensAfterMs - 100);
+    EXPECT_FALSE(player->playbackEnded()) << "ended before the process opened the video: " << says(player).toStdString();
+    EXPECT_FALSE(movie->isOpened());
+    runClock(100 + VideoPlayerViewController::FirstPictureMs - 500);
+    EXPECT_TRUE(movie->isOpened());
+    EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
+    runClock(1000);
+    EXPECT_TRUE(player->playbackEnded());
+    EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
     close(player);
 }
 

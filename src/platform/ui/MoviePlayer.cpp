@@ -382,7 +382,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
     if (const auto *opened = std::get_if<VideoWire::Opened>(&*message)) {
         m_videoSize = QSize(opened->width, opened->height);
         m_soundTrack = opened->sound;
-        tellDuration(opened->durationMs);
+        tellOpened(opened->durationMs);
         return true;
     }
     if (const auto *picture = std::get_if<VideoWire::Picture>(&*message)) {
@@ -652,6 +652,12 @@ void MoviePlayer::tellPosition(qint64 ms)
         return;
     m_position = ms;
     emit positionChanged(ms);
+}
+
+void MoviePlayer::tellOpened(qint64 durationMs)
+{
+    m_opened = true;
+    tellDuration(durationMs);
 }
 
 void MoviePlayer::tellDuration(qint64 ms)

@@ -102,6 +102,9 @@ public:
 
     // What the process last told.
     QImage picture() const { return m_picture; }
+    // The process has opened the video (its tracks and length are known): it runs and has read
+    // the video's start.
+    bool isOpened() const { return m_opened; }
     // The video's length; 0 while unknown.
     qint64 duration() const { return m_duration; }
     QSize videoSize() const { return m_videoSize; }
@@ -150,6 +153,7 @@ signals:
 
 protected:
     // What the player tells, kept and announced (also for players that play otherwise).
+    void tellOpened(qint64 durationMs);
     void tellPosition(qint64 ms);
     void tellDuration(qint64 ms);
     void tellPaused(bool paused);
@@ -234,6 +238,7 @@ private:
     QSize m_videoSize;
     qint64 m_position = 0;
     qint64 m_duration = 0;
+    bool m_opened = false;
     bool m_paused = false;
     bool m_seeking = false;
     bool m_awaiting = false;
