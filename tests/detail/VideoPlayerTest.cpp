@@ -289,6 +289,15 @@ protected:
         EXPECT_FALSE(player);
         return ms;
     }
+    // The app's clock runs on by `ms`, 50 ms at a time with the events each step brings, until
+    // the player has ended.
+    void runClock(VideoPlayerViewController *player, int ms)
+    {
+        for (int moved = 0; moved < ms && !player->playbackEnded(); moved += 50) {
+            clock.advance(50);
+            QCoreApplication::processEvents();
+        }
+    }
     // Every video process started has ended.
     bool noVideoProcessLeft(int ms)
     {
@@ -671,23 +680,17 @@ TEST_F(VideoPlayerTest, OnceEveryByteHasComeFiveSecondsWithoutAPictureEndIt)
     });
     VideoPlayerViewController *player = present(QUrl(slow.baseUrl() + QStringLiteral("/clip.mp4")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return player->player() || player->playbackEnded(); }, kPatienceMs));
-    const auto runClock = [&](int ms) {
-        for (int moved = 0; moved < ms && !player->playbackEnded(); moved += 50) {
-            clock.advance(50);
-            QCoreApplication::processEvents();
-        }
-    };
     // Longer than the player may go without a picture, while bytes are still to come.
-    runClock(VideoPlayerViewController::FirstPictureMs + 1500);
+    runClock(player, VideoPlayerViewController::FirstPictureMs + 1500);
     EXPECT_FALSE(player->playbackEnded()) << "ended while the video was still coming: " << says(player).toStdString();
     EXPECT_GT(player->player()->position(), VideoPlayerViewController::FirstPictureMs);
 
     sendTheRest = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return allSent.load(); }, kPatienceMs));
     QTest::qWait(300); // the last bytes reach the app
-    runClock(VideoPlayerViewController::FirstPictureMs - 500);
+    runClock(player, VideoPlayerViewController::FirstPictureMs - 500);
     EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
-    runClock(1000);
+    runClock(player, 1000);
     EXPECT_TRUE(player->playbackEnded());
     EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
     EXPECT_FALSE(player->loadingIndicator()->isAnimating());
@@ -705,19 +708,13 @@ TEST_F(VideoPlayerTest, TheTimeWithoutAPictureCountsFromTheVideosOpening)
     auto *movie = dynamic_cast<TimeWithoutPictures *>(player->player());
     ASSERT_TRUE(movie);
     ASSERT_TRUE(QTest::qWaitFor([&] { return movie->allCame; }, kPatienceMs));
-    const auto runClock = [&](int ms) {
-        for (int moved = 0; moved < ms && !player->playbackEnded(); moved += 50) {
-            clock.advance(50);
-            QCoreApplication::processEvents();
-        }
-    };
-    runClock(kOpensAfterMs - 100);
+    runClock(player, kOpensAfterMs - 100);
     EXPECT_FALSE(player->playbackEnded()) << "ended before the process opened the video: " << says(player).toStdString();
     EXPECT_FALSE(movie->isOpened());
-    runClock(100 + VideoPlayerViewController::FirstPictureMs - 500);
+    runClock(player, 100 + VideoPlayerViewController::FirstPictureMs - 500);
     EXPECT_TRUE(movie->isOpened());
     EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
-    runClock(1000);
+    runClock(player, 1000);
     EXPECT_TRUE(player->playbackEnded());
     EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreadable));
     close(player);

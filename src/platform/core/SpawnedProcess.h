@@ -9,9 +9,9 @@ class QTimer;
 
 // A program of the app's started with the descriptors and the environment it is given and nothing
 // else of the app's, in a process group of its own in the app's session (the program lets go of
-// that session's terminal itself), in the root folder, and watched without ever being waited for: it says when the
-// program stands and when it has ended, and a kill ends it at once with whatever it started, the
-// object going by itself once the system has ended the program. Its error output is a pipe that
+// that session's terminal itself), in the root folder, and watched without ever being waited
+// for: it says when the program stands and when it has ended, and a kill ends it at once with
+// whatever it started, the object going by itself once the system has ended the program. Its error output is a pipe that
 // the app reads on the main thread as it comes (never waiting) and logs, line by line, a bounded
 // amount.
 //
@@ -30,8 +30,8 @@ public:
     // (the caller may close its own at once); its input and output are /dev/null, its error
     // output a pipe to the app (logged as "program[pid]: line"); its environment is
     // `environment` ("NAME=value" entries) and nothing of the app's. It leads a process group of
-    // its own, which ends with it. Returns at once, the program still starting;
-    // `started` or `couldNotStart` follows. Nothing when its descriptors could not be handed on.
+    // its own, which ends with it. Returns at once, the program still starting; `started` or
+    // `couldNotStart` follows. Nothing when its descriptors could not be handed on.
     static SpawnedProcess *start(const QString &program, const QStringList &arguments, const QList<int> &descriptors,
                                  const QStringList &environment = {});
     ~SpawnedProcess() override;

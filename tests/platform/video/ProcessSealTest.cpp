@@ -29,6 +29,7 @@
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/msg.h>
 #include <sys/resource.h>
@@ -37,7 +38,6 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,6 +120,17 @@ struct ProbeRun
     // An attempt's outcome; one that has none ended the process, where the seal did.
     Outcome outcome(const std::string &name) const { return outcomes.count(name) ? outcomes.at(name) : Outcome{-1, endedAt}; }
 };
+
+// In a stand-in for the app (a child the test forked): starts the probe as the app starts its
+// video process and tells its number on `told` (0 when it could not start).
+int startAndTell(const QStringList &arguments, const QList<int> &descriptors, int told)
+{
+    int pid = 0;
+    if (SpawnedProcess *process = SpawnedProcess::start(kProbe, arguments, descriptors))
+        pid = int(ProcessWatch::startedPid([process] { return process->pid(); }));
+    [[maybe_unused]] const ssize_t n = ::write(told, &pid, sizeof pid);
+    return pid;
+}
 
 // The call a process's seal ended it at, from the line it wrote on its error output.
 int callEndedAt(const QStringList &lines)
@@ -260,14 +271,12 @@ public:
             return;
         r.standIn = ::fork();
         if (r.standIn == 0) {
-            int said[2] = {0, -1};
-            if (::setsid() >= 0 && ::ioctl(m_terminal, TIOCSCTTY, 0) == 0) {
-                if (SpawnedProcess *process = SpawnedProcess::start(kProbe, arguments, descriptors(m_terminal)))
-                    said[0] = int(ProcessWatch::startedPid([process] { return process->pid(); }));
+            int pid = 0, status = -1;
+            if (::setsid() >= 0 && ::ioctl(m_terminal, TIOCSCTTY, 0) == 0)
+                pid = startAndTell(arguments, descriptors(m_terminal), told[1]);
+            if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+                [[maybe_unused]] const ssize_t n = ::write(told[1], &status, sizeof status);
             }
-            [[maybe_unused]] ssize_t n = ::write(told[1], &said[0], sizeof said[0]);
-            if (said[0] > 0 && ::waitpid(said[0], &said[1], 0) == said[0])
-                n = ::write(told[1], &said[1], sizeof said[1]);
             ::_exit(0);
         }
         ::close(told[1]);
@@ -656,10 +665,7 @@ TEST(ProcessSeal, AProcessThatHoldsOnIsEndedByTheAppAndByItsParentsDeath)
             app = ::fork();
             ASSERT_GE(app, 0);
             if (app == 0) {
-                int pid = 0;
-                if (SpawnedProcess *process = SpawnedProcess::start(kProbe, arguments, probe.descriptors()))
-                    pid = int(ProcessWatch::startedPid([process] { return process->pid(); }));
-                [[maybe_unused]] const ssize_t n = ::write(told[1], &pid, sizeof pid);
+                startAndTell(arguments, probe.descriptors(), told[1]);
                 for (;;)
                     ::pause();
             }
