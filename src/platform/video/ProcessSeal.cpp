@@ -288,7 +288,7 @@ int lowerPriority()
     const int inherited = ::getpriority(PRIO_PROCESS, 0);
     if (inherited == -1 && errno != 0)
         return INT_MAX;
-    const int lowered = std::min(inherited + 10, 19);
+    const int lowered = std::min(inherited + LoweredBy, 19);
     // A thread's priority is its own: every thread there is goes down (there should be one).
     bool lowEnough = ::setpriority(PRIO_PROCESS, 0, lowered) == 0;
     if (DIR *tasks = ::opendir("/proc/self/task")) {

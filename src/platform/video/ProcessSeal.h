@@ -15,7 +15,8 @@
 //   - no controlling terminal: the process runs in the app's session, and lets go of the
 //     terminal that session may have;
 //   - no new privileges (no_new_privs), no capabilities (a process started by root keeps none);
-//   - a lower scheduling priority than the app's (nice +10, at most 19), which it cannot raise;
+//   - a lower scheduling priority than the app's (LoweredBy, at most nice 19), which it cannot
+//     raise;
 //   - Landlock, where the kernel has it: every file-system right the kernel knows is handled
 //     and none granted, so no file or folder opens, is made or removed (and, where the kernel
 //     knows them, no TCP connection, abstract socket or signal leaves the process);
@@ -35,6 +36,12 @@
 // is a program it cannot start), and the leak check at exit, which would need to trace the
 // process's threads, is left out.
 namespace ProcessSeal {
+
+// How far the process's priority goes below the app's. The process shares the app's scheduling
+// group (its session), so this weighs it against the app's window and against every other
+// program in that group: at +10 it got a tenth of a busy program's share, and its sound broke on
+// a machine kept busy; at +5 it gets a third and keeps playing, still below the window.
+constexpr int LoweredBy = 5;
 
 // The newest Landlock ABI whose rights are known here: a newer kernel is closed with these.
 constexpr int KnownLandlockAbi = 7;

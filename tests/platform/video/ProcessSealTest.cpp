@@ -520,7 +520,7 @@ TEST(ProcessSeal, EachAttemptWorksWithoutTheSealAndIsRefusedWithIt)
     EXPECT_EQ(sealed.filter, 1);
     EXPECT_EQ(sealed.landlockAbi, std::min(kernelAbi, ProcessSeal::KnownLandlockAbi)) << sealed.note;
     EXPECT_EQ(landlock.landlockAbi, sealed.landlockAbi);
-    EXPECT_EQ(sealed.nice, std::min(before.nice + 10, 19));
+    EXPECT_EQ(sealed.nice, std::min(before.nice + ProcessSeal::LoweredBy, 19));
 
     std::printf("[ seal     ] %-40s %-8s %-44s %s (Landlock ABI %d)\n", "attempt", "before", "sealed", "Landlock alone", kernelAbi);
     for (const Attempt &a : kAttempts) {
@@ -585,7 +585,7 @@ TEST(ProcessSeal, TheSealedProcessSeenFromOutside)
     const int ours = ::getpriority(PRIO_PROCESS, 0);
     ASSERT_EQ(errno, 0);
     const int theirs = ::getpriority(PRIO_PROCESS, id_t(pid));
-    EXPECT_EQ(theirs, std::min(ours + 10, 19));
+    EXPECT_EQ(theirs, std::min(ours + ProcessSeal::LoweredBy, 19));
     if (ours < 19)
         EXPECT_GT(theirs, ours);
 
