@@ -21,6 +21,9 @@ if(NOT QIYU_CORE_ONLY)
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
   # The video process seals itself with a seccomp filter made by libseccomp.
   pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+  # A video's sound goes to the desktop's sound server through its own client library
+  # (PulseAudio's; PipeWire's pulse server speaks it too).
+  pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
   # Tests read the app's HTML pages back with libxml2's lenient HTML parser.
   pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 endif()

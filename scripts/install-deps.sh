@@ -9,14 +9,16 @@ packages=(
   qt6-base-private-dev
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-webchannel-dev qt6-multimedia-dev qt6-positioning-dev libqt6opengl6-dev libgl-dev
-  # Videos are demuxed and decoded by the video process with FFmpeg's libraries; it plays their
-  # sound through Qt's FFmpeg media back end (the app chooses it at start), which this package
-  # holds. GStreamer, Qt's default here, would need plugin packages besides and is not used.
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  # Videos are demuxed and decoded by the video process with FFmpeg's libraries; the app plays
+  # their sound on the desktop's sound server with its own client library (libpulse: PulseAudio,
+  # and PipeWire's pulse server). The camera goes through Qt's FFmpeg media back end (the app
+  # chooses it at start), which libqt6multimedia6 holds.
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libpulse-dev
   libqt6multimedia6
   # The video process seals itself with a seccomp filter (libseccomp) before it reads a byte.
   libseccomp-dev
-  # A sound server with a null device lets a test hear a video's sound.
+  # A sound server with a null device (and tunnels with a set latency, standing in for a
+  # headset) lets a test hear a video's sound.
   pulseaudio pulseaudio-utils
   # The video benchmark draws its clips with ffmpeg and compares the player with FFmpeg's own
   # (ffplay), both in this package.

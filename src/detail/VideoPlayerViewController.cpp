@@ -12,6 +12,7 @@
 #include "platform/ui/MoviePlayer.h"
 #include "platform/ui/MoviePlayerControls.h"
 #include "platform/ui/VideoPictureView.h"
+#include "utils/ToastOverlay.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -33,6 +34,7 @@ VideoPlayerViewController::PlayerMaker &playerMaker()
 }
 
 const QString VideoPlayerViewController::FailureTitle = QStringLiteral("视频无法播放");
+const QString VideoPlayerViewController::SoundUnplayableText = QStringLiteral("视频的声音无法播放");
 
 QString VideoPlayerViewController::reasonText(Failure failure)
 {
@@ -192,6 +194,11 @@ void VideoPlayerViewController::play()
         showAwaiting();
     });
     connect(m_player, &MoviePlayer::awaitingChanged, this, &VideoPlayerViewController::showAwaiting);
+    // Never a silent video without a word: the pictures play on, and the reader knows why.
+    connect(m_player, &MoviePlayer::soundCannotPlay, this, [this] {
+        if (!m_ended)
+            ToastOverlay::showText(view(), SoundUnplayableText, ToastOverlay::kDefaultMargin, SoundUnplayableMs);
+    });
     connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
         fail(failure == MoviePlayer::Failure::MissingPart ? Failure::MissingPart : playerFailure());
     });

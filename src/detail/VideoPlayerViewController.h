@@ -43,6 +43,9 @@ public:
     // Why a video does not play. The screen shows FailureTitle over the reason's text.
     enum class Failure { None, Address, MissingPart, Unreachable, Unreadable };
     static const QString FailureTitle;
+    // Said for a while over the pictures of a video whose sound is of a kind that does not play.
+    static const QString SoundUnplayableText;
+    static constexpr int SoundUnplayableMs = 3000;
     static QString reasonText(Failure failure);
     // Once every byte has come and the player has opened the video, this long without a picture
     // is the end, whatever the player's time does (its sound may play); counted in the player's

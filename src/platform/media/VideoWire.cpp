@@ -58,9 +58,8 @@ private:
 template<typename Io> void fields(Io &io, Came &m) { io(m.received, m.length, m.state); }
 template<typename Io> void fields(Io &io, Released &m) { io(m.slot); }
 template<typename Io> void fields(Io &io, SoundReleased &m) { io(m.slot); }
-template<typename Io> void fields(Io &io, Pause &) { io(); }
-template<typename Io> void fields(Io &io, Play &) { io(); }
 template<typename Io> void fields(Io &io, Seek &m) { io(m.positionMs, m.generation); }
+template<typename Io> void fields(Io &io, Behind &m) { io(m.positionMs, m.generation); }
 template<typename Io> void fields(Io &io, Hello &m) { io(m.version); }
 template<typename Io> void fields(Io &io, Opened &m) { io(m.width, m.height, m.durationMs, m.sound); }
 template<typename Io> void fields(Io &io, Picture &m) { io(m.slot, m.width, m.height, m.stride, m.positionMs); }
@@ -69,7 +68,6 @@ template<typename Io> void fields(Io &io, Status &m) { io(m.positionMs, m.awaiti
 template<typename Io> void fields(Io &io, Sought &m) { io(m.generation, m.positionMs); }
 template<typename Io> void fields(Io &io, Ended &m) { io(m.peakKb); }
 template<typename Io> void fields(Io &io, Failed &m) { io(m.reason, m.peakKb); }
-template<typename Io> void fields(Io &io, Heard &m) { io(m.positionMs, m.monotonicUs, m.generation, m.state); }
 
 // Whether the values read make sense for their kind.
 bool sensible(const Came &m)
@@ -78,7 +76,7 @@ bool sensible(const Came &m)
 }
 bool sensible(const Opened &m)
 {
-    return m.width > 0 && m.height > 0 && m.durationMs >= 0 && m.sound <= 1;
+    return m.width > 0 && m.height > 0 && m.durationMs >= 0 && m.sound <= Opened::Undecodable;
 }
 bool sensible(const Seek &m) { return m.positionMs >= 0 && m.generation > 0; }
 bool sensible(const Picture &m) { return m.positionMs >= 0; }
@@ -87,7 +85,7 @@ bool sensible(const Status &m) { return m.positionMs >= 0 && m.awaiting <= 1 && 
 bool sensible(const Sought &m) { return m.generation > 0 && m.positionMs >= 0; }
 bool sensible(const Failed &m) { return (m.reason == Failed::Unreadable || m.reason == Failed::OutOfMemory) && m.peakKb >= 0; }
 bool sensible(const Ended &m) { return m.peakKb >= 0; }
-bool sensible(const Heard &m) { return m.positionMs >= 0 && m.monotonicUs >= 0 && m.state <= Heard::Off; }
+bool sensible(const Behind &m) { return m.positionMs >= 0; }
 template<typename T> bool sensible(const T &) { return true; }
 
 template<std::size_t I = 0> std::optional<Message> readKind(uint32_t kind, In &in)
@@ -132,9 +130,8 @@ std::optional<Message> read(const char *bytes, std::size_t size)
 bool fromApp(const Message &message)
 {
     return std::holds_alternative<Came>(message) || std::holds_alternative<Released>(message)
-           || std::holds_alternative<SoundReleased>(message) || std::holds_alternative<Pause>(message)
-           || std::holds_alternative<Play>(message) || std::holds_alternative<Seek>(message)
-           || std::holds_alternative<Heard>(message);
+           || std::holds_alternative<SoundReleased>(message) || std::holds_alternative<Seek>(message)
+           || std::holds_alternative<Behind>(message);
 }
 
 bool Slots::holds(const Sound &s) const

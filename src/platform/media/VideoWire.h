@@ -51,14 +51,6 @@ struct SoundReleased
 {
     uint32_t slot = 0;
 };
-// App → process: the reader paused; the time stops, no picture or sound is sent until Play.
-struct Pause
-{
-};
-// App → process: the reader played again; playback goes on from where it stood.
-struct Play
-{
-};
 // App → process: go to `positionMs` of the video. `generation` numbers the app's seeks (from 1,
 // each larger than the last): the process answers the last one with Sought.
 struct Seek
@@ -66,31 +58,32 @@ struct Seek
     int64_t positionMs = 0;
     uint32_t generation = 0;
 };
-// App → process: the sound the app plays has reached the speaker as far as `positionMs` of the
-// video at `monotonicUs` (CLOCK_MONOTONIC, the clock both sides share), at the place of seek
-// `generation` (0 before any seek). Said often while the sound runs; nothing while it does not.
-// `Off`: the app plays no sound (no device, or it has gone or stands still): the process keeps
-// time by its own clock from the last point heard.
-struct Heard
+// App → process: the app's clock, which follows the sound the reader hears, stands at
+// `positionMs` of the place of seek `generation` (0 before any seek): what comes before it is
+// behind. The process leaves out a picture whose successor is behind too, and the decoder skips
+// what it cannot catch up. Said while the clock follows the sound; where it does not (no sound, or
+// none heard), the clock waits for a late picture and nothing is behind.
+struct Behind
 {
-    enum State : uint32_t { Playing = 0, Off = 1 };
     int64_t positionMs = 0;
-    int64_t monotonicUs = 0;
     uint32_t generation = 0;
-    uint32_t state = Playing;
 };
 // Process → app: it has started (before it reads any byte of the video).
 struct Hello
 {
     uint32_t version = 0;
 };
-// Process → app: the file opened; the picture's own size (before it is fitted to the screen).
+// Process → app: the file opened; the picture's own size (before it is fitted to the screen) and
+// the video's length (0 when the file does not say).
 struct Opened
 {
     int32_t width = 0;
     int32_t height = 0;
     int64_t durationMs = 0;
-    uint32_t sound = 0; // it has a sound track that decodes
+    // Its sound: none, a track that decodes, or a track of a kind that does not (the pictures
+    // play without it, and the reader is told).
+    enum Sound : uint32_t { NoSound = 0, Plays = 1, Undecodable = 2 };
+    uint32_t sound = NoSound;
 };
 // Process → app: a picture, fitted to the screen, in a slot (32-bit pixels, 0xffRRGGBB), sent
 // ahead of its time: the app shows it when its clock reaches `positionMs` (the first of a place at
@@ -103,15 +96,17 @@ struct Picture
     int32_t stride = 0;
     int64_t positionMs = 0;
 };
-// Process → app: sound for the app to play next (see SoundFormat), `bytes` of it in a slot.
+// Process → app: sound for the app to play next (see SoundFormat), `bytes` of it in a slot, which
+// the app keeps until it wants more: the sound goes out as the app plays it.
 struct Sound
 {
     uint32_t slot = 0;
     uint32_t bytes = 0;
     int64_t positionMs = 0;
 };
-// Process → app, four times a second whatever else it does: where playback stands, whether it
-// stands waiting for bytes still to come, and the most memory it has held.
+// Process → app, four times a second whatever else it does: how far it has sent pictures and
+// sound of this place, whether it stands waiting for bytes still to come, and the most memory it
+// has held.
 struct Status
 {
     int64_t positionMs = 0;
@@ -126,7 +121,8 @@ struct Sought
     uint32_t generation = 0;
     int64_t positionMs = 0;
 };
-// Process → app: played to its end (its last picture shown, its last sound sent).
+// Process → app: it has sent all there is from this place on (its last picture and sound); the
+// app plays them out at their time.
 struct Ended
 {
     int64_t peakKb = 0;
@@ -139,13 +135,13 @@ struct Failed
     int64_t peakKb = 0;
 };
 
-using Message = std::variant<Came, Released, SoundReleased, Pause, Play, Seek, Hello, Opened, Picture, Sound,
-                             Status, Sought, Ended, Failed, Heard>;
+using Message = std::variant<Came, Released, SoundReleased, Seek, Behind, Hello, Opened, Picture, Sound, Status,
+                             Sought, Ended, Failed>;
 
 // Which side says a message: each side refuses the other's kinds coming back.
 bool fromApp(const Message &message);
 
-constexpr uint32_t Version = 4;
+constexpr uint32_t Version = 5;
 // No message is longer.
 constexpr std::size_t MaxMessageBytes = 64;
 

@@ -5,6 +5,7 @@
 #include "platform/core/KernelText.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/SpawnedProcess.h"
+#include "platform/media/MonotonicClock.h"
 #include "platform/media/VideoWire.h"
 #include "platform/ui/VideoSound.h"
 
@@ -27,13 +28,7 @@
 
 namespace {
 
-// The system's monotonic clock, the one the sound's words and the video process are in.
-qint64 monotonicUs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
+qint64 monotonicUs() { return MonotonicClock::nowUs(); }
 
 // Set by tests, possibly from their programs' static objects: made on first use.
 QString &programSet()
@@ -58,6 +53,9 @@ constexpr qint64 kLeastMemoryMb = 64;
 // At most this many messages are read at a time, so that a process that speaks without end
 // never holds the main thread.
 constexpr int kMessagesAtATime = 64;
+// While the clock follows the sound, the process hears what is behind it when it has moved this
+// far; while no sound plays, the sound hears the clock's place as often.
+constexpr qint64 kTellClockEveryMs = 40;
 
 // The resident memory of a process and its peak, in kilobytes, from /proc (no more than a
 // small read of the kernel's own text).
@@ -223,27 +221,44 @@ void MoviePlayer::play(int video, QSize box)
 
     m_sound = new VideoSound(this);
     connect(m_sound, &VideoSound::deviceFound, this, [this](bool found) { m_soundDevice = found; });
-    // Both clocks, the app's and the process's, keep time by the sound the reader hears, or by the
-    // system's where none plays.
-    connect(m_sound, &VideoSound::heard, this, [this](qint64 positionMs, qint64 heardUs, quint32 generation) {
-        send(VideoWire::write(VideoWire::Heard{positionMs, heardUs, generation, VideoWire::Heard::Playing}));
-        m_soundOff = false;
-        if (generation == m_seekGeneration && !m_seeking) {
-            m_clock.heard(positionMs, heardUs, monotonicUs());
-            present();
-        }
+    // The clock is the sound the reader hears, or the system's where none plays.
+    connect(m_sound, &VideoSound::heard, this, [this](qint64 positionUs, qint64 atUs, bool moving, quint32 generation) {
+        if (generation != m_seekGeneration || m_seeking || m_soundOff)
+            return;
+        m_clock.heard(positionUs, atUs, moving, monotonicUs());
+        present();
     });
+    connect(m_sound, &VideoSound::drained, this, [this] {
+        if (!m_soundPlaying)
+            return;
+        m_soundPlaying = false;
+        finishIfPlayed();
+    });
+    connect(m_sound, &VideoSound::standing, this, [this](bool standing) { setAwaitingPart(m_soundStanding, standing); });
     connect(m_sound, &VideoSound::off, this, [this] {
-        send(VideoWire::write(VideoWire::Heard{0, 0, 0, VideoWire::Heard::Off}));
         m_soundOff = true;
+        m_soundDevice = false;
         m_clock.soundOff(monotonicUs());
+        m_sound->setClock(clockMs());
+        present();
+    });
+    connect(m_sound, &VideoSound::back, this, [this] {
+        if (!m_soundOff || m_done)
+            return;
+        // The sound goes on from where the clock stands, and the clock waits for it there.
+        m_soundOff = false;
+        m_sound->restartAt(clockMs());
+        if (m_soundTrack)
+            m_clock.soundOn(monotonicUs());
         present();
     });
     m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readProcess(false); });
+    m_writable = new QSocketNotifier(m_socket, QSocketNotifier::Write, this);
+    m_writable->setEnabled(false);
+    connect(m_writable, &QSocketNotifier::activated, this, &MoviePlayer::flushOutbox);
     m_floodClock.start();
-    if (!m_unsent.empty() && send(m_unsent))
-        m_unsent.clear();
+    flushOutbox();
 }
 
 void MoviePlayer::processStarted()
@@ -268,12 +283,7 @@ void MoviePlayer::tellCame(qint64 received, qint64 length, bool complete, bool f
     came.received = qMax<qint64>(0, received);
     came.length = qMax(came.received, length);
     came.state = failed ? VideoWire::Came::Failed : complete ? VideoWire::Came::Complete : VideoWire::Came::Coming;
-    const std::vector<char> bytes = VideoWire::write(came);
-    // Only the newest word counts: one the process did not take yet is replaced.
-    if (m_socket < 0 || !send(bytes))
-        m_unsent = bytes;
-    else
-        m_unsent.clear();
+    send(came);
 }
 
 void MoviePlayer::setPaused(bool paused)
@@ -282,7 +292,6 @@ void MoviePlayer::setPaused(bool paused)
         return;
     if (m_sound)
         m_sound->setPaused(paused);
-    send(VideoWire::write(paused ? VideoWire::Message(VideoWire::Pause{}) : VideoWire::Message(VideoWire::Play{})));
     m_stillMs = 0;
     m_clock.setPaused(paused, monotonicUs());
     tellPaused(paused);
@@ -297,28 +306,71 @@ void MoviePlayer::seek(qint64 ms)
     if (m_process) {
         // Pictures and sound of the old place still on their way are left out until the process
         // says it stands at the new one.
-        send(VideoWire::write(VideoWire::Seek{to, ++m_seekGeneration}));
+        send(VideoWire::Seek{to, ++m_seekGeneration});
         if (m_sound)
-            m_sound->flush(m_seekGeneration);
-        // The old place's pictures go back unseen.
+            m_sound->flush(m_seekGeneration, to);
+        // The old place's pictures and sound go back unseen.
         while (!m_due.empty())
             giveBack();
+        while (!m_heldSound.empty()) {
+            send(VideoWire::SoundReleased{m_heldSound.front()});
+            m_heldSound.pop_front();
+        }
+        m_allSent = false;
+        m_soundPlaying = false;
+        m_behindToldMs = -1;
         m_stillMs = 0;
         tellSeeking(true);
     }
     tellPosition(to);
 }
 
-bool MoviePlayer::send(const std::vector<char> &bytes)
+void MoviePlayer::send(const VideoWire::Message &message)
 {
-    if (m_socket < 0)
-        return false;
-    for (;;) {
+    // The newest word of how far the copy has come, of where to go and of what is behind replaces
+    // one of its kind not yet sent; every other word is sent in its turn.
+    const std::size_t kind = message.index();
+    const bool replaces = std::holds_alternative<VideoWire::Came>(message) || std::holds_alternative<VideoWire::Seek>(message)
+                          || std::holds_alternative<VideoWire::Behind>(message);
+    std::vector<char> bytes = VideoWire::write(message);
+    if (replaces) {
+        const auto same = std::find_if(m_outbox.begin(), m_outbox.end(), [kind](const auto &queued) { return queued.first == kind; });
+        if (same != m_outbox.end()) {
+            // A seek replaced is one the process never hears of: what is behind at an older place
+            // goes with it.
+            if (std::holds_alternative<VideoWire::Seek>(message))
+                m_outbox.erase(std::remove_if(m_outbox.begin(), m_outbox.end(), [](const auto &queued) {
+                                   return queued.first == VideoWire::Message(VideoWire::Behind{}).index();
+                               }), m_outbox.end());
+            const auto again = std::find_if(m_outbox.begin(), m_outbox.end(), [kind](const auto &queued) { return queued.first == kind; });
+            if (again != m_outbox.end()) {
+                again->second = std::move(bytes);
+                flushOutbox();
+                return;
+            }
+        }
+    }
+    m_outbox.emplace_back(kind, std::move(bytes));
+    flushOutbox();
+}
+
+void MoviePlayer::flushOutbox()
+{
+    while (m_socket >= 0 && !m_outbox.empty()) {
+        const std::vector<char> &bytes = m_outbox.front().second;
         const ssize_t n = ::send(m_socket, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        return n == ssize_t(bytes.size());
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break; // the rest once the socket has room
+        if (n < 0) {
+            m_outbox.clear(); // the process has gone: its end says the rest
+            break;
+        }
+        m_outbox.pop_front();
     }
+    if (m_writable)
+        m_writable->setEnabled(m_socket >= 0 && !m_outbox.empty());
 }
 
 void MoviePlayer::readProcess(bool all)
@@ -381,17 +433,22 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         return false;
     if (const auto *opened = std::get_if<VideoWire::Opened>(&*message)) {
         m_videoSize = QSize(opened->width, opened->height);
-        m_soundTrack = opened->sound;
+        m_soundTrack = opened->sound == VideoWire::Opened::Plays;
         tellOpened(opened->durationMs);
+        if (opened->sound == VideoWire::Opened::Undecodable && !m_soundUnplayable) {
+            m_soundUnplayable = true;
+            emit soundCannotPlay();
+        }
         return true;
     }
     if (const auto *picture = std::get_if<VideoWire::Picture>(&*message)) {
         if (!layout().holds(*picture))
             return false;
+        ++m_progress;
         // Pictures of the place before a seek go back unseen; a slot the app holds is not the
         // process's to fill.
         if (m_seeking) {
-            send(VideoWire::write(VideoWire::Released{picture->slot}));
+            send(VideoWire::Released{picture->slot});
             return true;
         }
         if (std::any_of(m_due.begin(), m_due.end(), [&](const VideoWire::Picture &p) { return p.slot == picture->slot; }))
@@ -400,28 +457,31 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         return true;
     }
     if (const auto *sound = std::get_if<VideoWire::Sound>(&*message)) {
-        if (!layout().holds(*sound))
+        if (!layout().holds(*sound)
+            || std::find(m_heldSound.begin(), m_heldSound.end(), sound->slot) != m_heldSound.end())
             return false;
-        if (!m_seeking)
-            takeSound(*sound);
-        send(VideoWire::write(VideoWire::SoundReleased{sound->slot}));
+        ++m_progress;
+        if (m_seeking) {
+            send(VideoWire::SoundReleased{sound->slot});
+            return true;
+        }
+        takeSound(*sound);
+        m_heldSound.push_back(sound->slot);
+        releaseSound();
         return true;
     }
     if (const auto *status = std::get_if<VideoWire::Status>(&*message)) {
         m_peakKb = qMax(m_peakKb, status->peakKb);
-        if (m_seeking)
-            return true;
-        tellAwaiting(status->awaiting);
-        m_statusPosition = status->positionMs;
-        tellPosition(status->positionMs);
+        if (!m_seeking)
+            tellAwaiting(status->awaiting);
         return true;
     }
     if (const auto *sought = std::get_if<VideoWire::Sought>(&*message)) {
         if (sought->generation > m_seekGeneration)
             return false; // no seek of the app's
+        ++m_progress;
         if (sought->generation == m_seekGeneration && m_seeking) {
             m_stillMs = 0;
-            m_statusPosition = sought->positionMs;
             m_clock.begin(sought->positionMs, soundKeepsTime(), monotonicUs());
             m_placeUnshown = true;
             tellSeeking(false);
@@ -431,7 +491,9 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
     }
     if (const auto *ended = std::get_if<VideoWire::Ended>(&*message)) {
         m_peakKb = qMax(m_peakKb, ended->peakKb);
-        playedToTheEnd();
+        ++m_progress;
+        if (!m_seeking)
+            allSent();
         return true;
     }
     if (const auto *failed = std::get_if<VideoWire::Failed>(&*message)) {
@@ -454,7 +516,7 @@ void MoviePlayer::takePicture(const VideoWire::Picture &p)
     const uchar *from = m_shared + qsizetype(p.slot) * qsizetype(std::size_t(m_box.width()) * std::size_t(m_box.height()) * 4);
     for (int y = 0; y < p.height; ++y)
         std::memcpy(image.scanLine(y), from + qsizetype(y) * p.stride, size_t(p.width) * 4);
-    send(VideoWire::write(VideoWire::Released{p.slot}));
+    send(VideoWire::Released{p.slot});
     QImage shown = m_picture;
     tellPicture(image);
     m_spare = std::move(shown);
@@ -484,10 +546,12 @@ void MoviePlayer::present()
         takePicture(m_due.front());
         m_due.pop_front();
     }
+    releaseSound();
+    tellBehind();
     // Until the next is due, while the clock runs; or until it runs on its own.
     m_presenter->stop();
     if (m_due.empty()) {
-        if (m_lastWord)
+        if (m_allSent)
             finishIfPlayed();
         return;
     }
@@ -502,8 +566,34 @@ void MoviePlayer::present()
 
 void MoviePlayer::giveBack()
 {
-    send(VideoWire::write(VideoWire::Released{m_due.front().slot}));
+    send(VideoWire::Released{m_due.front().slot});
     m_due.pop_front();
+}
+
+void MoviePlayer::releaseSound()
+{
+    // The device wants more while less than it may hold ahead waits for it; where no sound plays,
+    // the sound goes as the clock reaches it.
+    while (!m_heldSound.empty() && m_sound && m_sound->queuedMs() < VideoSound::AheadMs) {
+        send(VideoWire::SoundReleased{m_heldSound.front()});
+        m_heldSound.pop_front();
+    }
+}
+
+void MoviePlayer::tellBehind()
+{
+    if (m_seeking || m_paused || !m_sound)
+        return;
+    const qint64 ms = clockMs();
+    if (m_clock.followsSound()) {
+        if (m_behindToldMs < 0 || ms - m_behindToldMs >= kTellClockEveryMs) {
+            m_behindToldMs = ms;
+            send(VideoWire::Behind{ms, m_seekGeneration});
+        }
+    } else if (m_soundOff && (m_clockToldMs < 0 || std::abs(ms - m_clockToldMs) >= kTellClockEveryMs)) {
+        m_clockToldMs = ms;
+        m_sound->setClock(ms);
+    }
 }
 
 int MoviePlayer::slotsFor(QSize box)
@@ -533,8 +623,10 @@ void MoviePlayer::watch()
 {
     if (!m_process || m_done)
         return;
-    if (!m_unsent.empty() && send(m_unsent))
-        m_unsent.clear();
+    flushOutbox();
+    if (!m_seeking)
+        tellPosition(clockMs());
+    tellBehind();
     if (const std::optional<Memory> memory = memoryOf(m_pid)) {
         m_peakKb = qMax(m_peakKb, memory->peakKb);
         if (memory->residentKb > (m_limitMb + ResidentAboveLimitMb) << 10) {
@@ -549,13 +641,15 @@ void MoviePlayer::watch()
     const qint64 passed = qMax<qint64>(0, now - std::exchange(m_watchedAtMs, now));
     const qint64 waited = m_threadWaits.look(ThreadWaits::threadsOf(m_pid), passed);
     m_readyMs += waited;
-    // Its words go on whatever its decoder does: one that says it plays, with the bytes it needs,
-    // and whose time stands still is stuck.
-    if (m_hello && !m_paused && !m_seeking && !m_awaiting && m_statusPosition == m_watchedPosition)
+    // Its words go on whatever its decoder does: one that sends nothing while it may (slots free,
+    // the bytes it needs there, playback neither paused nor over) makes no headway and is stuck.
+    const bool slotsFree = int(m_due.size()) < m_slots && (!m_soundTrack || int(m_heldSound.size()) < SoundSlots);
+    const bool mayProgress = m_hello && !m_paused && !isAwaiting() && !m_allSent && slotsFree;
+    if (mayProgress && m_progress == m_watchedProgress)
         m_stillMs += passed - waited;
     else
         m_stillMs = 0;
-    m_watchedPosition = m_statusPosition;
+    m_watchedProgress = m_progress;
     // Before its first word it is loading its libraries, which a busy machine may take long over;
     // afterwards it speaks four times a second.
     if (m_stillMs >= StillMs || ownTimeMs() - m_ownHeardMs > (m_hello ? SilentMs : StartMs))
@@ -571,27 +665,32 @@ void MoviePlayer::processEnded()
     readProcess(true);
     if (m_done || m_lastWord)
         return;
+    if (m_allSent) {
+        // It went once all was sent: what it sent plays out.
+        endProcess();
+        finishIfPlayed();
+        return;
+    }
     const bool started = m_hello;
     stopProcess();
     tellFailure(started ? Failure::Unreadable : Failure::MissingPart);
 }
 
-void MoviePlayer::playedToTheEnd()
+void MoviePlayer::allSent()
 {
-    if (m_lastWord)
+    if (m_allSent)
         return;
-    m_lastWord = true;
-    // Nothing more is to come of the process. The pictures it sent still show at their times,
-    // out of the slots that stay mapped, and its last sound may still be playing, unless its
-    // device has gone: the end comes once both are done.
-    endProcess();
-    if (m_sound && m_soundTrack && m_sound->hasDevice()) {
+    m_allSent = true;
+    // Nothing more is to come of this place. The pictures it sent still show at their times and
+    // its last sound plays out, unless its device has gone: the end comes once both are done.
+    if (m_sound && m_soundTrack && !m_soundOff) {
         m_soundPlaying = true;
-        connect(m_sound, &VideoSound::drained, this, [this] {
-            m_soundPlaying = false;
-            finishIfPlayed();
-        });
         m_sound->finish();
+    }
+    // The sound still held goes to the device.
+    while (!m_heldSound.empty()) {
+        send(VideoWire::SoundReleased{m_heldSound.front()});
+        m_heldSound.pop_front();
     }
     present();
     finishIfPlayed();
@@ -599,7 +698,7 @@ void MoviePlayer::playedToTheEnd()
 
 void MoviePlayer::finishIfPlayed()
 {
-    if (!m_lastWord || m_done || !m_due.empty() || m_soundPlaying)
+    if (!m_allSent || m_done || !m_due.empty() || m_soundPlaying || m_paused)
         return;
     stopProcess();
     tellEnded();
@@ -616,6 +715,8 @@ void MoviePlayer::stopProcess()
     endProcess();
     m_presenter->stop();
     m_due.clear();
+    m_heldSound.clear();
+    m_outbox.clear();
     // Possibly from within its own signal (its sound has played out).
     if (m_sound) {
         disconnect(m_sound, nullptr, this, nullptr);
@@ -640,6 +741,8 @@ void MoviePlayer::endProcess()
     }
     delete m_notifier;
     m_notifier = nullptr;
+    delete m_writable;
+    m_writable = nullptr;
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;

@@ -23,17 +23,22 @@ class VideoSound;
 // The movie player: a video is demuxed and decoded in a process of its own (`qiyu-video`, the
 // program installed beside the app), never in the app, because no reading of ours can bound what
 // a decoder does with a hostile file. The process gets the video's copy read-only, how far it has
-// come and the reader's pause, play and seeks, and nothing else: no address, no other file, no
-// environment, none of the app's descriptors; it seals itself before it reads a byte. The
-// operating system limits its memory (its data, to `memoryLimitMb`; set by the app and by the
-// process itself), it and whatever it could start die with the app, and the app watches it:
-// past its memory, silent for `SilentMs`, standing still while it says it plays for `StillMs`
-// (both in its own time), flooding the app, crashed or ended on its own, it is killed and
-// the video fails, never the app. It gives back pictures already fitted to the screen and its
-// sound, through shared memory, both ahead of their time. The app plays the sound (`VideoSound`)
-// and shows each picture when its own clock (`VideoClock`: the sound that has reached the
-// speaker, or the system's clock where none plays) reaches the picture's time, and tells the
-// process which time of the sound has reached the speaker, so that the process keeps time too.
+// come, the reader's seeks and what the app's clock has left behind, and nothing else: no address,
+// no other file, no environment, none of the app's descriptors; it seals itself before it reads a
+// byte. The operating system limits its memory (its data, to `memoryLimitMb`; set by the app and
+// by the process itself), it and whatever it could start die with the app, and the app watches it:
+// past its memory, silent for `SilentMs`, making no headway for `StillMs` with room to send and
+// the bytes it needs (both in its own time), flooding the app, crashed or ended on its own, it is
+// killed and the video fails, never the app. It gives back pictures already fitted to the screen
+// and its sound, through shared memory, ahead of their time, as fast as the app gives slots back:
+// the app keeps a sound slot until its sound device wants more (VideoSound::AheadMs).
+//
+// One clock, the app's (`VideoClock`): the sound the reader hears, as the sound server times it
+// (`VideoSound`), or the system's clock where none plays. Each picture shows when the clock
+// reaches its time; while the clock follows the sound the process is told what it has left behind.
+// Nothing the app tells the process is lost: what its socket cannot take at once waits in order
+// (a newer word of how far the copy has come, of a seek or of what is behind replaces an older one
+// not yet sent).
 //
 // Everything here runs on the main thread and never waits for the process: it is killed, not
 // waited for, when the player goes.
@@ -99,6 +104,8 @@ public:
     bool isPaused() const { return m_paused; }
     // A seek the process has not answered yet.
     bool isSeeking() const { return m_seeking; }
+    // The video has sound of a kind that does not play (the pictures play without it).
+    bool soundUnplayable() const { return m_soundUnplayable; }
 
     // What the process last told.
     QImage picture() const { return m_picture; }
@@ -114,8 +121,9 @@ public:
     // Where the app's clock of the playback stands, in ms of the video: a picture shows once it
     // has reached the picture's time.
     qint64 clockMs() const;
-    // Playback stands waiting for bytes still to come (or for the place a seek goes to).
-    bool isAwaiting() const { return m_awaiting || m_seeking; }
+    // Playback stands waiting for bytes still to come, for the place a seek goes to, or for a
+    // sound device that stands still.
+    bool isAwaiting() const { return m_awaiting || m_seeking || m_soundStanding; }
     int picturesShown() const { return m_shown; }
     qint64 peakMemoryKb() const { return m_peakKb; }
     // The data limit the process was started with, in megabytes.
@@ -150,6 +158,8 @@ signals:
     void awaitingChanged(bool awaiting);
     void ended();
     void failed(MoviePlayer::Failure failure);
+    // The video's sound is of a kind that does not play: it plays without sound.
+    void soundCannotPlay();
 
 protected:
     // What the player tells, kept and announced (also for players that play otherwise).
@@ -176,14 +186,20 @@ private:
     // Copies the picture out of its slot, gives the slot back and shows it.
     void takePicture(const VideoWire::Picture &picture);
     void takeSound(const VideoWire::Sound &sound);
-    bool send(const std::vector<char> &bytes);
+    // Gives back the sound slots held while the sound device wants more.
+    void releaseSound();
+    // Says what the clock has left behind, while it follows the sound.
+    void tellBehind();
+    // Queues a message for the process and sends what its socket takes.
+    void send(const VideoWire::Message &message);
+    void flushOutbox();
     bool flooding();
     void watch();
     void processStarted();
     void processEnded();
     // The process said its last word: the video played to its end (once the pictures it sent have
     // shown and its sound has played: then finishIfPlayed).
-    void playedToTheEnd();
+    void allSent();
     void finishIfPlayed();
     bool soundKeepsTime() const;
     void failNow(Failure failure);
@@ -211,22 +227,30 @@ private:
     qint64 m_watchedAtMs = 0;
     ThreadWaits m_threadWaits;
     qint64 m_stillMs = 0;
-    qint64 m_watchedPosition = -1;
     bool m_hello = false;
-    bool m_lastWord = false; // Ended or Failed heard
+    bool m_lastWord = false; // Failed heard
+    bool m_allSent = false;  // Ended heard for this place: what it sent plays out, then the end
     bool m_done = false;
-    std::vector<char> m_unsent; // how far the copy has come, when the process was not reading
+    // Said to the process and not yet taken by its socket, each with its kind.
+    std::deque<std::pair<std::size_t, std::vector<char>>> m_outbox;
+    QSocketNotifier *m_writable = nullptr;
+    int m_progress = 0;        // pictures, sound and answers the process has sent
+    int m_watchedProgress = 0; // as the watch last saw it
     QElapsedTimer m_floodClock;
     double m_floodAllowance = FloodBurst;
     qint64 m_floodAtMs = 0;
-    qint64 m_statusPosition = -1;
     uint32_t m_seekGeneration = 0;
     int m_looksPastMemory = 0;
     VideoSound *m_sound = nullptr;
     bool m_soundTrack = false;
+    bool m_soundUnplayable = false;
     bool m_soundDevice = false;
-    bool m_soundOff = false;     // the sound device said it plays nothing
-    bool m_soundPlaying = false; // after the last word: its sound plays out
+    bool m_soundOff = false;      // the sound device said it plays nothing
+    bool m_soundStanding = false; // the sound device stands still
+    bool m_soundPlaying = false;  // after the last word: its sound plays out
+    std::deque<uint32_t> m_heldSound; // sound slots kept until the device wants more
+    qint64 m_behindToldMs = -1;
+    qint64 m_clockToldMs = -1;
 
     // The pictures the process sent, waiting for their time, and the clock they show by.
     std::deque<VideoWire::Picture> m_due;

@@ -2,59 +2,75 @@
 
 #include <cstdint>
 
-// The app's clock of a video's playback, by which the movie player shows each picture the video
-// process sent ahead at its time. Where the video's sound plays, the sound that has reached the
-// speaker (what VideoSound hears), moved on by the system's monotonic clock between its words;
-// where there is none, or the device has gone or stands still, the system's clock from the last
-// point; paused, it stands. The app is where both the speaker and the screen are, and it runs at
-// the window's priority: a video process that wakes late on a busy machine moves neither.
+// The one clock of a video's playback, the app's: the movie player shows each picture the video
+// process sent ahead when this clock reaches the picture's time, tells the process what it has
+// left behind, and paces the sound it takes by it.
 //
-// Times are the video's, in µs, against `nowUs` of CLOCK_MONOTONIC given by the caller.
+// Where the video's sound plays, the clock is the sound the reader hears: the place of the video
+// that the sound server says has reached the speaker (its stream's timing, the device's latency
+// counted), moved on by the system's monotonic clock between the server's words for at most
+// FreshUs. Where the sound stands (it has run dry, the device stands still, the play is paused)
+// the clock stands, and it never goes back: a word behind where it stood holds it until the sound
+// has caught up. Where no sound plays (no track, no device, one that has gone or stood too long),
+// the system's clock from where it stood; a picture more than LateUs late then moves it back to
+// the picture (a slow decoder slows the video down rather than racing through the pictures after).
+// Paused, it stands.
+//
+// Times are the video's, in µs, against `nowUs` of the monotonic clock given by the caller.
 class VideoClock
 {
 public:
-    // At a place, the clock waits this long at most for the first word of its sound (a device slow
-    // to start) before it runs on its own; the video process waits as long.
+    // At a place, the clock waits this long at most for the first word of its sound (a sound
+    // thread slow to start) before it runs on its own.
     static constexpr int64_t SoundWaitUs = 1500000;
-    // Without a word of the sound for this long, it does not play (it ran out, or the device
-    // stands): pictures come by the system's clock.
-    static constexpr int64_t HeardLatelyUs = 200000;
-    // Without sound heard, a picture this late was held up (a slow decoder, bytes still to come):
-    // the clock moves back to it rather than racing through the pictures after it.
+    // The clock moves on from the sound's last word by the system's clock for this long at most:
+    // the sound server says where the sound stands several times this often while it plays, so
+    // that a device that stops is followed within this much.
+    static constexpr int64_t FreshUs = 40000;
+    // Without sound, a picture this late was held up (a slow decoder, bytes still to come): the
+    // clock moves back to it.
     static constexpr int64_t LateUs = 250000;
 
     // A place begins (the start, a seek) at `positionMs`: with sound the clock stands there until
-    // the sound is heard (SoundWaitUs at most), without it runs from now.
+    // the sound is heard (SoundWaitUs at most: then it runs on its own until the sound's first
+    // word, which it follows from where it stands), without it runs from now.
     void begin(int64_t positionMs, bool withSound, int64_t nowUs);
     bool begun() const { return m_begun; }
-    // `positionMs` of the video reached the speaker at `monotonicUs`. Words from before the
-    // place began or the play went on, and words while paused, are stale.
-    void heard(int64_t positionMs, int64_t monotonicUs, int64_t nowUs);
+    // The sound heard stands at `positionUs` of the video at `atUs` (monotonic), and moves on from
+    // there or not. Words from before the place began or the play went on are stale.
+    void heard(int64_t positionUs, int64_t atUs, bool moving, int64_t nowUs);
     // No sound plays from now on: the clock runs by the system's from where it stands.
     void soundOff(int64_t nowUs);
+    // The sound plays again: the clock stands where it is until the sound is heard past it.
+    void soundOn(int64_t nowUs);
     void setPaused(bool paused, int64_t nowUs);
-    // The next picture to show is at `positionMs`: one too late while no sound is heard moves the
-    // clock back to it.
+    // The next picture to show is at `positionMs`: without sound, one too late moves the clock
+    // back to it.
     void nextPicture(int64_t positionMs, int64_t nowUs);
 
     int64_t videoUs(int64_t nowUs) const;
-    // Whether it moves now; and, while it stands waiting for the sound, when it runs on its own
-    // (else -1).
+    // Whether it moves now; while it stands waiting for the sound's first word, when it runs on
+    // its own (else -1).
     bool running(int64_t nowUs) const;
-    int64_t runsOnItsOwnAtUs() const { return m_paused ? -1 : m_awaitUntilUs; }
+    int64_t runsOnItsOwnAtUs() const;
+    // It follows the sound heard: what is behind it will not show.
+    bool followsSound() const { return m_begun && m_bySound && m_awaitUntilUs < 0 && m_heardUs >= 0; }
 
 private:
-    // The wait for the sound's first word has ended by `nowUs`: it runs from then.
-    void settle(int64_t nowUs);
-    void runFrom(int64_t nowUs);
+    // Where it stands by the last word of the sound, at `nowUs` (not held by what it showed).
+    int64_t bySoundUs(int64_t nowUs) const;
 
-    int64_t m_atUs = 0;     // the video's time at `m_anchorUs`
-    int64_t m_anchorUs = 0;
-    bool m_running = false;
-    bool m_paused = false;
     bool m_begun = false;
-    bool m_withSound = false;
+    bool m_paused = false;
+    bool m_bySound = false;      // else by the system's clock
+    int64_t m_atUs = 0;          // by the system's clock: the video's time at `m_anchorUs`;
+    int64_t m_anchorUs = 0;      // paused or waiting: where it stands
     int64_t m_awaitUntilUs = -1; // standing for the sound's first word until then
     int64_t m_freshFromUs = 0;   // words of the sound from before this are stale
-    int64_t m_heardAtUs = -1;
+    // The sound's last word: where it stood, when, and whether it moved.
+    int64_t m_heardUs = -1;
+    int64_t m_heardAtUs = 0;
+    bool m_moving = false;
+    // The furthest it has stood at this place: it never goes back.
+    mutable int64_t m_floorUs = 0;
 };

@@ -1,351 +1,685 @@
 #include "platform/ui/VideoSound.h"
 
-#include "platform/media/MediaBackend.h"
+#include "platform/media/MonotonicClock.h"
 #include "platform/media/VideoWire.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QMediaDevices>
-#include <QThread>
-#include <QTimer>
+#include <QHash>
+#include <QPointer>
 
-#include <ctime>
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
 #include <deque>
-#include <memory>
+#include <map>
+#include <mutex>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Every video's sound is fed from one thread, made once and kept for the app's life. Its loop ends
-// as the application object goes, before the sound system's own objects do; the app waits for
-// that a moment at most.
-constexpr int kEndWaitMs = 1000;
-QThread *g_soundThread = nullptr;
-QThread *soundThread()
+const pa_sample_spec kSpec{PA_SAMPLE_S16LE, uint32_t(VideoWire::SoundFormat::Rate), uint8_t(VideoWire::SoundFormat::Channels)};
+constexpr int64_t kBytesPerSecond = int64_t(VideoWire::SoundFormat::Rate) * VideoWire::SoundFormat::BytesPerFrame;
+
+int64_t usFor(int64_t bytes) { return bytes * 1000000 / kBytesPerSecond; }
+int64_t bytesFor(int64_t us)
 {
-    if (!g_soundThread) {
-        g_soundThread = new QThread;
-        g_soundThread->setObjectName(QStringLiteral("video sound"));
-        g_soundThread->start();
-        qAddPostRoutine([] {
-            g_soundThread->quit();
-            g_soundThread->wait(kEndWaitMs);
-        });
-    }
-    return g_soundThread;
+    const int64_t frames = us * VideoWire::SoundFormat::Rate / 1000000;
+    return frames * VideoWire::SoundFormat::BytesPerFrame;
 }
 
-QAudioFormat soundFormat()
+// What the main thread tells the sound thread.
+struct Command
 {
-    QAudioFormat f;
-    f.setSampleRate(VideoWire::SoundFormat::Rate);
-    f.setChannelCount(VideoWire::SoundFormat::Channels);
-    f.setSampleFormat(QAudioFormat::Int16);
-    return f;
-}
-
-// The device holds BufferMs: fed this often, it never runs dry, and the thread wakes little.
-constexpr int kFeedEveryMs = 25;
-// How often the time heard is told while the sound plays.
-constexpr qint64 kTellEveryUs = 50000;
-
-qint64 monotonicUs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
+    enum Kind { Open, Play, Pause, Flush, Finish, RestartAt, Clock, Close } kind = Open;
+    quint64 id = 0;
+    QByteArray pcm;
+    int64_t positionMs = 0;
+    quint32 generation = 0;
+    bool flag = false;
+    std::shared_ptr<std::atomic<qint64>> taken;
+};
 
 }
 
-// Lives on the sound thread: the device, the sound waiting for room in it, and which time of the
-// video each byte handed to the device is.
-class VideoSoundWorker : public QObject
+// Lives on the main thread for the app's life: what the sound thread says arrives here, for the
+// VideoSound it concerns, if it is still there.
+class VideoSoundEvents : public QObject
 {
-    Q_OBJECT
 public:
-    // The feed's timer is the worker's child, so that it goes to the sound thread with it.
-    VideoSoundWorker() : m_feed(new QTimer(this)) {}
+    static VideoSoundEvents *instance()
+    {
+        static VideoSoundEvents *events = new VideoSoundEvents;
+        return events;
+    }
+    QHash<quint64, VideoSound *> sounds;
 
-    // Opened with the first sound: a video without sound never starts the sound system.
-    void open()
-    {
-        if (m_opened)
-            return;
-        m_opened = true;
-        // Qt stops the program listing the devices of a back end that does not load.
-        const bool usable = MediaBackend::missingParts().isEmpty();
-        const QAudioDevice device = usable ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
-        if (!device.isNull() && device.isFormatSupported(soundFormat())) {
-            m_sink = std::make_unique<QAudioSink>(device, soundFormat());
-            m_sink->setBufferSize(qsizetype(VideoWire::SoundFormat::bytesFor(VideoSound::BufferMs)));
-            m_io = m_sink->start();
-        }
-        m_feed->setInterval(kFeedEveryMs);
-        connect(m_feed, &QTimer::timeout, this, &VideoSoundWorker::feed);
-        if (m_io)
-            m_feed->start();
-        else
-            m_sink.reset();
-        emit deviceFound(m_io != nullptr);
-        if (!m_io)
-            emit off();
-    }
-    void play(const QByteArray &pcm, qint64 positionMs)
-    {
-        open();
-        if (!m_io)
-            return;
-        // A process that sends more than playing can take loses what does not fit.
-        if (m_pendingBytes + pcm.size() > VideoWire::SoundFormat::bytesFor(VideoSound::MostPendingMs))
-            return;
-        m_pending.push_back({pcm, positionMs});
-        m_pendingBytes += pcm.size();
-        m_cameAtUs = monotonicUs();
-        feed();
-    }
-    void setPaused(bool paused)
-    {
-        m_paused = paused;
-        m_movedAtUs = monotonicUs();
-        // A device that stands still would hold this thread until it moves again.
-        if (!m_io || m_stalled)
-            return;
-        if (paused)
-            m_sink->suspend();
-        else
-            m_sink->resume();
-    }
-    void flush(quint32 generation)
-    {
-        m_generation = generation;
-        restart();
-    }
-    void finish()
-    {
-        m_finishing = true;
-        // Nothing plays without a device, or on one that stands still.
-        if (!m_io || m_stalled) {
-            done();
-            return;
-        }
-        // What is left plays out, or this long passes (a device that stopped playing).
-        const qint64 left = VideoWire::SoundFormat::msFor(m_pendingBytes) + VideoSound::BufferMs * 3;
-        QTimer::singleShot(int(left), this, [this] { done(); });
-        feed();
-    }
-    void close()
-    {
-        m_feed->stop();
-        if (m_io)
-            m_sink->stop();
-        deleteLater();
-    }
+    static void setDevice(VideoSound *sound, bool device) { sound->m_device = device; }
 
-signals:
-    void deviceFound(bool found);
-    void heard(qint64 positionMs, qint64 monotonicUs, quint32 generation);
-    void off();
-    void drained();
+    // From any thread: `deliver` runs on the main thread with the sound, if it is still there.
+    template<typename Deliver> void post(quint64 id, Deliver deliver)
+    {
+        QMetaObject::invokeMethod(this, [this, id, deliver] {
+            if (VideoSound *sound = sounds.value(id))
+                deliver(sound);
+        }, Qt::QueuedConnection);
+    }
+};
 
-private:
+namespace {
+
+// One video's stream on the sound thread.
+struct Voice
+{
     struct Piece
     {
         QByteArray pcm;
-        qint64 positionMs = 0;
+        int64_t positionUs = 0;
+        qsizetype taken = 0;
     };
-    // Where a piece starts among the bytes handed to the device since it started.
+    // Where a piece starts among the bytes written to the stream.
     struct Mark
     {
-        qint64 byte = 0;
-        qint64 positionMs = 0;
+        int64_t byte = 0;
+        int64_t positionUs = 0;
     };
 
-    // The device starts again, empty, and waits for enough sound to play without a break.
-    void restart()
-    {
-        m_pending.clear();
-        m_pendingBytes = 0;
-        m_taken = 0;
-        m_marks.clear();
-        m_written = 0;
-        m_played = 0;
-        m_playing = false;
-        m_stalled = false;
-        m_movedAtUs = monotonicUs();
-        if (m_io) {
-            m_sink->stop();
-            m_io = m_sink->start();
-            if (m_io && m_paused)
-                m_sink->suspend();
-            if (!m_io)
-                gone();
-        }
-    }
-    // The device has gone (its server went): the rest plays without sound.
-    void gone()
-    {
-        m_io = nullptr;
-        m_feed->stop();
-        m_pending.clear();
-        m_pendingBytes = 0;
-        emit off();
-        done();
-    }
-    void feed()
-    {
-        if (!m_io)
-            return;
-        // Qt closes a sink whose server has gone.
-        if (m_sink->state() == QAudio::StoppedState) {
-            gone();
-            return;
-        }
-        const qint64 wanted = VideoWire::SoundFormat::bytesFor(VideoSound::PrebufferMs);
-        if (!m_playing && !m_paused
-            && (m_pendingBytes >= wanted
-                || (m_pendingBytes > 0
-                    && (m_finishing || monotonicUs() - m_cameAtUs >= VideoSound::PrebufferWaitMs * 1000)))) {
-            // Standing still is counted from here.
-            m_playing = true;
-            m_movedAtUs = monotonicUs();
-        }
-        while (m_playing && !m_stalled && !m_pending.empty()) {
-            const Piece &piece = m_pending.front();
-            const qint64 room = m_sink->bytesFree();
-            const qint64 part = qMin<qint64>(room, piece.pcm.size() - m_taken);
-            if (part <= 0)
-                break;
-            const qint64 written = m_io->write(piece.pcm.constData() + m_taken, part);
-            if (written <= 0)
-                break;
-            if (m_taken == 0)
-                m_marks.push_back({m_written, piece.positionMs});
-            m_taken += written;
-            m_written += written;
-            if (m_taken == piece.pcm.size()) {
-                m_pendingBytes -= piece.pcm.size();
-                m_pending.pop_front();
-                m_taken = 0;
-            }
-        }
-        tellHeard();
-        if (m_finishing && ((m_pending.empty() && m_played >= m_written) || m_stalled))
-            done();
-    }
-    // Says which time of the video has reached the speaker: what the device has played, its
-    // server's latency taken off (Qt's processedUSecs for PulseAudio: the server's read index
-    // less its sink's latency, moved on by the time since the server said so, never past what was
-    // written). Only while it moves: a device that has run dry says nothing, and one that takes
-    // none of the sound waiting for it stands still.
-    void tellHeard()
-    {
-        if (!m_playing || m_paused)
-            return;
-        const qint64 frames = m_sink->processedUSecs() * VideoWire::SoundFormat::Rate / 1000000;
-        const qint64 now = monotonicUs();
-        const qint64 played = qMin(frames * VideoWire::SoundFormat::BytesPerFrame, m_written);
-        if (played <= m_played) {
-            if (!m_stalled && !m_pending.empty() && now - m_movedAtUs >= VideoSound::StallMs * 1000) {
-                m_stalled = true;
-                emit off();
-            }
-            return;
-        }
-        m_played = played;
-        m_movedAtUs = now;
-        if (m_stalled) {
-            // It moves again: what it held is old; it starts afresh with the sound that comes.
-            restart();
-            return;
-        }
-        while (m_marks.size() > 1 && m_marks[1].byte <= played)
-            m_marks.pop_front();
-        if (m_marks.empty() || now - m_toldAtUs < kTellEveryUs)
-            return;
-        m_toldAtUs = now;
-        const Mark &mark = m_marks.front();
-        emit heard(mark.positionMs + VideoWire::SoundFormat::msFor(played - mark.byte), now, m_generation);
-    }
-    void done()
-    {
-        if (!m_finishing)
-            return;
-        m_finishing = false;
-        emit drained();
-    }
-
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice *m_io = nullptr; // the sink's, while it plays
-    QTimer *m_feed;
-    std::deque<Piece> m_pending;
-    qint64 m_pendingBytes = 0;
-    qint64 m_taken = 0;
-    std::deque<Mark> m_marks;
-    qint64 m_written = 0; // handed to the device since it started
-    qint64 m_played = 0;  // of which it has played
-    qint64 m_cameAtUs = 0;
-    qint64 m_movedAtUs = 0;
-    qint64 m_toldAtUs = 0;
-    quint32 m_generation = 0;
-    bool m_playing = false; // enough has come: it plays
-    bool m_stalled = false;
-    bool m_paused = false;
-    bool m_finishing = false;
-    bool m_opened = false;
+    quint64 id = 0;
+    std::shared_ptr<std::atomic<qint64>> taken;
+    quint32 generation = 0;
+    pa_stream *stream = nullptr;
+    bool ready = false;
+    std::deque<Piece> pending;
+    std::deque<Mark> marks;
+    int64_t written = 0;      // to this stream
+    int64_t read = 0;         // of which the server has read
+    int64_t heardUs = -1;     // of this stream's bytes, never going back
+    bool paused = false;
+    bool finishing = false;
+    bool drainedTold = false;
+    bool triggered = false;
+    bool deviceTold = false;
+    bool off = false;         // no sound plays: none, gone, or given up
+    bool gaveUp = false;      // off because it stood too long: back once the server answers again
+    int64_t clockUs = -1;     // the player's clock, while off
+    pa_operation *timing = nullptr;
+    int64_t askedAtUs = 0;
+    int64_t movedAtUs = 0;    // when what is heard last moved (or sound last came)
+    bool standing = false;
+    int64_t allReadAtUs = -1; // the server has read all that was written: then
+    int64_t heardAtAllReadUs = 0;
+    int64_t latencyAtAllReadUs = 0;
 };
 
-VideoSound::VideoSound(QObject *parent) : QObject(parent)
+// The sound thread: libpulse's threaded main loop, one connection to the server for the app,
+// a stream for each video that plays sound. Everything here but `post` runs on that thread.
+class SoundLink
 {
-    auto *worker = new VideoSoundWorker;
-    worker->moveToThread(soundThread());
-    m_worker = worker;
-    connect(worker, &VideoSoundWorker::deviceFound, this, [this](bool found) {
-        m_device = found;
-        emit deviceFound(found);
-    });
-    connect(worker, &VideoSoundWorker::heard, this, [this](qint64 positionMs, qint64 monotonicUs, quint32 generation) {
-        m_device = true;
-        emit heard(positionMs, monotonicUs, generation);
-    });
-    connect(worker, &VideoSoundWorker::off, this, [this] {
-        m_device = false;
-        emit off();
-    });
-    connect(worker, &VideoSoundWorker::drained, this, &VideoSound::drained);
+public:
+    static SoundLink &instance()
+    {
+        static SoundLink *link = new SoundLink;
+        return *link;
+    }
+
+    // From the main thread: never waits for the sound thread.
+    void post(Command command)
+    {
+        {
+            std::lock_guard lock(m_inboxMutex);
+            m_inbox.push_back(std::move(command));
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    }
+
+private:
+    SoundLink()
+    {
+        VideoSoundEvents::instance();
+        m_loop = pa_threaded_mainloop_new();
+        m_api = pa_threaded_mainloop_get_api(m_loop);
+        m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        // Set up before the loop runs: nothing else touches the loop from the main thread.
+        m_api->io_new(m_api, m_wake, PA_IO_EVENT_INPUT, [](pa_mainloop_api *, pa_io_event *, int, pa_io_event_flags_t, void *self) {
+            static_cast<SoundLink *>(self)->takeInbox();
+        }, this);
+        timeval first{};
+        pa_gettimeofday(&first);
+        m_tick = m_api->time_new(m_api, &first, [](pa_mainloop_api *, pa_time_event *, const timeval *, void *self) {
+            static_cast<SoundLink *>(self)->tick();
+        }, this);
+        pa_threaded_mainloop_set_name(m_loop, "video sound");
+        pa_threaded_mainloop_start(m_loop);
+        // The loop ends as the application object goes: the server hears the streams close.
+        qAddPostRoutine([] {
+            SoundLink &link = instance();
+            pa_threaded_mainloop_lock(link.m_loop);
+            link.m_voices.clear();
+            if (link.m_context) {
+                pa_context_set_state_callback(link.m_context, nullptr, nullptr);
+                pa_context_disconnect(link.m_context);
+                pa_context_unref(link.m_context);
+                link.m_context = nullptr;
+            }
+            pa_threaded_mainloop_unlock(link.m_loop);
+            pa_threaded_mainloop_stop(link.m_loop);
+        });
+    }
+
+    void takeInbox()
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+        std::vector<Command> commands;
+        {
+            std::lock_guard lock(m_inboxMutex);
+            commands.swap(m_inbox);
+        }
+        for (Command &command : commands)
+            take(command);
+    }
+
+    void take(Command &c)
+    {
+        if (c.kind == Command::Open) {
+            auto voice = std::make_unique<Voice>();
+            voice->id = c.id;
+            voice->taken = c.taken;
+            voice->movedAtUs = MonotonicClock::nowUs();
+            m_voices[c.id] = std::move(voice);
+            return;
+        }
+        const auto found = m_voices.find(c.id);
+        if (found == m_voices.end())
+            return;
+        Voice &v = *found->second;
+        switch (c.kind) {
+        case Command::Open: break;
+        case Command::Play:
+            v.pending.push_back({c.pcm, c.positionMs * 1000, 0});
+            if (v.pending.size() == 1 && !v.standing)
+                v.movedAtUs = MonotonicClock::nowUs();
+            v.drainedTold = false;
+            if (v.off) {
+                dropBehindClock(v);
+                if (!m_context)
+                    connectIfNeeded();
+            } else if (!v.stream) {
+                openStream(v);
+            } else {
+                write(v);
+            }
+            break;
+        case Command::Pause:
+            v.paused = c.flag;
+            if (v.stream)
+                unref(pa_stream_cork(v.stream, c.flag ? 1 : 0, nullptr, nullptr));
+            v.movedAtUs = MonotonicClock::nowUs();
+            break;
+        case Command::Flush:
+            closeStream(v);
+            dropPending(v, [](const Voice::Piece &) { return true; });
+            v.generation = c.generation;
+            v.finishing = false;
+            v.drainedTold = false;
+            v.clockUs = c.positionMs * 1000;
+            break;
+        case Command::Finish:
+            v.finishing = true;
+            v.drainedTold = false;
+            finishIfDrained(v);
+            break;
+        case Command::RestartAt:
+            closeStream(v);
+            v.off = false;
+            v.gaveUp = false;
+            v.clockUs = c.positionMs * 1000;
+            dropBehindClock(v);
+            v.movedAtUs = MonotonicClock::nowUs();
+            if (!v.pending.empty())
+                openStream(v);
+            break;
+        case Command::Clock:
+            v.clockUs = c.positionMs * 1000;
+            if (v.off)
+                dropBehindClock(v);
+            break;
+        case Command::Close:
+            closeStream(v);
+            m_voices.erase(found);
+            break;
+        }
+    }
+
+    // Drops the pieces `drop` says, counting them as taken.
+    template<typename Drop> void dropPending(Voice &v, Drop drop)
+    {
+        qint64 dropped = 0;
+        while (!v.pending.empty() && drop(v.pending.front())) {
+            dropped += v.pending.front().pcm.size() - v.pending.front().taken;
+            v.pending.pop_front();
+        }
+        v.taken->fetch_add(dropped);
+    }
+
+    // What the player's clock has passed goes; the piece it stands in starts where it stands.
+    void dropBehindClock(Voice &v)
+    {
+        if (v.clockUs < 0)
+            return;
+        dropPending(v, [&](const Voice::Piece &p) { return p.positionUs + usFor(p.pcm.size()) <= v.clockUs; });
+        if (!v.pending.empty() && v.pending.front().positionUs < v.clockUs) {
+            Voice::Piece &p = v.pending.front();
+            const qsizetype from = qsizetype(std::min<int64_t>(bytesFor(v.clockUs - p.positionUs), p.pcm.size()));
+            if (from > p.taken) {
+                v.taken->fetch_add(from - p.taken);
+                p.taken = from;
+            }
+        }
+        finishIfDrained(v);
+    }
+
+    void connectIfNeeded()
+    {
+        if (m_context || m_reconnect || m_voices.empty())
+            return;
+        pa_proplist *properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "栖屿");
+        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "video");
+        m_context = pa_context_new_with_proplist(m_api, "栖屿", properties);
+        pa_proplist_free(properties);
+        pa_context_set_state_callback(m_context, [](pa_context *, void *self) {
+            static_cast<SoundLink *>(self)->contextMoved();
+        }, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            contextMoved();
+    }
+
+    void contextMoved()
+    {
+        if (!m_context)
+            return;
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state == PA_CONTEXT_READY) {
+            for (auto &[id, voice] : m_voices) {
+                Voice &v = *voice;
+                if (v.off && !v.gaveUp) {
+                    // A server where there was none, or again after it went: the player goes on
+                    // from its clock's place.
+                    VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { emit s->back(); });
+                } else if (!v.off && !v.stream && !v.pending.empty()) {
+                    openStream(v);
+                }
+            }
+            return;
+        }
+        if (PA_CONTEXT_IS_GOOD(state))
+            return;
+        // No server, or it has gone: every stream with it.
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        for (auto &[id, voice] : m_voices) {
+            closeStream(*voice);
+            goOff(*voice, false);
+        }
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+        if (m_probe) {
+            pa_operation_cancel(m_probe);
+            unref(std::exchange(m_probe, nullptr));
+        }
+        if (!m_voices.empty()) {
+            timeval at{};
+            pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(VideoSound::ReconnectEveryMs) * 1000);
+            m_reconnect = m_api->time_new(m_api, &at, [](pa_mainloop_api *api, pa_time_event *e, const timeval *, void *self) {
+                auto *link = static_cast<SoundLink *>(self);
+                api->time_free(e);
+                link->m_reconnect = nullptr;
+                link->connectIfNeeded();
+            }, this);
+        }
+    }
+
+    void openStream(Voice &v)
+    {
+        if (v.stream || v.off)
+            return;
+        if (!m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+            connectIfNeeded();
+            return;
+        }
+        v.stream = pa_stream_new(m_context, "video", &kSpec, nullptr);
+        if (!v.stream) {
+            goOff(v, true);
+            return;
+        }
+        v.ready = false;
+        v.written = 0;
+        v.read = 0;
+        v.heardUs = -1;
+        v.marks.clear();
+        v.triggered = false;
+        v.allReadAtUs = -1;
+        v.movedAtUs = MonotonicClock::nowUs();
+        pa_stream_set_state_callback(v.stream, [](pa_stream *stream, void *voice) {
+            instance().streamMoved(stream, *static_cast<Voice *>(voice));
+        }, &v);
+        pa_stream_set_write_callback(v.stream, [](pa_stream *, size_t, void *voice) {
+            instance().write(*static_cast<Voice *>(voice));
+        }, &v);
+        pa_buffer_attr attributes{};
+        attributes.maxlength = uint32_t(-1);
+        attributes.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(VideoSound::LatencyMs) * 1000, &kSpec));
+        attributes.prebuf = uint32_t(-1);
+        attributes.minreq = uint32_t(-1);
+        attributes.fragsize = uint32_t(-1);
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | (v.paused ? PA_STREAM_START_CORKED : 0));
+        if (pa_stream_connect_playback(v.stream, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+            closeStream(v);
+            goOff(v, true);
+        }
+    }
+
+    void streamMoved(pa_stream *stream, Voice &v)
+    {
+        if (stream != v.stream)
+            return;
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_READY) {
+            v.ready = true;
+            v.deviceTold = true;
+            VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { VideoSoundEvents::setDevice(s, true); emit s->deviceFound(true); });
+            write(v);
+        } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+            // The device went with the server still there (a sink removed): no sound for this video.
+            closeStream(v);
+            goOff(v, true);
+        }
+    }
+
+    void closeStream(Voice &v)
+    {
+        if (v.timing) {
+            pa_operation_cancel(v.timing);
+            unref(std::exchange(v.timing, nullptr));
+        }
+        if (v.stream) {
+            pa_stream_set_state_callback(v.stream, nullptr, nullptr);
+            pa_stream_set_write_callback(v.stream, nullptr, nullptr);
+            if (pa_stream_get_state(v.stream) == PA_STREAM_READY || pa_stream_get_state(v.stream) == PA_STREAM_CREATING)
+                pa_stream_disconnect(v.stream);
+            pa_stream_unref(v.stream);
+            v.stream = nullptr;
+        }
+        v.ready = false;
+        v.marks.clear();
+        v.written = 0;
+        v.read = 0;
+        v.heardUs = -1;
+        v.allReadAtUs = -1;
+        setStanding(v, false);
+    }
+
+    // No sound plays for this video from now on, until `back`.
+    void goOff(Voice &v, bool gaveUp)
+    {
+        setStanding(v, false);
+        if (!v.deviceTold) {
+            v.deviceTold = true;
+            VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { VideoSoundEvents::setDevice(s, false); emit s->deviceFound(false); });
+        }
+        if (!v.off)
+            VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { VideoSoundEvents::setDevice(s, false); emit s->off(); });
+        v.off = true;
+        v.gaveUp = gaveUp;
+        dropBehindClock(v);
+        finishIfDrained(v);
+    }
+
+    void setStanding(Voice &v, bool standing)
+    {
+        if (v.standing == standing)
+            return;
+        v.standing = standing;
+        VideoSoundEvents::instance()->post(v.id, [standing](VideoSound *s) { emit s->standing(standing); });
+    }
+
+    void write(Voice &v)
+    {
+        if (!v.stream || !v.ready)
+            return;
+        size_t room = pa_stream_writable_size(v.stream);
+        qint64 wrote = 0;
+        while (room >= size_t(VideoWire::SoundFormat::BytesPerFrame) && !v.pending.empty()) {
+            Voice::Piece &p = v.pending.front();
+            if (p.taken == 0 || v.marks.empty())
+                v.marks.push_back({v.written, p.positionUs + usFor(p.taken)});
+            const size_t part = std::min<size_t>(room, size_t(p.pcm.size() - p.taken)) / VideoWire::SoundFormat::BytesPerFrame
+                                * VideoWire::SoundFormat::BytesPerFrame;
+            if (part == 0 || pa_stream_write(v.stream, p.pcm.constData() + p.taken, part, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                break;
+            p.taken += qsizetype(part);
+            v.written += int64_t(part);
+            wrote += qint64(part);
+            room -= part;
+            if (p.taken >= p.pcm.size())
+                v.pending.pop_front();
+        }
+        if (wrote > 0) {
+            v.taken->fetch_add(wrote);
+            v.allReadAtUs = -1;
+        }
+        // What is left of a short sound starts without waiting for the server's first fill.
+        if (v.finishing && v.pending.empty() && !v.triggered && v.written > 0) {
+            v.triggered = true;
+            unref(pa_stream_trigger(v.stream, nullptr, nullptr));
+        }
+    }
+
+    void tick()
+    {
+        const int64_t now = MonotonicClock::nowUs();
+        bool probe = false;
+        for (auto &[id, voice] : m_voices) {
+            Voice &v = *voice;
+            if (v.off) {
+                probe = probe || v.gaveUp;
+                continue;
+            }
+            if (!v.stream || !v.ready)
+                continue;
+            write(v);
+            if (!v.timing) {
+                v.askedAtUs = now;
+                v.timing = pa_stream_update_timing_info(v.stream, [](pa_stream *, int, void *voice) {
+                    instance().timed(*static_cast<Voice *>(voice));
+                }, &v);
+            }
+            // Sound waits for the device and it takes none of it, or its server says nothing.
+            const bool waits = !v.paused && !(v.read >= v.written && v.pending.empty());
+            const int64_t stillUs = now - v.movedAtUs;
+            setStanding(v, waits && stillUs >= VideoSound::StandsAfterMs * 1000);
+            if (v.standing && stillUs >= VideoSound::GivenUpAfterMs * 1000) {
+                closeStream(v);
+                goOff(v, true);
+                probe = true;
+                continue;
+            }
+            finishIfDrained(v);
+        }
+        // A device given up on: is its server there again?
+        if (probe && m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY && !m_probe) {
+            m_probe = pa_context_get_server_info(m_context, [](pa_context *, const pa_server_info *, void *self) {
+                auto *link = static_cast<SoundLink *>(self);
+                unref(std::exchange(link->m_probe, nullptr));
+                for (auto &[id, voice] : link->m_voices)
+                    if (voice->off && voice->gaveUp) {
+                        voice->gaveUp = false;
+                        VideoSoundEvents::instance()->post(voice->id, [](VideoSound *s) { emit s->back(); });
+                    }
+            }, this);
+        }
+        timeval at{};
+        pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(VideoSound::LookEveryMs) * 1000);
+        m_api->time_restart(m_tick, &at);
+    }
+
+    // The server said where the stream stands.
+    void timed(Voice &v)
+    {
+        unref(std::exchange(v.timing, nullptr));
+        const pa_timing_info *info = v.stream ? pa_stream_get_timing_info(v.stream) : nullptr;
+        if (!info || info->read_index_corrupt || v.marks.empty())
+            return;
+        const int64_t now = MonotonicClock::nowUs();
+        const int64_t read = std::clamp<int64_t>(info->read_index, 0, v.written);
+        int64_t heard = 0;
+        if (read >= v.written) {
+            // All that was written has been read: what the device held before the speaker then
+            // plays out in its time.
+            if (v.allReadAtUs < 0) {
+                v.allReadAtUs = now;
+                v.latencyAtAllReadUs = int64_t(info->sink_usec);
+                v.heardAtAllReadUs = std::max<int64_t>(0, usFor(read) - v.latencyAtAllReadUs);
+            }
+            heard = std::min(usFor(v.written), v.heardAtAllReadUs + (now - v.allReadAtUs));
+        } else {
+            v.allReadAtUs = -1;
+            heard = std::max<int64_t>(0, usFor(read) - int64_t(info->sink_usec));
+        }
+        const bool moved = heard > v.heardUs;
+        // The device takes the sound, or none waits for it.
+        if (moved || read > v.read || (read >= v.written && v.pending.empty()))
+            v.movedAtUs = now;
+        v.read = read;
+        heard = std::max(heard, v.heardUs);
+        v.heardUs = heard;
+        // Which place of the video that is.
+        const int64_t byte = bytesFor(heard);
+        while (v.marks.size() > 1 && v.marks[1].byte <= byte)
+            v.marks.pop_front();
+        const Voice::Mark &mark = v.marks.front();
+        const int64_t positionUs = mark.positionUs + usFor(std::max<int64_t>(0, byte - mark.byte));
+        const bool moving = moved && !v.paused && heard < usFor(v.written);
+        const quint32 generation = v.generation;
+        VideoSoundEvents::instance()->post(v.id, [positionUs, now, moving, generation](VideoSound *s) {
+            emit s->heard(positionUs, now, moving, generation);
+        });
+        finishIfDrained(v);
+    }
+
+    void finishIfDrained(Voice &v)
+    {
+        if (!v.finishing || v.drainedTold || !v.pending.empty())
+            return;
+        const bool played = v.off || !v.stream || v.written == 0
+                            || (v.allReadAtUs >= 0 && MonotonicClock::nowUs() - v.allReadAtUs >= v.latencyAtAllReadUs);
+        if (!played)
+            return;
+        v.drainedTold = true;
+        VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { emit s->drained(); });
+    }
+
+    static void unref(pa_operation *operation)
+    {
+        if (operation)
+            pa_operation_unref(operation);
+    }
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_mainloop_api *m_api = nullptr;
+    int m_wake = -1;
+    pa_time_event *m_tick = nullptr;
+    std::mutex m_inboxMutex; // held only to add to or take the inbox
+    std::vector<Command> m_inbox;
+    pa_context *m_context = nullptr;
+    pa_time_event *m_reconnect = nullptr;
+    pa_operation *m_probe = nullptr;
+    std::map<quint64, std::unique_ptr<Voice>> m_voices;
+};
+
+}
+
+VideoSound::VideoSound(QObject *parent) : QObject(parent), m_taken(std::make_shared<std::atomic<qint64>>(0))
+{
+    static quint64 lastId = 0;
+    m_id = ++lastId;
+    VideoSoundEvents::instance()->sounds.insert(m_id, this);
+    Command open;
+    open.kind = Command::Open;
+    open.id = m_id;
+    open.taken = m_taken;
+    SoundLink::instance().post(std::move(open));
 }
 
 VideoSound::~VideoSound()
 {
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker.data(), &VideoSoundWorker::close, Qt::QueuedConnection);
+    VideoSoundEvents::instance()->sounds.remove(m_id);
+    Command close;
+    close.kind = Command::Close;
+    close.id = m_id;
+    SoundLink::instance().post(std::move(close));
 }
 
 void VideoSound::play(const QByteArray &pcm, qint64 positionMs)
 {
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker.data(), [w = m_worker, pcm, positionMs] { if (w) w->play(pcm, positionMs); },
-                                  Qt::QueuedConnection);
+    m_handed += pcm.size();
+    Command c;
+    c.kind = Command::Play;
+    c.id = m_id;
+    c.pcm = pcm;
+    c.positionMs = positionMs;
+    SoundLink::instance().post(std::move(c));
 }
 
 void VideoSound::setPaused(bool paused)
 {
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker.data(), [w = m_worker, paused] { if (w) w->setPaused(paused); }, Qt::QueuedConnection);
+    Command c;
+    c.kind = Command::Pause;
+    c.id = m_id;
+    c.flag = paused;
+    SoundLink::instance().post(std::move(c));
 }
 
-void VideoSound::flush(quint32 generation)
+void VideoSound::flush(quint32 generation, qint64 positionMs)
 {
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker.data(), [w = m_worker, generation] { if (w) w->flush(generation); },
-                                  Qt::QueuedConnection);
+    Command c;
+    c.kind = Command::Flush;
+    c.id = m_id;
+    c.generation = generation;
+    c.positionMs = positionMs;
+    SoundLink::instance().post(std::move(c));
 }
 
 void VideoSound::finish()
 {
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker.data(), &VideoSoundWorker::finish, Qt::QueuedConnection);
+    Command c;
+    c.kind = Command::Finish;
+    c.id = m_id;
+    SoundLink::instance().post(std::move(c));
 }
 
-#include "VideoSound.moc"
+void VideoSound::restartAt(qint64 positionMs)
+{
+    Command c;
+    c.kind = Command::RestartAt;
+    c.id = m_id;
+    c.positionMs = positionMs;
+    SoundLink::instance().post(std::move(c));
+}
+
+void VideoSound::setClock(qint64 positionMs)
+{
+    Command c;
+    c.kind = Command::Clock;
+    c.id = m_id;
+    c.positionMs = positionMs;
+    SoundLink::instance().post(std::move(c));
+}
+
+qint64 VideoSound::queuedMs() const
+{
+    return VideoWire::SoundFormat::msFor(std::max<qint64>(0, m_handed - m_taken->load()));
+}

@@ -2,59 +2,85 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 
-class VideoSoundWorker;
+#include <atomic>
+#include <memory>
 
-// A video's sound, played by the app on the sound device with Qt's sound output (16-bit stereo at
-// 48 kHz, as the video process sends it). The device is opened and fed on a thread of its own:
-// a sound server that is slow to answer never holds the main thread, which only hands pieces on.
-// Where there is no device the sound is dropped and the video plays without it.
+// A video's sound, played by the app on the desktop's sound server through its own client library
+// (libpulse: PulseAudio, and PipeWire's pulse server), 16-bit stereo at 48 kHz as the video process
+// sends it. Every video's stream is driven from one thread of libpulse's own (its threaded main
+// loop); the main thread only hands words to it and never waits for it, whatever the server does.
 //
-// It is also the video's clock: it says, several times a second while the sound plays, which
-// time of the video has reached the speaker and when (`heard`), and says when it plays no sound
-// (`off`: no device, or the device has gone or stands still), so that the video process keeps
-// time by the sound where it plays and by the system's clock where it does not.
+// It is also the video's clock: several times a second while the sound plays it says which
+// place of the video the reader hears (`heard`), from the server's own timing of the stream: what
+// the server has read of it, less what the device still holds before the speaker (its latency:
+// a headset's 200 or 500 ms move the clock as much, from the first sample). Between the server's
+// words the movie player's clock runs on for a moment at most (VideoClock::FreshUs).
 //
-// Main thread only; nothing here waits for the sound thread.
+// What happens to the device:
+//   - the stream runs dry (the video process is late): the server waits for more and plays on;
+//     the place heard stands meanwhile, and so does the clock;
+//   - it stands still (the server does not answer, or reads nothing while sound waits for it):
+//     `standing`, the clock stands, nothing is lost; when it moves again the sound goes on from
+//     where it stood. After GivenUpAfterMs it is taken for gone;
+//   - it goes (the server ends or fails), or there is none: `off`, and the video plays on by the
+//     system's clock. The app connects to a server again every ReconnectEveryMs while a video
+//     wants sound; once one answers (or a device that stood too long moves again) it says `back`,
+//     and the player goes on from its clock's place (`restartAt`).
+//
+// Main thread only.
 class VideoSound : public QObject
 {
     Q_OBJECT
 public:
-    // How much sound the device holds ahead; how much the app holds before it starts to play
-    // (so that a decoder slow at the start does not break it), or less when no more comes for
-    // PrebufferWaitMs; and the most the app keeps waiting for the device.
-    static constexpr int BufferMs = 100;
-    static constexpr int PrebufferMs = 300;
-    static constexpr int PrebufferWaitMs = 150;
-    static constexpr int MostPendingMs = 2000;
-    // A device that takes none of the sound waiting for it for this long stands still.
-    static constexpr int StallMs = 400;
+    // The stream's buffer asked of the server (it may give more, with its device's latency).
+    static constexpr int LatencyMs = 100;
+    // The most sound handed on and not yet taken by the server: the player takes no more from
+    // the video process meanwhile.
+    static constexpr int AheadMs = 500;
+    // How often the server is asked where the stream stands.
+    static constexpr int LookEveryMs = 15;
+    // Sound waits for the device and it takes none of it (or its server does not answer) for this
+    // long: it stands; for this long: it is taken for gone.
+    static constexpr int StandsAfterMs = 200;
+    static constexpr int GivenUpAfterMs = 4000;
+    static constexpr int ReconnectEveryMs = 150;
 
     explicit VideoSound(QObject *parent = nullptr);
     ~VideoSound() override;
 
-    // The next piece of sound, `positionMs` of the video at its start.
+    // The next piece of sound of this place, `positionMs` of the video at its start.
     void play(const QByteArray &pcm, qint64 positionMs);
     void setPaused(bool paused);
-    // What was handed on and not yet played goes (a seek to the place of seek `generation`).
-    void flush(quint32 generation);
-    // No more is coming: `drained` once what was handed on has played (at once without a device).
+    // A new place, the seek `generation` to `positionMs`: what was handed on and not yet played goes.
+    void flush(quint32 generation, qint64 positionMs);
+    // No more is coming: `drained` once the last sample has been heard (its latency counted),
+    // at once where no sound plays.
     void finish();
+    // After `back`: the sound goes on from `positionMs` (what was handed on before it goes).
+    void restartAt(qint64 positionMs);
+    // While no sound plays: the player's clock stands at `positionMs`, and what is behind it goes.
+    void setClock(qint64 positionMs);
+    // Handed on and not yet taken by the server (or left out).
+    qint64 queuedMs() const;
 
     // Whether a device plays it; known once `deviceFound` has come. False again once it has gone.
     bool hasDevice() const { return m_device; }
 
 signals:
     void deviceFound(bool found);
-    // `positionMs` of the video reached the speaker at `monotonicUs` (CLOCK_MONOTONIC), at the
-    // place of seek `generation`.
-    void heard(qint64 positionMs, qint64 monotonicUs, quint32 generation);
-    // No sound plays from now on (no device, it has gone, or it stands still), until `heard` again.
+    // The reader hears `positionUs` of the video at `atUs` (monotonic), at the place of seek
+    // `generation`; `moving`: the sound plays on from there.
+    void heard(qint64 positionUs, qint64 atUs, bool moving, quint32 generation);
+    void standing(bool standing);
     void off();
+    void back();
     void drained();
 
 private:
-    QPointer<VideoSoundWorker> m_worker;
+    friend class VideoSoundEvents;
+    quint64 m_id = 0;
+    std::shared_ptr<std::atomic<qint64>> m_taken; // bytes the server took, or left out
+    qint64 m_handed = 0;                          // bytes handed on
     bool m_device = false;
 };

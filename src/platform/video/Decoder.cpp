@@ -23,30 +23,43 @@ extern "C" {
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
 
-// The one demuxer that may read the file, by FFmpeg's names for it, and the decoders that may
-// run: nothing of FFmpeg's guessing decides.
+// The one demuxer that may read the file, by FFmpeg's names for it: nothing of FFmpeg's guessing
+// decides. The decoders that may run are Decoder::pictureKinds and Decoder::soundKinds.
 const char kFormats[] = "mov,mp4,m4a,3gp,3g2,mj2";
-const char kDecoders[] = "h264,hevc,aac,aac_fixed,mp3float,mp3";
 constexpr int kIoBufferBytes = 64 * 1024;
 // A picture's time further than this from the one before is a jump, not a wait.
 constexpr int64_t kLongestGapMs = 5000;
 constexpr int64_t kFallbackPictureMs = 40;
-// Pictures further than this behind the clock do not catch up one by one: the ones waiting are
-// skipped up to the next key picture.
-constexpr int64_t kPicturesBehindMs = 500;
-// A picture this late when decoded is not scaled nor sent, unless it is this long of the video
-// after the last sent (so that a machine too slow still shows one now and then).
-constexpr int64_t kPictureLateMs = 100;
-constexpr int64_t kLateShownEveryMs = 1000;
 // While the pictures have no room, the reading looks this often whether they fell behind.
 constexpr int kRoomCheckMs = 20;
 
-bool isPictureKind(AVCodecID id) { return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC; }
-bool isSoundKind(AVCodecID id) { return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3; }
+// The decoder of `names` (FFmpeg's, comma-separated) that reads `id`; none when none of them does.
+const AVCodec *decoderAmong(const char *names, AVCodecID id)
+{
+    std::string list = names;
+    for (size_t at = 0; at < list.size();) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const AVCodec *codec = avcodec_find_decoder_by_name(list.substr(at, comma - at).c_str());
+        if (codec && codec->id == id)
+            return codec;
+        at = comma + 1;
+    }
+    return nullptr;
+}
+
+// Every decoder that may run, for FFmpeg's own checks.
+const std::string &allKinds()
+{
+    static const std::string kinds = std::string(Decoder::pictureKinds) + ',' + Decoder::soundKinds;
+    return kinds;
+}
 
 int readFile(void *file, uint8_t *into, int size) { return static_cast<ArrivingFile *>(file)->read(into, size); }
 int64_t seekFile(void *file, int64_t offset, int whence)
@@ -104,13 +117,6 @@ void turn(const std::vector<uint8_t> &from, std::vector<uint8_t> &to, int width,
             out[size_t(toY) * size_t(outWidth) + size_t(toX)] = in[size_t(y) * size_t(width) + size_t(x)];
         }
     }
-}
-
-int64_t steadyMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 PlaybackQueue::Outcome failure(int error)
@@ -174,6 +180,11 @@ struct Decoder::Run
     }
 };
 
+const char *const Decoder::pictureKinds = "h264,hevc,libdav1d,vp9,mpeg4,mjpeg";
+const char *const Decoder::soundKinds =
+    "aac,aac_fixed,mp3float,mp3,opus,ac3,eac3,flac,alac,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,"
+    "pcm_s32be,pcm_f32le,pcm_f32be,pcm_f64le,pcm_f64be,pcm_s8,pcm_u8,pcm_alaw,pcm_mulaw";
+
 Decoder::Decoder(ArrivingFile &file, PlaybackQueue &queue, Settings settings)
     : m_file(file), m_queue(queue), m_settings(settings)
 {
@@ -235,10 +246,9 @@ void Decoder::awaitSeek()
 
 namespace {
 
-// Opens the decoder of `stream` with the run's bounds; nothing when it does not open.
-AVCodecContext *openDecoder(const AVStream *stream, const Decoder::Settings &settings, int *error)
+// Opens `codec` for `stream` with the run's bounds; nothing when it does not open.
+AVCodecContext *openDecoder(const AVCodec *codec, const AVStream *stream, const Decoder::Settings &settings, int *error)
 {
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         *error = AVERROR_DECODER_NOT_FOUND;
         return nullptr;
@@ -249,7 +259,7 @@ AVCodecContext *openDecoder(const AVStream *stream, const Decoder::Settings &set
         return nullptr;
     }
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kDecoders, 0);
+    av_dict_set(&options, "codec_whitelist", allKinds().c_str(), 0);
     av_dict_set_int(&options, "threads", settings.threads, 0);
     av_dict_set_int(&options, "max_pixels", settings.maxPixels, 0);
     *error = avcodec_parameters_to_context(context, stream->codecpar);
@@ -284,6 +294,29 @@ int64_t timelineOriginUs(std::initializer_list<const AVStream *> streams)
             if (const std::optional<int64_t> start = streamUs(stream->start_time, stream))
                 origin = std::min(origin.value_or(*start), *start);
     return origin.value_or(0);
+}
+
+// Where `stream` ends on the file's timeline, in ms; 0 when the file does not say.
+int64_t trackEndMs(const AVStream *stream, int64_t originUs)
+{
+    if (!stream || stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE)
+        return 0;
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const std::optional<int64_t> endUs = streamUs(start + stream->duration, stream);
+    return endUs ? std::max<int64_t>(0, (*endUs - originUs) / 1000) : 0;
+}
+
+// The video's length in ms: what the file says, or else (a fragmented file, whose movie box is
+// empty) where its longest track ends, as the demuxer read it from the fragments or their index;
+// 0 when neither says.
+int64_t lengthMs(const AVFormatContext *format, std::initializer_list<const AVStream *> streams, int64_t originUs)
+{
+    if (format->duration > 0 && format->duration != AV_NOPTS_VALUE)
+        return format->duration / 1000;
+    int64_t longest = 0;
+    for (const AVStream *stream : streams)
+        longest = std::max(longest, trackEndMs(stream, originUs));
+    return longest;
 }
 
 // Where a frame stands on the file's timeline, in milliseconds from its start; nothing when it
@@ -326,7 +359,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
     r.format->io_open = openNothing;
     AVDictionary *options = nullptr;
     av_dict_set(&options, "format_whitelist", kFormats, 0);
-    av_dict_set(&options, "codec_whitelist", kDecoders, 0);
+    av_dict_set(&options, "codec_whitelist", allKinds().c_str(), 0);
     av_dict_set(&options, "enable_drefs", "0", 0);
     av_dict_set(&options, "use_absolute_path", "0", 0);
     int error = avformat_open_input(&r.format, "", av_find_input_format("mov"), &options);
@@ -336,29 +369,35 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         return;
     }
 
+    const AVCodec *pictureCodec = nullptr;
+    const AVCodec *soundCodec = nullptr;
+    bool anySound = false;
     for (unsigned i = 0; i < r.format->nb_streams; ++i) {
         AVStream *stream = r.format->streams[i];
         stream->discard = AVDISCARD_ALL;
         const AVCodecParameters *p = stream->codecpar;
-        if (!r.pictureStream && p->codec_type == AVMEDIA_TYPE_VIDEO && isPictureKind(p->codec_id)
-            && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            r.pictureStream = stream;
-        else if (!r.soundStream && p->codec_type == AVMEDIA_TYPE_AUDIO && isSoundKind(p->codec_id))
-            r.soundStream = stream;
+        if (!r.pictureStream && p->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            if ((pictureCodec = decoderAmong(pictureKinds, p->codec_id)))
+                r.pictureStream = stream;
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            anySound = true;
+            if (!r.soundStream && (soundCodec = decoderAmong(soundKinds, p->codec_id)))
+                r.soundStream = stream;
+        }
     }
     if (!r.pictureStream) {
         fail(AVERROR_INVALIDDATA);
         return;
     }
-    r.pictures = openDecoder(r.pictureStream, m_settings, &error);
+    r.pictures = openDecoder(pictureCodec, r.pictureStream, m_settings, &error);
     if (!r.pictures) {
         fail(error);
         return;
     }
     r.pictureStream->discard = AVDISCARD_DEFAULT;
-    // Sound that does not open leaves the pictures to play without it.
+    // Sound that does not open leaves the pictures to play without it (and the reader is told).
     if (r.soundStream) {
-        r.sound = openDecoder(r.soundStream, m_settings, &error);
+        r.sound = openDecoder(soundCodec, r.soundStream, m_settings, &error);
         if (r.sound)
             r.soundStream->discard = AVDISCARD_DEFAULT;
         else
@@ -372,12 +411,13 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         return;
     }
     r.originUs = timelineOriginUs({r.pictureStream, r.soundStream});
-    const int64_t durationMs = r.format->duration > 0 ? r.format->duration / 1000 : 0;
+    const int64_t durationMs = lengthMs(r.format, {r.pictureStream, r.soundStream}, r.originUs);
     const int turns = quarterTurns(r.pictureStream);
     const bool sideways = turns % 2 == 1;
     if (opened) {
         const AVCodecParameters *p = r.pictureStream->codecpar;
-        opened(Opened{sideways ? p->height : p->width, sideways ? p->width : p->height, durationMs, r.sound != nullptr});
+        opened(Opened{sideways ? p->height : p->width, sideways ? p->width : p->height, durationMs, r.sound != nullptr,
+                      anySound && !r.sound, r.sound ? trackEndMs(r.soundStream, r.originUs) : 0});
     }
 
     // What taking a frame did: go on, go elsewhere (a seek came), or stop.
@@ -388,20 +428,22 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                                                      : Next::Stop;
     };
 
-    // Whether a picture at `ms` is further behind the clock than the pictures can catch up one by
-    // one: never before the place's first picture has come.
-    const auto behind = [&](int64_t ms, uint32_t generation) {
+    // What the app's clock has left behind of this place; nothing before the place's first
+    // picture has come (it shows whenever it comes).
+    const auto behindMs = [&](uint32_t generation) -> std::optional<int64_t> {
         if (r.placeShown != int64_t(generation))
-            return false;
-        const std::optional<int64_t> clock = m_queue.soundClockMs(steadyMs(), generation);
-        return clock && ms < *clock - kPicturesBehindMs;
+            return std::nullopt;
+        return m_queue.behindMs(generation);
+    };
+    // Whether a picture at `ms` is further behind than the pictures can catch up one by one.
+    const auto behind = [&](int64_t ms, uint32_t generation) {
+        const std::optional<int64_t> clock = behindMs(generation);
+        return clock && ms < *clock - PicturesBehindMs;
     };
     // Whether a picture decoded is too late to show (the pictures' thread).
     const auto tooLate = [&](int64_t at) {
-        if (r.placeShown != int64_t(r.pictureGeneration))
-            return false;
-        const std::optional<int64_t> clock = m_queue.soundClockMs(steadyMs(), r.pictureGeneration);
-        return clock && at < *clock - kPictureLateMs && at - r.lastSentMs < kLateShownEveryMs;
+        const std::optional<int64_t> clock = behindMs(r.pictureGeneration);
+        return clock && at < *clock - PictureLateMs && at - r.lastSentMs < LateShownEveryMs;
     };
 
     // A picture fitted to the box, into the queue.
@@ -441,7 +483,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         const std::array<int, 7> scaling{f->width, f->height, f->format, width, height, space, int(f->color_range)};
         if (!r.scaler || scaling != r.scaling) {
             r.scaler = sws_getCachedContext(r.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
-                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                            AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
             if (!r.scaler) {
                 fail(AVERROR_INVALIDDATA);
                 return Next::Stop;
@@ -562,12 +604,15 @@ void Decoder::run(std::function<void(const Opened &)> opened)
             }
             r.pictureFromMs = next->fromMs;
             // Too far behind to catch up picture by picture: on from the next key picture where one
-            // has been read; else decoded on, those too late left out, until they catch up.
-            if (packet && !(packet->flags & AV_PKT_FLAG_KEY) && behind(next->ms, r.pictureGeneration)
-                && m_packets.skipToWaitingKey()) {
+            // has been read near enough; else decoded on, pictures that no other needs left out
+            // and those too late not scaled, until they catch up.
+            const bool late = packet && behind(next->ms, r.pictureGeneration);
+            if (late && !(packet->flags & AV_PKT_FLAG_KEY)
+                && m_packets.skipToWaitingKey(behindMs(r.pictureGeneration).value_or(0) + KeyNearMs)) {
                 av_packet_free(&packet);
                 continue;
             }
+            r.pictures->skip_frame = late ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             const bool hadPacket = packet != nullptr;
             const Next decoded = decode(r.pictures, r.pictureFrame, packet);
             av_packet_free(&packet); // also when the decoding stops here

@@ -16,18 +16,22 @@ class PlaybackQueue;
 
 // Demuxes and decodes the video on a thread of its own with FFmpeg, whose own reading decides
 // what plays: only its MP4/QuickTime demuxer, opened on the arriving file and nothing else (no
-// format is guessed, no address or other file is opened), only H.264 and H.265 pictures of at
-// most `maxPixels`, AAC and MP3 sound. Pictures are fitted to the box on this thread, turned as
-// the file says they are to be shown, so that no larger picture than the screen shows leaves it.
-// Sound is turned into the app's format (VideoWire::SoundFormat). Every track is timed on the
-// file's one timeline (a track that starts later plays later).
+// format is guessed, no address or other file is opened), and only the decoders named here
+// (`pictureKinds`, `soundKinds`), pictures of at most `maxPixels`. Pictures are fitted to the box
+// on this thread (a bicubic scale), turned as the file says they are to be shown, so that no
+// larger picture than the screen shows leaves it. Sound is turned into the app's format
+// (VideoWire::SoundFormat). Every track is timed on the file's one timeline (a track that starts
+// later plays later). A file that does not say its length (a fragmented one) is as long as its
+// longest track, as its fragments or their index say.
 //
 // Two threads: one reads the file and decodes its sound, one decodes the pictures it passes on
 // (`PicturePackets`), so that the sound never waits for a picture slow to decode. Pictures that
-// fall too far behind the showing side's clock (PlaybackQueue::clockMs) are skipped up to the next
-// key picture, and a picture already too late when decoded is not scaled: the reader sees
-// pictures skip, never the sound break. After the end the threads wait: a seek starts them again
-// from another place.
+// fall behind what the app's clock has left behind (PlaybackQueue::behindMs) catch up: those that
+// no other picture needs are not decoded, those too late when decoded are not scaled (one in
+// LateShownEveryMs still is, so that a machine too slow for every picture shows some, evenly),
+// and where a key picture waits near enough the decoding goes on from there. The reader sees
+// pictures skip, never the sound break, and never stands for a key picture seconds away. After
+// the end the threads wait: a seek starts them again from another place.
 class Decoder
 {
 public:
@@ -43,8 +47,22 @@ public:
         int width = 0;
         int height = 0;
         int64_t durationMs = 0;
-        bool sound = false;
+        bool sound = false;            // a sound track that decodes
+        bool soundUndecodable = false; // sound tracks, none of a kind that decodes
+        int64_t soundEndMs = 0;        // where the sound track ends on the timeline (0: unknown)
     };
+
+    // The kinds that play, by FFmpeg's decoder names (AV1 by dav1d).
+    static const char *const pictureKinds;
+    static const char *const soundKinds;
+    // Pictures further behind than this catch up (not all decoded, not all scaled); a key picture
+    // waiting at most KeyNearMs past what is behind is decoded on from at once.
+    static constexpr int64_t PicturesBehindMs = 500;
+    static constexpr int64_t KeyNearMs = 500;
+    // A picture this late when decoded is not scaled nor sent, unless it is this long of the
+    // video after the last sent.
+    static constexpr int64_t PictureLateMs = 100;
+    static constexpr int64_t LateShownEveryMs = 250;
 
     Decoder(ArrivingFile &file, PlaybackQueue &queue, Settings settings);
     ~Decoder();

@@ -94,12 +94,12 @@ void PicturePackets::skipToKey()
     m_moved.notify_all();
 }
 
-bool PicturePackets::skipToWaitingKey()
+bool PicturePackets::skipToWaitingKey(int64_t atMostMs)
 {
     {
         std::lock_guard lock(m_mutex);
         const auto key = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Waiting &w) { return w.packet && w.key; });
-        if (key == m_waiting.end())
+        if (key == m_waiting.end() || key->ms > atMostMs)
             return false;
         while (!m_waiting.front().key)
             dropFront();

@@ -47,9 +47,9 @@ public:
     // What waits is dropped up to the next key picture, and what comes after until one (the
     // demuxer's side, short of room).
     void skipToKey();
-    // What waits is dropped up to the next key picture, where one waits; false where none does
-    // (the pictures' side: it decodes on to catch up).
-    bool skipToWaitingKey();
+    // What waits is dropped up to the next key picture, where one waits at `atMostMs` or before;
+    // false where none does (the pictures' side: it decodes on to catch up).
+    bool skipToWaitingKey(int64_t atMostMs);
 
     // The pictures' side: waits for the next packet; nothing once stopped.
     std::optional<Next> take();

@@ -1,5 +1,7 @@
 #include "platform/video/PlaybackQueue.h"
 
+#include <algorithm>
+
 PlaybackQueue::Added PlaybackQueue::add(uint32_t generation, const std::function<bool()> &room,
                                         const std::function<void()> &take)
 {
@@ -54,19 +56,19 @@ PlaybackQueue::Added PlaybackQueue::pushPicture(DecodedPicture picture, uint32_t
                [&] { m_pictures.push_back(std::move(picture)); });
 }
 
-std::optional<int64_t> PlaybackQueue::soundClockMs(int64_t steadyMs, uint32_t generation) const
+std::optional<int64_t> PlaybackQueue::behindMs(uint32_t generation) const
 {
     std::lock_guard lock(m_mutex);
-    if (!m_clockSet || !m_clock.bySound || generation != m_generation)
+    if (generation != m_generation)
         return std::nullopt;
-    return m_clock.now(steadyMs);
+    return m_behindMs;
 }
 
-void PlaybackQueue::setClock(const PlaybackClock &clock)
+void PlaybackQueue::setBehind(int64_t positionMs, uint32_t generation)
 {
     std::lock_guard lock(m_mutex);
-    m_clock = clock;
-    m_clockSet = true;
+    if (generation == m_generation)
+        m_behindMs = std::max(m_behindMs.value_or(positionMs), positionMs);
 }
 
 PlaybackQueue::Added PlaybackQueue::pushSound(DecodedSound sound, uint32_t generation)
@@ -117,7 +119,7 @@ void PlaybackQueue::restart(uint32_t generation)
         m_pictures.clear();
         m_sound.clear();
         m_soundMs = 0;
-        m_clockSet = false;
+        m_behindMs.reset();
         if (m_outcome == Outcome::End)
             m_outcome.reset();
     }

@@ -18,32 +18,6 @@ struct DecodedPicture
     std::vector<uint8_t> pixels;
 };
 
-// The showing side's clock: the video's time `atMs` at the process's steady time `anchorMs` (ms
-// of CLOCK_MONOTONIC), moving on from there while it runs.
-struct PlaybackClock
-{
-    int64_t atMs = 0;
-    int64_t anchorMs = 0;
-    bool running = false;
-    // It follows the sound the reader hears: pictures that fall behind it are skipped. Otherwise
-    // it moves back to a late picture, and none is skipped.
-    bool bySound = false;
-    int64_t now(int64_t steadyMs) const { return running ? atMs + (steadyMs - anchorMs) : atMs; }
-    void set(int64_t videoMs, int64_t steadyMs)
-    {
-        atMs = videoMs;
-        anchorMs = steadyMs;
-    }
-    void run(bool on, int64_t steadyMs)
-    {
-        if (on == running)
-            return;
-        atMs = now(steadyMs);
-        anchorMs = steadyMs;
-        running = on;
-    }
-};
-
 // Sound as the app plays it (see VideoWire::SoundFormat).
 struct DecodedSound
 {
@@ -81,17 +55,18 @@ public:
     // Adding waits for room.
     Added pushPicture(DecodedPicture picture, uint32_t generation);
     Added pushSound(DecodedSound sound, uint32_t generation);
-    // Where the sound's clock stands now, for the decoder to leave out pictures too late to show;
-    // nothing while no sound keeps the time (the clock waits for late pictures then) or while it
-    // is of another generation (a seek not yet begun here).
-    std::optional<int64_t> soundClockMs(int64_t steadyMs, uint32_t generation) const;
+    // What the app's clock has left behind at this place (VideoWire::Behind), for the decoder to
+    // leave out pictures too late to show; nothing while the app says nothing is (its clock
+    // waits for late pictures then), or for another generation (a seek not yet begun here).
+    std::optional<int64_t> behindMs(uint32_t generation) const;
     void finish(Outcome outcome, uint32_t generation);
     // Waiting ends at once, from now on.
     void stop();
 
     // The showing side: a new generation (a seek) starts empty.
     void restart(uint32_t generation);
-    void setClock(const PlaybackClock &clock);
+    // The app's word of what is behind, for the place of `generation`.
+    void setBehind(int64_t positionMs, uint32_t generation);
     const DecodedPicture *nextPicture() const; // valid until the next pop or restart
     const DecodedPicture *pictureAfterNext() const;
     DecodedPicture popPicture();
@@ -121,7 +96,6 @@ private:
     int64_t m_soundMs = 0;
     uint32_t m_generation = 0;
     std::optional<Outcome> m_outcome;
-    PlaybackClock m_clock;
-    bool m_clockSet = false; // said for this generation
+    std::optional<int64_t> m_behindMs; // said for this generation
     bool m_stopped = false;
 };

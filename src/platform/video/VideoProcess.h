@@ -6,23 +6,25 @@
 #include "platform/video/PlaybackQueue.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 // The video process: it takes the video's bytes as the app says they have come, decodes them
-// (`Decoder`), hands the app each picture a little ahead of its time (in a free slot of the shared
-// memory; the app shows it at its time by its own clock) and its sound further ahead, and tells
-// the app four times a second where it stands. The reader's pause, play and seeks come from the app. It ends when the
-// video does, when it cannot play, or when the app goes.
+// (`Decoder`) and hands the app its pictures and its sound ahead of their time, each in a slot of
+// the shared memory the app lent it, as fast as the app gives slots back. It keeps no clock: the
+// app shows each picture and plays the sound at its time by its own clock, and says what the
+// clock has left behind (VideoWire::Behind): a picture whose successor is behind too is left out,
+// and the decoder skips what it cannot catch up. Gaps in the sound, and the time before its track
+// starts, are sent as silence, so that the sound runs on the file's one timeline. It tells the
+// app four times a second how far it has come, and whether it waits for bytes. The reader's seeks
+// come from the app. Once all of a place is sent it says so and waits for a seek or its end; it
+// ends when the app goes, or when the video cannot play.
 //
-// Its clock follows the app's: where the video's sound plays, the sound the app says has reached
-// the speaker (VideoWire::Heard), followed between its words by the system's monotonic clock,
-// which both processes share; where there is none, or the app's device has gone or stands still,
-// the system's clock from the last point heard. By it the process decides which pictures are too
-// late to send at all, how far ahead the pictures and the sound go, where it stands, and its end;
-// the decoder skips pictures that fall too far behind it. Gaps in the sound, and the time before
-// its track starts, are sent as silence, so that the sound's clock runs through them.
+// Nothing it says is lost: what the socket cannot take at once waits, in order, until it can
+// (its newest word of where it stands replacing an older one not yet sent).
 //
 // One thread waits on the app's socket and on the decoder (poll): no toolkit, no timer of a
 // library, nothing that opens a file or a socket of its own.
@@ -55,29 +57,29 @@ public:
 
 private:
     void readControl();
-    void take(const VideoWire::Message &message, int64_t steady);
+    void take(const VideoWire::Message &message);
+    // Queues a message for the app and sends what the socket takes.
     void send(const VideoWire::Message &message);
-    // Shows what is due, hands on the sound, and ends playback when it is over. Returns how long
-    // it may wait before it has something to do again (ms).
-    int64_t step(int64_t steady);
-    // Sends the app the pictures due by `videoMs` and those within the lead after it, as slots
-    // are free; drops those too late to send at all.
-    void sendPictures(int64_t videoMs);
+    void flush();
+    // Hands on what there is to hand on and says when a place is all sent. Returns how long it
+    // may wait before it has something to do again (ms).
+    int64_t step();
+    // Sends the app the pictures waiting, as slots are free, leaving out those the app's clock
+    // has left behind.
+    void sendPictures();
     void sendPicture(DecodedPicture picture, uint32_t slot);
     std::optional<uint32_t> freeSlot() const;
-    // Hands the app the sound from the clock's `videoMs` on up to `untilMs`.
-    void sendSound(int64_t videoMs, int64_t untilMs);
-    void takeHeard(const VideoWire::Heard &heard, int64_t steady);
-    void tellStatus(int64_t steady);
+    // Sends the app the sound waiting, with silence in its gaps, as sound slots are free.
+    void sendSound();
+    // Where the sound has no more to give for a while (its track has ended, or has a hole the
+    // reading cannot reach before the pictures are shown), silence as far as the pictures go, so
+    // that the app's clock, which follows the sound, runs on with them.
+    void fillSilence(int64_t steadyMs);
+    void tellStatus();
     void injectFault();
     void grow();
     [[noreturn]] void end(const VideoWire::Message &last, int code);
     int64_t peakKb() const;
-    // The system's monotonic clock, the one the app's words of the sound's time are in.
-    static int64_t steadyUs();
-    static int64_t steadyMs() { return steadyUs() / 1000; }
-    // The sound keeps the time: the file's sound decodes and the app plays it.
-    bool soundKeepsTime() const { return m_hasSound && !m_soundOff; }
 
     const Options m_options;
     uint8_t *const m_shared;
@@ -89,23 +91,28 @@ private:
     int m_wake = -1;   // the decoder's word that something was added
     int m_status = -1; // /proc/self/status, opened before the seal
     std::atomic<bool> m_opened{false};
-    std::atomic<bool> m_hasSound{false};
+    bool m_hasSound = false;      // its sound track decodes
+    int64_t m_soundEndMs = 0;     // where that track ends (0: the file does not say)
+    std::vector<int64_t> m_lentMs; // the time of the picture in each slot the app holds
+    int64_t m_lastPictureMs = -1; // the last picture sent of this place
+    int64_t m_soundWantedSinceMs = -1; // the app waits for sound that does not come, since then
+    // The file's opening, told by the decoder's thread and sent by this one before any picture.
+    std::mutex m_openedMutex;
+    std::optional<VideoWire::Opened> m_openedUnsent;
+    int64_t m_soundEndOpened = 0;
 
-    PlaybackClock m_clock;
-    bool m_started = false;  // the clock has its first picture or sound of this place
-    bool m_paused = false;
-    bool m_stalled = false;  // nothing to show or play: the clock waits
+    std::deque<std::vector<char>> m_outbox; // said and not yet taken by the socket
+    bool m_statusQueued = false;            // the last in the outbox is a Status
+
+    bool m_started = false;  // this place's first picture or sound (or its end) is there
     uint32_t m_generation = 0;
     bool m_soughtUntold = false;
-    bool m_placeUnshown = true; // the first picture of a place (the start, a seek) is still to show
+    bool m_allSent = false;  // Ended said for this place
+    int64_t m_placeMs = 0;   // where this place starts
     uint32_t m_shown = 0;
-    int64_t m_lastPictureMs = -1;
+    int64_t m_sentUntilMs = 0;       // pictures and sound sent up to here (for the status)
     int64_t m_soundSentUntilMs = -1; // sound and silence sent up to here
-    int64_t m_startedAt = 0;         // when this place's first picture or sound was there (steady)
-    int64_t m_restartedUs = 0;       // the last seek or play: words of the sound's time from before are stale
-    int64_t m_heardAt = -1;          // the last word of the sound's time since then (steady); -1 none
-    bool m_soundOff = false;         // the app plays no sound: no device, or it has gone or stands
-    std::vector<char> m_soundLeft; // a piece of sound not all of which went yet
+    std::vector<char> m_soundLeft;   // a piece of sound not all of which went yet
     size_t m_soundTaken = 0;
     int64_t m_soundLeftMs = 0;
     int64_t m_nextStatusMs = 0;

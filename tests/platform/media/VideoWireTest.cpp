@@ -15,10 +15,9 @@ TEST(VideoWire, EveryMessageReadsBackAsWritten)
 {
     const Message messages[] = {
         Came{1234, 50000, Came::Coming}, Came{50000, 50000, Came::Complete}, Came{0, 0, Came::Failed},
-        Released{2}, SoundReleased{7}, Pause{}, Play{}, Seek{61000, 3}, Hello{Version}, Opened{480, 270, 4000, 1},
-        Picture{1, 320, 180, 1280, 3960}, Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200}, Sought{3, 60960},
-        Ended{51200}, Failed{Failed::OutOfMemory, 614400}, Heard{2040, 81234567890, 3, Heard::Playing},
-        Heard{0, 0, 0, Heard::Off},
+        Released{2}, SoundReleased{7}, Seek{61000, 3}, Behind{2040, 3}, Behind{0, 0}, Hello{Version},
+        Opened{480, 270, 4000, Opened::Plays}, Opened{480, 270, 0, Opened::Undecodable}, Picture{1, 320, 180, 1280, 3960},
+        Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200}, Sought{3, 60960}, Ended{51200}, Failed{Failed::OutOfMemory, 614400},
     };
     for (const Message &m : messages) {
         SCOPED_TRACE(m.index());
@@ -62,9 +61,8 @@ TEST(VideoWire, WhatIsNoMessageReadsAsNothing)
         {"a picture before the video's start", write(Picture{0, 8, 8, 32, -1})},
         {"sound before the video's start", write(Sound{0, 4, -1})},
         {"a time before the video's start", write(Status{-1, 0, 0, 0})},
-        {"sound heard before the video's start", write(Heard{-1, 1000, 0, Heard::Playing})},
-        {"sound heard before the clock's start", write(Heard{0, -1, 0, Heard::Playing})},
-        {"sound heard in an unknown state", write(Heard{0, 1000, 0, 2})},
+        {"a clock before the video's start", write(Behind{-1, 0})},
+        {"sound of an unknown kind", write(Opened{480, 270, 0, 3})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,8 +74,8 @@ TEST(VideoWire, WhatIsNoMessageReadsAsNothing)
 // Each side says only its own kinds.
 TEST(VideoWire, EachKindHasOneSideThatSaysIt)
 {
-    for (const Message &m : {Message(Came{}), Message(Released{}), Message(SoundReleased{}), Message(Pause{}),
-                             Message(Play{}), Message(Seek{1, 1}), Message(Heard{})})
+    for (const Message &m : {Message(Came{}), Message(Released{}), Message(SoundReleased{}), Message(Seek{1, 1}),
+                             Message(Behind{})})
         EXPECT_TRUE(fromApp(m)) << m.index();
     for (const Message &m : {Message(Hello{}), Message(Opened{1, 1, 0, 0}), Message(Picture{}), Message(Sound{}),
                              Message(Status{}), Message(Sought{1, 0}), Message(Ended{}), Message(Failed{})})

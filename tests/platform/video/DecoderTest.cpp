@@ -43,9 +43,9 @@ struct Played
 
 // Decodes `bytes` whole into a box of `box`, taking every picture as it comes; with `giveBack`,
 // each picture's pixels go back to the queue once taken, as the process gives them back once shown;
-// the showing side's clock standing where `clock` says.
+// the app's clock, following the sound, having left behind what comes before `behindMs`.
 Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBack = false,
-              std::optional<PlaybackClock> clock = {})
+              std::optional<int64_t> behindMs = {})
 {
     av_log_set_level(AV_LOG_QUIET); // damaged files are what these tests are about
     char name[] = "/tmp/decoded-XXXXXX";
@@ -57,8 +57,8 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBac
     ArrivingFile file(fd);
     file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
     PlaybackQueue queue;
-    if (clock)
-        queue.setClock(*clock);
+    if (behindMs)
+        queue.setBehind(*behindMs, 0);
     std::mutex mutex;
     std::condition_variable added;
     queue.setAdded([&] { added.notify_all(); });
@@ -283,17 +283,14 @@ TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
     EXPECT_GE(soundUntilMs, 3900);
 }
 
-// Pictures that fall too far behind the showing side's clock are skipped up to the next key
-// picture, and a picture already too late when decoded is not sent (but one a second of the
-// video), while the sound goes on whole: with the clock standing at 2.5 s, a clip with a key
-// picture each second gives its first picture, before 2 s only its key pictures, every picture
-// from 2.5 s on, and all its sound.
+// Pictures that fall too far behind the app's clock are skipped up to a key picture near enough,
+// and a picture already too late when decoded is not sent (but one in LateShownEveryMs of the
+// video), while the sound goes on whole: with 2.5 s behind, a clip with a key picture each second
+// gives its first picture, before 2 s only its key pictures, every picture from 2.5 s on, and all
+// its sound.
 TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
 {
-    PlaybackClock standing;
-    standing.atMs = 2500;
-    standing.bySound = true;
-    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false, standing);
+    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false, 2500);
     ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
     ASSERT_FALSE(played.picturesMs.empty());
     EXPECT_EQ(played.picturesMs.front(), 0);
@@ -311,13 +308,11 @@ TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
     EXPECT_GE(played.soundMs.back().second, 3950);
 }
 
-// Where no sound keeps the time, the clock moves back to a late picture instead (the app's as the
-// process's): the decoder skips none, or the app would wait for the next it sends.
+// Where the app's clock does not follow the sound, it says nothing is behind (it moves back to a
+// late picture instead): the decoder skips none, or the app would wait for the next it sends.
 TEST(VideoDecoder, WithoutSoundKeepingTheTimeNoPictureIsSkipped)
 {
-    PlaybackClock standing;
-    standing.atMs = 2500;
-    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false, standing);
+    const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false);
     ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
     for (int64_t ms = 0; ms < 4000; ms += 40)
         EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())

@@ -37,10 +37,10 @@ const VideoWire::Slots kLayout{320, 180, 3, 8};
 constexpr int kMemoryMb = 600;
 constexpr int kSmallMemoryMb = 200;
 
-// What the stand-in app does while the video plays.
+// What the stand-in app does while the video plays. Once the last place it goes to is all sent
+// (Ended), it leaves, as the app ends the process once that has played.
 enum class Reader {
-    // Pauses at the first picture or sound, goes to the middle while paused, plays again, and
-    // once playing goes to 300 ms before the end.
+    // Goes to the middle at the first picture or sound, and once there to 300 ms before the end.
     SeeksNearTheEnd,
     // The same, but the second seek goes 5 s past the end.
     SeeksPastTheEnd,
@@ -183,12 +183,17 @@ private:
             }
         } else if (const auto *sought = std::get_if<VideoWire::Sought>(&message)) {
             m_sought = std::max(m_sought, sought->generation);
-            if (sought->generation == 1)
-                tell(VideoWire::Play{});
+            playing();
         } else if (std::holds_alternative<VideoWire::Ended>(message) || std::holds_alternative<VideoWire::Failed>(message)) {
             if (m_lastWord)
                 m_said << QStringLiteral("a word after its last");
+            // An earlier place all sent before the process heard of the next: not its last word.
+            const uint32_t lastPlace = m_path.reader == Reader::SeeksNearTheEnd || m_path.reader == Reader::SeeksPastTheEnd ? 2 : 0;
+            if (std::holds_alternative<VideoWire::Ended>(message) && m_sought < lastPlace)
+                return;
             m_lastWord = message;
+            if (std::holds_alternative<VideoWire::Ended>(message) && m_app >= 0)
+                ::close(std::exchange(m_app, -1));
         }
     }
 
@@ -205,7 +210,6 @@ private:
         case Reader::SeeksNearTheEnd:
         case Reader::SeeksPastTheEnd:
             if (m_seeks == 0) {
-                tell(VideoWire::Pause{});
                 tell(VideoWire::Seek{m_durationMs / 2, ++m_seeks});
             } else if (m_seeks == 1 && m_sought == 1) {
                 const int64_t to = m_path.reader == Reader::SeeksPastTheEnd ? m_durationMs + 5000 : std::max<int64_t>(0, m_durationMs - 300);

@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -130,20 +131,35 @@ int main(int argc, char **argv)
         return 1;
     }
     if (script == "still" || script == "awaiting" || script == "moving") {
-        // A word for each of the app's: its time standing still with no bytes awaited (stuck),
-        // standing while it awaits bytes (no fault), or moving on.
-        for (int64_t word = 0;; ++word) {
+        // A word for each of the app's: standing still with room to send and no bytes awaited
+        // (stuck), standing while it awaits bytes (no fault), or a picture more in a slot the
+        // app gave back (moving on).
+        std::vector<bool> lent(layout.count, false);
+        lent[0] = true;
+        for (int64_t word = 1;; ++word) {
             Message m;
             if (!hear(&m))
                 return 0;
+            if (const auto *released = std::get_if<Released>(&m)) {
+                if (released->slot < lent.size())
+                    lent[released->slot] = false;
+                continue;
+            }
             if (!std::holds_alternative<Came>(m))
                 continue;
-            if (script == "still")
+            if (script == "still") {
                 say(still(1000));
-            else if (script == "awaiting")
+            } else if (script == "awaiting") {
                 say(still(1000, 1));
-            else
-                say(still(1000 + 40 * word));
+            } else {
+                say(still(40 * word));
+                for (uint32_t slot = 0; slot < lent.size(); ++slot)
+                    if (!lent[slot]) {
+                        lent[slot] = true;
+                        say(Picture{slot, 8, 8, 32, 40 * word});
+                        break;
+                    }
+            }
         }
     }
     if (script == "ahead" || script == "ahead-then-stopped") {
