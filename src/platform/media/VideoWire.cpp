@@ -76,7 +76,9 @@ bool sensible(const Came &m)
 }
 bool sensible(const Opened &m)
 {
-    return m.width > 0 && m.height > 0 && m.durationMs >= 0 && m.sound <= Opened::Undecodable;
+    const bool sized = m.width > 0 && m.height > 0;
+    const bool unsaid = m.width == 0 && m.height == 0;
+    return (sized || unsaid) && m.durationMs >= 0 && m.sound <= Opened::Undecodable;
 }
 bool sensible(const Seek &m) { return m.positionMs >= 0 && m.generation > 0; }
 bool sensible(const Picture &m) { return m.positionMs >= 0; }

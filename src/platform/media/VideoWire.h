@@ -73,8 +73,8 @@ struct Hello
 {
     uint32_t version = 0;
 };
-// Process → app: the file opened; the picture's own size (before it is fitted to the screen) and
-// the video's length (0 when the file does not say).
+// Process → app: the file opened; the picture's own size (before it is fitted to the screen; 0 × 0
+// where the file says it only in its pictures) and the video's length (0 when the file does not say).
 struct Opened
 {
     int32_t width = 0;

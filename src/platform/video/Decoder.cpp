@@ -260,7 +260,8 @@ AVCodecContext *openDecoder(const AVCodec *codec, const AVStream *stream, const 
     }
     AVDictionary *options = nullptr;
     av_dict_set(&options, "codec_whitelist", allKinds().c_str(), 0);
-    av_dict_set_int(&options, "threads", settings.threads, 0);
+    // Sound decodes on the reading thread, a frame at a time: threads would only hold frames back.
+    av_dict_set_int(&options, "threads", stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? 1 : settings.threads, 0);
     av_dict_set_int(&options, "max_pixels", settings.maxPixels, 0);
     *error = avcodec_parameters_to_context(context, stream->codecpar);
     if (*error >= 0) {
@@ -415,8 +416,13 @@ void Decoder::run(std::function<void(const Opened &)> opened)
     const int turns = quarterTurns(r.pictureStream);
     const bool sideways = turns % 2 == 1;
     if (opened) {
+        // The file's sample entry says the size; some kinds (MPEG-4 part 2) say it only in their
+        // pictures: then it is unsaid (0 × 0).
         const AVCodecParameters *p = r.pictureStream->codecpar;
-        opened(Opened{sideways ? p->height : p->width, sideways ? p->width : p->height, durationMs, r.sound != nullptr,
+        const bool sized = p->width > 0 && p->height > 0;
+        const int width = sized ? p->width : 0;
+        const int height = sized ? p->height : 0;
+        opened(Opened{sideways ? height : width, sideways ? width : height, durationMs, r.sound != nullptr,
                       anySound && !r.sound, r.sound ? trackEndMs(r.soundStream, r.originUs) : 0});
     }
 
@@ -709,7 +715,10 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         if (read == AVERROR_EXIT)
             continue; // a read stopped for a seek, or the stop
         if (read < 0) {
-            // The end of the file, or as far as it could be read: the pictures' thread ends it.
+            // The end of the file, or as far as it could be read: the sound decoder gives what it
+            // holds, and the pictures' thread ends it.
+            if (r.sound && !r.soundOff && decode(r.sound, r.frame, nullptr) == Next::Stop)
+                return;
             m_packets.end();
             atEnd = true;
             continue;

@@ -72,6 +72,7 @@ enum class Limit {
     NotExecutable, // never made executable
     ToItself,      // this process only
     TerminalQuery, // ioctl: only asks whether a descriptor is a terminal (TCGETS)
+    NameOnly,      // prctl: only names the calling thread (PR_SET_NAME)
 };
 
 struct Allowed
@@ -97,6 +98,7 @@ constexpr Allowed kAllowed[] = {
     {"rseq", Limit::None, "a new thread registers its restartable sequences (the C library)"},
     {"exit", Limit::None, "a thread ends"},
     {"exit_group", Limit::None, "the process ends: the video's end, a failure, the app gone"},
+    {"prctl", Limit::NameOnly, "a decoder names its threads (dav1d's AV1 threads; FFmpeg 7's decoding threads)"},
     // Its memory: its own, never shared after the seal nor executable.
     {"mmap", Limit::Private, "memory for frames and pictures, thread stacks"},
     {"munmap", Limit::None, "memory given back"},
@@ -222,6 +224,9 @@ unsigned checks(Limit limit, scmp_arg_cmp *into)
         return 1;
     case Limit::TerminalQuery:
         into[0] = SCMP_A1(SCMP_CMP_EQ, TCGETS);
+        return 1;
+    case Limit::NameOnly:
+        into[0] = SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME);
         return 1;
     }
     return 0;

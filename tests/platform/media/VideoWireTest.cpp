@@ -16,7 +16,7 @@ TEST(VideoWire, EveryMessageReadsBackAsWritten)
     const Message messages[] = {
         Came{1234, 50000, Came::Coming}, Came{50000, 50000, Came::Complete}, Came{0, 0, Came::Failed},
         Released{2}, SoundReleased{7}, Seek{61000, 3}, Behind{2040, 3}, Behind{0, 0}, Hello{Version},
-        Opened{480, 270, 4000, Opened::Plays}, Opened{480, 270, 0, Opened::Undecodable}, Picture{1, 320, 180, 1280, 3960},
+        Opened{480, 270, 4000, Opened::Plays}, Opened{480, 270, 0, Opened::Undecodable}, Opened{0, 0, 1000, Opened::NoSound}, Picture{1, 320, 180, 1280, 3960},
         Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200}, Sought{3, 60960}, Ended{51200}, Failed{Failed::OutOfMemory, 614400},
     };
     for (const Message &m : messages) {
@@ -49,7 +49,9 @@ TEST(VideoWire, WhatIsNoMessageReadsAsNothing)
         {"come further than the file is long", write(Came{10, 5, Came::Coming})},
         {"a negative length", write(Came{-1, 5, Came::Coming})},
         {"an unknown state", write(Came{0, 5, 7})},
-        {"a picture of no size", write(Opened{0, 270, 0, 0})},
+        {"a picture of no width", write(Opened{0, 270, 0, 0})},
+        {"a picture of no height", write(Opened{480, 0, 0, 0})},
+        {"a picture of a negative size", write(Opened{-480, -270, 0, 0})},
         {"a negative duration", write(Opened{480, 270, -1, 0})},
         {"a status neither waiting nor not", write(Status{0, 2, 0, 0})},
         {"an unknown reason", write(Failed{0, 0})},

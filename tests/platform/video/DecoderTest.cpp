@@ -144,6 +144,50 @@ TEST(VideoDecoder, PicturesComeFittedToTheBoxOrTheFileIsRefused)
     }
 }
 
+// Every kind of picture and sound that plays (those FFmpeg's own player plays from phones and
+// editors: AV1 from each of its encoders, VP9, MPEG-4 part 2 and MJPEG pictures; Opus, AC-3,
+// E-AC-3, FLAC, ALAC and PCM sound) gives its pictures and a second of its sound; a sound track of
+// a kind that does not decode is said, and its pictures play without it.
+TEST(VideoDecoder, EveryKindThatPlaysGivesItsPicturesAndItsSound)
+{
+    const struct {
+        const char *file;
+        bool sound; // else: a sound track that cannot play
+    } cases[] = {
+        {"kind-av1-aom.mp4", true},   {"kind-av1-svt.mp4", true}, {"kind-av1-rav1e.mp4", true}, {"kind-vp9.mp4", true},
+        {"kind-mpeg4.mp4", true},     {"kind-mjpeg.mp4", true},   {"kind-opus.mp4", true},      {"kind-ac3.mp4", true},
+        {"kind-eac3.mp4", true},      {"kind-flac.mp4", true},    {"kind-alac.m4a", true},      {"kind-pcm.mov", true},
+        {"kind-pcm-float.mov", true}, {"kind-mp2.mp4", true},     {"kind-unknown-sound.mp4", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = fixture(c.file);
+        ASSERT_FALSE(bytes.isEmpty()) << "no fixture";
+        const Played played = decode(bytes, 160, 96);
+        ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+        EXPECT_GE(played.pictures, 20);
+        EXPECT_EQ(played.opened.sound, c.sound);
+        EXPECT_EQ(played.opened.soundUndecodable, !c.sound);
+        int64_t soundMs = 0;
+        for (const auto &[from, to] : played.soundMs)
+            soundMs += to - from;
+        if (c.sound)
+            EXPECT_NEAR(double(soundMs), 1000.0, 60.0);
+        else
+            EXPECT_EQ(soundMs, 0);
+    }
+}
+
+// A fragmented file, whose movie box says nothing of its length, is as long as its fragments say.
+TEST(VideoDecoder, AFragmentedFileIsAsLongAsItsFragments)
+{
+    const Played plain = decode(newsVideo(), 320, 180);
+    const Played fragmented = decode(fixture("night-ferry-fragmented.mp4"), 320, 180);
+    ASSERT_EQ(fragmented.outcome, PlaybackQueue::Outcome::End);
+    EXPECT_GT(plain.opened.durationMs, 3900);
+    EXPECT_NEAR(double(fragmented.opened.durationMs), double(plain.opened.durationMs), 50.0);
+}
+
 // The colours clip (left half red, right half blue) with its track's matrix saying how it is to
 // be shown: `a b c d` of the matrix, in 16.16.
 QByteArray turnedColours(qint32 a, qint32 b, qint32 c, qint32 d)
@@ -286,17 +330,19 @@ TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
 // Pictures that fall too far behind the app's clock are skipped up to a key picture near enough,
 // and a picture already too late when decoded is not sent (but one in LateShownEveryMs of the
 // video), while the sound goes on whole: with 2.5 s behind, a clip with a key picture each second
-// gives its first picture, before 2 s only its key pictures, every picture from 2.5 s on, and all
-// its sound.
+// gives its first picture, before 2.5 s only key pictures and those LateShownEveryMs after the one
+// before, every picture from 2.5 s on, and all its sound.
 TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
 {
     const Played played = decode(fixture("sync-key-each-second.mp4"), 160, 90, false, 2500);
     ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
     ASSERT_FALSE(played.picturesMs.empty());
     EXPECT_EQ(played.picturesMs.front(), 0);
-    for (int64_t ms : played.picturesMs)
-        if (ms > 0 && ms < 2000)
-            EXPECT_EQ(ms % 1000, 0) << "a picture too far behind at " << ms << " ms";
+    for (size_t i = 1; i < played.picturesMs.size() && played.picturesMs[i] < 2400; ++i) {
+        const int64_t ms = played.picturesMs[i];
+        EXPECT_TRUE(ms % 1000 == 0 || ms - played.picturesMs[i - 1] >= Decoder::LateShownEveryMs)
+            << "a picture too far behind at " << ms << " ms";
+    }
     for (int64_t ms = 2520; ms < 4000; ms += 40)
         EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())
             << "no picture at " << ms << " ms";
@@ -306,6 +352,23 @@ TEST(VideoDecoder, PicturesTooFarBehindTheClockAreSkippedWhileTheSoundGoesOn)
     for (size_t i = 1; i < played.soundMs.size(); ++i)
         EXPECT_NEAR(double(played.soundMs[i].first), double(played.soundMs[i - 1].second), 2.0) << "piece " << i;
     EXPECT_GE(played.soundMs.back().second, 3950);
+}
+
+// Where the next key picture is far (8 s on), pictures behind do not wait for it: those no other
+// needs are left out, those too late are not sent but one in LateShownEveryMs, so that a machine
+// too slow for every picture still shows some, evenly; and every one from the clock's place on.
+TEST(VideoDecoder, PicturesBehindDoNotStandWaitingForAKeyPictureFarOn)
+{
+    const Played played = decode(fixture("sync-key-every-8s.mp4"), 160, 90, false, 3000);
+    ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+    ASSERT_FALSE(played.picturesMs.empty());
+    EXPECT_EQ(played.picturesMs.front(), 0);
+    for (size_t i = 1; i < played.picturesMs.size() && played.picturesMs[i - 1] < 3000; ++i)
+        EXPECT_LE(played.picturesMs[i] - played.picturesMs[i - 1], 2 * Decoder::LateShownEveryMs)
+            << "no picture between " << played.picturesMs[i - 1] << " and " << played.picturesMs[i] << " ms";
+    for (int64_t ms = 3000; ms < 12000; ms += 40)
+        EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())
+            << "no picture at " << ms << " ms";
 }
 
 // Where the app's clock does not follow the sound, it says nothing is behind (it moves back to a

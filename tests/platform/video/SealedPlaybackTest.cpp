@@ -1,6 +1,8 @@
-// The real video process, sealed, on every path it takes: every video of the fixtures (H.264 and
-// H.265, 8 and 10 bits, turned, fragmented, AAC and MP3 sound, sound alone after one picture),
-// with a pause, a seek while paused, play again and a seek near the end or past it; a copy that
+// The real video process, sealed, on every path it takes: every video of the fixtures (H.264,
+// H.265, AV1, VP9, MPEG-4 part 2 and MJPEG pictures, 8 and 10 bits, turned, fragmented; AAC, MP3,
+// Opus, AC-3, E-AC-3, FLAC, ALAC and PCM sound, sound of a kind that does not play, sound alone
+// after one picture, sound that ends before the pictures),
+// with a seek to the middle and then near the end or past it; a copy that
 // comes in two parts or whose fetch fails; files it cannot play; running out of memory (where the
 // system bounds its data: not in a sanitizer build); the app leaving while it plays. A test stands in for the app on the wire. Every run ends with its own
 // word (Ended or Failed, and its exit) or, the app gone, by itself, never ended by its seal, and
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -131,7 +134,9 @@ public:
                 return;
             const std::optional<VideoWire::Message> message = VideoWire::read(bytes, size_t(n));
             if (!message) {
-                m_said << QStringLiteral("a message that is none");
+                uint32_t kind = 0;
+                std::memcpy(&kind, bytes, std::min(sizeof kind, size_t(n)));
+                m_said << QStringLiteral("a message that is none (of kind %1, %2 bytes)").arg(kind).arg(n);
                 continue;
             }
             take(*message);
@@ -262,6 +267,23 @@ TEST(SealedPlayback, EveryPathEndsWithItsOwnWordAndNotByTheSeal)
         {"1080 × 1920", VideoFixtures::fixture("picture-1080x1920.mp4"), End::Ended},
         {"4:4:4 10-bit colours", VideoFixtures::fixture("colours-444-10bit.mp4"), End::Ended},
         {"one picture and 20 s of sound", VideoFixtures::fixture("sound-20s-one-picture.mp4"), End::Ended},
+        {"sound 2 s shorter than its pictures", VideoFixtures::fixture("sync-sound-short.mp4"), End::Ended},
+        {"key pictures 8 s apart", VideoFixtures::fixture("sync-key-every-8s.mp4"), End::Ended},
+        {"AV1 (libaom)", VideoFixtures::fixture("kind-av1-aom.mp4"), End::Ended},
+        {"AV1 (SVT-AV1)", VideoFixtures::fixture("kind-av1-svt.mp4"), End::Ended},
+        {"AV1 (rav1e)", VideoFixtures::fixture("kind-av1-rav1e.mp4"), End::Ended},
+        {"VP9", VideoFixtures::fixture("kind-vp9.mp4"), End::Ended},
+        {"MPEG-4 part 2", VideoFixtures::fixture("kind-mpeg4.mp4"), End::Ended},
+        {"MJPEG", VideoFixtures::fixture("kind-mjpeg.mp4"), End::Ended},
+        {"Opus sound", VideoFixtures::fixture("kind-opus.mp4"), End::Ended},
+        {"AC-3 sound", VideoFixtures::fixture("kind-ac3.mp4"), End::Ended},
+        {"E-AC-3 sound", VideoFixtures::fixture("kind-eac3.mp4"), End::Ended},
+        {"FLAC sound", VideoFixtures::fixture("kind-flac.mp4"), End::Ended},
+        {"ALAC sound", VideoFixtures::fixture("kind-alac.m4a"), End::Ended},
+        {"PCM sound (QuickTime)", VideoFixtures::fixture("kind-pcm.mov"), End::Ended},
+        {"PCM float sound (QuickTime)", VideoFixtures::fixture("kind-pcm-float.mov"), End::Ended},
+        {"MPEG layer 2 sound", VideoFixtures::fixture("kind-mp2.mp4"), End::Ended},
+        {"sound of a kind no decoder knows", VideoFixtures::fixture("kind-unknown-sound.mp4"), End::Ended},
         {"8192 × 8192, too large", VideoFixtures::fixture("picture-8192.mp4"), End::Unreadable, Reader::Waits},
         {"Matroska", VideoFixtures::fixture("night-ferry.mkv"), End::Unreadable, Reader::Waits},
         {"no video at all", QByteArray(5000, 'x'), End::Unreadable, Reader::Waits},

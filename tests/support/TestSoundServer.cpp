@@ -1,0 +1,243 @@
+#include "support/TestSoundServer.h"
+
+#include "platform/media/MonotonicClock.h"
+#include "support/ProcessWatch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <limits>
+
+namespace {
+
+constexpr int kPatienceMs = ProcessWatch::PatienceMs;
+constexpr int kLoud = 3000;
+constexpr int kSound = 300;
+
+}
+
+QString TestSoundServer::Server::socket() const { return runtime->filePath(QStringLiteral("pulse/native")); }
+
+TestSoundServer::TestSoundServer(int latencyMs) : m_latencyMs(latencyMs)
+{
+    const QByteArray other = qgetenv("QIYU_TEST_SOUND_SERVER");
+    if (!other.isEmpty()) {
+        m_address = other;
+        m_earAddress = other;
+        startEar();
+        m_ready = m_ear && QTest::qWaitFor([&] { listen(); return !m_recordings.empty() && !m_recordings.back().samples.empty(); }, kPatienceMs);
+        return;
+    }
+    const QString protocol = QStringLiteral("module-native-protocol-unix auth-anonymous=1");
+    if (latencyMs <= 0) {
+        m_app.modules = {QStringLiteral("module-null-sink sink_name=heard"), protocol};
+        if (!start(m_app))
+            return;
+        m_earAddress = "unix:" + m_app.socket().toLocal8Bit();
+    } else {
+        m_far.modules = {QStringLiteral("module-null-sink sink_name=heard"), protocol};
+        if (!start(m_far))
+            return;
+        m_earOnApp = false;
+        m_earAddress = "unix:" + m_far.socket().toLocal8Bit();
+        m_app.modules = {QStringLiteral("module-tunnel-sink server=unix:%1 sink=heard sink_name=far latency_msec=%2")
+                             .arg(m_far.socket()).arg(latencyMs),
+                         protocol};
+        if (!start(m_app))
+            return;
+    }
+    m_address = "unix:" + m_app.socket().toLocal8Bit();
+    startEar();
+    // The ear hears from the moment its stream stands: silence first.
+    m_ready = QTest::qWaitFor([&] {
+        listen();
+        return !m_recordings.empty() && !m_recordings.back().samples.empty();
+    }, kPatienceMs);
+}
+
+TestSoundServer::~TestSoundServer()
+{
+    if (m_ear) {
+        m_ear->disconnect();
+        m_ear->terminate();
+        m_ear->waitForFinished(kPatienceMs);
+    }
+    for (Server *server : {&m_app, &m_far}) {
+        if (server->process && server->process->state() != QProcess::NotRunning) {
+            ::kill(pid_t(server->process->processId()), SIGCONT);
+            server->process->terminate();
+            server->process->waitForFinished(kPatienceMs);
+        }
+    }
+}
+
+bool TestSoundServer::start(Server &server)
+{
+    if (!server.runtime) {
+        server.runtime = std::make_unique<QTemporaryDir>();
+        QFile::setPermissions(server.runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile::remove(server.socket());
+    server.process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtime->path());
+    environment.insert(QStringLiteral("HOME"), server.runtime->path());
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    server.process->setProcessEnvironment(environment);
+    server.process->setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                          QStringLiteral("--use-pid-file=no")};
+    for (const QString &module : server.modules)
+        arguments << QStringLiteral("--load=") + module;
+    server.process->start(QStringLiteral("pulseaudio"), arguments);
+    return server.process->waitForStarted(kPatienceMs)
+           && QTest::qWaitFor([&] { return QFileInfo::exists(server.socket()); }, kPatienceMs);
+}
+
+void TestSoundServer::startEar()
+{
+    m_ear = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(m_earAddress));
+    m_ear->setProcessEnvironment(environment);
+    m_recordings.emplace_back();
+    m_bytes.clear();
+    QObject::connect(m_ear.get(), &QProcess::readyReadStandardOutput, [this] { listen(); });
+    const QString device = qEnvironmentVariableIsSet("QIYU_TEST_SOUND_SERVER") ? QStringLiteral("@DEFAULT_MONITOR@")
+                                                                                : QStringLiteral("heard.monitor");
+    m_ear->start(QStringLiteral("parec"), {QStringLiteral("-d"), device, QStringLiteral("--raw"),
+                                           QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                           QStringLiteral("--rate=%1").arg(EarRate), QStringLiteral("--latency-msec=5")});
+    m_ear->waitForStarted(kPatienceMs);
+}
+
+void TestSoundServer::listen()
+{
+    if (!m_ear || m_recordings.empty())
+        return;
+    const qint64 now = MonotonicClock::nowUs();
+    m_bytes += m_ear->readAllStandardOutput();
+    Recording &r = m_recordings.back();
+    for (qsizetype at = 0; at + 1 < m_bytes.size(); at += 2)
+        r.samples.push_back(qint16(quint8(m_bytes[at]) | quint8(m_bytes[at + 1]) << 8));
+    m_bytes = m_bytes.right(m_bytes.size() % 2);
+    if (!r.samples.empty())
+        r.startUs = std::min(r.startUs, now - qint64(r.samples.size()) * 1000000 / EarRate);
+}
+
+QString TestSoundServer::says()
+{
+    for (Server *server : {&m_app, &m_far})
+        if (server->process)
+            m_said += QString::fromLocal8Bit(server->process->readAll());
+    return m_said;
+}
+
+void TestSoundServer::stop()
+{
+    if (m_app.process)
+        ::kill(pid_t(m_app.process->processId()), SIGSTOP);
+}
+
+void TestSoundServer::goOn()
+{
+    if (m_app.process)
+        ::kill(pid_t(m_app.process->processId()), SIGCONT);
+}
+
+void TestSoundServer::kill()
+{
+    if (!m_app.process)
+        return;
+    says();
+    if (m_earOnApp && m_ear) {
+        listen();
+        m_ear->disconnect();
+        m_ear->kill();
+        m_ear->waitForFinished(kPatienceMs);
+        m_ear.reset();
+    }
+    m_app.process->kill();
+    m_app.process->waitForFinished(kPatienceMs);
+}
+
+qint64 TestSoundServer::startAgain()
+{
+    if (!m_app.process || !start(m_app))
+        return -1;
+    const qint64 at = MonotonicClock::nowUs();
+    if (m_earOnApp) {
+        startEar();
+        QTest::qWaitFor([&] { listen(); return !m_recordings.back().samples.empty(); }, kPatienceMs);
+    }
+    return at;
+}
+
+std::vector<qint64> TestSoundServer::pids() const
+{
+    std::vector<qint64> pids;
+    for (const Server *server : {&m_app, &m_far})
+        if (server->process && server->process->state() == QProcess::Running)
+            pids.push_back(server->process->processId());
+    return pids;
+}
+
+const std::vector<TestSoundServer::Recording> &TestSoundServer::recordings()
+{
+    listen();
+    return m_recordings;
+}
+
+std::vector<qint64> TestSoundServer::beepsUs()
+{
+    std::vector<qint64> beeps;
+    for (const Recording &r : recordings()) {
+        qint64 quiet = EarRate;
+        for (size_t i = 0; i < r.samples.size(); ++i) {
+            if (std::abs(int(r.samples[i])) > kLoud) {
+                if (quiet >= EarRate / 5)
+                    beeps.push_back(r.sampleUs(qint64(i)));
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+    }
+    return beeps;
+}
+
+qint64 TestSoundServer::soundAfterUs(qint64 fromUs)
+{
+    for (const Recording &r : recordings())
+        for (size_t i = 0; i < r.samples.size(); ++i)
+            if (r.sampleUs(qint64(i)) >= fromUs && std::abs(int(r.samples[i])) > kSound)
+                return r.sampleUs(qint64(i));
+    return -1;
+}
+
+qint64 TestSoundServer::longestSilenceMs(qint64 fromUs, qint64 toUs)
+{
+    // Silence runs from the last sound heard before it to the next, across recordings.
+    qint64 lastUs = fromUs;
+    qint64 longest = 0;
+    for (const Recording &r : recordings()) {
+        for (size_t i = 0; i < r.samples.size(); ++i) {
+            const qint64 at = r.sampleUs(qint64(i));
+            if (at < fromUs || at > toUs || std::abs(int(r.samples[i])) <= kSound)
+                continue;
+            longest = std::max(longest, at - lastUs);
+            lastUs = at;
+        }
+    }
+    longest = std::max(longest, toUs - lastUs);
+    return longest / 1000;
+}
+
+bool TestSoundServer::heardPast(qint64 us)
+{
+    const std::vector<Recording> &all = recordings();
+    return !all.empty() && !all.back().samples.empty() && all.back().sampleUs(qint64(all.back().samples.size())) > us;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// A sound server of a test's own (PulseAudio, started by the test with no configuration of the
+// machine's), and an ear on it that records what the app plays there.
+//
+// Two set-ups: a null device on the server the app plays to; or, standing in for a headset, a
+// tunnel on the app's server with a set latency to a null device on a second server (the far
+// one), whose latency the tunnel reports to the app as a headset's would. The ear listens to the
+// null device (8000 samples a second, one channel) and places each sample on the monotonic clock
+// by the device's own count from the start of its recording: a null device plays at the real
+// rate, so the recording's start is the earliest of (a piece's arrival less the samples before its
+// end). A server that is killed and started again starts a new recording where the ear was on it.
+//
+// The app's server can be stopped and let go on (SIGSTOP, SIGCONT: a device that stands still),
+// killed and started again. QIYU_TEST_SOUND_SERVER names another server to play to instead (the ear
+// hears its default device; the set-up's faults are then not available).
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+class TestSoundServer
+{
+public:
+    static constexpr int EarRate = 8000;
+
+    // A null device (`latencyMs` 0), or a tunnel of `latencyMs` to one.
+    explicit TestSoundServer(int latencyMs = 0);
+    ~TestSoundServer();
+
+    bool ready() const { return m_ready; }
+    // What the servers said (for a failure's message).
+    QString says();
+    // Points the app at the server (PULSE_SERVER) until the server goes.
+    QByteArray address() const { return m_address; }
+    int latencyMs() const { return m_latencyMs; }
+
+    // The app's server stands still, or goes on.
+    void stop();
+    void goOn();
+    // The app's server is killed (and, where the ear was on it, the ear).
+    void kill();
+    // It starts again where it was; when it takes connections again (monotonic µs), or -1.
+    qint64 startAgain();
+    // The processes that play the sound (the servers), for how long they waited for a processor.
+    std::vector<qint64> pids() const;
+
+    // A stretch of recording: where its first sample stands on the monotonic clock.
+    struct Recording
+    {
+        qint64 startUs = std::numeric_limits<qint64>::max();
+        std::vector<qint16> samples;
+        qint64 sampleUs(qint64 index) const { return startUs + index * 1000000 / EarRate; }
+    };
+    // Everything recorded so far (the ear goes on).
+    const std::vector<Recording> &recordings();
+    // Each beep's start (a sample louder than 3000 after 0.2 s without one), on the monotonic clock.
+    std::vector<qint64> beepsUs();
+    // The first sound after `fromUs` (a sample louder than 300), on the monotonic clock; -1 none.
+    qint64 soundAfterUs(qint64 fromUs);
+    // The longest silence (no sample louder than 300) between `fromUs` and `toUs`, in ms.
+    qint64 longestSilenceMs(qint64 fromUs, qint64 toUs);
+    // The recording reaches past `us` on the monotonic clock.
+    bool heardPast(qint64 us);
+
+private:
+    struct Server
+    {
+        std::unique_ptr<QTemporaryDir> runtime;
+        std::unique_ptr<QProcess> process;
+        QStringList modules;
+        QString socket() const;
+    };
+    bool start(Server &server);
+    void startEar();
+    void listen();
+
+    int m_latencyMs = 0;
+    bool m_ready = false;
+    QByteArray m_address;
+    Server m_app;  // the server the app plays to
+    Server m_far;  // with a tunnel: the one the ear listens to
+    bool m_earOnApp = true;
+    std::unique_ptr<QProcess> m_ear;
+    QByteArray m_earAddress;
+    QByteArray m_bytes;
+    std::vector<Recording> m_recordings;
+    QString m_said;
+};
