@@ -28,13 +28,17 @@ endfunction()
 # code is compiled without optimisation: it is glue around the code under test (which keeps the
 # build type's optimisation), and optimising thousands of assertion macros is most of its cost.
 function(qiyu_test_program name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;DEPS;EXCLUDE;DISCOVER_FILTER" ${ARGN})
   set(srcs)
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
     # A folder's programs/ holds small programs of its own (with their own main) that its tests
     # start; tests/CMakeLists.txt builds them.
     list(FILTER dir_srcs EXCLUDE REGEX "/programs/")
+    # A subfolder that is a program of its own.
+    foreach(excluded ${T_EXCLUDE})
+      list(FILTER dir_srcs EXCLUDE REGEX "/${excluded}/")
+    endforeach()
     list(APPEND srcs ${dir_srcs})
   endforeach()
   if(NOT srcs)
@@ -48,7 +52,10 @@ function(qiyu_test_program name)
   target_compile_options(${name} PRIVATE -O0 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   qiyu_pch(${name} pch_test.h)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  if(T_DISCOVER_FILTER)
+    set(filter TEST_FILTER ${T_DISCOVER_FILTER})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QT_QUICK_BACKEND=software"
                TIMEOUT 120)
 endfunction()

@@ -121,11 +121,45 @@ void TestSoundServer::listen()
     const qint64 now = MonotonicClock::nowUs();
     m_bytes += m_ear->readAllStandardOutput();
     Recording &r = m_recordings.back();
+    const size_t before = r.samples.size();
     for (qsizetype at = 0; at + 1 < m_bytes.size(); at += 2)
         r.samples.push_back(qint16(quint8(m_bytes[at]) | quint8(m_bytes[at + 1]) << 8));
     m_bytes = m_bytes.right(m_bytes.size() % 2);
-    if (!r.samples.empty())
-        r.startUs = std::min(r.startUs, now - qint64(r.samples.size()) * 1000000 / EarRate);
+    if (r.samples.size() > before)
+        r.arrivals.emplace_back(qint64(r.samples.size()), now);
+}
+
+void TestSoundServer::Recording::place()
+{
+    // Each arrival's own figure for the first of its samples, and the earliest of those within
+    // the next two seconds of samples (a window that moves on: each arrival goes in and out once).
+    const qint64 window = 2 * EarRate;
+    earliestUs.assign(arrivals.size(), 0);
+    std::vector<size_t> candidates; // arrivals whose figures rise, front the earliest
+    size_t front = 0;
+    size_t next = 0;
+    const auto figure = [&](size_t i) { return arrivals[i].second - arrivals[i].first * 1000000 / EarRate; };
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+        while (next < arrivals.size() && arrivals[next].first <= arrivals[i].first + window) {
+            while (candidates.size() > front && figure(candidates.back()) >= figure(next))
+                candidates.pop_back();
+            candidates.push_back(next++);
+        }
+        while (front < candidates.size() && candidates[front] < i)
+            ++front;
+        earliestUs[i] = figure(candidates[front]);
+    }
+}
+
+qint64 TestSoundServer::Recording::sampleUs(qint64 index) const
+{
+    if (arrivals.empty())
+        return std::numeric_limits<qint64>::max();
+    // The first arrival that brought it.
+    const auto came = std::lower_bound(arrivals.begin(), arrivals.end(), index + 1,
+                                       [](const std::pair<qint64, qint64> &a, qint64 count) { return a.first < count; });
+    const size_t i = std::min<size_t>(size_t(came - arrivals.begin()), arrivals.size() - 1);
+    return earliestUs[i] + index * 1000000 / EarRate;
 }
 
 QString TestSoundServer::says()
@@ -188,6 +222,8 @@ std::vector<qint64> TestSoundServer::pids() const
 const std::vector<TestSoundServer::Recording> &TestSoundServer::recordings()
 {
     listen();
+    for (Recording &r : m_recordings)
+        r.place();
     return m_recordings;
 }
 
@@ -207,6 +243,24 @@ std::vector<qint64> TestSoundServer::beepsUs()
         }
     }
     return beeps;
+}
+
+qint64 TestSoundServer::loudMs()
+{
+    // A beep is loud at every sample but near its sine's crossings: its loud stretches, closed up
+    // across gaps of less than a millisecond.
+    qint64 loud = 0;
+    for (const Recording &r : recordings()) {
+        qint64 last = -EarRate;
+        for (size_t i = 0; i < r.samples.size(); ++i) {
+            if (std::abs(int(r.samples[i])) <= kLoud)
+                continue;
+            const qint64 gap = qint64(i) - last;
+            loud += gap <= EarRate / 1000 ? gap : 1;
+            last = qint64(i);
+        }
+    }
+    return loud * 1000 / EarRate;
 }
 
 qint64 TestSoundServer::soundAfterUs(qint64 fromUs)

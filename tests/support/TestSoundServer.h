@@ -6,9 +6,12 @@
 // tunnel on the app's server with a set latency to a null device on a second server (the far
 // one), whose latency the tunnel reports to the app as a headset's would. The ear listens to the
 // null device (8000 samples a second, one channel) and places each sample on the monotonic clock
-// by the device's own count from the start of its recording: a null device plays at the real
-// rate, so the recording's start is the earliest of (a piece's arrival less the samples before its
-// end). A server that is killed and started again starts a new recording where the ear was on it.
+// as the device played it: a piece of the recording arrives at once or later, never earlier, so a
+// sample played when the earliest of the pieces that came within 2 s after it says (its arrival
+// less the samples before its end). The device's own rate is not quite the clock's (PulseAudio's
+// null device runs some hundred parts in a million fast): each sample is placed by the pieces near
+// it, never by a rate assumed from the recording's start. A server that is killed and started again
+// starts a new recording where the ear was on it.
 //
 // The app's server can be stopped and let go on (SIGSTOP, SIGCONT: a device that stands still),
 // killed and started again. QIYU_TEST_SOUND_SERVER names another server to play to instead (the ear
@@ -52,14 +55,21 @@ public:
     // A stretch of recording: where its first sample stands on the monotonic clock.
     struct Recording
     {
-        qint64 startUs = std::numeric_limits<qint64>::max();
         std::vector<qint16> samples;
-        qint64 sampleUs(qint64 index) const { return startUs + index * 1000000 / EarRate; }
+        // Each piece's arrival: how many samples had come with it, and when.
+        std::vector<std::pair<qint64, qint64>> arrivals;
+        // The earliest (arrival less the samples before its end) of the pieces within 2 s after
+        // each arrival: where the samples up to it stand.
+        std::vector<qint64> earliestUs;
+        void place();
+        qint64 sampleUs(qint64 index) const;
     };
     // Everything recorded so far (the ear goes on).
     const std::vector<Recording> &recordings();
     // Each beep's start (a sample louder than 3000 after 0.2 s without one), on the monotonic clock.
     std::vector<qint64> beepsUs();
+    // How long the recordings are loud (louder than 3000), in ms: each beep heard whole.
+    qint64 loudMs();
     // The first sound after `fromUs` (a sample louder than 300), on the monotonic clock; -1 none.
     qint64 soundAfterUs(qint64 fromUs);
     // The longest silence (no sample louder than 300) between `fromUs` and `toUs`, in ms.

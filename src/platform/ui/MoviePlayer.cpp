@@ -146,6 +146,8 @@ int MoviePlayer::processesRunning() { return SpawnedProcess::running(); }
 
 bool MoviePlayer::hasSound() const { return m_soundTrack && m_soundDevice; }
 
+qint64 MoviePlayer::soundLatencyMs() const { return m_sound ? m_sound->deviceLatencyMs() : 0; }
+
 void MoviePlayer::play(int video, QSize box)
 {
     if (m_process || m_done) {

@@ -117,6 +117,8 @@ public:
     QSize videoSize() const { return m_videoSize; }
     // Its sound plays (there is a sound track and a sound device).
     bool hasSound() const;
+    // What the sound device holds before the speaker, as its server last said (ms).
+    qint64 soundLatencyMs() const;
     qint64 position() const { return m_position; }
     // Where the app's clock of the playback stands, in ms of the video: a picture shows once it
     // has reached the picture's time.

@@ -39,6 +39,7 @@ struct Command
     quint32 generation = 0;
     bool flag = false;
     std::shared_ptr<std::atomic<qint64>> taken;
+    std::shared_ptr<std::atomic<qint64>> latencyUs;
 };
 
 }
@@ -87,6 +88,7 @@ struct Voice
 
     quint64 id = 0;
     std::shared_ptr<std::atomic<qint64>> taken;
+    std::shared_ptr<std::atomic<qint64>> latencyUs;
     quint32 generation = 0;
     pa_stream *stream = nullptr;
     bool ready = false;
@@ -187,6 +189,7 @@ private:
             auto voice = std::make_unique<Voice>();
             voice->id = c.id;
             voice->taken = c.taken;
+            voice->latencyUs = c.latencyUs;
             voice->movedAtUs = MonotonicClock::nowUs();
             m_voices[c.id] = std::move(voice);
             return;
@@ -534,6 +537,7 @@ private:
         if (!info || info->read_index_corrupt || v.marks.empty())
             return;
         const int64_t now = MonotonicClock::nowUs();
+        v.latencyUs->store(int64_t(info->sink_usec));
         const int64_t read = std::clamp<int64_t>(info->read_index, 0, v.written);
         int64_t heard = 0;
         if (read >= v.written) {
@@ -602,7 +606,8 @@ private:
 
 }
 
-VideoSound::VideoSound(QObject *parent) : QObject(parent), m_taken(std::make_shared<std::atomic<qint64>>(0))
+VideoSound::VideoSound(QObject *parent)
+    : QObject(parent), m_taken(std::make_shared<std::atomic<qint64>>(0)), m_latencyUs(std::make_shared<std::atomic<qint64>>(0))
 {
     static quint64 lastId = 0;
     m_id = ++lastId;
@@ -611,6 +616,7 @@ VideoSound::VideoSound(QObject *parent) : QObject(parent), m_taken(std::make_sha
     open.kind = Command::Open;
     open.id = m_id;
     open.taken = m_taken;
+    open.latencyUs = m_latencyUs;
     SoundLink::instance().post(std::move(open));
 }
 

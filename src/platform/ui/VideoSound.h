@@ -63,6 +63,8 @@ public:
     void setClock(qint64 positionMs);
     // Handed on and not yet taken by the server (or left out).
     qint64 queuedMs() const;
+    // What the device holds before the speaker, as its server last said (ms).
+    qint64 deviceLatencyMs() const { return m_latencyUs->load() / 1000; }
 
     // Whether a device plays it; known once `deviceFound` has come. False again once it has gone.
     bool hasDevice() const { return m_device; }
@@ -81,6 +83,7 @@ private:
     friend class VideoSoundEvents;
     quint64 m_id = 0;
     std::shared_ptr<std::atomic<qint64>> m_taken; // bytes the server took, or left out
+    std::shared_ptr<std::atomic<qint64>> m_latencyUs;
     qint64 m_handed = 0;                          // bytes handed on
     bool m_device = false;
 };
