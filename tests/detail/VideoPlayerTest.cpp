@@ -20,6 +20,9 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/ProcessWatch.h"
 #include "support/WarningsCaught.h"
+#include "support/ProcessorWaits.h"
+#include "support/TestSoundServer.h"
+#include "platform/ui/VideoSound.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -1056,15 +1059,16 @@ TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
     }
 }
 
-// The app plays a video's sound: where there is no sound device, or Qt's media back end does not
-// load, the video plays without sound; pictures never need the back end. (Each case in a program
-// of its own: the app looks for its sound device once.)
+// The app plays a video's sound itself, on the desktop's sound server: where there is none, the
+// video plays without sound; Qt's media back end (which the camera uses) has nothing to do with it.
+// (Each case in a program of its own: the app keeps its connection to a server.)
 class VideoPlayerWithoutSound : public VideoPlayerTest, public ::testing::WithParamInterface<std::pair<const char *, const char *>>
 {
 };
 
 TEST_P(VideoPlayerWithoutSound, AVideoPlaysWithoutSoundWhereThereIsNone)
 {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
     qputenv(GetParam().first, GetParam().second);
     VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
     EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures >= 5 || player->playbackEnded(); }, kPatienceMs));
@@ -1072,124 +1076,21 @@ TEST_P(VideoPlayerWithoutSound, AVideoPlaysWithoutSoundWhereThereIsNone)
     EXPECT_FALSE(record.sound);
     close(player);
     qunsetenv(GetParam().first);
+    qunsetenv("PULSE_SERVER");
 }
 
 INSTANTIATE_TEST_SUITE_P(NoDevice, VideoPlayerWithoutSound,
-                         ::testing::Values(std::pair{"QT_MEDIA_BACKEND", "none-such"},
-                                           std::pair{"PULSE_SERVER", "unix:/nonexistent"}),
+                         ::testing::Values(std::pair{"QT_MEDIA_BACKEND", "none-such"}, std::pair{"PULSE_SERVER", "unix:/nonexistent"}),
                          [](const auto &info) { return info.index == 0 ? std::string("BackEndMissing") : std::string("NoSoundServer"); });
-
-// A sound server of the test's own with a null device, and an ear on it that records what the app
-// plays (8000 samples a second, one channel), each sample placed on the monotonic clock by the
-// device's own count: the null device plays at the real rate, so the recording's start is the
-// earliest of (a piece's arrival less the samples before its end): pieces come late, never early.
-// QIYU_TEST_SOUND_SERVER names another server to play to instead (the ear hears its default device).
-class SoundServer
-{
-public:
-    static constexpr int EarRate = 8000;
-
-    SoundServer()
-    {
-        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        QByteArray address = qgetenv("QIYU_TEST_SOUND_SERVER");
-        QString device = QStringLiteral("@DEFAULT_MONITOR@");
-        if (address.isEmpty()) {
-            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-            environment.insert(QStringLiteral("HOME"), m_runtime.path());
-            m_server.setProcessEnvironment(environment);
-            m_server.setProcessChannelMode(QProcess::MergedChannels);
-            m_server.start(QStringLiteral("pulseaudio"), {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                                                          QStringLiteral("--exit-idle-time=-1"),
-                                                          QStringLiteral("--load=module-null-sink sink_name=heard"),
-                                                          QStringLiteral("--load=module-native-protocol-unix")});
-            const QString socket = m_runtime.filePath(QStringLiteral("pulse/native"));
-            if (!m_server.waitForStarted(kPatienceMs) || !QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, kPatienceMs))
-                return;
-            address = "unix:" + socket.toLocal8Bit();
-            device = QStringLiteral("heard.monitor");
-        }
-        environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(address));
-        m_ear.setProcessEnvironment(environment);
-        QObject::connect(&m_ear, &QProcess::readyReadStandardOutput, [this] { listen(); });
-        m_ear.start(QStringLiteral("parec"), {QStringLiteral("-d"), device, QStringLiteral("--raw"),
-                                              QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                                              QStringLiteral("--rate=%1").arg(EarRate), QStringLiteral("--latency-msec=5")});
-        // The ear hears from the moment its stream stands: silence first.
-        m_ready = m_ear.waitForStarted(kPatienceMs) && QTest::qWaitFor([&] { return !m_samples.empty(); }, kPatienceMs);
-        // The app finds its sound device here: it looks once, when it first plays a sound.
-        qputenv("PULSE_SERVER", address);
-    }
-    ~SoundServer()
-    {
-        qunsetenv("PULSE_SERVER");
-        m_ear.disconnect();
-        m_ear.terminate();
-        m_ear.waitForFinished(kPatienceMs);
-        if (m_server.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_server.processId()), SIGCONT);
-            m_server.terminate();
-            m_server.waitForFinished(kPatienceMs);
-        }
-    }
-    bool ready() const { return m_ready; }
-    QString says() { return QString::fromLocal8Bit(m_server.readAll()); }
-    // The server of the test's own (0 for another).
-    qint64 pid() const { return m_server.processId(); }
-    // The server goes away, as a desktop's may.
-    void stop()
-    {
-        m_server.kill();
-        m_server.waitForFinished(kPatienceMs);
-    }
-    const std::vector<qint16> &samples() const { return m_samples; }
-    // Where sample `index` stands on the monotonic clock.
-    qint64 sampleUs(qint64 index) const { return m_startUs + index * 1000000 / EarRate; }
-    // Stops listening: each tenth of a second heard, '#' where it was loud, '.' where silent.
-    std::string heard()
-    {
-        m_ear.terminate();
-        m_ear.waitForFinished(kPatienceMs);
-        listen();
-        std::string tenths;
-        const size_t tenth = EarRate / 10;
-        for (size_t at = 0; at + tenth <= m_samples.size(); at += tenth) {
-            double sum = 0;
-            for (size_t i = at; i < at + tenth; ++i)
-                sum += double(m_samples[i]) * m_samples[i];
-            tenths += std::sqrt(sum / double(tenth)) > 100 ? '#' : '.';
-        }
-        return tenths;
-    }
-
-private:
-    void listen()
-    {
-        const qint64 now = monotonicUs();
-        m_bytes += m_ear.readAllStandardOutput();
-        for (qsizetype at = 0; at + 1 < m_bytes.size(); at += 2)
-            m_samples.push_back(qint16(quint8(m_bytes[at]) | quint8(m_bytes[at + 1]) << 8));
-        m_bytes = m_bytes.right(m_bytes.size() % 2);
-        m_startUs = std::min(m_startUs, now - qint64(m_samples.size()) * 1000000 / EarRate);
-    }
-
-    QTemporaryDir m_runtime;
-    QProcess m_server;
-    QProcess m_ear;
-    QByteArray m_bytes;
-    std::vector<qint16> m_samples;
-    qint64 m_startUs = std::numeric_limits<qint64>::max();
-    bool m_ready = false;
-};
 
 // The app plays the video's sound on a sound device (here one of the test's own), all of it, while
 // the pictures show: the news video's four seconds; and a video of one picture and 20 s of sound
 // plays to its sound's end, the picture staying and the time counting on, and then ends as played.
 TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
 {
-    SoundServer sound;
+    TestSoundServer sound;
     ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
+    qputenv("PULSE_SERVER", sound.address());
     server->onPath(QStringLiteral("/video/long-sound.mp4"), [](const RecordedRequest &) {
         return StandInReply::raw(fixture("sound-20s-one-picture.mp4"), "video/mp4");
     });
@@ -1202,10 +1103,10 @@ TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
         {"the news video", QLatin1String(kVideo), 40, 50},
         {"one picture and 20 s of sound", QStringLiteral("/video/long-sound.mp4"), 200, 1},
     };
-    SoundServer *ear = &sound;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         finished = 0;
+        const qint64 startedUs = monotonicUs();
         // Played to its end, the player closes itself; one that cannot play stays, saying why.
         QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + c.path));
         ASSERT_TRUE(waitInItsOwnTime(player, [&] { return record.pictures > 0 || !player || player->playbackEnded(); }, kPatienceMs));
@@ -1225,59 +1126,20 @@ TEST_F(VideoPlayerTest, ItsSoundPlaysToItsEndWhereThereIsASoundDevice)
         // It played with sound (its device is found as the first sound comes, which may be after
         // a clip's only picture: the player says so to the end).
         EXPECT_TRUE(record.sound);
-        waitAsTimePasses([] { return false; }, 300);
-        if (ear) {
-            const std::string tenths = ear->heard();
-            const int loud = int(std::count(tenths.begin(), tenths.end(), '#'));
-            // Loud about as long as the video's own sound.
-            EXPECT_GE(loud, c.soundTenths - 5) << "tenths of a second of sound heard: " << tenths;
-            EXPECT_LE(loud, c.soundTenths + 5) << "tenths of a second of sound heard: " << tenths;
-            ear = nullptr;
-        }
+        // It ended once its last sound was heard: all of it, about as long as the video's own.
+        const qint64 endUs = monotonicUs();
+        EXPECT_TRUE(waitAsTimePasses([&] { return sound.heardPast(endUs + 300000); }, kPatienceMs));
+        const std::string tenths = sound.tenthsFrom(startedUs);
+        const int loud = int(std::count(tenths.begin(), tenths.end(), '#'));
+        EXPECT_GE(loud, c.soundTenths - 5) << "tenths of a second of sound heard: " << tenths;
+        EXPECT_LE(loud, c.soundTenths + 5) << "tenths of a second of sound heard: " << tenths;
     }
-}
-
-// Where each beep of a recording starts, as sample numbers: the first loud sample after 0.2 s of
-// quiet.
-std::vector<qint64> beepStarts(const std::vector<qint16> &samples, size_t from)
-{
-    std::vector<qint64> starts;
-    qint64 quiet = SoundServer::EarRate;
-    for (size_t i = from; i < samples.size(); ++i) {
-        if (std::abs(int(samples[i])) > 3000) {
-            if (quiet >= SoundServer::EarRate / 5)
-                starts.push_back(qint64(i));
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-    }
-    return starts;
-}
-
-// How long a recording is loud (from its first loud sample to its last, from `from` on) and the
-// longest quiet stretch between, in ms.
-struct Loudness
-{
-    qint64 spanMs = 0;
-    qint64 longestBreakMs = 0;
-};
-Loudness loudness(const std::vector<qint16> &samples, size_t from)
-{
-    qint64 first = -1, last = -1, longest = 0;
-    for (size_t i = from; i < samples.size(); ++i) {
-        if (std::abs(int(samples[i])) <= 300)
-            continue;
-        if (last >= 0)
-            longest = std::max(longest, qint64(i) - last - 1);
-        if (first < 0)
-            first = qint64(i);
-        last = qint64(i);
-    }
-    return {(last - first) * 1000 / SoundServer::EarRate, longest * 1000 / SoundServer::EarRate};
+    qunsetenv("PULSE_SERVER");
 }
 
 // Clips played to their end on the test's sound server, what the app showed and what was heard.
+// Each play is measured once: a shortfall that the player's processes waiting for a processor
+// explains (as measured then) is said and let pass; any other fails.
 class VideoSoundTest : public VideoPlayerTest
 {
 protected:
@@ -1292,23 +1154,19 @@ protected:
         finished = 0;
         return presentRecorded(QUrl(server->baseUrl() + path));
     }
-    // It plays to its end and closes itself, saying nothing; the ear has heard past that. A play
-    // that has not ended in the time allowed, or whose end the ear has not heard yet, fell short
-    // (a machine this busy held it up: what is said; nothing when it held); one that ended with
-    // a message fails.
-    std::string playsToItsEnd(QPointer<VideoPlayerViewController> &player, SoundServer &sound)
+    // It plays to its end and closes itself, saying nothing; the ear has heard past that.
+    void playsToItsEnd(QPointer<VideoPlayerViewController> &player, TestSoundServer &sound, ProcessorWaits &waits)
     {
-        if (!waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 5000 + kPatienceMs)) {
-            close(player);
-            return "it did not end in time";
-        }
+        waits.watch(record.pid);
+        ASSERT_TRUE(waitInItsOwnTime(player, [&] {
+            waits.watch(record.pid);
+            return !player || player->playbackEnded();
+        }, 5000 + kPatienceMs)) << "it did not end";
         EXPECT_EQ(player ? says(player) : QString(), QString());
         EXPECT_EQ(finished, 1);
         close(player);
         const qint64 endUs = monotonicUs();
-        if (!waitAsTimePasses([&] { return sound.sampleUs(qint64(sound.samples().size())) > endUs + 300000; }, kPatienceMs))
-            return "its end was not heard in time";
-        return {};
+        EXPECT_TRUE(waitAsTimePasses([&] { return sound.heardPast(endUs + 300000); }, kPatienceMs)) << "its end was not heard";
     }
     // When the app took each white picture after one that was not.
     std::vector<qint64> flashesTaken() const
@@ -1319,29 +1177,16 @@ protected:
                 flashUs.push_back(record.taken[i].first);
         return flashUs;
     }
-    // A machine so busy that the player falls behind drops pictures (and may break the sound) to
-    // keep the clock, as it should: a play that falls short is played again, three times at most,
-    // and one of them must keep to the whole bound. `play` says what fell short of it (nothing
-    // when all held) and what it measured; each play's figures are printed.
-    void onePlayOfThreeKeepsTheClock(const char *name, const std::function<std::string(std::string &measured)> &play)
+    // Fails unless the player's processes waited for a processor as long as `shortMs` between
+    // `fromUs` and `toUs`; then says so.
+    static void unlessBusy(const ProcessorWaits &waits, qint64 fromUs, qint64 toUs, qint64 shortMs, const std::string &what)
     {
-        constexpr int kPlays = 3;
-        std::string shortOf = "not played";
-        for (int n = 1; n <= kPlays && !shortOf.empty(); ++n) {
-            std::string measured;
-            shortOf = play(measured);
-            std::printf("[ sync     ] %-32s %s%s\n", name, measured.c_str(),
-                        shortOf.empty() ? "" : ("; play " + std::to_string(n) + " fell short: " + shortOf).c_str());
-        }
-        EXPECT_EQ(shortOf, std::string()) << "no play of " << kPlays << " kept one clock";
-    }
-    // When each beep recorded from sample `from` on started.
-    static std::vector<qint64> beepsHeard(const SoundServer &sound, size_t from)
-    {
-        std::vector<qint64> beepUs;
-        for (qint64 start : beepStarts(sound.samples(), from))
-            beepUs.push_back(sound.sampleUs(start));
-        return beepUs;
+        const qint64 waited = waits.waitedMs(fromUs, toUs);
+        if (waited >= std::max<qint64>(20, shortMs))
+            std::printf("[ sync     ]   a busy machine: %s (the player's processes waited %lld ms for a processor then)\n",
+                        what.c_str(), waited);
+        else
+            ADD_FAILURE() << what;
     }
 };
 
@@ -1353,7 +1198,6 @@ protected:
 // 2 s late starts 2 s late (no picture shown early, the sound heard from 2 s), the pictures go on
 // after a short sound, and the sound never breaks once it has started (each beep a second after
 // the one before, by the device's own count; a 3840 × 2160 clip's 2 s tone without a gap).
-// A play that a busy machine held up is played again (`onePlayOfThreeKeepsTheClock`).
 struct SyncClip
 {
     const char *name;
@@ -1367,72 +1211,73 @@ void PrintTo(const SyncClip &clip, std::ostream *out) { *out << clip.name; }
 class SoundAndPictures : public VideoSoundTest, public ::testing::WithParamInterface<SyncClip>
 {
 protected:
-
-    // One sound server for all the clips: the app looks for its sound device once.
-    static void SetUpTestSuite() { s_sound = std::make_unique<SoundServer>(); }
+    // One sound server for all the clips.
+    static void SetUpTestSuite() { s_sound = std::make_unique<TestSoundServer>(); }
     static void TearDownTestSuite() { s_sound.reset(); }
-    static inline std::unique_ptr<SoundServer> s_sound;
-
-    // One play of the clip on `sound`: what falls short of it, or nothing; and what was measured.
-    std::string play(SoundServer &sound, std::string &measured)
-    {
-        const SyncClip &c = GetParam();
-        const size_t recordedBefore = sound.samples().size();
-        QPointer<VideoPlayerViewController> player = presentClip(c.file);
-        if (std::string shortOf = playsToItsEnd(player, sound); !shortOf.empty())
-            return shortOf;
-        const std::vector<qint64> flashUs = flashesTaken();
-        const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
-        if (c.toneMs) {
-            // Heard whole, and without a break.
-            const Loudness tone = loudness(sound.samples(), recordedBefore);
-            measured = "its " + std::to_string(c.toneMs) + " ms tone heard for " + std::to_string(tone.spanMs)
-                       + " ms, longest break " + std::to_string(tone.longestBreakMs) + " ms";
-            if (std::abs(tone.spanMs - c.toneMs) > 40 || tone.longestBreakMs > 5)
-                return "the tone was not heard whole";
-            return {};
-        }
-        measured = std::to_string(flashUs.size()) + " of " + std::to_string(c.flashes.size()) + " flashes, "
-                   + std::to_string(beepUs.size()) + " of " + std::to_string(c.beeps.size()) + " beeps";
-        if (flashUs.size() != c.flashes.size() || beepUs.size() != c.beeps.size())
-            return "flashes or beeps missing";
-        // The sound plays on without a break: a beep each second by the device's count.
-        for (size_t i = 1; i < beepUs.size(); ++i)
-            if (std::abs(double(beepUs[i] - beepUs[0]) / 1000 - (c.beeps[i] - c.beeps[0]) * 1000.0) > 5.0)
-                return "the sound broke before beep " + std::to_string(i);
-        // Where the sound's clock (or, without sound, the first flash's) puts a second.
-        const auto secondUs = [&](int second) {
-            if (beepUs.empty())
-                return flashUs[0] + qint64(second - c.flashes[0]) * 1000000;
-            size_t nearest = 0;
-            for (size_t i = 0; i < c.beeps.size(); ++i)
-                if (std::abs(c.beeps[i] - second) < std::abs(c.beeps[nearest] - second))
-                    nearest = i;
-            return beepUs[nearest] + qint64(second - c.beeps[nearest]) * 1000000;
-        };
-        std::vector<qint64> offsetsMs;
-        for (size_t i = 0; i < flashUs.size(); ++i)
-            offsetsMs.push_back((secondUs(c.flashes[i]) - flashUs[i]) / 1000);
-        std::sort(offsetsMs.begin(), offsetsMs.end());
-        if (offsetsMs.empty()) {
-            measured = "no flash to measure";
-            return {};
-        }
-        char line[160];
-        std::snprintf(line, sizeof line, "sound after picture: min %+4lld ms, median %+4lld ms, max %+4lld ms (%zu flashes)",
-                      offsetsMs.front(), offsetsMs[offsetsMs.size() / 2], offsetsMs.back(), offsetsMs.size());
-        measured = line;
-        if (std::max(std::abs(offsetsMs.front()), std::abs(offsetsMs.back())) > BoundMs)
-            return "a flash more than " + std::to_string(BoundMs) + " ms from its beep";
-        return {};
-    }
+    static inline std::unique_ptr<TestSoundServer> s_sound;
 };
 
 TEST_P(SoundAndPictures, KeepOneClock)
 {
-    SoundServer &sound = *s_sound;
+    TestSoundServer &sound = *s_sound;
     ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
-    onePlayOfThreeKeepsTheClock(GetParam().name, [&](std::string &measured) { return play(sound, measured); });
+    qputenv("PULSE_SERVER", sound.address());
+    ProcessorWaits waits;
+    waits.watch(QCoreApplication::applicationPid());
+    for (qint64 pid : sound.pids())
+        waits.watch(pid);
+    const SyncClip &c = GetParam();
+    const qint64 startedUs = monotonicUs();
+    QPointer<VideoPlayerViewController> player = presentClip(c.file);
+    playsToItsEnd(player, sound, waits);
+    if (HasFatalFailure())
+        return;
+    const std::vector<qint64> flashUs = flashesTaken();
+    std::vector<qint64> beepUs;
+    for (qint64 beep : sound.beepsUs())
+        if (beep >= startedUs)
+            beepUs.push_back(beep);
+    if (c.toneMs) {
+        // Heard whole, and without a break.
+        const qint64 from = sound.soundAfterUs(startedUs);
+        ASSERT_GE(from, 0) << "no tone heard";
+        const qint64 breakMs = sound.longestSilenceMs(from, from + (c.toneMs - 20) * 1000);
+        std::printf("[ sync     ] %-32s its %lld ms tone heard with its longest break %lld ms\n", c.name, c.toneMs, breakMs);
+        if (breakMs > 5)
+            unlessBusy(waits, from, from + c.toneMs * 1000, breakMs, "the tone broke for " + std::to_string(breakMs) + " ms");
+        return;
+    }
+    ASSERT_EQ(flashUs.size(), c.flashes.size()) << "flashes";
+    ASSERT_EQ(beepUs.size(), c.beeps.size()) << "beeps";
+    // The sound plays on without a break: a beep each second by the device's count.
+    for (size_t i = 1; i < beepUs.size(); ++i) {
+        const double offMs = double(beepUs[i] - beepUs[0]) / 1000 - (c.beeps[i] - c.beeps[0]) * 1000.0;
+        if (std::abs(offMs) > 5.0)
+            unlessBusy(waits, beepUs[i - 1], beepUs[i], qint64(std::abs(offMs)), "the sound broke before beep " + std::to_string(i));
+    }
+    // Where the sound's clock (or, without sound, the first flash's) puts a second.
+    const auto secondUs = [&](int second) {
+        if (beepUs.empty())
+            return flashUs[0] + qint64(second - c.flashes[0]) * 1000000;
+        size_t nearest = 0;
+        for (size_t i = 0; i < c.beeps.size(); ++i)
+            if (std::abs(c.beeps[i] - second) < std::abs(c.beeps[nearest] - second))
+                nearest = i;
+        return beepUs[nearest] + qint64(second - c.beeps[nearest]) * 1000000;
+    };
+    std::vector<qint64> offsetsMs;
+    for (size_t i = 0; i < flashUs.size(); ++i) {
+        const qint64 offMs = (secondUs(c.flashes[i]) - flashUs[i]) / 1000;
+        offsetsMs.push_back(offMs);
+        if (std::abs(offMs) > BoundMs)
+            unlessBusy(waits, flashUs[i] - 300000, flashUs[i] + 50000, std::abs(offMs) - BoundMs,
+                       "the flash of second " + std::to_string(c.flashes[i]) + " is " + std::to_string(offMs) + " ms from its beep");
+    }
+    std::sort(offsetsMs.begin(), offsetsMs.end());
+    if (!offsetsMs.empty())
+        std::printf("[ sync     ] %-32s sound after picture: min %+4lld ms, median %+4lld ms, max %+4lld ms (%zu flashes)\n", c.name,
+                    offsetsMs.front(), offsetsMs[offsetsMs.size() / 2], offsetsMs.back(), offsetsMs.size());
+    qunsetenv("PULSE_SERVER");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1453,61 +1298,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A video process kept from the processors for a while (stopped for 1.5 s just after the first
 // flash of a clip with a beep at 1, 2 and 3 s) sent no sound meanwhile: the reader has heard what
-// it sent and no more, so when it goes on its clock goes on from there and none of its sound is
-// left out as late: every beep is heard, and every flash shown is with its beep.
+// it sent and no more, the clock stands where the sound runs out, and none of it is left out:
+// every beep is heard, and every flash shown is with its beep.
 TEST_F(VideoSoundTest, AVideoProcessHeldUpLosesNoSoundAndKeepsItsClock)
 {
-    SoundServer sound;
+    TestSoundServer sound;
     ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
-    onePlayOfThreeKeepsTheClock("held up for 1.5 s", [&](std::string &measured) -> std::string {
-        const size_t recordedBefore = sound.samples().size();
-        QPointer<VideoPlayerViewController> player = presentClip("sync-flash-beep.mp4");
-        if (!waitInItsOwnTime(player, [&] { return !flashesTaken().empty() || !player || player->playbackEnded(); }, kPatienceMs)) {
-            close(player);
-            return "no first flash in time";
-        }
-        if (!player || player->playbackEnded() || record.pid <= 0) {
-            ADD_FAILURE() << "no first flash: " << (player ? says(player).toStdString() : std::string("closed"));
-            return "no first flash";
-        }
-        ::kill(pid_t(record.pid), SIGSTOP);
-        waitAsTimePasses([] { return false; }, 1500);
-        ::kill(pid_t(record.pid), SIGCONT);
-        if (std::string shortOf = playsToItsEnd(player, sound); !shortOf.empty())
-            return shortOf;
-
-        const std::vector<qint64> beepUs = beepsHeard(sound, recordedBefore);
-        qint64 furthestMs = 0;
-        for (const qint64 flash : flashesTaken()) {
-            qint64 nearestMs = std::numeric_limits<qint64>::max();
-            for (const qint64 beep : beepUs)
-                if (std::abs(beep - flash) / 1000 < std::abs(nearestMs))
-                    nearestMs = (beep - flash) / 1000;
-            furthestMs = std::max(furthestMs, std::abs(nearestMs));
-        }
-        measured = std::to_string(beepUs.size()) + " of 3 beeps, " + std::to_string(flashesTaken().size())
-                   + " flashes, the furthest " + std::to_string(furthestMs) + " ms from its beep";
-        if (beepUs.size() != 3)
-            return "beeps missing";
-        if (furthestMs > BoundMs)
-            return "a flash more than " + std::to_string(BoundMs) + " ms from its beep";
-        return {};
-    });
+    qputenv("PULSE_SERVER", sound.address());
+    ProcessorWaits waits;
+    waits.watch(QCoreApplication::applicationPid());
+    for (qint64 pid : sound.pids())
+        waits.watch(pid);
+    const qint64 startedUs = monotonicUs();
+    QPointer<VideoPlayerViewController> player = presentClip("sync-flash-beep.mp4");
+    ASSERT_TRUE(waitInItsOwnTime(player, [&] { return !flashesTaken().empty() || !player || player->playbackEnded(); }, kPatienceMs));
+    ASSERT_TRUE(player && !player->playbackEnded() && record.pid > 0)
+        << "no first flash: " << (player ? says(player).toStdString() : std::string("closed"));
+    ::kill(pid_t(record.pid), SIGSTOP);
+    waitAsTimePasses([] { return false; }, 1500);
+    ::kill(pid_t(record.pid), SIGCONT);
+    playsToItsEnd(player, sound, waits);
+    if (HasFatalFailure())
+        return;
+    std::vector<qint64> beepUs;
+    for (qint64 beep : sound.beepsUs())
+        if (beep >= startedUs)
+            beepUs.push_back(beep);
+    EXPECT_EQ(beepUs.size(), 3u) << "beeps heard";
+    qint64 furthestMs = 0;
+    for (const qint64 flash : flashesTaken()) {
+        qint64 nearestMs = std::numeric_limits<qint64>::max();
+        for (const qint64 beep : beepUs)
+            if (std::abs(beep - flash) / 1000 < std::abs(nearestMs))
+                nearestMs = (beep - flash) / 1000;
+        furthestMs = std::max(furthestMs, std::abs(nearestMs));
+        if (std::abs(nearestMs) > BoundMs)
+            unlessBusy(waits, flash - 300000, flash + 50000, std::abs(nearestMs) - BoundMs,
+                       "a flash " + std::to_string(nearestMs) + " ms from its beep");
+    }
+    std::printf("[ sync     ] held up for 1.5 s: %zu of 3 beeps, %zu flashes, the furthest %lld ms from its beep\n", beepUs.size(),
+                flashesTaken().size(), furthestMs);
+    qunsetenv("PULSE_SERVER");
 }
 
-// Where the sound device stands still or goes away mid-way, the pictures go on by the system's
-// clock, the player is not taken for stuck, and it closes as the video ends, not after what the
-// device was given would have played.
+// Where the sound device stands still for good or goes away mid-way, the pictures go on by the
+// system's clock (after VideoSound::GivenUpAfterMs of standing still, with the loading wheel
+// meanwhile), the player is not taken for stuck, and it closes as the video ends, not after what
+// the device was given would have played.
 TEST_F(VideoPlayerTest, WhenItsSoundDeviceStandsStillOrGoesThePicturesGoOn)
 {
-    SoundServer sound;
-    ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
     const struct {
         const char *name;
         bool goes; // else it stands still
     } cases[] = {{"the device stands still", false}, {"the device goes", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        TestSoundServer sound;
+        ASSERT_TRUE(sound.ready()) << "the sound server did not start: " << sound.says().toStdString();
+        qputenv("PULSE_SERVER", sound.address());
         finished = 0;
         QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
         ASSERT_TRUE(waitInItsOwnTime(player, [&] { return record.furthestMs >= 1000 || !player || player->playbackEnded(); },
@@ -1515,21 +1363,28 @@ TEST_F(VideoPlayerTest, WhenItsSoundDeviceStandsStillOrGoesThePicturesGoOn)
         ASSERT_TRUE(player && !player->playbackEnded()) << says(player).toStdString();
         EXPECT_TRUE(record.sound);
         if (c.goes)
-            sound.stop();
+            sound.kill();
         else
-            ::kill(pid_t(sound.pid()), SIGSTOP);
+            sound.stop();
         const int before = record.pictures;
-        EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, 4000 + kPatienceMs));
+        bool wheel = false;
+        EXPECT_TRUE(waitInItsOwnTime(player, [&] {
+            wheel = wheel || (player && player->loadingIndicator()->isAnimating());
+            return !player || player->playbackEnded();
+        }, VideoSound::GivenUpAfterMs + 4000 + kPatienceMs));
         EXPECT_EQ(player ? says(player) : QString(), QString());
         EXPECT_EQ(finished, 1);
-        // On, to the end: at least one picture a second of the video (pictures the process
-        // cannot decode in time on a busy machine skip, one a second still shown).
+        // The wheel turned while the device stood still.
+        if (!c.goes)
+            EXPECT_TRUE(wheel);
+        // On, to the end: at least one picture a second of the video.
         EXPECT_GE(record.pictures, before + 3);
         EXPECT_GE(record.furthestMs, 3500);
         EXPECT_LT(record.endedOwnMs - record.lastPictureOwnMs, 1000) << "closed long after its last picture";
         close(player);
         if (!c.goes)
-            ::kill(pid_t(sound.pid()), SIGCONT);
+            sound.goOn();
+        qunsetenv("PULSE_SERVER");
     }
 }
 

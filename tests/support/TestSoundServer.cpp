@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cmath>
 #include <csignal>
 #include <limits>
 
@@ -288,6 +289,24 @@ qint64 TestSoundServer::longestSilenceMs(qint64 fromUs, qint64 toUs)
     }
     longest = std::max(longest, toUs - lastUs);
     return longest / 1000;
+}
+
+std::string TestSoundServer::tenthsFrom(qint64 fromUs)
+{
+    std::string tenths;
+    const size_t tenth = EarRate / 10;
+    for (const Recording &r : recordings()) {
+        size_t from = 0;
+        while (from < r.samples.size() && r.sampleUs(qint64(from)) < fromUs)
+            ++from;
+        for (size_t at = from; at + tenth <= r.samples.size(); at += tenth) {
+            double sum = 0;
+            for (size_t i = at; i < at + tenth; ++i)
+                sum += double(r.samples[i]) * r.samples[i];
+            tenths += std::sqrt(sum / double(tenth)) > 100 ? '#' : '.';
+        }
+    }
+    return tenths;
 }
 
 bool TestSoundServer::heardPast(qint64 us)

@@ -24,6 +24,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TestSoundServer
@@ -74,6 +75,8 @@ public:
     qint64 soundAfterUs(qint64 fromUs);
     // The longest silence (no sample louder than 300) between `fromUs` and `toUs`, in ms.
     qint64 longestSilenceMs(qint64 fromUs, qint64 toUs);
+    // From `fromUs` on, each tenth of a second heard: '#' where it was loud, '.' where silent.
+    std::string tenthsFrom(qint64 fromUs);
     // The recording reaches past `us` on the monotonic clock.
     bool heardPast(qint64 us);
 
