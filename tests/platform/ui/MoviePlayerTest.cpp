@@ -239,6 +239,33 @@ TEST_F(MoviePlayerTest, PicturesSentAheadShowAtTheirTimeOnTheAppsClock)
     }
 }
 
+// Nothing the app says is lost when the process does not read for a while: seeks by the hundred
+// (a reader dragging the bar) while its socket is full wait their turn, the newest replacing an
+// older one not yet sent, and the process hears the last: it answers it, and the player stands
+// there and plays to the end. (Before, a full socket dropped them silently after some 280 small
+// messages, and the player waited for an answer to a seek the process never heard of.)
+TEST_F(MoviePlayerTest, NothingTheAppSaysIsLostWhileItsProcessDoesNotRead)
+{
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("deaf-then-answers")});
+    MoviePlayer player;
+    Outcome outcome = Outcome::None;
+    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
+    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+    qint64 pid = 0;
+    QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0 && player.isOpened(); }, ProcessWatch::RealLimitMs));
+    for (int i = 1; i <= 2000; ++i) {
+        player.tellCame(1000, 1000, true, false);
+        player.seek(i * 4);
+    }
+    EXPECT_TRUE(player.isSeeking());
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return outcome != Outcome::None; }));
+    EXPECT_EQ(int(outcome), int(Outcome::Played));
+    EXPECT_FALSE(player.isSeeking());
+    EXPECT_EQ(player.position(), 8000);
+}
+
 // QIYU_VIDEO_MEMORY_MB sets the process's data limit, at most 600 MB; a value that is no positive
 // number keeps 600. The process is started with that limit (the system holds it to it).
 TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)

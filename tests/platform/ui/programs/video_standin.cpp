@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -174,6 +175,46 @@ int main(int argc, char **argv)
             ::raise(SIGSTOP);
         else
             say(Ended{1000});
+        while (hear()) {
+        }
+        return 0;
+    }
+    if (script == "deaf-then-answers") {
+        // Reads nothing for a while (a process kept from the processors), however much the app
+        // says meanwhile; then answers the last seek it hears, and plays to its end from there.
+        ::usleep(1500 * 1000);
+        Message m;
+        uint32_t lastSeek = 0;
+        int64_t lastPlace = 0;
+        std::vector<bool> lent(layout.count, false);
+        lent[0] = true;
+        // What the app said meanwhile: read until it has been quiet for a while (it says what
+        // waited as the socket takes it).
+        for (;;) {
+            pollfd readable{ControlFd, POLLIN, 0};
+            if (::poll(&readable, 1, 300) <= 0)
+                break;
+            char bytes[MaxMessageBytes + 1];
+            const ssize_t n = ::recv(ControlFd, bytes, sizeof bytes, 0);
+            if (n <= 0)
+                return 0;
+            if (const std::optional<Message> heard = read(bytes, size_t(n))) {
+                if (const auto *seek = std::get_if<Seek>(&*heard)) {
+                    lastSeek = seek->generation;
+                    lastPlace = seek->positionMs;
+                } else if (const auto *released = std::get_if<Released>(&*heard)) {
+                    if (released->slot < lent.size())
+                        lent[released->slot] = false;
+                }
+            }
+        }
+        if (lastSeek == 0)
+            return 4;
+        say(Sought{lastSeek, lastPlace});
+        const uint32_t slot = lent[0] ? 1 : 0;
+        std::memset(static_cast<char *>(shared) + slot * layout.slotBytes(), 0x40, 8 * 8 * 4);
+        say(Picture{slot, 8, 8, 32, lastPlace});
+        say(Ended{1000});
         while (hear()) {
         }
         return 0;
