@@ -7,9 +7,12 @@
 // decode and scale alone (`ffmpeg -threads 2 … scale=W:H -f null`), and the first picture of the
 // news video through the app's player, fetched at full speed and at 100 KB/s.
 //
-//   bench_video_cost --clip NAME=PATH [--clip …] [--runs N] [--program PATH]
+//   bench_video_cost --clip NAME=PATH [--clip …] [--runs N] [--pictures N] [--program PATH]
 //
 // --program plays with another build's video process (the one built beside it by default).
+// --pictures says how many pictures each clip holds: a run of ours that showed fewer than 95 % of
+// them is a failed run, not a figure (a player that leaves pictures out costs less), and makes the
+// program end with 1.
 //
 // Run it through bench/video_cost.sh, which draws the clips, starts a sound server with a null
 // device and a display where there is none, and pins everything to two processors. It prints what
@@ -350,6 +353,7 @@ int main(int argc, char **argv)
 {
     QList<std::pair<QString, QString>> clips;
     int runs = 3;
+    int pictures = 0;
     QString program = QStringLiteral(QIYU_VIDEO_PROGRAM);
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString name = QString::fromLocal8Bit(argv[i]);
@@ -360,6 +364,8 @@ int main(int argc, char **argv)
             runs = std::max(1, value.toInt());
         else if (name == QLatin1String("--program"))
             program = value;
+        else if (name == QLatin1String("--pictures"))
+            pictures = std::max(0, value.toInt());
     }
     if (clips.isEmpty()) {
         std::fprintf(stderr, "usage: bench_video_cost --clip NAME=PATH [--clip …] [--runs N]\n");
@@ -395,6 +401,7 @@ int main(int argc, char **argv)
         std::vector<double> ours, app, process, theirs, floor, first;
     };
     std::vector<Summary> summaries;
+    bool anyFailed = false;
     for (const auto &[name, path] : clips) {
         Summary s{name, {}, {}, {}, {}, {}, {}};
         for (int run = 1; run <= runs; ++run) {
@@ -402,13 +409,20 @@ int main(int argc, char **argv)
             const std::optional<double> theirs = display ? ffplay(path, box) : decodeAndScale(path, box);
             const std::optional<double> floor = decodeAndScale(path, box);
             const double ours = played.appS + played.processS;
+            const bool tooFew = pictures > 0 && played.pictures * 100 < pictures * 95;
+            QString outcome = played.ended ? QStringLiteral(", %1 pictures").arg(played.pictures) : QStringLiteral(", DID NOT END");
+            if (tooFew)
+                outcome = QStringLiteral(", FAILED: %1 of %2 pictures").arg(played.pictures).arg(pictures);
             std::printf("| %s | %d | %.2f s (app %.2f, process %.2f)%s | %s | %s | %s | %.0f ms |\n", qPrintable(name), run, ours,
-                        played.appS, played.processS,
-                        played.ended ? qPrintable(QStringLiteral(", %1 pictures").arg(played.pictures)) : ", DID NOT END",
+                        played.appS, played.processS, qPrintable(outcome),
                         theirs ? qPrintable(QStringLiteral("%1 s").arg(*theirs, 0, 'f', 2)) : "failed",
                         theirs ? qPrintable(QString::number(ours / *theirs, 'f', 2)) : "-",
                         floor ? qPrintable(QStringLiteral("%1 s").arg(*floor, 0, 'f', 2)) : "failed", played.firstPictureMs);
             std::fflush(stdout);
+            if (!played.ended || tooFew) {
+                anyFailed = true;
+                continue;
+            }
             s.ours.push_back(ours);
             s.app.push_back(played.appS);
             s.process.push_back(played.processS);
@@ -435,5 +449,5 @@ int main(int argc, char **argv)
     std::printf("\nthe news video's first picture (median of %d): %.0f ms at full speed, %.0f ms at 100 KB/s\n", runs,
                 median(fast), median(slow));
     stopServers(servers);
-    return 0;
+    return anyFailed ? 1 : 0;
 }

@@ -29,5 +29,6 @@ for _ in $(seq 100); do [ -S "$runtime/pulse/native" ] && break; sleep 0.1; done
 export PULSE_SERVER="unix:$runtime/pulse/native" SDL_AUDIODRIVER=pulseaudio
 export QTWEBENGINE_DISABLE_SANDBOX=1
 
-taskset -c "$cpus" "${QIYU_BENCH_BINARY:-$build/bench/bench_video_cost}" --runs "$runs" \
+# Each clip holds 600 pictures (20 s at 30 a second): a run that shows fewer than 95 % fails.
+taskset -c "$cpus" "${QIYU_BENCH_BINARY:-$build/bench/bench_video_cost}" --runs "$runs" --pictures 600 \
   --clip "1080p=$clips/1080p.mp4" --clip "2160p=$clips/2160p.mp4" "$@"

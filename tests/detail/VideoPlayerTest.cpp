@@ -22,6 +22,7 @@
 #include "support/WarningsCaught.h"
 #include "support/ProcessorWaits.h"
 #include "support/TestSoundServer.h"
+#include "support/ToastTexts.h"
 #include "platform/ui/VideoSound.h"
 
 #include <QDir>
@@ -728,42 +729,71 @@ TEST_F(VideoPlayerTest, TheTimeWithoutAPictureCountsFromTheVideosOpening)
 // the picture there, also while paused.
 TEST_F(VideoPlayerTest, PauseHoldsItAndASeekGoesThere)
 {
-    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+    // The news video, and the same as a fragmented file (its movie box says nothing of its
+    // length: its fragments do).
+    server->onPath(QStringLiteral("/video/fragmented.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("night-ferry-fragmented.mp4"), "video/mp4");
+    });
+    for (const QString &path : {QString::fromLatin1(kVideo), QStringLiteral("/video/fragmented.mp4")}) {
+        SCOPED_TRACE(path.toStdString());
+        VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + path));
+        ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures >= 3 || player->playbackEnded(); }, kPatienceMs));
+        MoviePlayer *movie = player->player();
+        ASSERT_TRUE(movie) << says(player).toStdString();
+        EXPECT_GT(movie->duration(), 3500);
+        EXPECT_LT(movie->duration(), 4500);
+
+        // Played again, it goes on; paused, it stands.
+        movie->setPaused(true);
+        EXPECT_TRUE(movie->isPaused());
+        waitAsTimePasses([] { return false; }, 600); // words said before the pause reach the app
+        const qint64 pausedAt = movie->position();
+        const int picturesPaused = record.pictures;
+        waitAsTimePasses([] { return false; }, 1000);
+        EXPECT_EQ(movie->position(), pausedAt);
+        EXPECT_EQ(record.pictures, picturesPaused);
+        EXPECT_FALSE(player->playbackEnded());
+
+        // A seek while paused shows the picture of the place, and playback stays paused there.
+        movie->seek(3000);
+        EXPECT_EQ(movie->position(), 3000);
+        EXPECT_TRUE(movie->isAwaiting()); // until the process stands there
+        EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking(); }, kPatienceMs));
+        EXPECT_GE(movie->position(), 3000);
+        EXPECT_LT(movie->position(), 3200);
+        EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures > picturesPaused; }, kPatienceMs));
+        waitAsTimePasses([] { return false; }, 600);
+        EXPECT_LT(movie->position(), 3200);
+
+        // Back to the start, played: the time runs from there.
+        movie->seek(200);
+        movie->setPaused(false);
+        EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking(); }, kPatienceMs));
+        EXPECT_LT(movie->position(), 1000);
+        EXPECT_TRUE(waitAsTimePasses([&] { return movie->position() >= 1500 || player->playbackEnded(); }, kPatienceMs));
+        EXPECT_EQ(says(player), QString());
+        close(player);
+    }
+}
+
+// A video whose sound is of a kind no decoder here knows plays its pictures and says, for a
+// while over them, that its sound cannot play: never a silent video without a word.
+TEST_F(VideoPlayerTest, ASoundThatCannotPlayIsSaidAndThePicturesPlay)
+{
+    server->onPath(QStringLiteral("/video/unknown-sound.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("kind-unknown-sound.mp4"), "video/mp4");
+    });
+    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/unknown-sound.mp4")));
     ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures >= 3 || player->playbackEnded(); }, kPatienceMs));
-    MoviePlayer *movie = player->player();
-    ASSERT_TRUE(movie) << says(player).toStdString();
-    EXPECT_GT(movie->duration(), 3500);
-
-    // Played again, it goes on; paused, it stands.
-    movie->setPaused(true);
-    EXPECT_TRUE(movie->isPaused());
-    waitAsTimePasses([] { return false; }, 600); // words said before the pause reach the app
-    const qint64 pausedAt = movie->position();
-    const int picturesPaused = record.pictures;
-    waitAsTimePasses([] { return false; }, 1000);
-    EXPECT_EQ(movie->position(), pausedAt);
-    EXPECT_EQ(record.pictures, picturesPaused);
-    EXPECT_FALSE(player->playbackEnded());
-
-    // A seek while paused shows the picture of the place, and playback stays paused there.
-    movie->seek(3000);
-    EXPECT_EQ(movie->position(), 3000);
-    EXPECT_TRUE(movie->isAwaiting()); // until the process stands there
-    EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking(); }, kPatienceMs));
-    EXPECT_GE(movie->position(), 3000);
-    EXPECT_LT(movie->position(), 3200);
-    EXPECT_TRUE(waitAsTimePasses([&] { return record.pictures > picturesPaused; }, kPatienceMs));
-    waitAsTimePasses([] { return false; }, 600);
-    EXPECT_LT(movie->position(), 3200);
-
-    // Back to the start, played: the time runs from there.
-    movie->seek(200);
-    movie->setPaused(false);
-    EXPECT_TRUE(waitAsTimePasses([&] { return !movie->isSeeking(); }, kPatienceMs));
-    EXPECT_LT(movie->position(), 1000);
-    EXPECT_TRUE(waitAsTimePasses([&] { return movie->position() >= 1500 || player->playbackEnded(); }, kPatienceMs));
     EXPECT_EQ(says(player), QString());
+    EXPECT_TRUE(player->player() && player->player()->soundUnplayable());
+    EXPECT_EQ(toastTexts(player->view()), QStringList{VideoPlayerViewController::SoundUnplayableText});
     close(player);
+    // The news video, whose sound plays, says nothing of it.
+    VideoPlayerViewController *news = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
+    ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures >= 3 || news->playbackEnded(); }, kPatienceMs));
+    EXPECT_TRUE(toastTexts(news->view()).isEmpty());
+    close(news);
 }
 
 // A server that holds back the rest of the video: once the process has shown what came and waits
