@@ -598,8 +598,10 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         while (std::optional<PicturePackets::Next> next = m_packets.take()) {
             AVPacket *packet = next->packet;
             if (next->generation != r.pictureGeneration || next->skips != skips) {
-                // A new place, or pictures skipped: the decoder starts afresh.
+                // A new place, or pictures skipped: the decoder starts afresh, and the jump in
+                // the pictures' times is meant (not one to close up).
                 avcodec_flush_buffers(r.pictures);
+                r.lastPictureMs = -1;
                 if (next->generation != r.pictureGeneration) {
                     r.pictureGeneration = next->generation;
                     r.lastPictureMs = -1;
@@ -684,10 +686,11 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                 return Next::On;
             if (pushed == PicturePackets::Pushed::Stopped)
                 break;
-            if (const std::optional<int64_t> oldest = m_packets.oldestMs(); oldest && behind(*oldest, r.generation)) {
-                m_packets.skipToKey();
+            // Too far behind to catch up: on from a key picture that waits near enough; else the
+            // reading waits for the pictures, which catch up as they can.
+            if (const std::optional<int64_t> oldest = m_packets.oldestMs(); oldest && behind(*oldest, r.generation)
+                && m_packets.skipToKey(behindMs(r.generation).value_or(0) + KeyNearMs))
                 continue;
-            }
             m_packets.awaitRoom(kRoomCheckMs);
             if (m_stopped || seekPending())
                 break;

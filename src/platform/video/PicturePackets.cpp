@@ -20,13 +20,8 @@ PicturePackets::Pushed PicturePackets::push(AVPacket *packet, int64_t ms, bool k
         std::lock_guard lock(m_mutex);
         if (m_stopped)
             return Pushed::Stopped;
-        if (m_skipping && !key) {
-            av_packet_free(&packet);
-            return Pushed::Taken;
-        }
         if (!m_waiting.empty() && (m_waiting.size() >= m_mostPackets || m_bytes + packet->size > m_mostBytes))
             return Pushed::Full;
-        m_skipping = false;
         m_waiting.push_back({packet, ms, key});
         m_bytes += packet->size;
     }
@@ -38,7 +33,6 @@ void PicturePackets::end()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_skipping = false;
         m_waiting.push_back({});
     }
     m_moved.notify_all();
@@ -68,7 +62,6 @@ void PicturePackets::restart(uint32_t generation, int64_t fromMs)
             dropFront();
         m_generation = generation;
         m_fromMs = fromMs;
-        m_skipping = false;
     }
     m_moved.notify_all();
 }
@@ -82,16 +75,19 @@ void PicturePackets::stop()
     m_moved.notify_all();
 }
 
-void PicturePackets::skipToKey()
+bool PicturePackets::skipToKey(int64_t atMostMs)
 {
     {
         std::lock_guard lock(m_mutex);
-        while (!m_waiting.empty() && m_waiting.front().packet && !m_waiting.front().key)
+        const auto key = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Waiting &w) { return w.packet && w.key; });
+        if (key == m_waiting.end() || key->ms > atMostMs)
+            return false;
+        while (!m_waiting.front().key)
             dropFront();
-        m_skipping = m_waiting.empty();
         ++m_skips;
     }
     m_moved.notify_all();
+    return true;
 }
 
 bool PicturePackets::skipToWaitingKey(int64_t atMostMs)

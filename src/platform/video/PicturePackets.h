@@ -12,8 +12,8 @@ struct AVPacket;
 // The picture packets the demuxer has read, waiting for the pictures' own thread to decode them,
 // so that the demuxer reads on and decodes the sound however long a picture takes. Bounded: a
 // push past the bound is refused (the demuxer waits for room, or skips). Pictures that fell too
-// far behind are skipped whole up to the next key picture, from which they decode again: what
-// waits before it is dropped, and so is every packet pushed until one comes. Each place of the
+// far behind are skipped whole up to a key picture that waits near enough, from which they decode
+// again: what waits before it is dropped. Each place of the
 // video (the start, then each seek) is a generation: a new one starts empty.
 class PicturePackets
 {
@@ -31,7 +31,7 @@ public:
     PicturePackets(std::size_t mostPackets, int64_t mostBytes) : m_mostPackets(mostPackets), m_mostBytes(mostBytes) {}
     ~PicturePackets();
 
-    // The demuxer's side. `packet` is taken (or dropped, while skipping) but when Full.
+    // The demuxer's side. `packet` is taken but when Full.
     Pushed push(AVPacket *packet, int64_t ms, bool key);
     // The file is read: the pictures the decoder holds back come out.
     void end();
@@ -44,9 +44,9 @@ public:
     // Every wait ends at once, from now on.
     void stop();
 
-    // What waits is dropped up to the next key picture, and what comes after until one (the
-    // demuxer's side, short of room).
-    void skipToKey();
+    // What waits is dropped up to the next key picture, where one waits at `atMostMs` or before;
+    // false where none does (the demuxer's side, short of room: it waits for room instead).
+    bool skipToKey(int64_t atMostMs);
     // What waits is dropped up to the next key picture, where one waits at `atMostMs` or before;
     // false where none does (the pictures' side: it decodes on to catch up).
     bool skipToWaitingKey(int64_t atMostMs);
@@ -75,6 +75,5 @@ private:
     uint32_t m_generation = 0;
     int64_t m_fromMs = 0;
     uint64_t m_skips = 0;
-    bool m_skipping = false;
     bool m_stopped = false;
 };

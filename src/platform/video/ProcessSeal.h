@@ -39,9 +39,11 @@ namespace ProcessSeal {
 
 // How far the process's priority goes below the app's. The process shares the app's scheduling
 // group (its session), so this weighs it against the app's window and against every other
-// program in that group: at +10 it got a tenth of a busy program's share, and its sound broke on
-// a machine kept busy; at +5 it gets a third and keeps playing, still below the window.
-constexpr int LoweredBy = 5;
+// program there: at +5 it got a third of a busy program's share, and on two processors that two
+// other programs kept busy it decoded a 3840 × 2160 video at three pictures a second where
+// FFmpeg's own player showed 26; at +1 (four fifths of a program's share) it catches up within
+// seconds, and stays below the window.
+constexpr int LoweredBy = 1;
 
 // The newest Landlock ABI whose rights are known here: a newer kernel is closed with these.
 constexpr int KnownLandlockAbi = 7;
@@ -66,7 +68,7 @@ Result apply();
 
 // Sets no_new_privs and drops every capability. False (errno set) when no_new_privs fails.
 bool dropPrivileges();
-// Lowers the priority of every thread by 10 (at most 19); the nice value it runs at, or a value
+// Lowers the priority of every thread by LoweredBy (at most 19); the nice value it runs at, or a value
 // above 19 when it could not be lowered.
 int lowerPriority();
 // Closes the file system with Landlock; the ABI used, or 0 (errno says why: ENOSYS or
