@@ -37,6 +37,7 @@ struct Played
     int64_t firstPictureMs = -1;
     int64_t firstSoundMs = -1;
     std::vector<int64_t> picturesMs;
+    std::vector<int64_t> whiteMs; // the pictures that are white
     std::vector<std::pair<int64_t, int64_t>> soundMs; // each piece: where it starts and ends
     int pixelsMade = 0;
 };
@@ -83,6 +84,9 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBac
                 if (played.firstPictureMs < 0)
                     played.firstPictureMs = picture.positionMs;
                 played.picturesMs.push_back(picture.positionMs);
+                const size_t middle = (size_t(picture.height / 2) * size_t(picture.width) + size_t(picture.width / 2)) * 4;
+                if (middle + 2 < picture.pixels.size() && picture.pixels[middle] > 200 && picture.pixels[middle + 1] > 200)
+                    played.whiteMs.push_back(picture.positionMs);
                 ++played.pictures;
                 played.width = picture.width;
                 played.height = picture.height;
@@ -369,6 +373,17 @@ TEST(VideoDecoder, PicturesBehindDoNotStandWaitingForAKeyPictureFarOn)
     for (int64_t ms = 3000; ms < 12000; ms += 40)
         EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())
             << "no picture at " << ms << " ms";
+    // With 9.5 s behind, the key picture at 8 s is near once read: on from there, each picture at
+    // its own time (the white ones at whole seconds), not closed up to the one before the skip.
+    const Played skipped = decode(fixture("sync-key-every-8s.mp4"), 160, 90, false, 9500);
+    ASSERT_EQ(skipped.outcome, PlaybackQueue::Outcome::End);
+    for (int64_t ms = 9520; ms < 12000; ms += 40)
+        EXPECT_NE(std::find(skipped.picturesMs.begin(), skipped.picturesMs.end(), ms), skipped.picturesMs.end())
+            << "no picture at " << ms << " ms";
+    for (int64_t ms : {10000, 11000})
+        EXPECT_NE(std::find(skipped.whiteMs.begin(), skipped.whiteMs.end(), ms), skipped.whiteMs.end()) << "no white picture at " << ms;
+    for (int64_t ms : skipped.whiteMs)
+        EXPECT_EQ(ms % 1000, 0) << "a white picture at " << ms << " ms";
 }
 
 // Where the app's clock does not follow the sound, it says nothing is behind (it moves back to a
