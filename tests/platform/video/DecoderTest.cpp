@@ -44,9 +44,10 @@ struct Played
 
 // Decodes `bytes` whole into a box of `box`, taking every picture as it comes; with `giveBack`,
 // each picture's pixels go back to the queue once taken, as the process gives them back once shown;
-// the app's clock, following the sound, having left behind what comes before `behindMs`.
+// the app's clock, following the sound, having left behind what comes before `behindMs`; its
+// pictures not taken for the first `holdPicturesMs` (so that the reading goes far ahead).
 Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBack = false,
-              std::optional<int64_t> behindMs = {})
+              std::optional<int64_t> behindMs = {}, int holdPicturesMs = 0)
 {
     av_log_set_level(AV_LOG_QUIET); // damaged files are what these tests are about
     char name[] = "/tmp/decoded-XXXXXX";
@@ -72,14 +73,15 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBac
             std::lock_guard lock(mutex);
             played.opened = o;
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto started = std::chrono::steady_clock::now();
+        const auto deadline = started + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             while (const std::optional<DecodedSound> sound = queue.popSound()) {
                 if (played.firstSoundMs < 0)
                     played.firstSoundMs = sound->positionMs;
                 played.soundMs.emplace_back(sound->positionMs, sound->positionMs + sound->durationMs);
             }
-            while (queue.nextPicture()) {
+            while (queue.nextPicture() && std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(holdPicturesMs)) {
                 DecodedPicture picture = queue.popPicture();
                 if (played.firstPictureMs < 0)
                     played.firstPictureMs = picture.positionMs;
@@ -373,9 +375,10 @@ TEST(VideoDecoder, PicturesBehindDoNotStandWaitingForAKeyPictureFarOn)
     for (int64_t ms = 3000; ms < 12000; ms += 40)
         EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())
             << "no picture at " << ms << " ms";
-    // With 9.5 s behind, the key picture at 8 s is near once read: on from there, each picture at
-    // its own time (the white ones at whole seconds), not closed up to the one before the skip.
-    const Played skipped = decode(fixture("sync-key-every-8s.mp4"), 160, 90, false, 9500);
+    // With 9.5 s behind, the key picture at 8 s is near once read (here before the first pictures
+    // are taken): on from there, each picture at its own time (the white ones at whole seconds),
+    // not closed up to the one before the skip.
+    const Played skipped = decode(fixture("sync-key-every-8s.mp4"), 160, 90, false, 9500, 500);
     ASSERT_EQ(skipped.outcome, PlaybackQueue::Outcome::End);
     for (int64_t ms = 9520; ms < 12000; ms += 40)
         EXPECT_NE(std::find(skipped.picturesMs.begin(), skipped.picturesMs.end(), ms), skipped.picturesMs.end())
