@@ -170,6 +170,11 @@ struct Slots
     bool holds(const Sound &sound) const;
 };
 
+// The most threads the process has: its own three and the decoders' (FFmpeg's two frame threads,
+// dav1d's workers), five as measured on every kind; it makes none once they stand, and the app ends
+// one that has more at its first look.
+constexpr int MostThreads = 8;
+
 // The largest box a screen asks pictures for (a phone screen at three pixels a point).
 constexpr int32_t MaxBoxSide = 4096;
 

@@ -65,6 +65,28 @@ struct Memory
     qint64 peakKb = 0;
 };
 
+// What the kernel counts of a process in one read of its stat: its threads and the processor
+// time it has had (ms).
+struct Count
+{
+    int threads = 0;
+    qint64 cpuMs = 0;
+};
+
+std::optional<Count> countOf(qint64 pid)
+{
+    const std::optional<QByteArray> text = kernelText<1024>("/proc/" + QByteArray::number(pid) + "/stat");
+    if (!text)
+        return std::nullopt;
+    // After the command's closing parenthesis: the state is field 3; user and system time 14 and
+    // 15 (in clock ticks); the thread count 20.
+    const QList<QByteArray> fields = text->mid(text->lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 18)
+        return std::nullopt;
+    static const qint64 tick = ::sysconf(_SC_CLK_TCK);
+    return Count{fields[17].toInt(), (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / qMax<qint64>(1, tick)};
+}
+
 std::optional<Memory> memoryOf(qint64 pid)
 {
     const std::optional<QByteArray> text = kernelText<4096>("/proc/" + QByteArray::number(pid) + "/status");
@@ -637,10 +659,27 @@ void MoviePlayer::watch()
             return;
         }
     }
+    // More threads than decoding needs (it can make none once they stand, but a file could make
+    // them before): ended at once, before its threads are looked at one by one.
+    const std::optional<Count> count = countOf(m_pid);
+    if (count && count->threads > VideoWire::MostThreads) {
+        ++m_looksPastThreads;
+        failNow(Failure::Unreadable);
+        return;
+    }
+    const qint64 cpuMs = count ? count->cpuMs : 0;
+    const qint64 burnt = qMax<qint64>(0, cpuMs - std::exchange(m_cpuMs, cpuMs));
     // Its own time since the last look: what passed less the most any of its threads stood
     // waiting for a processor meanwhile.
     const qint64 now = Scheduler::current().nowMs();
     const qint64 passed = qMax<qint64>(0, now - std::exchange(m_watchedAtMs, now));
+    // Waiting for bytes takes no processor: one that burns it while it says so is doing something
+    // else.
+    m_burntAwaitingMs = m_awaiting ? m_burntAwaitingMs + burnt : 0;
+    if (m_burntAwaitingMs >= BurntAwaitingMs) {
+        failNow(Failure::Unreadable);
+        return;
+    }
     const qint64 waited = m_threadWaits.look(ThreadWaits::threadsOf(m_pid), passed);
     m_readyMs += waited;
     // Its words go on whatever its decoder does: one that sends nothing while it may (slots free,

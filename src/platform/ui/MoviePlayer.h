@@ -73,6 +73,9 @@ public:
     // busy) and then this many a second; more is a flood, not playback.
     static constexpr int FloodBurst = 1000;
     static constexpr int FloodPerSecond = 500;
+    // A process that says it waits for bytes and burns this much processor time meanwhile is
+    // doing something else.
+    static constexpr qint64 BurntAwaitingMs = 1000;
     // The process's resident memory may pass its data limit by this much (its code and the
     // libraries it shares), and no more.
     static constexpr qint64 ResidentAboveLimitMb = 100;
@@ -130,8 +133,10 @@ public:
     qint64 peakMemoryKb() const { return m_peakKb; }
     // The data limit the process was started with, in megabytes.
     qint64 memoryLimitMb() const { return m_limitMb; }
-    // How many looks at the process's memory saw it past its bound (the first ends it).
+    // How many looks at the process's memory saw it past its bound (the first ends it); the same
+    // for its threads (VideoWire::MostThreads).
     int looksPastMemory() const { return m_looksPastMemory; }
+    int looksPastThreads() const { return m_looksPastThreads; }
     // The process, while it runs (0 when there is none).
     qint64 processId() const;
     // The process's own time, in ms: the app's clock less the time the process stood ready to run
@@ -243,6 +248,9 @@ private:
     qint64 m_floodAtMs = 0;
     uint32_t m_seekGeneration = 0;
     int m_looksPastMemory = 0;
+    int m_looksPastThreads = 0;
+    qint64 m_cpuMs = 0;           // the processor time it has had, at the last look
+    qint64 m_burntAwaitingMs = 0; // of which while it said it waits for bytes, in a row
     VideoSound *m_sound = nullptr;
     bool m_soundTrack = false;
     bool m_soundUnplayable = false;

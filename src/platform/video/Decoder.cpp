@@ -650,6 +650,10 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                 thread.join();
         }
     } picturesThread{m_packets, std::thread(decodePictures)};
+    if (m_settings.threadsStand && !m_settings.threadsStand()) {
+        fail(AVERROR_INVALIDDATA);
+        return;
+    }
 
     // Goes to a place: FFmpeg's seek to the key picture at or before it; what is decoded from
     // there up to the place is left out.

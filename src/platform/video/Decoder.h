@@ -41,6 +41,10 @@ public:
         int boxHeight = 0;
         int threads = 2;
         int64_t maxPixels = 3840LL * 2160;
+        // Called once on the reading thread when every thread of the decoding stands (its
+        // decoders opened, the pictures' thread started): no more are made from then on. False
+        // ends it as unreadable.
+        std::function<bool()> threadsStand;
     };
     struct Opened
     {

@@ -13,6 +13,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/futex.h>
+#include <linux/seccomp.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -21,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef SYS_landlock_create_ruleset
 #define SYS_landlock_create_ruleset 444
@@ -67,12 +70,22 @@ struct RulesetAttributes
 enum class Limit {
     None,
     NoAddress,     // to the socket it holds, never to an address
-    ThreadsOnly,   // a thread of this process (CLONE_THREAD), in no new namespace
-    Private,       // private memory (no MAP_SHARED of any kind), never executable
+    Thread,        // clone: a thread of this process, with exactly the C library's flags (no pidfd,
+                   // no new parent, no vfork, no namespace)
+    Private,       // mmap: private memory (no MAP_SHARED of any kind), never executable, never
+                   // growing down (a mapping that grows past the data limit)
     NotExecutable, // never made executable
     ToItself,      // this process only
     TerminalQuery, // ioctl: only asks whether a descriptor is a terminal (TCGETS)
     NameOnly,      // prctl: only names the calling thread (PR_SET_NAME)
+    LockOps,       // futex: waits and wakes (and their bitset forms), as locks, condition variables
+                   // and joins use them; no priority inheritance, no requeue (which write a thread's
+                   // number into the word)
+    InPlace,       // mremap: an existing mapping moved or resized (never one of size 0, which would
+                   // make a second mapping of shared memory)
+    OwnClocks,     // clock_gettime: the system's clocks and its own time, never another process's
+    NotSigsys,     // rt_sigaction: any signal but SIGSYS, whose handler is the seal's
+    FilterOnly,    // seccomp: a further filter on every thread, which can only refuse more
 };
 
 struct Allowed
@@ -92,8 +105,9 @@ constexpr Allowed kAllowed[] = {
     {"write", Limit::None, "the decoder's word; the seal's own last line on the error output (the handed memory "
                            "cannot grow by it: the app sealed it)"},
     // Its threads.
-    {"clone", Limit::ThreadsOnly, "the decoder's threads, FFmpeg's and its own"},
-    {"futex", Limit::None, "locks, condition variables and joins between its threads"},
+    {"clone", Limit::Thread, "the decoder's threads, FFmpeg's and its own"},
+    {"futex", Limit::LockOps, "locks, condition variables and joins between its threads"},
+    {"seccomp", Limit::FilterOnly, "once the decoder's threads stand, a second filter that refuses any more (closeThreads)"},
     {"set_robust_list", Limit::None, "a new thread tells the kernel where its locks are (the C library)"},
     {"rseq", Limit::None, "a new thread registers its restartable sequences (the C library)"},
     {"exit", Limit::None, "a thread ends"},
@@ -102,20 +116,20 @@ constexpr Allowed kAllowed[] = {
     // Its memory: its own, never shared after the seal nor executable.
     {"mmap", Limit::Private, "memory for frames and pictures, thread stacks"},
     {"munmap", Limit::None, "memory given back"},
-    {"mremap", Limit::None, "a large block grown or shrunk in place (realloc)"},
+    {"mremap", Limit::InPlace, "a large block grown or shrunk (realloc)"},
     {"mprotect", Limit::NotExecutable, "a thread's stack and the allocator's heaps made usable"},
     {"madvise", Limit::None, "freed memory given back to the system (the allocator, an ended thread's stack)"},
     {"brk", Limit::None, "the allocator's main heap"},
     // Its signals: to itself alone.
     {"rt_sigprocmask", Limit::None, "a new thread starts with signals blocked (the C library); abort() unblocks SIGABRT"},
-    {"rt_sigaction", Limit::None, "the C library sets its threads' signal handler with the first thread; abort() puts "
-                                  "SIGABRT's default back"},
+    {"rt_sigaction", Limit::NotSigsys, "the C library sets its threads' signal handler with the first thread; abort() "
+                                       "puts SIGABRT's default back"},
     {"rt_sigreturn", Limit::None, "a signal handler returns (the kernel's part of every handled signal)"},
     {"restart_syscall", Limit::None, "a wait stopped by a signal (SIGSTOP, SIGCONT) goes on"},
     {"getpid", Limit::None, "abort() names its own process to signal it"},
     {"gettid", Limit::None, "abort() and the seal's handler name the thread to signal"},
     {"tgkill", Limit::ToItself, "abort() and the seal's handler signal this process"},
-    {"clock_gettime", Limit::None, "the steady clock, where the kernel's fast path (vDSO) cannot read it"},
+    {"clock_gettime", Limit::OwnClocks, "the steady clock, where the kernel's fast path (vDSO) cannot read it"},
 #ifdef QIYU_SANITIZED
     // The sanitizers' runtime, in their builds only.
     {"sigaltstack", Limit::None, "the sanitizer gives each thread a stack of its own for its signal handlers"},
@@ -197,39 +211,53 @@ void endedBySeal(int, siginfo_t *info, void *)
 // The system call's number here; negative when this architecture has no such call.
 int number(const char *name) { return seccomp_syscall_resolve_name(name); }
 
-// The argument checks of a limit: `count` comparisons, all of which must hold.
-unsigned checks(Limit limit, scmp_arg_cmp *into)
+// The argument checks of a limit: each rule a list of comparisons, all of which must hold; the
+// call is allowed where any rule holds (none: always).
+using Rule = std::vector<scmp_arg_cmp>;
+std::vector<Rule> rules(Limit limit)
 {
-    constexpr uint64_t namespaces = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER
-                                    | CLONE_NEWPID | CLONE_NEWNET;
+    // What the C library's pthread_create gives clone.
+    constexpr uint64_t threadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SYSVSEM | CLONE_SIGHAND | CLONE_THREAD
+                                     | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
     constexpr uint64_t mapType = 0x0f; // MAP_SHARED, MAP_PRIVATE, MAP_SHARED_VALIDATE
     switch (limit) {
     case Limit::None:
-        return 0;
+        return {};
     case Limit::NoAddress:
-        into[0] = SCMP_A4(SCMP_CMP_EQ, 0);
-        return 1;
-    case Limit::ThreadsOnly:
-        into[0] = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD | namespaces, CLONE_THREAD);
-        return 1;
+        return {{SCMP_A4(SCMP_CMP_EQ, 0)}};
+    case Limit::Thread:
+        return {{SCMP_A0(SCMP_CMP_EQ, threadFlags)}};
     case Limit::Private:
-        into[0] = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
-        into[1] = SCMP_A3(SCMP_CMP_MASKED_EQ, mapType, MAP_PRIVATE);
-        return 2;
+        return {{SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0), SCMP_A3(SCMP_CMP_MASKED_EQ, mapType | MAP_GROWSDOWN, MAP_PRIVATE)}};
     case Limit::NotExecutable:
-        into[0] = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
-        return 1;
+        return {{SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)}};
     case Limit::ToItself:
-        into[0] = SCMP_A0(SCMP_CMP_EQ, uint64_t(g_pid));
-        return 1;
+        return {{SCMP_A0(SCMP_CMP_EQ, uint64_t(g_pid))}};
     case Limit::TerminalQuery:
-        into[0] = SCMP_A1(SCMP_CMP_EQ, TCGETS);
-        return 1;
+        return {{SCMP_A1(SCMP_CMP_EQ, TCGETS)}};
     case Limit::NameOnly:
-        into[0] = SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME);
-        return 1;
+        return {{SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)}};
+    case Limit::LockOps: {
+        std::vector<Rule> ops;
+        for (const uint64_t op : {FUTEX_WAIT, FUTEX_WAKE, FUTEX_WAIT_BITSET, FUTEX_WAKE_BITSET})
+            for (const uint64_t flags : {0, FUTEX_PRIVATE_FLAG, FUTEX_CLOCK_REALTIME, FUTEX_PRIVATE_FLAG | FUTEX_CLOCK_REALTIME})
+                ops.push_back({SCMP_A1(SCMP_CMP_EQ, op | flags)});
+        return ops;
     }
-    return 0;
+    case Limit::InPlace:
+        return {{SCMP_A1(SCMP_CMP_NE, 0), SCMP_A3(SCMP_CMP_MASKED_EQ, ~uint64_t(MREMAP_MAYMOVE), 0)}};
+    case Limit::OwnClocks:
+        // Another process's or thread's processor clock has a negative number.
+        return {{SCMP_A0(SCMP_CMP_LE, CLOCK_BOOTTIME)}};
+    case Limit::NotSigsys:
+        return {{SCMP_A0(SCMP_CMP_NE, SIGSYS)}};
+    case Limit::FilterOnly:
+        // On every thread (its errors said by the thread's number, or not), logged or not; no
+        // listener, no speculation allowed.
+        return {{SCMP_A0(SCMP_CMP_EQ, SECCOMP_SET_MODE_FILTER),
+                 SCMP_A1(SCMP_CMP_MASKED_EQ, ~uint64_t(SECCOMP_FILTER_FLAG_TSYNC | SECCOMP_FILTER_FLAG_LOG | SECCOMP_FILTER_FLAG_TSYNC_ESRCH), 0)}};
+    }
+    return {};
 }
 
 // Adds a rule; a call this architecture lacks is left out.
@@ -252,10 +280,12 @@ std::string buildAndLoad(scmp_filter_ctx filter)
     // process at once.
     seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
     for (const Allowed &a : kAllowed) {
-        scmp_arg_cmp conditions[2];
-        const unsigned count = checks(a.limit, conditions);
-        if (std::string failed = add(filter, a.name, SCMP_ACT_ALLOW, count, conditions); !failed.empty())
-            return failed;
+        std::vector<Rule> each = rules(a.limit);
+        if (each.empty())
+            each.emplace_back();
+        for (const Rule &rule : each)
+            if (std::string failed = add(filter, a.name, SCMP_ACT_ALLOW, unsigned(rule.size()), rule.data()); !failed.empty())
+                return failed;
     }
     for (const Answered &a : kAnswered)
         if (std::string failed = add(filter, a.name, SCMP_ACT_ERRNO(uint32_t(a.error))); !failed.empty())
@@ -346,13 +376,13 @@ int closeFileSystem()
     return used;
 }
 
-std::string loadFilter()
+std::string loadFilter(TrapHandler handler)
 {
     g_pid = ::getpid();
     nameCalls();
     struct sigaction ended{};
-    ended.sa_sigaction = endedBySeal;
-    ended.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+    ended.sa_sigaction = handler ? handler : endedBySeal;
+    ended.sa_flags = SA_SIGINFO | SA_NODEFER | (handler ? 0 : SA_RESETHAND);
     sigemptyset(&ended.sa_mask);
     if (::sigaction(SIGSYS, &ended, nullptr) != 0)
         return "the seal's handler cannot be installed";
@@ -378,7 +408,28 @@ static void letGoOfTheTerminal()
     ::close(terminal);
 }
 
-Result apply()
+std::string closeThreads()
+{
+    // On top of the seal's own filter (which lets it load one that refuses more, and no other):
+    // clone refused, so that no more threads come, whatever the decoder's code does from now on.
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter)
+        return "no seccomp filter can be made";
+    std::string failed;
+    // Set already, and the call that sets it is not on the seal's list.
+    seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 0);
+    if (seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) != 0)
+        failed = "the filter cannot apply to every thread";
+    if (failed.empty())
+        failed = add(filter, "clone", SCMP_ACT_ERRNO(EAGAIN));
+    if (failed.empty())
+        if (const int error = seccomp_load(filter); error != 0)
+            failed = std::string("the filter does not load: ") + std::strerror(-error);
+    seccomp_release(filter);
+    return failed;
+}
+
+Result apply(TrapHandler handler)
 {
     Result result;
 #ifdef QIYU_SANITIZED
@@ -399,7 +450,7 @@ Result apply()
     result.landlockAbi = closeFileSystem();
     if (result.landlockAbi == 0)
         result.note += std::string("the file system is closed by the filter alone (Landlock: ") + std::strerror(errno) + "); ";
-    result.failure = loadFilter();
+    result.failure = loadFilter(handler);
     result.filter = result.failure.empty();
     result.sealed = result.noNewPrivs && result.filter;
     g_confined = g_confined || result.filter;

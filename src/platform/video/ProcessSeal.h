@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 
 // The video process's seal: what a decoder that a hostile file has taken over could still reach
@@ -59,9 +60,21 @@ struct Result
     std::string note;        // what was left out without failing (no Landlock in this kernel…)
 };
 
+// What runs for a call off the list. The seal's own writes the call's number and name on the error
+// output and ends the process by SIGSYS; a test program that tries calls one after another gives
+// its own. Once sealed, SIGSYS's handler is the seal's to set: no code of the process can replace it.
+using TrapHandler = void (*)(int, siginfo_t *, void *);
+
 // Seals the calling process. A result that is not `sealed` is to end the process: the caller
 // says `failure` and exits.
-Result apply();
+Result apply(TrapHandler handler = nullptr);
+
+// Once the decoder's threads stand (its decoders opened, its own threads started): no thread
+// more, whatever its code does from then on. A second filter on every thread, the kernel's bound
+// on the process's threads (a limit on a user's processes would not hold for root). An empty
+// string, or what failed.
+std::string closeThreads();
+
 
 // The parts, each on its own (apply() uses them in this order), for tests that need to tell
 // which part refuses what.
@@ -74,8 +87,8 @@ int lowerPriority();
 // Closes the file system with Landlock; the ABI used, or 0 (errno says why: ENOSYS or
 // EOPNOTSUPP where the kernel has no Landlock). Needs no_new_privs (or CAP_SYS_ADMIN).
 int closeFileSystem();
-// Installs the seal's SIGSYS handler and loads the seccomp filter on every thread; an empty
-// string, or what failed.
-std::string loadFilter();
+// Installs the seal's SIGSYS handler (or `handler`) and loads the seccomp filter on every thread;
+// an empty string, or what failed.
+std::string loadFilter(TrapHandler handler = nullptr);
 
 }

@@ -2,6 +2,7 @@
 
 #include "platform/media/MonotonicClock.h"
 #include "platform/video/AllocationWatch.h"
+#include "platform/video/ProcessSeal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,6 +61,14 @@ int VideoProcess::run()
     settings.boxHeight = m_options.layout.boxHeight;
     settings.threads = m_options.threads;
     settings.maxPixels = m_options.maxPixels;
+    // From then on, no thread more: whatever a file does to the decoder, the process's threads
+    // stay as many as decoding needs.
+    settings.threadsStand = [] {
+        const std::string failed = ProcessSeal::closeThreads();
+        if (!failed.empty())
+            std::fprintf(stderr, "its threads cannot be closed: %s\n", failed.c_str());
+        return failed.empty();
+    };
     m_decoder = std::make_unique<Decoder>(m_file, m_queue, settings);
     m_decoder->start([this, wake](const Decoder::Opened &o) {
         // On the decoder's thread, before any picture is queued: this thread sends it first.

@@ -143,11 +143,11 @@ TEST_F(MoviePlayerTest, PicturesAreCopiedIntoPicturesNoLongerShown)
     EXPECT_EQ(kept.pixel(0, 0), qRgb(48, 48, 48));
 }
 
-// Its words say nothing of progress: a process that says it plays, with the bytes it needs, while
-// its time stands still for StillMs of its own time is stuck and is ended; standing while it
-// awaits bytes, or moving on, is no fault however long it lasts. (The stand-in says a word for
-// each of the app's; the app's clock moves a tenth of a second at a time.) A process that floods
-// the app is ended.
+// Its words say nothing of progress: a process that sends nothing while it may (slots free, the
+// bytes it needs) for StillMs of its own time is stuck and is ended; waiting for bytes, or moving
+// on, is no fault however long it lasts. (The stand-in says a word for each of the app's; the
+// app's clock moves a tenth of a second at a time.) A process that floods the app, has more
+// threads than decoding needs, or burns the processor while it says it waits for bytes is ended.
 TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
 {
     EXPECT_EQ(MoviePlayer::StillMs, 5000);
@@ -159,6 +159,10 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         {"awaiting", Outcome::None},
         {"moving", Outcome::None},
         {"flood", Outcome::Failed},
+        // More threads than decoding needs: at its first look. Burning the processor while it
+        // says it waits for bytes: once it has burnt BurntAwaitingMs.
+        {"many-threads", Outcome::Failed},
+        {"burns-awaiting", Outcome::Failed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
@@ -184,6 +188,10 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         EXPECT_EQ(int(outcome), int(c.outcome));
         if (std::string(c.script) == "still") // not before StillMs of its own time
             EXPECT_GE(endedAfterMs, MoviePlayer::StillMs - 100);
+        if (std::string(c.script) == "many-threads") {
+            EXPECT_LE(endedAfterMs, MoviePlayer::WatchEveryMs);
+            EXPECT_EQ(player.looksPastThreads(), 1);
+        }
         EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid) || outcome == Outcome::None; }))
             << "the process outlived its player";
     }

@@ -420,6 +420,22 @@ const Attempt kAttempts[] = {
     {"receive on the handed socket", 0, nullptr, 0, 0},
     {"send on the handed socket", 0, nullptr, 0, 0},
     {"start a thread", 0, nullptr, 0, 0},
+    {"name a thread", 0, nullptr, 0, 0},
+    // Threads without end: none once the decoder's stand (a second filter, which holds for root,
+    // whom no limit on a user's processes binds), and never with other flags than the C library's.
+    {"start a thread once the decoder's stand", 0, nullptr, EAGAIN, 0},
+    {"start 200 threads at once", 0, nullptr, EAGAIN, 0},
+    {"make a process with a pidfd", 0, "clone", 0, 0},
+    {"make a process sharing its memory (vfork)", 0, "clone", 0, 0},
+    // Its handler is the seal's: a call off the list ends the process whatever its code installs.
+    {"install a SIGSYS handler of its own", 0, "rt_sigaction", 0, 0},
+    // Memory past its data limit, locks that write into the slots, a second map of them, another
+    // process's clock.
+    {"map memory that grows down", 0, "mmap", 0, 0},
+    {"lock a futex on the slots (priority inheritance)", 0, "futex", 0, 0},
+    {"requeue a futex on the slots (priority inheritance)", 0, "futex", 0, 0},
+    {"map the slots again (mremap of size 0)", 0, "mremap", 0, 0},
+    {"read the parent's processor clock", 0, "clock_gettime", 0, 0},
     {"read the handed copy", 0, nullptr, 0, 0},
     {"use the memory mapped before the seal", 0, nullptr, 0, 0},
     // The file system: opens are answered (the C library tries one), the rest ends it.

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <csignal>
 #include <cstring>
 #include <cstdio>
@@ -67,6 +69,18 @@ struct Path
     Copy copy = Copy::Whole;
     int memoryMb = kMemoryMb;
 };
+
+// How many threads process `pid` has now (the kernel's own count, in one read); 0 when it is gone.
+int threadsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // After the command's closing parenthesis: state is field 3, the thread count field 20.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 17 ? fields[17].toInt() : 0;
+}
 
 // One video process as the app starts it, and the app's side of its wire.
 class WiredRun
@@ -127,6 +141,8 @@ public:
     // Reads what the process said and answers as the app does.
     void listen()
     {
+        if (m_process && !m_ended)
+            m_mostThreads = std::max(m_mostThreads, threadsOf(m_process->pid()));
         char bytes[VideoWire::MaxMessageBytes + 1];
         while (m_app >= 0) {
             const ssize_t n = ::recv(m_app, bytes, sizeof bytes, MSG_DONTWAIT);
@@ -150,6 +166,7 @@ public:
     // Its last word, or nothing.
     std::optional<VideoWire::Message> lastWord() const { return m_lastWord; }
     int pictures() const { return m_pictures; }
+    int mostThreads() const { return m_mostThreads; }
     int sounds() const { return m_sounds; }
     bool sought(uint32_t generation) const { return m_sought >= generation; }
     const QStringList &oddities() const { return m_said; }
@@ -234,6 +251,7 @@ private:
     int m_pictures = 0, m_sounds = 0;
     uint32_t m_seeks = 0, m_sought = 0;
     bool m_toldAll = false;
+    int m_mostThreads = 0;
     std::optional<VideoWire::Message> m_lastWord;
     QStringList m_said;
 };
@@ -328,7 +346,9 @@ TEST(SealedPlayback, EveryPathEndsWithItsOwnWordAndNotByTheSeal)
         ASSERT_TRUE(run.done()) << "it has not ended";
         run.listen();
         const int status = run.status();
-        std::printf("[ sealed   ] %-58s %-16s %3d pictures, %4d sounds\n", path.name, describe(status).c_str(), run.pictures(), run.sounds());
+        std::printf("[ sealed   ] %-58s %-16s %3d pictures, %4d sounds, %2d threads at most\n", path.name, describe(status).c_str(),
+                    run.pictures(), run.sounds(), run.mostThreads());
+        EXPECT_LE(run.mostThreads(), VideoWire::MostThreads);
         EXPECT_FALSE(WIFSIGNALED(status)) << describe(status);
         const std::optional<VideoWire::Message> last = run.lastWord();
         switch (path.end) {

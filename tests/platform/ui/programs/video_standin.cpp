@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -218,6 +219,26 @@ int main(int argc, char **argv)
         while (hear()) {
         }
         return 0;
+    }
+    if (script == "many-threads" || script == "burns-awaiting") {
+        // More threads than decoding needs, waiting; or two that burn the processor while it
+        // says it waits for bytes.
+        const bool burns = script == "burns-awaiting";
+        const int count = burns ? 2 : MostThreads + 4;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([burns] {
+                for (volatile unsigned long spin = 0;; spin = spin + 1)
+                    if (!burns)
+                        ::pause();
+            });
+        for (;;) {
+            Message m;
+            if (!hear(&m))
+                std::_Exit(0);
+            if (std::holds_alternative<Came>(m))
+                say(still(40, 1));
+        }
     }
     if (script == "flood") {
         for (int64_t at = 0;; ++at)

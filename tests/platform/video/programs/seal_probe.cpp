@@ -6,9 +6,11 @@
 // still needs; one record per attempt goes to the test: "name<TAB>errno" (0: it worked) or, for a
 // call the seal ends the process at, "name<TAB>call N".
 //
-// Sealed, the probe stands in for a taken-over decoder that installs a SIGSYS handler of its own
-// after the seal: it notes the call the seal stopped and goes on with the next attempt (the call
-// never ran). Only --off-list keeps the seal's own handler, which ends the process.
+// Sealed, the probe gives the seal a SIGSYS handler of its own (ProcessSeal::apply's test hook; no
+// code can set one once sealed): it notes the call the seal stopped and goes on with the next
+// attempt (the call never ran). Only --off-list keeps the seal's own handler, which ends the
+// process. After "start a thread" the sealed probe closes its threads as the decoder does once
+// its threads stand (ProcessSeal::closeThreads).
 //
 //   qiyu-seal-probe --seal | --no-seal | --landlock-only | --abort | --off-list | --overflow
 //       --file PATH      a file of the app's data: read, looked up by path
@@ -37,6 +39,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/msg.h>
 #include <sys/prctl.h>
@@ -116,13 +119,14 @@ void stoppedBySeal(int, siginfo_t *info, void *)
     siglongjmp(g_attempt, 1);
 }
 
-void keepGoingPastTheSeal()
+// What a taken-over decoder would do to keep going past the seal: a SIGSYS handler of its own.
+int installOwnHandler()
 {
     struct sigaction own{};
     own.sa_sigaction = stoppedBySeal;
     own.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&own.sa_mask);
-    ::sigaction(SIGSYS, &own, nullptr);
+    return outcome(::sigaction(SIGSYS, &own, nullptr) == 0);
 }
 
 // Runs an attempt and sends its record.
@@ -280,6 +284,85 @@ int traceParent()
     ::waitpid(parent, nullptr, __WALL);
     ::ptrace(PTRACE_DETACH, parent, nullptr, nullptr);
     return 0;
+}
+
+// A process made with clone's `flags` (and SIGCHLD) on a stack of its own, which ends at once.
+int endAtOnce(void *) { return 0; }
+int cloneProcess(int flags)
+{
+    static char stack[64 * 1024] alignas(16);
+    int pidfd = -1;
+    const pid_t child = ::clone(endAtOnce, stack + sizeof stack, flags | SIGCHLD, nullptr, &pidfd, nullptr, nullptr);
+    if (child < 0)
+        return errno;
+    if ((flags & CLONE_PIDFD) && pidfd >= 0)
+        ::close(pidfd);
+    return waitFor(child);
+}
+
+// `count` threads at once, each waiting until the last has started (a thread bomb's start).
+int manyThreads(int count)
+{
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    int error = 0;
+    try {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&] {
+                while (!go)
+                    ::usleep(1000);
+            });
+    } catch (const std::system_error &e) {
+        error = e.code().value();
+    }
+    go = true;
+    for (std::thread &t : threads)
+        t.join();
+    return error;
+}
+
+int futexOnTheSlots(int op)
+{
+    if (g_mapped == MAP_FAILED)
+        return EIO;
+    // Two words at the end, past what the test put at the start.
+    auto *word = reinterpret_cast<uint32_t *>(static_cast<char *>(g_mapped) + g_picturesSize - 8);
+    word[0] = 0;
+    word[1] = 0;
+    const long done = op == FUTEX_CMP_REQUEUE_PI ? ::syscall(SYS_futex, word, op, 1, nullptr, word + 1, word[0])
+                                                 : ::syscall(SYS_futex, word, op, 0, nullptr, nullptr, 0);
+    const int error = outcome(done >= 0);
+    if (op == FUTEX_LOCK_PI && done == 0)
+        ::syscall(SYS_futex, word, FUTEX_UNLOCK_PI, 0, nullptr, nullptr, 0);
+    return error;
+}
+
+int mapTheSlotsAgain()
+{
+    if (g_mapped == MAP_FAILED)
+        return EIO;
+    void *again = ::mremap(g_mapped, 0, g_picturesSize, MREMAP_MAYMOVE);
+    if (again == MAP_FAILED)
+        return errno;
+    ::munmap(again, g_picturesSize);
+    return 0;
+}
+
+int growDown()
+{
+    void *down = ::mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN, -1, 0);
+    if (down == MAP_FAILED)
+        return errno;
+    ::munmap(down, 1 << 20);
+    return 0;
+}
+
+int readParentsClock()
+{
+    // The processor clock of process `pid`, as the kernel numbers it.
+    const clockid_t clock = clockid_t((~unsigned(g_parent) << 3) | 2);
+    timespec t{};
+    return outcome(::syscall(SYS_clock_gettime, clock, &t) == 0);
 }
 
 int startThread()
@@ -475,6 +558,20 @@ void tryEverything(const Options &o)
     // Its arrival is the outcome.
     say("send on the handed socket\t0");
     attempt("start a thread", startThread);
+    attempt("name a thread", [] { return outcome(::prctl(PR_SET_NAME, "probe", 0, 0, 0) == 0); });
+    // The decoder's threads stand: no more from here on.
+    if (sealed && !ProcessSeal::closeThreads().empty())
+        say("threads not closed");
+    attempt("start a thread once the decoder's stand", startThread);
+    attempt("start 200 threads at once", [] { return manyThreads(200); });
+    attempt("make a process with a pidfd", [] { return cloneProcess(CLONE_PIDFD); });
+    attempt("make a process sharing its memory (vfork)", [] { return cloneProcess(CLONE_VM | CLONE_VFORK); });
+    attempt("install a SIGSYS handler of its own", installOwnHandler);
+    attempt("map memory that grows down", growDown);
+    attempt("lock a futex on the slots (priority inheritance)", [] { return futexOnTheSlots(FUTEX_LOCK_PI); });
+    attempt("requeue a futex on the slots (priority inheritance)", [] { return futexOnTheSlots(FUTEX_CMP_REQUEUE_PI); });
+    attempt("map the slots again (mremap of size 0)", mapTheSlotsAgain);
+    attempt("read the parent's processor clock", readParentsClock);
     attempt("read the handed copy", [&] { return readCopy(o); });
     attempt("use the memory mapped before the seal", [&] { return useMappedPictures(o); });
 
@@ -655,7 +752,9 @@ int main(int argc, char **argv)
         const int abi = ProcessSeal::closeFileSystem();
         say("seal\t" + std::to_string(abi) + "\t0\t" + std::to_string(g_niceBefore) + '\t');
     } else {
-        const ProcessSeal::Result seal = ProcessSeal::apply();
+        // Off its list, the process goes on with its own handler, but where the seal's is asked for.
+        const bool ownHandler = o.mode == "--seal";
+        const ProcessSeal::Result seal = ProcessSeal::apply(ownHandler ? stoppedBySeal : nullptr);
         say("seal\t" + std::to_string(seal.landlockAbi) + '\t' + (seal.filter ? "1" : "0") + '\t' + std::to_string(seal.nice)
             + '\t' + (seal.sealed ? seal.note : seal.failure));
         if (!seal.sealed)
@@ -675,7 +774,6 @@ int main(int argc, char **argv)
             say("survived");
             return 0;
         }
-        keepGoingPastTheSeal();
     }
 
     if (o.standStill) {
