@@ -15,6 +15,7 @@ trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do grep -q listening "$log" && break; sleep 0.1; done
 base=$(sed -n 's/^listening on //p' "$log")
 [ -n "$base" ] || { echo "stand-in server did not start" >&2; exit 1; }
+. "$root/scripts/page-engine-sandbox.sh"
 
 now_ms() { date +%s%3N; }
 # One start of the app over the data folder $1; prints "<event> <ms after start>" lines.
@@ -22,7 +23,7 @@ run_app() {
   local data=$1 probe="$work/probe.$RANDOM"
   local start
   start=$(now_ms)
-  QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=offscreen QIYU_DATA_DIR="$data" QIYU_SERVER_BASE="$base" QIYU_FIRST_ROWS_FILE="$probe" \
+  QT_QPA_PLATFORM=offscreen QIYU_DATA_DIR="$data" QIYU_SERVER_BASE="$base" QIYU_FIRST_ROWS_FILE="$probe" \
     QIYU_SCREENSHOT="$work/shot.png" QIYU_SCREENSHOT_AFTER_MS=9000 "$build/src/qiyu" >/dev/null 2>&1
   awk -v s="$start" '{ print $1, $2 - s }' "$probe"
 }

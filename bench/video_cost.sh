@@ -27,7 +27,7 @@ trap 'kill $pulse 2>/dev/null || true; wait $pulse 2>/dev/null || true; rm -rf "
 for _ in $(seq 100); do [ -S "$runtime/pulse/native" ] && break; sleep 0.1; done
 [ -S "$runtime/pulse/native" ] || { echo "the sound server did not start" >&2; cat "$runtime/pulse.log" >&2; exit 1; }
 export PULSE_SERVER="unix:$runtime/pulse/native" SDL_AUDIODRIVER=pulseaudio
-export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/scripts/page-engine-sandbox.sh"
 
 # Each clip holds 600 pictures (20 s at 30 a second): a run that shows fewer than 95 % fails.
 taskset -c "$cpus" "${QIYU_BENCH_BINARY:-$build/bench/bench_video_cost}" --runs "$runs" --pictures 600 \

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
-export QTWEBENGINE_DISABLE_SANDBOX=1
+. "$root/scripts/page-engine-sandbox.sh"
 data=$(mktemp -d)
 log=$(mktemp)
 "$root/build/demo/qiyu-demo-server" --port 0 >"$log" &

@@ -6,6 +6,7 @@
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/DocumentScheme.h"
+#include "platform/ui/PageEngineSandbox.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeveloperEntry.h"
 
@@ -14,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 // QIYU_SCREENSHOT=<file.png>: save a picture of the window after QIYU_SCREENSHOT_AFTER_MS
@@ -36,6 +39,12 @@ void scheduleScreenshot(QWidget *window)
 
 int main(int argc, char **argv)
 {
+    // Root without being told otherwise: the page engine would refuse to start, leaving no window
+    // and a line of its own in the log; the app says why and what to do, and stops.
+    if (const QString why = PageEngineSandbox::whyItCannotStart(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     // Before anything is written: the data and caches folders hold the reader's token, history
     // and pictures, whichever part of the program or of Qt writes them.
     OwnerOnly::restrictNewFiles();

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
 
 class LaunchTest : public AppTest
@@ -88,6 +90,38 @@ TEST(AppProcessTest, StartsOnTheLaunchScreenAndSavesTheRequestedScreenshot)
         EXPECT_EQ(image.size(), c.window);
         const QColor sky = image.pixelColor(20, 20);
         EXPECT_LT(sky.red(), sky.blue());
+    }
+}
+
+// Started as root without being told to run the page engine without its sandbox, the program says
+// why it stops and what to do, and stops (the engine would refuse and leave no window); as any
+// other user it starts with the sandbox on.
+TEST(AppProcessTest, AsRootItStopsUnlessToldToRunPagesWithoutTheSandbox)
+{
+    QTemporaryDir data;
+    const QString shot = testOutputPath(QStringLiteral("qiyu-process-sandboxed.png"));
+    QFile::remove(shot);
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
+    env.insert(QStringLiteral("QIYU_SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("QIYU_OFFLINE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
+    env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("300"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(QIYU_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(app.readAllStandardError());
+    if (::geteuid() == 0) {
+        EXPECT_EQ(app.exitCode(), 1);
+        EXPECT_TRUE(said.contains(QLatin1String("started as root"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("QTWEBENGINE_DISABLE_SANDBOX=1"))) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(shot)) << "it showed a window";
+    } else {
+        EXPECT_EQ(app.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(QFile::exists(shot));
     }
 }
 

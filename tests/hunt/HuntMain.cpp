@@ -38,6 +38,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
 
+#include "platform/ui/PageEngineSandbox.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -141,9 +143,9 @@ int main(int argc, char **argv)
     const HuntArgs args = parseHuntArgs(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    PageEngineSandbox::turnOffForRootOnly();
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 
     QTemporaryDir data;
     qputenv("QIYU_DATA_DIR", data.path().toLocal8Bit());

@@ -6,6 +6,7 @@
 #include "platform/media/MediaBackend.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/MissingPicture.h"
+#include "platform/ui/PageEngineSandbox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,7 +30,8 @@ void failOnMissingPicture(QtMsgType type, const QMessageLogContext &context, con
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The page engine's sandbox stays on but for root (CI), as the scripts keep it.
+    PageEngineSandbox::turnOffForRootOnly();
     // Screens that load by themselves must not reach the group's real servers from a test: every
     // address goes to a closed loopback port unless a test points it at its stand-in server.
     if (qgetenv("QIYU_SERVER_BASE").isEmpty())
