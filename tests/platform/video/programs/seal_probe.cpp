@@ -290,7 +290,7 @@ int traceParent()
 int endAtOnce(void *) { return 0; }
 int cloneProcess(int flags)
 {
-    static char stack[64 * 1024] alignas(16);
+    alignas(16) static char stack[64 * 1024];
     int pidfd = -1;
     const pid_t child = ::clone(endAtOnce, stack + sizeof stack, flags | SIGCHLD, nullptr, &pidfd, nullptr, nullptr);
     if (child < 0)
