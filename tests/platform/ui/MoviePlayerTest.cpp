@@ -13,7 +13,12 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -272,6 +277,59 @@ TEST_F(MoviePlayerTest, NothingTheAppSaysIsLostWhileItsProcessDoesNotRead)
     EXPECT_EQ(int(outcome), int(Outcome::Played));
     EXPECT_FALSE(player.isSeeking());
     EXPECT_EQ(player.position(), 8000);
+}
+
+// The window answers at once whatever the process's threads do: pinned with it to two processors,
+// a process whose every thread (as many as it may have) burns the processor at its priority holds
+// the app's main thread up for less than 300 ms at a time (its event loop turns; a tap shows).
+TEST_F(MoviePlayerTest, TheWindowAnswersWhateverTheProcessesThreadsDo)
+{
+    // Every thread of the app, and what it starts, on the first two processors it may use.
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    const auto pinAll = [](const cpu_set_t &set) {
+        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ::sched_setaffinity(pid_t(task.toInt()), sizeof set, &set);
+    };
+    pinAll(two);
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("spinners")});
+    {
+        MoviePlayer player;
+        qint64 pid = 0;
+        QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
+        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }, ProcessWatch::RealLimitMs));
+        // Its threads stand and burn.
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray line = stat.readAll();
+            return line.mid(line.lastIndexOf(')') + 2).split(' ').value(17).toInt() == VideoWire::MostThreads;
+        }));
+        QElapsedTimer since;
+        qint64 longestMs = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestMs = std::max(longestMs, since.restart());
+            player.tellCame(1000, 1000, true, false);
+        });
+        since.start();
+        tick.start(10);
+        QTest::qWait(3000);
+        tick.stop();
+        std::printf("[ window   ] beside %d burning threads, its event loop turned at least every %lld ms\n", VideoWire::MostThreads,
+                    longestMs);
+        EXPECT_LT(longestMs, 300);
+    }
+    pinAll(all);
 }
 
 // QIYU_VIDEO_MEMORY_MB sets the process's data limit, at most 600 MB; a value that is no positive

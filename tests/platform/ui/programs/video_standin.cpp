@@ -3,6 +3,7 @@
 // and its end reach the app. Started by the app as its video process (the test names it), with the
 // app's arguments and then `--script NAME`.
 #include "platform/media/VideoWire.h"
+#include "platform/video/ProcessSeal.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -238,6 +239,25 @@ int main(int argc, char **argv)
                 std::_Exit(0);
             if (std::holds_alternative<Came>(m))
                 say(still(40, 1));
+        }
+    }
+    if (script == "spinners") {
+        // As many threads as the process may have, every one burning the processor at the
+        // process's priority (as a decoder a file has taken over could), while it goes on saying
+        // it plays.
+        std::vector<std::thread> threads;
+        for (int i = 1; i < MostThreads; ++i)
+            threads.emplace_back([] {
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            });
+        ProcessSeal::lowerPriority();
+        for (int64_t word = 1;; ++word) {
+            Message m;
+            if (!hear(&m))
+                std::_Exit(0);
+            if (std::holds_alternative<Came>(m))
+                say(still(40 * word));
         }
     }
     if (script == "flood") {
