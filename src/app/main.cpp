@@ -6,7 +6,7 @@
 #include "platform/core/PushInbox.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/DocumentScheme.h"
-#include "platform/ui/PageEngineSandbox.h"
+#include "platform/core/PageEngineSandbox.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeveloperEntry.h"
 

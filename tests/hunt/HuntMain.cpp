@@ -38,7 +38,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
 
-#include "platform/ui/PageEngineSandbox.h"
+#include "platform/core/PageEngineSandbox.h"
 
 #include <QApplication>
 #include <QDir>

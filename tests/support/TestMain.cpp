@@ -6,7 +6,7 @@
 #include "platform/media/MediaBackend.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/MissingPicture.h"
-#include "platform/ui/PageEngineSandbox.h"
+#include "platform/core/PageEngineSandbox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/ui/PageEngineSandbox.h"
+#include "platform/core/PageEngineSandbox.h"
 
 #include <unistd.h>
 

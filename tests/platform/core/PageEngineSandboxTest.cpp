@@ -1,6 +1,6 @@
 // The page engine keeps its sandbox for every user but root: root alone is told to run it without
 // (the variable), and root who is not told is told why the app stops and what to do.
-#include "platform/ui/PageEngineSandbox.h"
+#include "platform/core/PageEngineSandbox.h"
 
 #include <gtest/gtest.h>
 
