@@ -5,6 +5,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
@@ -101,6 +102,7 @@ void setUpBar(ViewController *screen, const QString &title, TitleStyle style, st
         backButton->setTitleColor(Qt::white);
         backButton->resize(picture.isNull() ? QSize(13, 20) : Images::pointSize(picture));
         QObject::connect(backButton, &Button::clicked, screen, [back] { back(); });
+        DesktopInput::markBack(backButton);
         item->setLeftWidget(backButton);
     }
     if (item->titleView())

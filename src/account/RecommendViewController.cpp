@@ -4,6 +4,7 @@
 #include "account/AccountPictures.h"
 #include "platform/core/Analytics.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/FittedLabel.h"
@@ -84,6 +85,7 @@ void RecommendViewController::createViews()
 {
     TitledScreen::createViews();
     setLeftBtnImage(Images::named(QStringLiteral("icon_a15")));
+    DesktopInput::markBack(leftBtn());
     leftBtn()->setTitle(QString());
     QWidget *v = view();
     fillBackground(v, Qt::white);

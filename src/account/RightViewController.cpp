@@ -18,6 +18,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -188,6 +189,7 @@ void RightViewController::createViews()
     for (Button *target : {m_avatarButton.data(), m_camera.data(), m_name.data()})
         connect(target, &Button::clicked, this, &RightViewController::LoginAction);
     connect(m_back, &Button::clicked, this, &RightViewController::backAction);
+    DesktopInput::markBack(m_back);
     connect(m_password, &Button::clicked, this, &RightViewController::modifyPasswordAction);
     m_table->setTableHeaderView(header);
     HitArea::extend(m_name, m_table); // a line of text low in the header: the place reaches past it

@@ -66,6 +66,8 @@ void ZorvDL::viewDidLoad()
                                          QStringLiteral("手机号码快速注册"), kLinkBlue);
     connect(m_forgot, &Button::clicked, this, &ZorvDL::wangjimima);
     connect(m_login, &Button::clicked, this, &ZorvDL::DengluBtnFun);
+    // Return in the password field signs in, as the button does (and not while it is sending).
+    connect(m_password, &QLineEdit::returnPressed, m_login, [this] { m_login->click(); });
     connect(m_register, &Button::clicked, this, &ZorvDL::ZhuceBtnFun);
 }
 

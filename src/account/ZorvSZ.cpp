@@ -8,6 +8,7 @@
 #include "platform/core/DataFolders.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -130,6 +131,7 @@ void ZorvSZ::createViews()
 {
     TitledScreen::createViews();
     setLeftBtnImage(DiscoverPictures::named(QStringLiteral("icon_a15")));
+    DesktopInput::markBack(leftBtn());
     leftBtn()->setTitle(QString());
     setTitleStyle(Fonts::system(19), QColor(231, 0, 18));
     QWidget *root = view();

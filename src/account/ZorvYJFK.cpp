@@ -8,6 +8,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/HitArea.h"
@@ -69,6 +70,7 @@ void ZorvYJFK::viewDidLoad()
     // Controls a finger high (44 points), their pictures and texts where they always stood.
     m_back->setGeometry(0, 20, 45, 44);
     connect(m_back, &Button::clicked, this, &ZorvYJFK::backHome);
+    DesktopInput::markBack(m_back);
     auto *title = new Button(bar);
     title->setGeometry(s / 2 - 50, 20, 100, 44);
     title->setTitle(QStringLiteral("意见反馈"));

@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -70,6 +71,7 @@ void ConsultViewController::viewDidLoad()
     // Bar buttons a finger high, their pictures and titles where they always stood.
     m_back->setGeometry(0, BarHeight - BoardFormView::Finger, 45, BoardFormView::Finger);
     connect(m_back, &Button::clicked, this, &ConsultViewController::backHome);
+    DesktopInput::markBack(m_back);
     m_publishBtn = new Button(bar);
     m_publishBtn->setGeometry(w - 60, BarHeight - BoardFormView::Finger, 60, BoardFormView::Finger);
     m_publishBtn->setTitle(QStringLiteral("提交"));

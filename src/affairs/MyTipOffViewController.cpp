@@ -10,6 +10,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
@@ -97,6 +98,7 @@ void MyTipOffViewController::viewDidLoad()
     m_backButton->setGeometry(0, 30, 45, Images::pointSize(back).height());
     HitArea::extend(m_backButton);
     connect(m_backButton, &Button::clicked, this, &MyTipOffViewController::backHome);
+    DesktopInput::markBack(m_backButton);
 
     m_segmentedControl = new TipOffSegmentedControl(segmentTitles(), bar);
     m_segmentedControl->setGeometry(64, 25, w - 128, 25);

@@ -7,6 +7,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/Images.h"
@@ -75,6 +76,7 @@ void TipOffListViewController::viewDidLoad()
     m_backButton->setGeometry(0, 30, 45, Images::pointSize(back).height());
     HitArea::extend(m_backButton);
     connect(m_backButton, &Button::clicked, this, &TipOffListViewController::backHome);
+    DesktopInput::markBack(m_backButton);
 
     m_titleButton = new Button(bar);
     m_titleButton->setGeometry(w / 3, 30, w / 3, back.height());

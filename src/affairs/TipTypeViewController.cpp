@@ -3,6 +3,7 @@
 #include "affairs/ConsultViewController.h"
 #include "affairs/TipOffPictures.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -75,6 +76,7 @@ void TipTypeViewController::viewDidLoad()
     m_back->setGeometry(0, 30, 45, Images::pointSize(back).height());
     HitArea::extend(m_back);
     connect(m_back, &Button::clicked, this, &TipTypeViewController::backHome);
+    DesktopInput::markBack(m_back);
     auto *title = new Button(bar);
     title->setGeometry(w / 3, 30, w / 3, Images::pointSize(back).height());
     HitArea::extend(title);

@@ -6,6 +6,7 @@
 #include "detail/XZIntroduceViewController.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
@@ -60,6 +61,7 @@ void XZDetailViewController::viewDidLoad()
     m_back->setGeometry(0, 30, 45, Images::pointSize(arrow).height());
     HitArea::extend(m_back);
     connect(m_back, &Button::clicked, this, &XZDetailViewController::backHome);
+    DesktopInput::markBack(m_back);
     auto *line = new QLabel(top);
     line->setPixmap(DetailPictures::named(QStringLiteral("topline")));
     line->setScaledContents(true);

@@ -1,6 +1,7 @@
 #include "detail/ArticleCommentBar.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Images.h"
@@ -57,6 +58,13 @@ void ArticleCommentBar::open()
         m_bar = UIMessageInputView::messageInputViewWithType(0);
     m_bar->setIsAlwaysShow(true);
     m_bar->setDelegate(this);
+    // Escape closes the box as a tap on the dim layer does, whether the bar has the focus or not.
+    const auto closes = [this] {
+        close();
+        return true;
+    };
+    DesktopInput::setBack(m_dim, closes);
+    DesktopInput::setBack(m_bar, closes);
     m_bar->prepareToShow();
     m_bar->notAndBecomeFirstResponder();
 }

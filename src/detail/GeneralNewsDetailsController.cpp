@@ -22,6 +22,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
@@ -202,6 +203,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     m_back->setGeometry(0, 30, 45, m_back->height());
     m_back->setTitleColor(Qt::white);
     connect(m_back, &Button::clicked, this, &GeneralNewsDetailsController::backHome);
+    DesktopInput::markBack(m_back);
     m_share = pictureButton(top, QStringLiteral("icon_a20"), true);
     m_share->move(Screen::width() - 40, 30);
     m_share->setObjectName(QStringLiteral("share"));

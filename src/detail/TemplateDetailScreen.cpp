@@ -13,6 +13,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/BridgeCore.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -127,6 +128,7 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     m_back->setGeometry(0, 30, 45, m_back->height());
     m_back->setTitleColor(Qt::white);
     connect(m_back, &Button::clicked, this, &TemplateDetailScreen::backHome);
+    DesktopInput::markBack(m_back);
     m_share = templatePictureButton(m_topBar, QStringLiteral("icon_a20"), true);
     m_share->move(w - 40, 30);
     connect(m_share, &Button::clicked, this, &TemplateDetailScreen::shareAction);

@@ -5,6 +5,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -15,6 +16,7 @@
 #include "utils/ToastOverlay.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 
 namespace {
@@ -93,6 +95,13 @@ void VideoPlayerViewController::loadView()
 
     m_controls = new MoviePlayerControls(root);
     connect(m_controls->doneButton(), &Button::clicked, this, &VideoPlayerViewController::done);
+    // A desktop player's keys: Escape (and the mouse's back button) is 完成, whether the controls
+    // show or not; Space pauses and plays; the arrows go back and on by SeekStepMs.
+    DesktopInput::setBack(root, [this] {
+        done();
+        return true;
+    });
+    DesktopInput::setKeys(root, [this](QKeyEvent *key) { return takeKey(key); });
 
     // Over the picture and the controls, but never in the way of a tap.
     m_loading = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, root);
@@ -100,6 +109,25 @@ void VideoPlayerViewController::loadView()
     m_loading->centreInParent();
     setView(root);
     layout();
+}
+
+bool VideoPlayerViewController::takeKey(QKeyEvent *key)
+{
+    const int k = key->key();
+    if (k != Qt::Key_Space && k != Qt::Key_Left && k != Qt::Key_Right)
+        return false;
+    // Taken whatever it does: no screen under the player sees it.
+    if (!m_player || m_ended || (k == Qt::Key_Space && key->isAutoRepeat()))
+        return true;
+    if (k == Qt::Key_Space) {
+        m_player->setPaused(!m_player->isPaused());
+        return true;
+    }
+    // Like the position bar, the arrows go nowhere while the length is unknown.
+    const qint64 length = m_player->duration();
+    if (length > 0)
+        m_player->seek(qBound<qint64>(0, m_player->position() + (k == Qt::Key_Left ? -SeekStepMs : SeekStepMs), length));
+    return true;
 }
 
 bool VideoPlayerViewController::eventFilter(QObject *watched, QEvent *event)

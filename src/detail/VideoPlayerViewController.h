@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+class QKeyEvent;
+
 #include <functional>
 #include <memory>
 
@@ -82,6 +84,8 @@ public:
 
     // As the reader's "完成".
     void done();
+    // How far the arrow keys go back and on.
+    static constexpr qint64 SeekStepMs = 5000;
     // Playback ended (the end of the video, or a video that cannot play).
     void finish();
 
@@ -96,6 +100,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Space pauses and plays, the arrows go back and on: whether it took the key.
+    bool takeKey(QKeyEvent *key);
     void start();
     void downloadMoved();
     void play();

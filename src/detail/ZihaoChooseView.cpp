@@ -2,6 +2,7 @@
 
 #include "platform/core/Preferences.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -61,6 +62,7 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     m_ok->setTitle(QStringLiteral("确定"));
     m_ok->setTitleColor(Qt::red);
     connect(m_ok, &Button::clicked, this, &ZihaoChooseView::close);
+    DesktopInput::markBack(m_ok);
     HitArea::extend(m_ok); // 30 high, with room below it in the panel
 
     show();

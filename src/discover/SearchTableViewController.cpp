@@ -13,6 +13,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -96,6 +97,13 @@ void SearchTableViewController::readHistory()
     m_history = boardMode() ? TipoffSearchDao::getAllKeywordItemFromDB() : SearchDao::getAllKeywordItemFromDB();
 }
 
+void SearchTableViewController::viewDidAppear(bool animated)
+{
+    BaseTableViewController::viewDidAppear(animated);
+    if (m_bar)
+        m_bar->setFocus(Qt::OtherFocusReason);
+}
+
 void SearchTableViewController::createViews()
 {
     BaseTableViewController::createViews();
@@ -103,6 +111,7 @@ void SearchTableViewController::createViews()
     fillBackground(root, Qt::white);
     const int w = root->width();
     setLeftBtnImage(DiscoverPictures::named(QStringLiteral("icon_a15")));
+    DesktopInput::markBack(leftBtn());
 
     TableView *history = tableView();
     history->setSeparatorStyle(TableView::SeparatorStyle::None);

@@ -85,6 +85,8 @@ protected:
     void createViews() override;
     void destroyViews() override;
     void viewDidLoad() override;
+    // The field has the focus as the screen opens: the reader types at once.
+    void viewDidAppear(bool animated) override;
 
 private:
     void startSearch(const QString &keyword, bool fromHistory);

@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -81,6 +82,7 @@ void ColumnViewController::viewDidLoad()
     m_closeButton->setImage(close);
     m_closeButton->setTitleColor(Qt::white);
     connect(m_closeButton, &Button::clicked, this, &ColumnViewController::Back);
+    DesktopInput::markBack(m_closeButton);
     HitArea::extend(m_closeButton); // its picture is smaller than a finger
     auto *title = new Label(bar);
     title->setGeometry(60, 22, w - 120, 35);

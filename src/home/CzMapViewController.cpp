@@ -9,6 +9,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -73,6 +74,7 @@ void CzMapViewController::createViews()
     setNavTitle(QStringLiteral("选择市州"));
     setTitleStyle(Fonts::boldSystem(18), QColor(231, 0, 18));
     setLeftBtnImage(HomePictures::named(QStringLiteral("icon_a15")));
+    DesktopInput::markBack(leftBtn());
 
     const QString chosen = Preferences::instance().string(QStringLiteral("realClassid"));
     int highlight = CapitalTag;

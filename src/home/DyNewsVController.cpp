@@ -17,6 +17,7 @@
 #include "platform/core/JsonView.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/HitArea.h"
@@ -177,6 +178,7 @@ void DyNewsVController::viewDidLoad()
     m_back->setImage(backPicture);
     m_back->setTitleColor(Qt::white);
     connect(m_back, &Button::clicked, this, &DyNewsVController::Back);
+    DesktopInput::markBack(m_back);
 
     // 100 points wide at 80 from the right edge: the picture starts at the button's left.
     const QPixmap state = HomePictures::named(subscribePicture(defaults));

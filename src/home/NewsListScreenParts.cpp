@@ -2,6 +2,7 @@
 
 #include "home/TopicPictures.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -19,6 +20,7 @@ Button *addBackArrow(QWidget *bar)
     button->setImage(back);
     button->setGeometry(0, 30, 45, Images::pointSize(back).height());
     HitArea::extend(button); // the arrow is lower than a finger
+    DesktopInput::markBack(button);
     return button;
 }
 

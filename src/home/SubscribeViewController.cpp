@@ -13,6 +13,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
@@ -93,6 +94,7 @@ void SubscribeViewController::createViews()
     setNavTitle(QStringLiteral("栏目订阅"));
     setTitleStyle(Fonts::system(18), QColor(231, 0, 18));
     setLeftBtnImage(HomePictures::named(QStringLiteral("icon_a15")));
+    DesktopInput::markBack(leftBtn());
 
     const int top = barHeight();
     const int w = root->width();

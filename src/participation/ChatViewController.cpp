@@ -4,6 +4,7 @@
 #include "participation/LiveSegmentedControl.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/HitArea.h"
@@ -136,6 +137,7 @@ void ChatViewController::createViews()
     line->setGeometry(0, 0, 320, 1);
     line->setClipsToBounds(true);
     setLeftBtnImage(back, Button::Normal);
+    DesktopInput::markBack(leftBtn());
 
     const QPixmap share = LivePictures::named(QStringLiteral("icon_a20"));
     m_shareBtn = new Button(_toolBar);

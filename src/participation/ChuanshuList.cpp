@@ -9,6 +9,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -51,6 +52,7 @@ void ChuanshuList::viewDidLoad()
     backButton->setGeometry(0, 30, 45, picture.isNull() ? 24 : Images::pointSize(picture).height());
     HitArea::extend(backButton);
     connect(backButton, &Button::clicked, this, &ChuanshuList::back);
+    DesktopInput::markBack(backButton);
     auto *heading = new Label(bar);
     heading->setTextFormat(Qt::PlainText);
     heading->setText(QStringLiteral("传输列表"));

@@ -2,6 +2,7 @@
 
 #include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
@@ -29,6 +30,7 @@ ComplainsNamePicker::ComplainsNamePicker(const QString &title, const QStringList
     m_cancel = new Button(m_panel);
     m_cancel->setTitle(QStringLiteral("取消"));
     m_cancel->setTitleColor(QColor(0, 122, 255));
+    DesktopInput::markBack(m_cancel);
     m_confirm = new Button(m_panel);
     m_confirm->setTitle(QStringLiteral("确定"));
     m_confirm->setTitleColor(QColor(0, 122, 255));

@@ -11,6 +11,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -197,6 +198,7 @@ void ComplainsViewController::buildForm()
     m_backBtn->setImage(Images::named(QStringLiteral("icon_a15")));
     m_backBtn->setGeometry(0, 20, 45, kFinger);
     connect(m_backBtn, &Button::clicked, this, &ComplainsViewController::BackHome);
+    DesktopInput::markBack(m_backBtn);
     m_heading = new Label(bar);
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setText(QStringLiteral("我要投诉"));

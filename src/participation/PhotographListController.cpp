@@ -9,6 +9,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -132,6 +133,7 @@ void PhotographListController::viewDidLoad()
     back->setGeometry(0, 30, 45, 24);
     HitArea::extend(back);
     connect(back, &Button::clicked, this, &PhotographListController::backHome);
+    DesktopInput::markBack(back);
     auto *title = new Button(bar);
     title->setObjectName(QStringLiteral("title"));
     title->setTitle(ShownText::bounded(titleName));

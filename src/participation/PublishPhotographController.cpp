@@ -8,6 +8,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FieldHint.h"
 #include "platform/ui/FilledView.h"
@@ -119,6 +120,7 @@ void PublishPhotographController::viewDidLoad()
     // Bar buttons a finger high, their pictures and titles where they always stood.
     m_back->setGeometry(0, BarHeight - Finger, 45, Finger);
     connect(m_back, &Button::clicked, this, &PublishPhotographController::backAction);
+    DesktopInput::markBack(m_back);
     auto *title = new Button(bar);
     title->setGeometry(w / 3, BarHeight - Finger, w / 3, Finger);
     title->setTitle(QStringLiteral("发表图片"));

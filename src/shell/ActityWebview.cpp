@@ -2,6 +2,7 @@
 
 #include "platform/core/WebAddress.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/FilledView.h"
@@ -41,6 +42,7 @@ void ActityWebview::viewDidLoad()
     m_back->setImage(Images::named(imgStr.isEmpty() ? QStringLiteral("icon_a15") : imgStr));
     m_back->setGeometry(0, Screen::StatusBarHeight, 44, 44);
     connect(m_back, &Button::clicked, this, &ActityWebview::back);
+    DesktopInput::markBack(m_back);
     m_title = new Label(root);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(Fonts::system(17));

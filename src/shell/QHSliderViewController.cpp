@@ -1,6 +1,7 @@
 #include "shell/QHSliderViewController.h"
 
 #include "platform/ui/Animator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -74,6 +75,13 @@ void QHSliderViewController::viewDidLoad()
     view()->setAutoFillBackground(false);
     initSubviews();
     initChildControllers(m_leftVC, m_rightVC);
+    // Escape (and the mouse's back button) closes a side bar that shows; else the screen's own.
+    DesktopInput::setBack(view(), [this] {
+        if (!m_showingLeft && !m_showingRight)
+            return false;
+        closeSideBar();
+        return true;
+    });
     if (m_mainVC)
         showContentControllerWithModel(ClassRegistry::classNameOf(m_mainVC));
 

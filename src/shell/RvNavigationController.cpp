@@ -195,10 +195,23 @@ ViewController *RvNavigationController::gesturePopViewControllerAnimated(bool an
     return popped;
 }
 
+bool RvNavigationController::onPage(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const WebView *>(w))
+            return true;
+    return false;
+}
+
 bool RvNavigationController::gestureRecognizerShouldBegin(GestureRecognizer *recognizer)
 {
     // With the container alone there is nothing to go back to, and the drag is the menu's.
     if (viewControllers().size() <= 1)
+        return false;
+    // A desktop's mouse pressed on a page's text selects it: the swipe back is a finger's, or a
+    // drag from the left edge.
+    if (recognizer->byMouse() && onPage(recognizer->pressedOn())
+        && recognizer->startLocationIn(view()).x() > MouseEdgeWidth)
         return false;
     AppDelegate *delegate = AppDelegate::ShareDelegate();
     if (!delegate || delegate->getTouch())

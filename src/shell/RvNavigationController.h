@@ -22,6 +22,10 @@ class RvNavigationController : public NavigationController
 public:
     static constexpr int SlideMs = 300;
     static constexpr int PopDistance = 60;
+    // A mouse pressed on a page starts the swipe back only this near the left edge (points).
+    static constexpr int MouseEdgeWidth = 20;
+    // Whether `w` is (inside) a page view, whose text the mouse selects.
+    static bool onPage(const QWidget *w);
 
     struct ScreenShot
     {

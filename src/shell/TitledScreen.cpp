@@ -1,6 +1,7 @@
 #include "shell/TitledScreen.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ShellPictures.h"
@@ -26,6 +27,7 @@ void TitledScreen::createViews()
         leftBtn()->setTitle(QStringLiteral("返回"));
         leftBtn()->setTitleColor(QColor(231, 0, 18));
         leftBtn()->setTitleFont(Fonts::system(16));
+        DesktopInput::markBack(leftBtn());
         break;
     case LeftButton::None:
         leftBtn()->hide();

@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/BridgeCore.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
@@ -74,6 +75,7 @@ void WebDetailViewController::viewWillAppear(bool)
     back->setTitleColor(Qt::white);
     back->resize(Images::pointSize(backImage));
     connect(back, &Button::clicked, this, &WebDetailViewController::BackHome);
+    DesktopInput::markBack(back);
     navigationItem()->setLeftWidget(back);
     m_back = back;
 

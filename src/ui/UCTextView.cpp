@@ -1,6 +1,7 @@
 #include "ui/UCTextView.h"
 
 #include "platform/ui/Animator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -30,6 +31,7 @@ UCTextView::UCTextView(const QRect &frame, QWidget *parent)
     m_cancelButton->setImage(cancel);
     m_cancelButton->setGeometry(5, 5, cancel.width() - 20, cancel.height() - 20);
     connect(m_cancelButton, &Button::clicked, this, &UCTextView::CancelAction);
+    DesktopInput::markBack(m_cancelButton);
 
     const QPixmap ok = UiPictures::named(QStringLiteral("commentqueren"));
     m_okButton = new Button(this);

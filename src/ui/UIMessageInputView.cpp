@@ -3,6 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -67,6 +68,10 @@ UIMessageInputView::UIMessageInputView(const QRectF &frame)
     m_inputTextView->setChangeFilter([this](const QString &replacement) { return shouldChangeText(replacement); });
     connect(m_inputTextView, &QTextEdit::textChanged, this, &UIMessageInputView::textViewDidChange);
     connect(m_inputTextView, &UIPlaceHolderTextView::editingEnded, this, &UIMessageInputView::textViewShouldEndEditing);
+    // While the reader writes, Escape closes the box as a tap beside it does (the text stays);
+    // resting at the bottom it leaves the keys to the screen.
+    DesktopInput::markWhileFocused(this);
+    DesktopInput::setBack(this, [this] { return isAndResignFirstResponder(); });
 }
 
 UIMessageInputView::~UIMessageInputView()

@@ -12,6 +12,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -110,6 +111,7 @@ void InteractionViewController::createViews()
     m_backBtn = new Button(bar);
     m_backBtn->setImage(back);
     m_backBtn->setGeometry(0, 30, 45, std::max(Images::pointSize(back).height(), 24));
+    DesktopInput::markBack(m_backBtn);
     HitArea::extend(m_backBtn);
     auto *title = voteLabel(Title, 17, QColor(231, 0, 18), bar);
     title->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -20,6 +21,9 @@
 #include "viewers/UqCaptionView.h"
 #include "viewers/UqPhotoView.h"
 #include "platform/ui/Label.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <QEvent>
 #include <QJsonArray>
@@ -195,6 +199,38 @@ void UqPhotoPagesController::createViews()
     m_pager->setBounces(true);
     m_pager->setScrollsToTop(false);
     connect(m_pager, &ScrollView::pageChanged, this, &UqPhotoPagesController::pageChanged);
+    // Escape (and the mouse's back button) is the bar's back, hidden with the bars or not.
+    DesktopInput::setBack(root, [this] {
+        didSelectDoneButton();
+        return true;
+    });
+    // The arrows and the wheel turn the pictures, as a swipe does.
+    const auto turn = [this](int by) {
+        const int to = qBound(0, m_pager->currentPage() + by, m_pager->count() - 1);
+        if (to == m_pager->currentPage())
+            return false;
+        m_pager->setCurrentPage(to, true);
+        return true;
+    };
+    DesktopInput::setKeys(root, [turn](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+            return false;
+        turn(key->key() == Qt::Key_Left ? -1 : 1);
+        return true;
+    });
+    // A wheel's notch turns one picture; a touchpad's many small steps add up to a notch first.
+    DesktopInput::setWheel(root, [turn, rolled = 0](QWheelEvent *wheel) mutable {
+        const QPoint delta = wheel->angleDelta();
+        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        if (step == 0)
+            return false;
+        rolled = (rolled > 0) == (step > 0) ? rolled + step : step;
+        if (std::abs(rolled) >= QWheelEvent::DefaultDeltasPerStep) {
+            turn(rolled > 0 ? -1 : 1);
+            rolled = 0;
+        }
+        return true;
+    });
 
     // The double tap is waited for, so that a single tap only toggles when no second one came.
     auto *doubleTap = new TapGestureRecognizer(m_pager);

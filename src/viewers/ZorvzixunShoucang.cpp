@@ -4,6 +4,7 @@
 #include "home/RowCellParts.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/FilledView.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
@@ -191,6 +192,7 @@ void ZorvzixunShoucang::createViews()
     m_backBtn->setTitleColor(Qt::white);
     m_backBtn->resize(back.isNull() ? QSize(24, 24) : Images::pointSize(back));
     connect(m_backBtn, &Button::clicked, this, &ZorvzixunShoucang::Back);
+    DesktopInput::markBack(m_backBtn);
     m_titleBtn = new Button;
     m_titleBtn->resize(80, 35);
     m_titleBtn->setTitle(Title);

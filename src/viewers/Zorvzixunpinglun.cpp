@@ -12,6 +12,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -162,6 +163,7 @@ void Zorvzixunpinglun::createViews()
     m_barBackButton = new Button(root);
     m_barBackButton->setImage(Images::named(QStringLiteral("icon_a15")));
     m_barBackButton->setGeometry(0, BarItemsTop, BarTarget, BarTarget);
+    DesktopInput::markBack(m_barBackButton);
     m_barTitle = new Label(QStringLiteral("评论"), root);
     m_barTitle->setGeometry(BarTarget, BarItemsTop, w - 2 * BarTarget, BarTarget);
     m_barTitle->setAlignment(Qt::AlignCenter);

@@ -136,6 +136,31 @@ TEST_F(SignInScreenTest, SignInAgainstTheServerSendsTheFormAndOverwritesAnEarlie
     EXPECT_EQ(modeOf(DataFolders::documents()), 0700);
 }
 
+// A desktop reader's Return in the password field signs in as the button does; in the name field
+// it signs in nobody, and a second Return while the first is on its way sends nothing more.
+TEST_F(SignInScreenTest, ReturnInThePasswordFieldSignsIn)
+{
+    ZorvDL *screen = present();
+    QWindow *window = screen->view()->window()->windowHandle();
+    window->requestActivate();
+    type(screen, kNumber, kPassword);
+
+    screen->nameField()->setFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(server->requestsTo(QString::fromLatin1(kLogin)).empty());
+
+    screen->passwordField()->setFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Enter);
+    settle();
+    const auto sent = server->requestsTo(QString::fromLatin1(kLogin));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].form.value("username"), kNumber);
+    EXPECT_EQ(sent[0].form.value("password"), kPassword);
+    EXPECT_EQ(Preferences::instance().string(QStringLiteral("UserName")), kNumber);
+}
+
 TEST_F(SignInScreenTest, EmptyFieldsAreRefusedWithoutARequest)
 {
     const struct { const char *name; const char *password; QString problem; } cases[] = {

@@ -345,6 +345,85 @@ TEST_F(VideoPlayerControlsTest, PauseAndPlayReachThePlayer)
     EXPECT_EQ(pictureOf(button->currentImage()), pause);
 }
 
+// Counts the keys that reach a widget (the article under the player, which kept the focus).
+class KeysHeard : public QWidget
+{
+public:
+    explicit KeysHeard(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+    int heard = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        ++heard;
+        event->accept();
+    }
+};
+
+// A desktop's keys while the player shows are the player's alone: Space pauses and plays, the
+// arrows go back and on by 5 s within the video (nowhere while its length is unknown), and the
+// screen under it, which still holds the focus, hears none of them. Escape, or the mouse's back
+// button, is 完成.
+TEST_F(VideoPlayerControlsTest, TheKeysAreThePlayersAlone)
+{
+    auto *article = new KeysHeard(nav->topViewController()->view());
+    article->setGeometry(nav->topViewController()->view()->rect());
+    article->show();
+    article->setFocus();
+    QWindow *keys = window()->windowHandle();
+    QTest::keyClick(keys, Qt::Key_Down);
+    ASSERT_EQ(article->heard, 1) << "the article does not hear the keys it is given";
+
+    for (const bool lengthKnown : {false, true}) {
+        SCOPED_TRACE(lengthKnown ? "length known" : "length unknown");
+        calls = {};
+        QPointer<VideoPlayerViewController> player = present();
+        ScriptedPlayer *p = scripted(player);
+        ASSERT_TRUE(p);
+        p->showPicture();
+        if (lengthKnown)
+            p->lengthIs(60000);
+        p->at(20000);
+        const struct {
+            Qt::Key key;
+            QList<bool> paused;
+            QList<qint64> seeks;
+        } steps[] = {
+            {Qt::Key_Space, {true}, {}},
+            {Qt::Key_Space, {true, false}, {}},
+            {Qt::Key_Right, {true, false}, lengthKnown ? QList<qint64>{25000} : QList<qint64>{}},
+            {Qt::Key_Left, {true, false}, lengthKnown ? QList<qint64>{25000, 20000} : QList<qint64>{}},
+            {Qt::Key_Down, {true, false}, lengthKnown ? QList<qint64>{25000, 20000} : QList<qint64>{}},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+            QTest::keyClick(keys, step.key);
+            EXPECT_EQ(calls.paused, step.paused);
+            EXPECT_EQ(calls.seeks, step.seeks);
+        }
+        if (lengthKnown) {
+            const struct { qint64 at; Qt::Key key; qint64 to; } ends[] = {
+                {3000, Qt::Key_Left, 0}, {57000, Qt::Key_Right, 60000}};
+            for (const auto &end : ends) {
+                p->seekAnswered();
+                p->at(end.at);
+                QTest::keyClick(keys, end.key);
+                EXPECT_EQ(calls.seeks.value(calls.seeks.size() - 1), end.to);
+            }
+        }
+        EXPECT_EQ(article->heard, 1) << "a key went to the article under the player";
+
+        if (lengthKnown)
+            QTest::mouseClick(keys, Qt::BackButton, {}, middleOf(player->view()));
+        else
+            QTest::keyClick(keys, Qt::Key_Escape);
+        flushDeletes();
+        EXPECT_FALSE(player);
+        EXPECT_FALSE(nav->presentedViewController());
+    }
+    EXPECT_EQ(finished, 2);
+}
+
 // A tap on the position bar goes to the place tapped; a drag goes to where the finger leaves it
 // (the times follow the finger meanwhile, the player's own time does not move the knob), never
 // past either end. The wheel turns over the last picture until the player is there.

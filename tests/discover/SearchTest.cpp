@@ -368,6 +368,32 @@ TEST_F(SearchTest, ResultsReachTheRouterAsTheirRowKindAndBoardItemsTheirDetail)
     }
 }
 
+// Search opened from the news list's button takes the reader's typing at once: its field has
+// the focus, and Return searches.
+TEST_F(SearchTest, TheFieldHasTheFocusAsSearchOpens)
+{
+    servePages();
+    launchToMainScreen();
+    auto *home = qobject_cast<HomeViewController *>(
+        qobject_cast<NavigationController *>(tabs()->viewControllers().value(0))->viewControllers().value(0));
+    ASSERT_TRUE(home);
+    Dispatch::drain();
+    NewsVController *list = home->findChild<NewsVController *>();
+    ASSERT_TRUE(list);
+    QWidget *window = delegate->getWindow();
+    Finger(window).tap(list->searchButton()->rect().center(), list->searchButton());
+    clock.advance(400);
+    auto *screen = qobject_cast<SearchTableViewController *>(top());
+    ASSERT_TRUE(screen);
+    for (char c : QByteArrayLiteral("ferry"))
+        if (c)
+            QTest::keyClick(window->windowHandle(), c);
+    EXPECT_EQ(screen->searchBar()->text(), QStringLiteral("ferry"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    Dispatch::drain();
+    EXPECT_EQ(resultIds(screen).value(0), QStringLiteral("ferry-0-1"));
+}
+
 TEST_F(SearchTest, BoardResultOpensItsDetail)
 {
     servePages(QStringLiteral("search"));

@@ -13,6 +13,7 @@
 #include "ArticleInEngine.h"
 #include "support/PageScripts.h"
 
+#include <QClipboard>
 #include <QJsonArray>
 #include <QWebEngineView>
 
@@ -95,10 +96,10 @@ protected:
     {
         QWidget *in = input(&web);
         const QPoint from(in->width() / 2, in->height() * 3 / 4);
-        QTest::mousePress(in, Qt::LeftButton, {}, from, 10);
-        for (int i = 1; i <= 20; ++i)
-            QTest::mouseMove(in, from - QPoint(0, distance * i / 20), 150);
-        QTest::mouseRelease(in, Qt::LeftButton, {}, from - QPoint(0, distance), 150);
+        Finger finger(in);
+        finger.press(from, in);
+        finger.moveBy(QPoint(0, -distance), 20, 150);
+        finger.release();
     }
 };
 
@@ -140,6 +141,42 @@ TEST_F(PageTouchInEngine, ADragScrollsAWebPageScreenByTheDraggedDistance)
     expectDragFollowed(*screen->webV(), QStringLiteral("web-page"));
     // An outside page shows no desktop scroll bar: the page keeps the view's whole width.
     EXPECT_EQ(evaluateNow(*screen->webV(), QStringLiteral("window.innerWidth - document.documentElement.clientWidth")).toInt(), 0);
+}
+
+// A desktop's mouse pressed on an article's text and dragged along it selects the words, as in
+// any desktop program: the article neither scrolls nor closes, and Ctrl+C copies what is selected.
+TEST_F(PageTouchInEngine, AMouseDragOverAnArticlesTextSelectsItAndCopies)
+{
+    auto *screen = openArticle(QStringLiteral("2361001"), QStringLiteral("2361"));
+    ASSERT_TRUE(screen) << "the page engine did not start";
+    WebView &web = *screen->web();
+    QWidget *in = input(&web);
+    // The first paragraph's first line, in the view's points.
+    const QVariantList line = evaluateNow(web, QStringLiteral(
+        "(function(){ var p = document.querySelector('p'); var r = document.createRange();"
+        " r.selectNodeContents(p); var b = r.getClientRects()[0]; return [b.left, b.top, b.right, b.bottom]; })()")).toList();
+    ASSERT_EQ(line.size(), 4);
+    const double zoom = engine(&web)->engineView()->page()->zoomFactor();
+    const QPoint from(int(line[0].toDouble() * zoom) + 3, int((line[1].toDouble() + line[3].toDouble()) / 2 * zoom));
+    const QPoint to(int(line[2].toDouble() * zoom) - 3, from.y());
+    ASSERT_GT(to.x() - from.x(), 60) << "a line too short to drag along";
+
+    Finger mouse(in, Finger::Mouse);
+    mouse.press(from, in);
+    mouse.moveBy(to - from, 10, 30);
+    mouse.release();
+    EXPECT_TRUE(waitForEngine([&] {
+        return evaluateNow(web, QStringLiteral("window.getSelection().toString().length")).toInt() >= 4;
+    })) << "nothing was selected";
+    clock.advance(RvNavigationController::SlideMs);
+    EXPECT_EQ(rootNav()->topViewController(), screen) << "the drag was taken for the swipe back";
+    EXPECT_EQ(scrolled(web), 0.0);
+
+    const QString selected = evaluateNow(web, QStringLiteral("window.getSelection().toString()")).toString();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(in->window()->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(waitForEngine([&] { return QGuiApplication::clipboard()->text() == selected; }))
+        << "copied: " << QGuiApplication::clipboard()->text().toStdString() << "\nselected: " << selected.toStdString();
 }
 
 // The sanitiser leaves the cover link in the flow: the page's like and comment links and the

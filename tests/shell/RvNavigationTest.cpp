@@ -2,6 +2,7 @@
 #include "ShellTestSupport.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/WebView.h"
 #include "support/AppTest.h"
 
 namespace {
@@ -112,6 +113,45 @@ TEST_P(RvSwipe, BeyondSixtyPointsPopsElseSlidesBack)
 
 INSTANTIATE_TEST_SUITE_P(Table, RvSwipe, ::testing::Values(Swipe{61, true}, Swipe{60, false}),
                          [](const auto &info) { return "By" + std::to_string(info.param.distance); });
+
+// A desktop's mouse pressed on a page and dragged selects the page's text: the swipe back is a
+// finger's, or the mouse's from the screen's left edge. Off the page the mouse swipes as a finger.
+TEST_F(RvNavigationTest, AMouseDragOnAPageSelectsItsTextUnlessItStartsAtTheEdge)
+{
+    const struct {
+        const char *name;
+        Finger::Kind kind;
+        int fromX;
+        bool onPage;
+        bool pops;
+    } cases[] = {
+        {"mouse on the page", Finger::Mouse, 100, true, false},
+        {"mouse on the page just past the edge", Finger::Mouse, RvNavigationController::MouseEdgeWidth + 1, true, false},
+        {"mouse from the edge", Finger::Mouse, RvNavigationController::MouseEdgeWidth - 10, true, true},
+        {"finger on the page", Finger::Touch, 100, true, true},
+        {"mouse off any page", Finger::Mouse, 100, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        push(Qt::yellow);
+        ColourScreen *top = push(Qt::cyan);
+        if (c.onPage) {
+            WebView *page = WebView::create(top->view());
+            page->setGeometry(top->view()->rect());
+            page->show();
+        }
+        const int before = int(nav->viewControllers().size());
+        Finger hand(delegate->getWindow(), c.kind);
+        hand.press(QPoint(c.fromX, 400));
+        hand.moveTo(QPoint(c.fromX + 10, 400));
+        hand.moveTo(QPoint(c.fromX + 150, 400));
+        hand.release();
+        clock.advance(RvNavigationController::SlideMs);
+        EXPECT_EQ(int(nav->viewControllers().size()), c.pops ? before - 1 : before);
+        nav->popToRootViewControllerAnimated(false);
+        flushDeletes();
+    }
+}
 
 TEST_F(RvNavigationTest, DragStaysWithinTheScreenAndTheMaskFollowsIt)
 {

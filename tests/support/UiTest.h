@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QStyleHints>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -83,26 +85,41 @@ protected:
 };
 
 // A finger on a window: presses, drags and releases go through the window system as real input,
-// so Qt's own routing (implicit grab, propagation) applies.
+// so Qt's own routing (implicit grab, propagation) applies. A finger's strokes come as mouse events
+// marked as made by something other than a mouse (the page engine still takes them, which it does
+// not take from the system's own touch-made ones); `Finger::Mouse` is a desktop's mouse instead,
+// whose drag on a page selects its text.
 class Finger
 {
 public:
-    explicit Finger(QWidget *window) : m_window(window->window()->windowHandle()), m_top(window->window()) {}
+    enum Kind { Touch, Mouse };
+    explicit Finger(QWidget *window, Kind kind = Touch)
+        : m_window(window->window()->windowHandle()), m_top(window->window()), m_kind(kind)
+    {
+    }
     // Positions are in `in`'s coordinates (the window when null).
-    void press(QPoint p, const QWidget *in = nullptr) { QTest::mousePress(m_window, Qt::LeftButton, {}, map(p, in)); m_at = map(p, in); }
-    void moveTo(QPoint p, const QWidget *in = nullptr) { m_at = map(p, in); QTest::mouseMove(m_window, m_at); }
+    void press(QPoint p, const QWidget *in = nullptr)
+    {
+        m_at = map(p, in);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, -1);
+    }
+    void moveTo(QPoint p, const QWidget *in = nullptr)
+    {
+        m_at = map(p, in);
+        send(QEvent::MouseMove, m_down ? Qt::LeftButton : Qt::NoButton, Qt::NoButton, -1);
+    }
     // `stepMs` apart (the events' own times; nothing waits): a slow drag ends without a flick.
     void moveBy(QPoint d, int steps = 4, int stepMs = -1)
     {
         const QPoint from = m_at;
         for (int i = 1; i <= steps; ++i) {
             m_at = from + d * i / steps;
-            QTest::mouseMove(m_window, m_at, stepMs);
+            send(QEvent::MouseMove, m_down ? Qt::LeftButton : Qt::NoButton, Qt::NoButton, stepMs);
         }
     }
     // Holds still for `ms` (the next event's time), as a long press does.
-    void hold(int ms) { QTest::mouseMove(m_window, m_at, ms); }
-    void release() { QTest::mouseRelease(m_window, Qt::LeftButton, {}, m_at); }
+    void hold(int ms) { send(QEvent::MouseMove, m_down ? Qt::LeftButton : Qt::NoButton, Qt::NoButton, ms); }
+    void release() { send(QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton, -1); }
     void tap(QPoint p, const QWidget *in = nullptr) { press(p, in); release(); }
     void drag(QPoint from, QPoint by, const QWidget *in = nullptr)
     {
@@ -113,9 +130,42 @@ public:
 
 private:
     QPoint map(QPoint p, const QWidget *in) const { return in ? in->mapTo(m_top, p) : p; }
+    // Through the window system, as QTest's mouse does, each event `delayMs` (at least 1) after
+    // the last by its own time; a finger's marked as not a mouse's.
+    void send(QEvent::Type type, Qt::MouseButtons buttons, Qt::MouseButton button, int delayMs)
+    {
+        // One time line with QTest's own mouse, which other helpers still use.
+        ulong timestamp = ulong(QTest::lastMouseTimestamp) + ulong(std::max(1, delayMs));
+        // A press comes a double click's time after the last event, so that two presses are
+        // never taken for a double click (and the press itself is not held longer than asked).
+        if (type == QEvent::MouseButtonPress)
+            timestamp += ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        const QPointF global = m_window->mapToGlobal(QPointF(m_at));
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            m_window, timestamp, QPointF(m_at), global, buttons, button, type, Qt::NoModifier,
+            m_kind == Touch ? Qt::MouseEventSynthesizedByApplication : Qt::MouseEventNotSynthesized);
+        QTest::lastMouseTimestamp = int(timestamp);
+        QCoreApplication::processEvents();
+        m_down = buttons & Qt::LeftButton;
+    }
+
     QWindow *m_window;
     QWidget *m_top;
+    Kind m_kind;
     QPoint m_at;
+    bool m_down = false;
 };
+
+// A turn of a mouse wheel (or a touchpad's stroke) over `at` of `window`, through the window
+// system; 120 is one notch.
+inline void wheelAt(QWidget *window, QPoint at, QPoint angleDelta)
+{
+    QWindow *handle = window->window()->windowHandle();
+    const QPoint in = window->mapTo(window->window(), at);
+    QWindowSystemInterface::handleWheelEvent(
+        handle, QPointF(in), handle->mapToGlobal(QPointF(in)), QPoint(), angleDelta);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QCoreApplication::processEvents();
+}
 
 // Readable QString values in test failures.

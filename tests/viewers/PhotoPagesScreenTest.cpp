@@ -163,6 +163,41 @@ TEST_F(PhotoPagesScreenTest, SwipesFromTheFirstPictureToTheLast)
     EXPECT_TRUE(viewer->photoViewAt(2)->hasPicture());
 }
 
+// On a desktop the arrow keys and the wheel turn the pictures as a swipe does, never past either
+// end; a touchpad's small steps turn one picture once they add up to a wheel's notch.
+TEST_F(PhotoPagesScreenTest, ArrowKeysAndTheWheelTurnThePictures)
+{
+    UqPhotoPagesController *viewer = open(new UqPhotoPagesController(threePictures()));
+    QWindow *window = viewer->view()->window()->windowHandle();
+    const QPoint middle = viewer->view()->rect().center();
+    const struct {
+        const char *label;
+        std::function<void()> act;
+        const char *shown;
+    } steps[] = {
+        {"→", [&] { QTest::keyClick(window, Qt::Key_Right); }, "2/3"},
+        {"→", [&] { QTest::keyClick(window, Qt::Key_Right); }, "3/3"},
+        {"→ at the last", [&] { QTest::keyClick(window, Qt::Key_Right); }, "3/3"},
+        {"←", [&] { QTest::keyClick(window, Qt::Key_Left); }, "2/3"},
+        {"wheel up a notch", [&] { wheelAt(viewer->view(), middle, QPoint(0, 120)); }, "1/3"},
+        {"wheel up at the first", [&] { wheelAt(viewer->view(), middle, QPoint(0, 120)); }, "1/3"},
+        {"wheel down a notch", [&] { wheelAt(viewer->view(), middle, QPoint(0, -120)); }, "2/3"},
+        {"a touchpad's two small steps", [&] {
+             wheelAt(viewer->view(), middle, QPoint(0, -40));
+             wheelAt(viewer->view(), middle, QPoint(0, -40));
+         }, "2/3"},
+        {"and a third", [&] { wheelAt(viewer->view(), middle, QPoint(0, -40)); }, "3/3"},
+        {"sideways to the left", [&] { wheelAt(viewer->view(), middle, QPoint(120, 0)); }, "2/3"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.label);
+        step.act();
+        clock.advance(ScrollView::SettleMs);
+        settle();
+        EXPECT_EQ(shownNumber(viewer), QString::fromUtf8(step.shown));
+    }
+}
+
 TEST_F(PhotoPagesScreenTest, APictureThatDoesNotComeKeepsThePlaceholder)
 {
     UqPhotoPagesController *viewer = open(new UqPhotoPagesController(

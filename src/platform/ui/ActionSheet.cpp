@@ -1,4 +1,5 @@
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/DesktopInput.h"
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
@@ -61,6 +62,8 @@ void ActionSheet::showIn(QWidget *host)
         b->setBackgroundColor(Qt::white);
         b->setGeometry(0, y, w, RowHeight);
         connect(b, &Button::clicked, this, [this, i] { dismissWithClickedButtonIndex(i); });
+        if (i == m_cancelIndex)
+            DesktopInput::markBack(b);
         y += RowHeight + 1;
     }
     m_panel->setGeometry(0, height(), w, y - 1);

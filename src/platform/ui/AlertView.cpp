@@ -1,4 +1,5 @@
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DesktopInput.h"
 
 #include "platform/core/ShownText.h"
 #include "platform/ui/AppWindow.h"
@@ -85,6 +86,9 @@ void AlertView::build()
         b->setTitleColor(QColor(0, 122, 255));
         b->setTitleFont(i == 0 && m_hasCancel && m_buttonTitles.size() > 1 ? Fonts::system(17) : Fonts::boldSystem(17));
         connect(b, &Button::clicked, this, [this, i] { dismissWithClickedButtonIndex(i); });
+        // Escape is its cancel, or the one button of an alert that only tells.
+        if ((m_hasCancel && i == 0) || m_buttonTitles.size() == 1)
+            DesktopInput::markBack(b);
         m_buttons << b;
     }
     auto *titleLabel = new Label(m_title, box);

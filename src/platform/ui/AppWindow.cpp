@@ -1,5 +1,6 @@
 #include "platform/ui/AppWindow.h"
 
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Keyboard.h"
@@ -29,6 +30,8 @@ AppWindow::AppWindow()
     qApp->installEventFilter(this);
     // Toasts and the status-bar strip sit on this window.
     KeyWindow::setKeyWindow(this);
+    // A desktop reader's keys and mouse buttons reach only the surface on top.
+    DesktopInput::install();
 }
 
 AppWindow::~AppWindow()

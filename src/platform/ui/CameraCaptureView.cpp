@@ -1,4 +1,5 @@
 #include "platform/ui/CameraCaptureView.h"
+#include "platform/ui/DesktopInput.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -41,6 +42,7 @@ CameraCaptureView::CameraCaptureView(MediaPicker::PictureDone done)
     m_cancel->setTitleColor(Qt::white);
 
     connect(m_cancel, &Button::clicked, this, [this] { answer(QImage()); });
+    DesktopInput::markBack(m_cancel);
     connect(m_shutter, &Button::clicked, this, [this] {
         m_shutter->setEnabled(false);
         m_capture->capture();

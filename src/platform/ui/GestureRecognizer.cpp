@@ -77,6 +77,9 @@ protected:
         if (me->button() != Qt::LeftButton)
             return false;
         const QPointF gp = me->globalPosition();
+        // A desktop's mouse, not a finger (nor a touch Qt turned into mouse events).
+        m_byMouse = me->source() == Qt::MouseEventNotSynthesized && me->pointingDevice()
+                    && me->pointingDevice()->type() == QInputDevice::DeviceType::Mouse;
         // A press in a control's place is a press on that control, as a tap on it would be.
         if (QWidget *control = HitArea::takerOf(static_cast<QWidget *>(obj), gp.toPoint()))
             begin(control, gp, qint64(me->timestamp()));
@@ -86,6 +89,7 @@ protected:
     }
 
 private:
+    bool m_byMouse = false;
     struct Key {
         QEvent::Type type = QEvent::None;
         quint64 time = 0;
@@ -109,8 +113,10 @@ private:
                 if (r->isEnabled())
                     m_active.push_back(r);
         }
-        for (auto &r : m_active)
+        for (auto &r : m_active) {
+            r->m_byMouse = m_byMouse;
             r->pressed(target, gp, ms);
+        }
     }
 
     // A move or a release of the touch under way; answers whether the recognizers took it.

@@ -30,6 +30,9 @@ public:
     // The latest touch point in `widget`'s coordinates (the recognizer's widget by default).
     QPointF locationIn(const QWidget *widget = nullptr) const;
     QPointF startLocationIn(const QWidget *widget = nullptr) const;
+    // The stroke is a desktop mouse's (not a finger's); what it pressed on.
+    bool byMouse() const { return m_byMouse; }
+    const QWidget *pressedOn() const { return m_target; }
     // How long the finger has been down, up to its latest move or release (the events' own times).
     qint64 heldMs() const { return m_lastMs - m_startMs; }
     // Asked when the recognizer is about to begin; false makes it fail instead.
@@ -56,6 +59,7 @@ protected:
     qint64 m_startMs = 0;
     qint64 m_lastMs = 0;
     QPointer<const QWidget> m_target;
+    bool m_byMouse = false;
 
 private:
     QWidget *m_view;

@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/ui/DesktopInput.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -23,6 +25,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_back->setTitleFont(Fonts::system(16));
     m_back->hide();
     connect(m_back, &Button::clicked, this, &NavigationBar::backRequested);
+    DesktopInput::markBack(m_back);
     HitArea::extend(m_back);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/PhotoBrowser.h"
+#include "platform/ui/DesktopInput.h"
 
 #include "platform/core/Scheduler.h"
 #include "platform/ui/Animator.h"
@@ -35,6 +36,18 @@ PhotoBrowser::PhotoBrowser(QList<Entry> entries, int startIndex)
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus); // Escape and the arrow keys
     OverlayFocus::keep(this);
+    // Escape and the mouse's back button close it, as a tap does; the arrows turn its pictures
+    // wherever the focus stands.
+    DesktopInput::setBack(this, [this] {
+        dismiss();
+        return true;
+    });
+    DesktopInput::setKeys(this, [this](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right)
+            return false;
+        m_pager->setCurrentPage(currentIndex() + (event->key() == Qt::Key_Left ? -1 : 1), true);
+        return true;
+    });
     m_pager->setBackgroundColor(Qt::transparent);
     m_pager->setAutoFillBackground(false);
     for (const Entry &e : std::as_const(m_entries)) {
@@ -216,19 +229,6 @@ void PhotoBrowser::resizeEvent(QResizeEvent *)
 {
     m_pager->setGeometry(rect());
     m_counter->setGeometry(0, height() - 40, width(), 20);
-}
-
-void PhotoBrowser::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-        m_pager->setCurrentPage(currentIndex() + (event->key() == Qt::Key_Left ? -1 : 1), true);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void PhotoBrowser::paintEvent(QPaintEvent *)

@@ -1,4 +1,5 @@
 #include "platform/ui/PhotoLibraryPicker.h"
+#include "platform/ui/DesktopInput.h"
 
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
@@ -89,6 +90,7 @@ PhotoLibraryPicker::PhotoLibraryPicker(QList<PhotoAsset> photos, int maxCount, M
     cancelButton->setTitleColor(QColor(0, 122, 255));
     cancelButton->resize(60, 44);
     connect(cancelButton, &Button::clicked, this, &PhotoLibraryPicker::cancel);
+    DesktopInput::markBack(cancelButton);
     m_done = new Button;
     m_done->setTitleColor(QColor(0, 122, 255));
     m_done->setTitleColor(QColor(170, 170, 170), Button::Disabled);

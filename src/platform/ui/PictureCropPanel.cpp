@@ -1,4 +1,5 @@
 #include "platform/ui/PictureCropPanel.h"
+#include "platform/ui/DesktopInput.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -33,6 +34,7 @@ PictureCropPanel::PictureCropPanel(const QImage &picture, Done done)
     m_cancel = cropBarButton(this, QStringLiteral("取消"));
     m_choose = cropBarButton(this, QStringLiteral("选取"));
     connect(m_cancel, &Button::clicked, this, [this] { finish(QImage()); });
+    DesktopInput::markBack(m_cancel);
     connect(m_choose, &Button::clicked, this, [this] { finish(croppedPicture()); });
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/ShareSheet.h"
+#include "platform/ui/DesktopInput.h"
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
@@ -156,6 +157,7 @@ void ShareSheet::build()
     cancelButton->setBackgroundColor(Qt::white);
     cancelButton->setGeometry(0, cancelY, w, CancelHeight);
     connect(cancelButton, &Button::clicked, this, &ShareSheet::cancel);
+    DesktopInput::markBack(cancelButton);
     m_panel->setGeometry(0, height(), w, cancelY + CancelHeight);
 }
 

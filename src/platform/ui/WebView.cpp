@@ -52,8 +52,9 @@ WebView::WebView(QWidget *parent) : QWidget(parent)
 {
     m_touch = new PageTouch(this, [this] { m_unspentTapAtMs = Scheduler::current().nowMs(); });
     m_touch->setDirection(PanGestureRecognizer::Direction::Vertical);
-    // After a long press the finger selects text instead.
-    m_touch->setShouldBegin([](GestureRecognizer *r) { return r->heldMs() < LongPressMs; });
+    // After a long press the finger selects text instead; a desktop's mouse selects at once (its
+    // wheel scrolls the page).
+    m_touch->setShouldBegin([](GestureRecognizer *r) { return !r->byMouse() && r->heldMs() < LongPressMs; });
     connect(m_touch, &GestureRecognizer::stateChanged, this, &WebView::followDrag);
 }
 

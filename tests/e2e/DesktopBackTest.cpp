@@ -1,0 +1,217 @@
+// A desktop reader's Escape and the mouse's back button: on every screen of the walk they do what
+// the screen's own back, cancel or 完成 does, and on the main screen, where there is nothing to go
+// back to, nothing at all. Over a screen the alert, the sheet, the comment bar and the side menu
+// take them first.
+#include "e2e/EveryScreenWalk.h"
+
+#include "detail/ArticleCommentBar.h"
+#include "detail/GeneralNewsDetailsController.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/HitArea.h"
+#include "shell/QHSliderViewController.h"
+#include "ui/UIMessageInputView.h"
+#include "ui/UIPlaceHolderTextView.h"
+
+namespace {
+
+// What stands in the window: the surfaces over one another, the stacks of the root and of
+// whatever is presented, and whether the side menu is open; and how deep the reader is in it,
+// which going back lessens.
+struct Standing
+{
+    QString what;
+    int depth = 0;
+};
+
+Standing standing(AppWindow *window, RvNavigationController *root, QHSliderViewController *slider)
+{
+    Standing s;
+    QStringList parts;
+    const auto add = [&](const QObject *o) {
+        const QString kind = QString::fromLatin1(o->metaObject()->className());
+        parts << (o->objectName().isEmpty() ? kind : kind + u'#' + o->objectName());
+        ++s.depth;
+    };
+    for (QObject *child : window->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow() && w->isVisible())
+            add(w);
+    const auto stack = [&](ViewController *c) {
+        for (; c; c = c->presentedViewController()) {
+            parts << QStringLiteral("|");
+            add(c);
+            if (auto *nav = qobject_cast<NavigationController *>(c))
+                for (ViewController *in : nav->viewControllers())
+                    add(in);
+        }
+    };
+    stack(root);
+    stack(slider->presentedViewController());
+    if (slider->showingLeft() || slider->showingRight()) {
+        parts << QStringLiteral("menu open");
+        ++s.depth;
+    }
+    s.what = parts.join(u' ');
+    return s;
+}
+
+class EveryScreenEscape : public EveryScreenWalk
+{
+protected:
+    void check(const QString &name, QWidget *) override
+    {
+        AppWindow *window = delegate->getWindow();
+        const auto now = [&] { return standing(window, rootNav(), slider()); };
+        const auto settled = [&] {
+            settleAll();
+            clock.advance(ViewController::PresentMs + NavigationController::SlideMs);
+            flushDeletes();
+        };
+        const Standing before = now();
+        // The two ways take turns from one stop to the next.
+        const bool byMouse = (++m_stops % 2) == 0;
+        if (byMouse)
+            QTest::mouseClick(window->windowHandle(), Qt::BackButton, {}, window->rect().center());
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        settled();
+        const Standing after = now();
+        SCOPED_TRACE(testing::Message() << (byMouse ? "the mouse's back button" : "Escape") << " on " << name.toStdString()
+                                        << "\nbefore: " << before.what.toStdString() << "\nafter:  " << after.what.toStdString());
+        if (after.what != before.what) {
+            // A back that asks first ("放弃编辑？") shows its alert; the next Escape is the alert's
+            // cancel, and the reader stays where they were.
+            const bool asks = after.depth > before.depth && window->findChild<AlertView *>() != nullptr;
+            if (asks) {
+                QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+                settled();
+                EXPECT_EQ(now().what, before.what) << "the alert's cancel did not leave the reader where they were";
+                return;
+            }
+            EXPECT_LT(after.depth, before.depth) << "it went somewhere, not back";
+            return;
+        }
+        // It stayed: then neither does the control in the back button's place, if there is one,
+        // go back (on the main screen that place opens the menu).
+        QWidget *control = HitArea::reached(window, BackPlace);
+        if (!control)
+            return;
+        const std::string kind = control->metaObject()->className(); // the tap may take it away
+        Finger(window).tap(BackPlace);
+        settled();
+        const Standing tapped = now();
+        EXPECT_FALSE(tapped.depth < before.depth)
+            << "the control in the back button's place (" << kind
+            << ") goes back, and this did not\ntapped: " << tapped.what.toStdString();
+    }
+
+    // Where a bar's back button stands, at the top left.
+    static constexpr QPoint BackPlace{20, 42};
+    int m_stops = 0;
+};
+
+TEST_P(EveryScreenEscape, RegisteredScreens)
+{
+    walkRegisteredScreens();
+}
+
+TEST_P(EveryScreenEscape, MainTabsSideMenuAndPushedScreens)
+{
+    walkMainTabsSideMenuAndPushedScreens();
+}
+
+TEST_P(EveryScreenEscape, ScreensInLaterStates)
+{
+    walkScreensInLaterStates();
+}
+
+// Over an article, the alert, the sheet and the comment box take Escape and the back button
+// first: the alert's and the sheet's cancel (an alert that only tells: its one button), the
+// comment box closed as a tap beside it closes it, its text kept for the next opening; the
+// article stays. Then the article's own back.
+class OverlaysTakeEscapeFirst : public AccountTest
+{
+};
+
+TEST_F(OverlaysTakeEscapeFirst, AlertSheetAndCommentBoxThenTheArticle)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+    launchToMainScreen();
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    auto *article = pushRegistered<GeneralNewsDetailsController>(QStringLiteral("GeneralNewsDetailsController"),
+                                                                 {{"newsid", "2361002"}, {"classid", "2361"}});
+    ASSERT_TRUE(article);
+    const QString draft = QStringLiteral("第一行\n第二行\n第三行");
+    int answered = -2;
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        std::function<void()> judge;
+    } rows[] = {
+        {"an alert with a cancel", [&] {
+             auto *alert = new AlertView(QStringLiteral("提示"), QStringLiteral("放弃编辑？"), QStringLiteral("否"), {QStringLiteral("是")});
+             QObject::connect(alert, &AlertView::clicked, [&](int i) { answered = i; });
+             alert->show(article->view());
+         }, [&] { EXPECT_EQ(answered, 0); }},
+        {"an alert that only tells", [&] {
+             auto *alert = new AlertView(QStringLiteral("提示"), QStringLiteral("已保存"), QStringLiteral("知道了"), {});
+             QObject::connect(alert, &AlertView::clicked, [&](int i) { answered = i; });
+             alert->show(article->view());
+         }, [&] { EXPECT_EQ(answered, 0); }},
+        {"a sheet", [&] {
+             auto *sheet = new ActionSheet(QString(), QStringLiteral("取消"), QString(), {QStringLiteral("保存图片"), QStringLiteral("分享")});
+             QObject::connect(sheet, &ActionSheet::clicked, [&](int i) { answered = i; });
+             sheet->showIn(article->view());
+         }, [&] { EXPECT_EQ(answered, 2); }},
+        {"the comment box, written in", [&] {
+             article->addCommentAction();
+             UIMessageInputView *bar = article->commentBar()->bar();
+             bar->getInputTextView()->setText(draft);
+             bar->notAndBecomeFirstResponder();
+             ASSERT_TRUE(bar->isCustomFirstResponder());
+         }, [&] {
+             EXPECT_FALSE(article->commentBar()->isOpen());
+             article->addCommentAction();
+             EXPECT_EQ(article->commentBar()->bar()->getInputTextView()->toPlainText(), draft);
+             article->commentBar()->close();
+         }},
+        {"the comment box, resting", [&] {
+             article->addCommentAction();
+             article->commentBar()->bar()->isAndResignFirstResponder();
+         }, [&] { EXPECT_FALSE(article->commentBar()->isOpen()); }},
+    };
+    for (const bool byMouse : {false, true}) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << (byMouse ? ", the mouse's back button" : ", Escape"));
+            answered = -2;
+            row.open();
+            clock.advance(ActionSheet::SlideMs + UIMessageInputView::MoveMs);
+            if (byMouse)
+                QTest::mouseClick(window->windowHandle(), Qt::BackButton, {}, QPoint(200, 300));
+            else
+                QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+            clock.advance(ActionSheet::SlideMs + UIMessageInputView::MoveMs);
+            flushDeletes();
+            row.judge();
+            clock.advance(ActionSheet::SlideMs + UIMessageInputView::MoveMs);
+            flushDeletes();
+            EXPECT_EQ(rootNav()->topViewController(), article);
+            EXPECT_FALSE(window->findChild<AlertView *>());
+            EXPECT_FALSE(window->findChild<ActionSheet *>());
+        }
+    }
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    clock.advance(NavigationController::SlideMs);
+    flushDeletes();
+    EXPECT_NE(rootNav()->topViewController(), article);
+}
+
+// One phone's size: what is judged does not depend on it.
+INSTANTIATE_TEST_SUITE_P(Windows, EveryScreenEscape,
+                         ::testing::Values(WindowSize{Screen::Large.width(), Screen::Large.height()}),
+                         everyScreenWalkSizeName);
+
+}
