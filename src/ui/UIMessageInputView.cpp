@@ -16,9 +16,15 @@
 #include "ui/ViewCommon.h"
 #include "utils/FileExistUtil.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
 
 #include <cmath>
 #include <utility>
@@ -318,8 +324,12 @@ void UIMessageInputView::textViewDidChange()
         measured = qMin<qreal>(std::ceil(m_measure(text, m_inputTextView->font(), m_inputTextView->width() - MeasureInset)),
                                MaxTextHeight);
     const double height = qMax<double>(measured + TextPadding, BarHeight);
-    if (height == m_viewHeightOld)
+    if (height == m_viewHeightOld) {
+        // At its full height the field scrolls: written on at its end, its lines stay whole.
+        if (measured >= MaxTextHeight && m_inputTextView->textCursor().atEnd())
+            scrollFieldToEnd();
         return;
+    }
     const double grown = height - m_viewHeightOld;
     m_viewHeightOld = height;
     setFrame(m_frame.adjusted(0, -grown, 0, 0));
@@ -332,8 +342,43 @@ void UIMessageInputView::textViewDidChange()
 
 void UIMessageInputView::scrollFieldToEnd()
 {
+    Animator::animate(ScrollView::SettleMs, m_inputTextView->verticalScrollBar(), "value", wholeLinesEnd());
+}
+
+int UIMessageInputView::wholeLinesEnd()
+{
+    // The end of a text taller than the field seldom falls on a line's top: scrolled there, the
+    // top line would show cut in half. The end goes on to the next line's top instead, blank room
+    // below the last line making up the difference, so that every line in sight shows whole.
+    // The room is a format of the text, whose change is no change of what the reader wrote.
+    const QSignalBlocker quiet(m_inputTextView);
+    QTextDocument *doc = m_inputTextView->document();
+    QTextFrame *root = doc->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    if (format.bottomMargin() != doc->documentMargin()) {
+        format.setBottomMargin(doc->documentMargin());
+        root->setFrameFormat(format);
+    }
     QScrollBar *bar = m_inputTextView->verticalScrollBar();
-    Animator::animate(ScrollView::SettleMs, bar, "value", qMax(0, bar->maximum()));
+    const int end = bar->maximum();
+    if (end <= 0)
+        return 0;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const qreal blockTop = layout->blockBoundingRect(block).top();
+        const QTextLayout *lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+            const int top = qCeil(blockTop + lines->lineAt(i).y());
+            if (top < end)
+                continue;
+            if (top > end) {
+                format.setBottomMargin(doc->documentMargin() + (top - end));
+                root->setFrameFormat(format);
+            }
+            return bar->maximum();
+        }
+    }
+    return end;
 }
 
 void UIMessageInputView::paintEvent(QPaintEvent *)

@@ -106,6 +106,8 @@ private:
     void textViewDidChange();
     void textViewShouldEndEditing();
     void scrollFieldToEnd();
+    // Where the field's end is with every line in sight whole (see the .cpp).
+    int wholeLinesEnd();
     qreal restingY() const;
 
     // Frame changes: immediate ones join a movement under way rather than cutting it short.

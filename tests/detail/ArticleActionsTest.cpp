@@ -19,7 +19,16 @@
 #include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 #include "utils/CommonFunc.h"
+#include "support/PhoneSized.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -384,3 +393,67 @@ TEST_F(ArticleActions, ShareSheetAndCopyLink)
     ASSERT_FALSE(AlertView::visibleAlerts().isEmpty());
     EXPECT_EQ(AlertView::visibleAlerts().last()->message(), QStringLiteral("拷贝成功"));
 }
+
+// A paragraph of several lines pasted into the comment box, the box closed and opened again:
+// scrolled to its end, every line in sight shows whole, the first as much as the one written on,
+// and the field lies wholly inside the box, at the small and the large phone's width.
+class CommentBoxOnPhone : public PhoneSized<ArticleActions>
+{
+};
+
+TEST_P(CommentBoxOnPhone, ItsLinesShowWholeWhenItOpensAgain)
+{
+    auto *screen = openNews(News);
+    AppWindow *window = AppWindow::instance();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(screen->commentEntryButton(), Qt::LeftButton);
+    ArticleCommentBar *comments = screen->commentBar();
+    ASSERT_TRUE(comments);
+    UIMessageInputView *bar = comments->bar();
+    UIPlaceHolderTextView *field = bar->getInputTextView();
+    // Every line in sight whole: none crosses the viewport's top or bottom edge.
+    const auto cutLines = [field] {
+        QStringList cut;
+        const int top = field->verticalScrollBar()->value();
+        const int bottom = top + field->viewport()->height();
+        QAbstractTextDocumentLayout *layout = field->document()->documentLayout();
+        for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next()) {
+            const qreal blockTop = layout->blockBoundingRect(block).top();
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                const QTextLine line = block.layout()->lineAt(i);
+                const qreal y0 = blockTop + line.y(), y1 = y0 + line.height();
+                if ((y0 < top - 0.5 && y1 > top + 0.5) || (y0 < bottom - 0.5 && y1 > bottom + 0.5))
+                    cut << block.text().mid(line.textStart(), line.textLength());
+            }
+        }
+        return cut;
+    };
+    const auto judge = [&](const char *when) {
+        SCOPED_TRACE(when);
+        clock.advance(ScrollView::SettleMs + UIMessageInputView::MoveMs + Keyboard::DurationMs);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(cutLines(), QStringList());
+        EXPECT_TRUE(QRect(QPoint(), bar->size()).contains(field->geometry())) << "the field pokes out of the box";
+        const QRect cursor = field->cursorRect();
+        EXPECT_TRUE(field->viewport()->rect().contains(cursor)) << "the line written on is out of sight";
+        window->grab().save(testOutputPath(QStringLiteral("comment-box-lines-%1-%2.png").arg(when).arg(GetParam().width())));
+    };
+    QApplication::clipboard()->setText(QStringLiteral("市民反映：湖滨路的路灯已经坏了一周。\n晚上出行很不方便。\n希望有关部门尽快修复。\n谢谢！"));
+    field->paste();
+    judge("pasted");
+    QTest::mouseClick(comments->dimLayer(), Qt::LeftButton, {}, QPoint(20, 20));
+    clock.advance(UIMessageInputView::MoveMs + Keyboard::DurationMs);
+    EXPECT_FALSE(comments->isOpen());
+    QTest::mouseClick(screen->commentEntryButton(), Qt::LeftButton);
+    judge("reopened");
+    // Typed on at the end, a key at a time.
+    for (const QChar c : QStringLiteral("再补充一句：附近的小区也一样。")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &key);
+    }
+    judge("written-on");
+}
+INSTANTIATE_TEST_SUITE_P(Sizes, CommentBoxOnPhone, ::testing::Values(Screen::Small, Screen::Large),
+                         [](const auto &info) { return "W" + std::to_string(info.param.width()); });

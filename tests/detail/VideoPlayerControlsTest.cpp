@@ -641,7 +641,10 @@ protected:
 TEST_P(VideoPlayerScreenshots, PlayingPausedAndAfterGoingToAPlace)
 {
     VideoPlayerViewController *player = presentAddress(QUrl(server->baseUrl() + QLatin1String(kClip)));
-    ASSERT_TRUE(waitAsTimePasses([&] { return (player->player() && player->player()->picturesShown() >= 3) || player->playbackEnded(); },
+    // The whole clip is here before the seek, so that the wheel after it can only be the seek's:
+    // a copy still coming would rightly turn it as the process awaits the bytes ahead.
+    ASSERT_TRUE(waitAsTimePasses([&] { return (player->player() && player->player()->picturesShown() >= 3 && player->player()->allCame())
+                                              || player->playbackEnded(); },
                                  ProcessWatch::PatienceMs));
     ASSERT_FALSE(player->playbackEnded()) << player->message().toStdString();
     MoviePlayer *movie = player->player();

@@ -324,6 +324,47 @@ TEST_P(HomeOnPhone, APulledListComesBackToRestWhateverHappensWhileItIsHeld)
     }
 }
 
+// The first column's banner turns under a drag (touch or mouse) either way, around its ends: to the
+// right on its first picture it shows the last, to the left on the last the first; the column
+// stays and no menu opens.
+TEST_P(HomeOnPhone, TheBannerTurnsEitherWayAroundItsEnds)
+{
+    startHome();
+    auto *first = qobject_cast<NewsVController *>(home()->controllerArray().value(0));
+    ASSERT_TRUE(first && first->mbanner());
+    CycleScrollView *banner = first->mbanner();
+    banner->pauseTimer();
+    clock.advance(HomeViewController::HintMs); // the first-run hint lies over the banner till then
+    ASSERT_FALSE(home()->hintOverlay());
+    const int pages = banner->totalPageCount();
+    ASSERT_GT(pages, 2);
+    ASSERT_EQ(banner->currentPageIndex(), 0);
+    const int w = banner->width();
+    const struct {
+        const char *name;
+        int by;
+        int shown;
+    } drags[] = {
+        {"right on the first picture", w / 2, pages - 1},
+        {"left on the last picture", -w / 2, 0},
+        {"left", -w / 2, 1},
+        {"right", w / 2, 0},
+    };
+    for (const Finger::Kind kind : {Finger::Touch, Finger::Mouse})
+    for (const auto &d : drags) {
+        SCOPED_TRACE(std::string(d.name) + (kind == Finger::Mouse ? " with the mouse" : " by touch"));
+        Finger finger(window(), kind);
+        finger.press(QPoint(d.by > 0 ? w / 4 : w * 3 / 4, banner->height() / 2), banner);
+        finger.moveBy(QPoint(d.by, 0), 10, 30);
+        finger.release();
+        pause(ScrollView::SettleMs + 100);
+        banner->pauseTimer();
+        EXPECT_EQ(banner->currentPageIndex(), d.shown);
+        EXPECT_EQ(home()->segmentTable()->lastIndex(), 0) << "the drag turned the column";
+        EXPECT_FALSE(slider()->showingLeft()) << "the drag opened the menu";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, HomeOnPhone, ::testing::Values(Screen::Small, Screen::Large),
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return QStringLiteral("W%1").arg(info.param.width()).toStdString();

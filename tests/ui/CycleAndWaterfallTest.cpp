@@ -1,3 +1,4 @@
+#include "platform/ui/AppWindow.h"
 #include "platform/ui/ScrollView.h"
 #include "support/UiTest.h"
 #include "ui/CycleScrollView.h"
@@ -113,6 +114,44 @@ TEST_F(CycleScrollViewTest, ATapOnTheCurrentViewReportsItsIndex)
     c->TapActionBlock = [&](int index) { tapped << index; };
     Finger(w).tap(QPoint(100, 50), c);
     EXPECT_EQ(tapped, QList<int>{0});
+    host.setParent(nullptr);
+}
+
+// A finger's drag turns the banner either way, endlessly: to the right on the first page it
+// goes to the last, to the left on the last to the first; a short drag springs back.
+TEST_F(CycleScrollViewTest, ADragTurnsEitherWayAroundTheEnds)
+{
+    host.resize(200, 100);
+    AppWindow *w = shownWindow();
+    host.setParent(w);
+    host.show();
+    CycleScrollView *c = make(5);
+    c->show();
+    const struct {
+        const char *name;
+        int by;
+        int shown;
+    } drags[] = {
+        {"right on the first page", 150, 4},
+        {"left on the last page", -150, 0},
+        {"left", -150, 1},
+        {"right", 150, 0},
+        {"a little to the right", 30, 0},
+        {"a little to the left", -30, 0},
+        {"right, slowly past the middle", 110, 4},
+    };
+    for (const auto &d : drags) {
+        SCOPED_TRACE(d.name);
+        Finger finger(w);
+        const QPoint from(d.by > 0 ? 30 : 170, 50);
+        finger.press(from, c);
+        finger.moveBy(QPoint(d.by, 0), 10, 40);
+        finger.release();
+        clock.advance(ScrollView::SettleMs + 50);
+        EXPECT_EQ(c->currentPageIndex(), d.shown);
+        EXPECT_EQ(c->scrollView()->contentOffset(), QPoint(200, 0));
+        EXPECT_EQ(labelIn(c, 1), QString::number(d.shown));
+    }
     host.setParent(nullptr);
 }
 

@@ -307,6 +307,7 @@ void MoviePlayer::tellCame(qint64 received, qint64 length, bool complete, bool f
     came.received = qMax<qint64>(0, received);
     came.length = qMax(came.received, length);
     came.state = failed ? VideoWire::Came::Failed : complete ? VideoWire::Came::Complete : VideoWire::Came::Coming;
+    m_allCame = complete && !failed;
     send(came);
 }
 

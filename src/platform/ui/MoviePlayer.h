@@ -97,6 +97,8 @@ public:
     // How far the copy has come: bytes, the length it will have, and whether it is all there or
     // will come no further.
     virtual void tellCame(qint64 received, qint64 length, bool complete, bool failed);
+    // The whole copy has come: the process never awaits bytes again.
+    bool allCame() const { return m_allCame; }
 
     // The reader's controls. Paused, the pictures and the sound stand still and the time stops;
     // played again, they go on from there. A seek goes to `ms` (within the video's length): the
@@ -273,6 +275,7 @@ private:
     qint64 m_position = 0;
     qint64 m_duration = 0;
     bool m_opened = false;
+    bool m_allCame = false;
     bool m_paused = false;
     bool m_seeking = false;
     bool m_awaiting = false;
