@@ -2,6 +2,7 @@
 # Draws the pictures of the comment list and of the comment overlays with ImageMagick. Run from
 # this folder after changing one; the results are committed.
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib/picture_scales.sh"
 font=$(fc-list : file | grep -m1 'NotoSansCJK-Regular' | cut -d: -f1)
 convert -size 37x37 xc:none -stroke white -strokewidth 3 -fill none -draw 'circle 18,18 18,2' \
   -draw 'polyline 10,19 16,25 27,12' commentok.png

@@ -32,8 +32,8 @@ void closeAll();
 void removeDatabaseFiles(const QStringList &fileNames);
 
 // Connection settings shared by every store: the write-ahead log lets readers go on while a
-// writer commits, and commits need not wait for the disk each time (a cache may lose its last
-// writes on power loss, never its consistency). `writer`: the connection may switch the file's
+// writer commits, and every commit waits for the disk, so a committed write (a favourite, a
+// stored tip-off) stays through a power loss. `writer`: the connection may switch the file's
 // journal mode.
 void configure(sqlite3 *db, bool writer);
 }

@@ -102,7 +102,7 @@ void RecommendViewController::createViews()
         // The service's name sits centred under its picture, inside the button: a button clips
         // what it draws, so a title pushed below its frame would not show.
         auto *name = new Label(QString::fromUtf8(t.title), button);
-        name->setGeometry(0, picture.height() + 6, 80, 80 - picture.height() - 6);
+        name->setGeometry(0, Images::pointSize(picture).height() + 6, 80, 80 - Images::pointSize(picture).height() - 6);
         name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         name->setTextColor(Qt::black);
         name->setFont(tag == 0 ? Fonts::system(16) : Fonts::system(14));

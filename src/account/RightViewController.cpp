@@ -177,7 +177,7 @@ void RightViewController::createViews()
     const QPixmap cameraPicture = picture("camera");
     m_camera = new Button(header);
     m_camera->setImage(cameraPicture);
-    m_camera->setGeometry(badgeFrame(avatarFrame, cameraPicture.size()));
+    m_camera->setGeometry(badgeFrame(avatarFrame, Images::pointSize(cameraPicture)));
     HitArea::extend(m_camera);
     m_name = new Button(header);
     // Half the width, centred under the avatar (x 80 on the 320-point screen) at every width.
@@ -249,7 +249,7 @@ void RightViewController::addCameraBadge()
     auto *badge = new Button(m_header);
     ViewTag::set(badge, CameraBadgeTag);
     badge->setImage(badgePicture);
-    badge->setGeometry(badgeFrame(m_avatar->geometry(), badgePicture.size()));
+    badge->setGeometry(badgeFrame(m_avatar->geometry(), Images::pointSize(badgePicture)));
     HitArea::extend(badge);
     connect(badge, &Button::clicked, this, &RightViewController::cameraAction);
     badge->show();
@@ -464,7 +464,7 @@ TableViewCell *RightViewController::cellForRow(TableView *, const IndexPath &ind
         return cell; // the version row has content only with a lookup answer
     const QPixmap icon = picture(row.icon);
     auto *iconView = new ImageView(icon, cell);
-    iconView->setGeometry(QRect(QPoint(40, 18), icon.size()));
+    iconView->setGeometry(QRect(QPoint(40, 18), Images::pointSize(icon)));
     auto *label = new Label(row.title, cell);
     label->setFont(Fonts::system(18));
     // "当前版本为最新版本" is a little wider than its row's label at 18 points: it gets the room

@@ -1,4 +1,5 @@
 #include "affairs/BoardFormView.h"
+#include "platform/ui/Images.h"
 
 #include "affairs/TipOffPictures.h"
 #include "platform/core/AppConfig.h"
@@ -154,7 +155,8 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
         const QPixmap icon = TipOffPictures::named(QStringLiteral("weizhi"));
         auto *mark = new ImageView(cell);
         mark->setImage(icon);
-        mark->setGeometry(10, (h - icon.height()) / 2, icon.width(), icon.height());
+        const QSize iconSize = Images::pointSize(icon);
+        mark->setGeometry(10, (h - iconSize.height()) / 2, iconSize.width(), iconSize.height());
         m_locationLabel = new Label(QStringLiteral("所在位置"), cell);
         m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, h);
         m_locationLabel->setFont(Fonts::system(15));

@@ -1,4 +1,5 @@
 #include "affairs/MyCollectCell.h"
+#include "platform/ui/Images.h"
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
@@ -39,7 +40,7 @@ void MyCollectCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
     const int w = contentView()->width();
-    const QSize mark = m_diliView->image().size();
+    const QSize mark = Images::pointSize(m_diliView->image());
     m_tousuView->setGeometry(15, 14, 18, 18);
     m_titleLable->setGeometry(40, 10, w - 95, 42);
     m_typeLable->setGeometry(40, 58, 50, 20);

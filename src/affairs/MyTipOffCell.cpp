@@ -1,4 +1,5 @@
 #include "affairs/MyTipOffCell.h"
+#include "platform/ui/Images.h"
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
@@ -34,7 +35,7 @@ void MyTipOffCell::layoutSubviews()
 {
     TableViewCell::layoutSubviews();
     const int w = contentView()->width();
-    const QSize mark = m_diliView->image().size();
+    const QSize mark = Images::pointSize(m_diliView->image());
     m_tousuView->setGeometry(15, 14, 18, 18);
     m_titleLable->setGeometry(40, 10, w - 55, 42);
     m_diliView->setGeometry(40, 63, mark.width(), mark.height());

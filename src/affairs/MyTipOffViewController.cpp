@@ -162,7 +162,7 @@ void MyTipOffViewController::setBlankPicture(int segment)
     m_nullPictureName = blankPicture(segment);
     const QPixmap picture = TipOffPictures::named(m_nullPictureName);
     m_nullbgimg->setImage(picture);
-    m_nullbgimg->setGeometry(80, 144, picture.width(), picture.height());
+    m_nullbgimg->setGeometry(QRect(QPoint(80, 144), Images::pointSize(picture)));
 }
 
 // --- Loading ----------------------------------------------------------------------------------

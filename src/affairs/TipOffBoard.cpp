@@ -1,4 +1,5 @@
 #include "affairs/TipOffBoard.h"
+#include "platform/ui/Images.h"
 
 #include "affairs/TipOffNoImageTableViewCell.h"
 #include "affairs/TipOffPictures.h"
@@ -47,8 +48,8 @@ Button *publishButton(QWidget *parent, int aboveBottom)
     const QPixmap picture = TipOffPictures::named(QStringLiteral("but_a3"));
     auto *button = new Button(parent);
     button->setImage(picture);
-    button->setGeometry(Screen::width() - picture.width() - 24, Screen::height() - aboveBottom, picture.width(),
-                        picture.height());
+    const QSize size = Images::pointSize(picture);
+    button->setGeometry(Screen::width() - size.width() - 24, Screen::height() - aboveBottom, size.width(), size.height());
     button->raise();
     button->show();
     return button;

@@ -17,8 +17,7 @@ const QColor kTipGrey(140, 140, 140);
 
 QPixmap tipCanvas(int w, int h, const std::function<void(QPainter &)> &draw)
 {
-    QPixmap p(w, h);
-    p.fill(Qt::transparent);
+    QPixmap p = Images::canvas(QSize(w, h));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     draw(g);

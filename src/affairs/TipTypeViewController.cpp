@@ -38,8 +38,7 @@ QPixmap TipTypeViewController::kindIcon(const QString &name)
     const QColor colour = name == QLatin1String("xuanzetousu") ? QColor(231, 0, 18)
                           : name == QLatin1String("zixun")     ? QColor(66, 131, 204)
                                                                : QColor(46, 160, 90);
-    QPixmap p(20, 20);
-    p.fill(Qt::transparent);
+    QPixmap p = Images::canvas(QSize(20, 20));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
@@ -116,9 +115,9 @@ TableViewCell *TipTypeViewController::cellForRow(TableView *table, const IndexPa
     const QPixmap icon = kindIcon(m_iconimgArray.at(index.row));
     auto *mark = new ImageView(cell->contentView());
     mark->setImage(icon);
-    mark->setGeometry(10, 20, icon.width(), icon.height());
+    mark->setGeometry(QRect(QPoint(10, 20), Images::pointSize(icon)));
     auto *title = new Label(kind.value(QStringLiteral("title")).toString(), cell->contentView());
-    title->setGeometry(10 + icon.width() + 5, 10, 50, 40);
+    title->setGeometry(10 + Images::pointSize(icon).width() + 5, 10, 50, 40);
     auto *description = new Label(kind.value(QStringLiteral("description")).toString(), cell->contentView());
     // Ends clear of the disclosure mark, which narrows the row's content.
     description->setGeometry(w - 190, 10, 148, 40);

@@ -14,7 +14,7 @@ const QColor Red(231, 0, 18);
 
 QPixmap star(bool filled)
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(26, 26));
+    QPixmap p = Images::canvas(QSize(26, 26));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -34,7 +34,7 @@ QPixmap star(bool filled)
 QPixmap draw(const QString &name)
 {
     if (name == u"icon_a20") { // share: three joined dots
-        QPixmap p = Images::filled(Qt::transparent, QSize(30, 30));
+        QPixmap p = Images::canvas(QSize(30, 30));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(Grey, 2));
@@ -46,7 +46,7 @@ QPixmap draw(const QString &name)
         return p;
     }
     if (name == u"AA") {
-        QPixmap p = Images::filled(Qt::transparent, QSize(30, 24));
+        QPixmap p = Images::canvas(QSize(30, 24));
         QPainter g(&p);
         g.setPen(Grey);
         QFont f = Fonts::system(11);
@@ -63,7 +63,7 @@ QPixmap draw(const QString &name)
         return p;
     }
     if (name == u"addComment") { // the entry box of the bottom bar
-        QPixmap p = Images::filled(Qt::transparent, QSize(220, 30));
+        QPixmap p = Images::canvas(QSize(220, 30));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QColor(200, 200, 200));
@@ -78,7 +78,7 @@ QPixmap draw(const QString &name)
         return p;
     }
     if (name == u"comment_list") { // a speech bubble
-        QPixmap p = Images::filled(Qt::transparent, QSize(30, 28));
+        QPixmap p = Images::canvas(QSize(30, 28));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(Grey, 1.8));
@@ -91,8 +91,14 @@ QPixmap draw(const QString &name)
         return star(false);
     if (name == u"collect_over")
         return star(true);
-    if (name == u"57-57.png")
-        return Images::named(QStringLiteral("114-114.png")).scaled(57, 57, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (name == u"57-57.png") {
+        // The 114-pixel mark at 57 points, in the screen's pixels.
+        const qreal ratio = Images::screenRatio();
+        QPixmap p = Images::named(QStringLiteral("114-114.png"))
+                        .scaled(QSize(57, 57) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.setDevicePixelRatio(ratio);
+        return p;
+    }
     return QPixmap();
 }
 
@@ -101,7 +107,7 @@ QPixmap draw(const QString &name)
 namespace DetailPictures {
 QPixmap guide(QSize size, std::optional<QPointF> textSizeButton)
 {
-    QPixmap p = Images::filled(Qt::transparent, size);
+    QPixmap p = Images::canvas(size);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(Qt::white, 2, Qt::DashLine));

@@ -64,7 +64,7 @@ Button *pictureButton(QWidget *parent, const QString &picture, bool asBackground
     auto *b = new Button(parent);
     const QPixmap image = DetailPictures::named(picture);
     asBackground ? b->setBackgroundImage(image) : b->setImage(image);
-    b->resize(image.size());
+    b->resize(Images::pointSize(image));
     return b;
 }
 

@@ -44,8 +44,7 @@ const QColor TemplateRed(231, 0, 18);
 // The comment-count bubble of the board item's bottom bar.
 QPixmap templateCountBubble()
 {
-    QPixmap p(40, 26);
-    p.fill(Qt::transparent);
+    QPixmap p = Images::canvas(QSize(40, 26));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(TemplateRed, 1.4));

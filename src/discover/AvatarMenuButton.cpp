@@ -1,4 +1,5 @@
 #include "discover/AvatarMenuButton.h"
+#include "platform/ui/Images.h"
 
 #include "discover/DiscoverPictures.h"
 #include "net/SignInState.h"
@@ -32,7 +33,7 @@ AvatarMenuButton::AvatarMenuButton(QWidget *parent) : Button(parent)
 {
     const QPixmap icon = DiscoverPictures::named(QStringLiteral("left_user_icon"));
     setImage(icon);
-    resize(icon.size().expandedTo(QSize(27, 27)));
+    resize(Images::pointSize(icon).expandedTo(QSize(27, 27)));
     m_avatar = new ImageView(this);
     m_avatar->setGeometry(rect());
     m_avatar->setContentMode(ImageView::ContentMode::AspectFill);

@@ -15,7 +15,7 @@ QPixmap discoverDraw(const QString &name)
 {
     const QColor red(231, 0, 18);
     if (name == u"left_user_icon") { // a round head-and-shoulders outline
-        QPixmap p = Images::filled(Qt::transparent, QSize(27, 27));
+        QPixmap p = Images::canvas(QSize(27, 27));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(QColor(150, 150, 150), 1.4));
@@ -25,7 +25,7 @@ QPixmap discoverDraw(const QString &name)
         return p;
     }
     if (name == u"cooperate") { // two hands: a handshake sign
-        QPixmap p = Images::filled(Qt::transparent, QSize(27, 27));
+        QPixmap p = Images::canvas(QSize(27, 27));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(red, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -37,7 +37,7 @@ QPixmap discoverDraw(const QString &name)
         return p;
     }
     if (name == u"refresh") { // a circular arrow
-        QPixmap p = Images::filled(Qt::transparent, QSize(25, 25));
+        QPixmap p = Images::canvas(QSize(25, 25));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(red, 2, Qt::SolidLine, Qt::RoundCap));
@@ -51,23 +51,23 @@ QPixmap discoverDraw(const QString &name)
         return p;
     }
     if (name == u"bigplaceholder") {
-        QPixmap p(300, 120);
+        QPixmap p = Images::canvas(QSize(300, 120));
         p.fill(QColor(232, 232, 232));
         QPainter g(&p);
         g.setPen(QColor(190, 190, 190));
         g.setFont(Fonts::system(16));
-        g.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("栖屿"));
+        g.drawText(QRectF(QPointF(), p.deviceIndependentSize()), Qt::AlignCenter, QStringLiteral("栖屿"));
         return p;
     }
     if (name == u"08") { // the text box's frame
-        QPixmap p = Images::filled(Qt::transparent, QSize(280, 100));
+        QPixmap p = Images::canvas(QSize(280, 100));
         QPainter g(&p);
         g.setPen(QColor(210, 210, 210));
         g.drawRect(QRectF(0.5, 0.5, 279, 99));
         return p;
     }
     if (name == u"searchclear") { // a grey disc with a white cross, inside the search field
-        QPixmap p = Images::filled(Qt::transparent, QSize(16, 16));
+        QPixmap p = Images::canvas(QSize(16, 16));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(Qt::NoPen);
@@ -79,7 +79,7 @@ QPixmap discoverDraw(const QString &name)
         return p;
     }
     if (name == u"commentok") {
-        QPixmap p = Images::filled(Qt::transparent, QSize(37, 37));
+        QPixmap p = Images::canvas(QSize(37, 37));
         QPainter g(&p);
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

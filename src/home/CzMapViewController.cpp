@@ -1,4 +1,5 @@
 #include "home/CzMapViewController.h"
+#include "platform/ui/Images.h"
 
 #include "DBHelper/DBUtils.h"
 #include "home/HomePictures.h"
@@ -58,8 +59,8 @@ void CzMapViewController::createViews()
     auto *map = new ImageView(picture, root);
     const int barBottom = barHeight();
     // Centred across, and lowered by half the bar's height below the bar.
-    map->setGeometry((root->width() - picture.width()) / 2, barBottom + barBottom / 2, picture.width(),
-                     picture.height());
+    const QSize size = Images::pointSize(picture);
+    map->setGeometry((root->width() - size.width()) / 2, barBottom + barBottom / 2, size.width(), size.height());
     m_map = map;
     for (qsizetype tag = 0; tag < table.size(); ++tag) {
         const QPointF o = table.at(tag).origin;

@@ -1,4 +1,5 @@
 #include "home/DyNewsVController.h"
+#include "platform/ui/Images.h"
 
 #include "DBHelper/ColumnNewsListDao.h"
 #include "DBHelper/DBUtils.h"
@@ -173,7 +174,7 @@ void DyNewsVController::viewDidLoad()
 
     const QPixmap backPicture = HomePictures::named(QStringLiteral("dingyueback"));
     m_back = new Button(root);
-    m_back->setGeometry(5, 40, 50, backPicture.height());
+    m_back->setGeometry(5, 40, 50, Images::pointSize(backPicture).height());
     HitArea::extend(m_back);
     m_back->setImage(backPicture);
     m_back->setTitleColor(Qt::white);

@@ -1,4 +1,5 @@
 #include "home/HomeViewController.h"
+#include "platform/ui/Images.h"
 
 #include "DBHelper/DBUtils.h"
 #include "home/HomePictures.h"
@@ -56,7 +57,7 @@ Button *barButton(QWidget *parent, const QString &picture, const QColor &backgro
     const QPixmap image = HomePictures::named(picture);
     button->setImage(image);
     button->setBackgroundColor(background);
-    button->setGeometry(x, HomeViewController::BarTop, image.width(), image.height());
+    button->setGeometry(QRect(QPoint(x, HomeViewController::BarTop), Images::pointSize(image)));
     return button;
 }
 
@@ -243,7 +244,7 @@ void HomeViewController::showFirstRunHint()
     auto *hint = new Button(overlay);
     const QPixmap picture = HomePictures::named(QStringLiteral("tishisousuo"));
     hint->setImage(picture);
-    hint->setGeometry(100, PagerTop, picture.width(), picture.height());
+    hint->setGeometry(QRect(QPoint(100, PagerTop), Images::pointSize(picture)));
     connect(hint, &Button::clicked, this, &HomeViewController::removeFromWindow);
     overlay->show();
     overlay->raise();
@@ -317,9 +318,9 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
 
     QWidget *root = view();
     const int w = root->width();
-    const int menuWidth = HomePictures::named(QStringLiteral("icon_a14")).width();
-    const int addWidth = HomePictures::named(QStringLiteral("hx")).width();
-    const int shadeWidth = HomePictures::named(QStringLiteral("yinying")).width();
+    const int menuWidth = Images::pointSize(HomePictures::named(QStringLiteral("icon_a14"))).width();
+    const int addWidth = Images::pointSize(HomePictures::named(QStringLiteral("hx"))).width();
+    const int shadeWidth = Images::pointSize(HomePictures::named(QStringLiteral("yinying"))).width();
 
     delete m_segmentTable.data();
     m_segmentTable = new SegmentTableView(QRect(menuWidth - 5, BarTop, w - 2 * menuWidth - 5, 44), m_titleArray, root);

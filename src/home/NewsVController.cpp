@@ -1,4 +1,5 @@
 #include "home/NewsVController.h"
+#include "platform/ui/Images.h"
 
 #include "DBHelper/FocusNewsListDao.h"
 #include "DBHelper/IndexNewsListDao.h"
@@ -646,7 +647,7 @@ void NewsVController::setupBanner()
 
     const QPixmap tujiPicture = HomePictures::named(QStringLiteral("tuji"));
     auto *tuji = new ImageView(tujiPicture, band);
-    tuji->setGeometry(5, 6, tujiPicture.width(), tujiPicture.height());
+    tuji->setGeometry(QRect(QPoint(5, 6), Images::pointSize(tujiPicture)));
     tuji->hide();
     ViewTag::set(tuji, TujiTag);
 

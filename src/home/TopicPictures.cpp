@@ -12,8 +12,7 @@ namespace {
 
 QPixmap topicBackTopArrow()
 {
-    QPixmap p(40, 40);
-    p.fill(Qt::transparent);
+    QPixmap p = Images::canvas(QSize(40, 40));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
@@ -33,15 +32,15 @@ QPixmap topicBackTopArrow()
 
 QPixmap topicBannerPlaceholder()
 {
-    QPixmap p(375, 80);
+    QPixmap p = Images::canvas(QSize(375, 80));
     QPainter g(&p);
     QLinearGradient fill(0, 0, 375, 80);
     fill.setColorAt(0, QColor(223, 231, 238));
     fill.setColorAt(1, QColor(199, 211, 222));
-    g.fillRect(p.rect(), fill);
+    g.fillRect(QRectF(QPointF(), p.deviceIndependentSize()), fill);
     g.setPen(Qt::white);
     g.setFont(Fonts::boldSystem(24));
-    g.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("专题"));
+    g.drawText(QRectF(QPointF(), p.deviceIndependentSize()), Qt::AlignCenter, QStringLiteral("专题"));
     return p;
 }
 

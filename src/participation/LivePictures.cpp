@@ -15,7 +15,7 @@ const QColor kLiveGrey(120, 120, 120);
 
 QPixmap livePicBadge(const QString &text, const QColor &colour)
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(56, 22));
+    QPixmap p = Images::canvas(QSize(56, 22));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     QPainterPath tag;
@@ -34,7 +34,7 @@ QPixmap livePicBadge(const QString &text, const QColor &colour)
 
 QPixmap livePicChevron(bool up)
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(50, 16));
+    QPixmap p = Images::canvas(QSize(50, 16));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(kLiveGrey, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -45,7 +45,7 @@ QPixmap livePicChevron(bool up)
 
 QPixmap livePicArrow(bool right)
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(6, 10));
+    QPixmap p = Images::canvas(QSize(6, 10));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     QPainterPath tip;
@@ -59,7 +59,7 @@ QPixmap livePicArrow(bool right)
 
 QPixmap livePicStar(bool filled)
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(24, 24));
+    QPixmap p = Images::canvas(QSize(24, 24));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     QPolygonF shape;
@@ -76,7 +76,7 @@ QPixmap livePicStar(bool filled)
 
 QPixmap livePicShareMark()
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(24, 24));
+    QPixmap p = Images::canvas(QSize(24, 24));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(kLiveGrey, 1.5));
@@ -91,7 +91,7 @@ QPixmap livePicShareMark()
 
 QPixmap livePicCommentField()
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(200, 30));
+    QPixmap p = Images::canvas(QSize(200, 30));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(QColor(204, 204, 204), 1));
@@ -105,7 +105,7 @@ QPixmap livePicCommentField()
 
 QPixmap livePicRedPoint()
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(8, 8));
+    QPixmap p = Images::canvas(QSize(8, 8));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);

@@ -231,7 +231,7 @@ void PhotoLiveViewController::fillHead(const LiveModel &room)
                               : status == 1 ? QStringLiteral("live_livein") : QStringLiteral("live_end");
     const QPixmap picture = LivePictures::named(m_badgeName);
     m_badge->setImage(picture);
-    m_badge->setGeometry(0, 0, picture.width(), picture.height());
+    m_badge->setGeometry(QRect(QPoint(0, 0), Images::pointSize(picture)));
     m_badge->show();
     m_badge->raise();
     if (room.title) {
@@ -461,7 +461,7 @@ TableViewCell *PhotoLiveViewController::cellForRow(TableView *table, const Index
     QWidget *bubble = liveBubble(content, l.bubble);
     bubble->setObjectName(QStringLiteral("bubble"));
     auto *arrow = new ImageView(arrowPicture, content);
-    arrow->setGeometry(QRect(l.arrowX, 27, arrowPicture.width(), arrowPicture.height()));
+    arrow->setGeometry(QRect(QPoint(l.arrowX, 27), Images::pointSize(arrowPicture)));
     liveLabel(bubble, l.headLine, small, kLiveGreyText, postSourceText(post));
     liveLabel(bubble, l.timeLine, small, kLiveGreyText, postTimeText())->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (l.hasPicture) {

@@ -16,7 +16,7 @@ const QColor kMarkRed(231, 0, 18);
 // A raised thumb: the cuff on the left, the hand with its thumb up; outlined, or filled red.
 QPixmap photoLikeMark(bool liked)
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(16, 16));
+    QPixmap p = Images::canvas(QSize(16, 16));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     const QColor colour = liked ? kMarkRed : kMarkGrey;
@@ -41,7 +41,7 @@ QPixmap photoLikeMark(bool liked)
 // A speech bubble with a pencil's line in it: write a comment.
 QPixmap photoCommentMark()
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(20, 20));
+    QPixmap p = Images::canvas(QSize(20, 20));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(kMarkGrey, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -63,7 +63,7 @@ QPixmap photoCommentMark()
 // A red camera with a plus: publish a photo.
 QPixmap photoPublishMark()
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(24, 24));
+    QPixmap p = Images::canvas(QSize(24, 24));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
@@ -82,14 +82,14 @@ QPixmap photoPublishMark()
 // bottom. It is stretched over the picture's width.
 QPixmap photoShade()
 {
-    QPixmap p = Images::filled(Qt::transparent, QSize(2, 165));
+    QPixmap p = Images::canvas(QSize(2, 165));
     QPainter g(&p);
     QLinearGradient fade(0, 0, 0, 165);
     fade.setColorAt(0.0, QColor(0, 0, 0, 0));
     fade.setColorAt(0.25, QColor(0, 0, 0, 0));
     fade.setColorAt(0.6, QColor(0, 0, 0, 158));
     fade.setColorAt(1.0, QColor(0, 0, 0, 178));
-    g.fillRect(p.rect(), fade);
+    g.fillRect(QRectF(QPointF(), p.deviceIndependentSize()), fade);
     return p;
 }
 

@@ -250,7 +250,8 @@ void PublishPhotographController::buildRows()
     const QPixmap icon = TipOffPictures::named(QStringLiteral("weizhi"));
     auto *mark = new ImageView(placeRow);
     mark->setImage(icon);
-    mark->setGeometry(10, (Finger - icon.height()) / 2, icon.width(), icon.height());
+    const QSize iconSize = Images::pointSize(icon);
+    mark->setGeometry(10, (Finger - iconSize.height()) / 2, iconSize.width(), iconSize.height());
     m_locationLabel = new Label(QStringLiteral("所在位置"), placeRow);
     m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, Finger);
     m_locationLabel->setFont(Fonts::system(15));

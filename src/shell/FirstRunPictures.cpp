@@ -1,4 +1,5 @@
 #include "shell/FirstRunPictures.h"
+#include "platform/ui/Images.h"
 
 #include "platform/ui/Fonts.h"
 
@@ -36,11 +37,10 @@ void drawPlane(QPainter &p, QRectF r)
 
 QPixmap FirstRunPictures::picture(const QString &name, QSize size)
 {
-    QPixmap pm(size.expandedTo({1, 1}));
-    pm.fill(Qt::transparent);
+    QPixmap pm = Images::canvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = pm.rect();
+    const QRectF r(QPointF(), pm.deviceIndependentSize());
     if (name == QLatin1String("animate2")) {
         drawPlane(p, r);
         return pm;

@@ -35,14 +35,8 @@ QString titleOf(Kind kind)
     }
 }
 
-// Pictures the bundle does not ship, drawn white on clear at twice the point size.
-QPixmap canvas(QSize points)
-{
-    QPixmap pm(points * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    return pm;
-}
+// Pictures the bundle does not ship, drawn white on clear at the screen's pixel density.
+QPixmap canvas(QSize points) { return Images::canvas(points); }
 
 QPixmap drawn(const QString &name)
 {

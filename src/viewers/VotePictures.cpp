@@ -9,8 +9,7 @@ namespace {
 
 QPixmap votePictureBox(int width, int height, const QColor &border)
 {
-    QPixmap p(width, height);
-    p.fill(Qt::transparent);
+    QPixmap p = Images::canvas(QSize(width, height));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(border, 1));
@@ -21,7 +20,7 @@ QPixmap votePictureBox(int width, int height, const QColor &border)
 
 QPixmap votePictureNewsDefault()
 {
-    QPixmap p(78, 57);
+    QPixmap p = Images::canvas(QSize(78, 57));
     p.fill(QColor(236, 236, 236));
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);

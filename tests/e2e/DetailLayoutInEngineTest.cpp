@@ -319,6 +319,52 @@ TEST_P(DetailLayoutInEngine, OwnComplaintShowsWhomItIsAbout)
     shoot(sized("board-own-complaint"));
 }
 
+// An article opened on a page engine that has not drawn yet (the first after a start) shows the
+// screen's own white until its page comes, never a black view: every look at the window between
+// the push and the page finds the page's place light, and the window stays the one it was.
+TEST_P(DetailLayoutInEngine, TheArticleShowsNoBlackBeforeItsPage)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    launchToMainScreen();
+    QWidget *window = delegate->getWindow();
+    window->show();
+    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+    auto *screen = qobject_cast<GeneralNewsDetailsController *>(ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
+    ASSERT_TRUE(screen);
+    screen->setProperty("newsid", QStringLiteral("2361001"));
+    screen->setProperty("classid", QStringLiteral("2361"));
+    const WId before = window->winId();
+    rootNav()->pushViewController(screen, false);
+    int looks = 0, dark = 0;
+    const auto look = [&] {
+        if (!screen->web() || !screen->web()->isVisible())
+            return;
+        const QRect area(screen->web()->mapTo(window, QPoint(0, 0)), screen->web()->size());
+        const QImage shot = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        qint64 black = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                black += qGray(shot.pixel(x, y)) < 40;
+        const qint64 all = qint64((shot.height() + 3) / 4) * ((shot.width() + 3) / 4);
+        ++looks;
+        if (black * 2 > all) {
+            if (!dark++)
+                shot.save(testOutputPath(sized("article-before-its-page")));
+        }
+    };
+    ASSERT_TRUE(waitForEngine([&] {
+        look();
+        return screen->details() && screen->javascriptBridge()->pageReady();
+    })) << "the page engine did not start";
+    look();
+    // Qt makes a window anew when its first page view comes unless it was made ready for one: the
+    // desktop shows the new window black until its first picture (the offscreen platform never
+    // does; the same test runs on a display under Xvfb).
+    EXPECT_EQ(window->winId(), before) << "the window was made anew for the page view";
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(dark, 0) << dark << " of " << looks << " looks found the page's place black";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, DetailLayoutInEngine, ::testing::Values(Screen::Small, Screen::Large),
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return "w" + std::to_string(info.param.width());

@@ -2,6 +2,7 @@
 # Draws the account screens' pictures with ImageMagick. Run from this folder after changing a
 # picture; the results are committed.
 set -euo pipefail
+. "$(dirname "$0")/../../../scripts/lib/picture_scales.sh"
 font=$(fc-list : file | grep -m1 'NotoSansCJK-Regular' | cut -d: -f1)
 red='#e70012'
 grey='#9a9a9a'

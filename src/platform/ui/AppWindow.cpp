@@ -25,6 +25,7 @@ AppWindow::AppWindow()
     setFixedSize(m_portrait);
     setFont(Fonts::system(17));
     fillBackground(this, Qt::white);
+    WindowComposition::prepare(this);
     // Presses reach the window's platform window before any widget: the status bar band is
     // picked out there.
     qApp->installEventFilter(this);

@@ -127,6 +127,11 @@ QPixmap Button::currentImage() const
     return pick<QPixmap>(m_images, [](const QPixmap &p) { return p.isNull(); });
 }
 
+QPixmap Button::currentBackgroundImage() const
+{
+    return pick<QPixmap>(m_backgrounds, [](const QPixmap &p) { return p.isNull(); });
+}
+
 QString Button::shownTitle() const
 {
     const QString t = currentTitle();

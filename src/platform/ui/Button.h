@@ -33,6 +33,7 @@ public:
     QPixmap image(State state = Normal) const;
     QPixmap currentImage() const;
     void setBackgroundImage(const QPixmap &image, State state = Normal);
+    QPixmap currentBackgroundImage() const;
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }
     void setTitleFont(const QFont &font);

@@ -26,6 +26,8 @@ public:
     void setImage(const QPixmap &image);
     void setImageUrl(const QString &url, const QPixmap &placeholder = QPixmap());
     QString imageUrl() const { return m_url; }
+    // What shows came from the address (not the placeholder).
+    bool imageUrlShown() const { return m_urlShown; }
     // The picture from the address did not come (the placeholder stays until it is set again).
     bool imageUrlFailed() const { return m_urlFailed; }
     // Pictures from addresses are decoded for this size (in points) instead of the view's own:

@@ -63,14 +63,11 @@ QPixmap drawLogoMark(qreal ratio)
     return p;
 }
 
-qreal screenRatio()
-{
-    return qGuiApp ? qMax<qreal>(1.0, qGuiApp->devicePixelRatio()) : 1.0;
-}
-
 }
 
 namespace Images {
+
+qreal screenRatio() { return qGuiApp ? qMax<qreal>(1.0, qGuiApp->devicePixelRatio()) : 1.0; }
 
 QPixmap drawn(const QString &name, qreal pixelRatio)
 {
@@ -97,21 +94,46 @@ QPixmap find(const QString &name)
         QPixmapCache::insert(key, pm);
         return pm;
     }
-    QStringList candidates;
-    if (name.contains(u'.'))
-        candidates << QStringLiteral(":/pictures/") + name;
+    // A picture ships drawn at 1 pixel a point and, most of them, at 2 and 3 (NAME@2x.png,
+    // NAME@3x.png). The least dense that has the screen's pixels is taken, and brought to exactly
+    // the screen's ratio; where none has that many, the densest there is.
     const QString base = baseName(name);
-    for (const char *ext : {".png", ".jpg", "@2x.png"})
-        candidates << QStringLiteral(":/pictures/") + base + QLatin1String(ext);
-    for (const QString &path : std::as_const(candidates)) {
-        if (QFile::exists(path) && pm.load(path)) {
-            if (path.endsWith(QLatin1String("@2x.png")))
-                pm.setDevicePixelRatio(2.0);
-            QPixmapCache::insert(key, pm);
-            return pm;
+    QStringList kinds{QStringLiteral(".png"), QStringLiteral(".jpg")};
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
+        kinds = QStringList{name.mid(dot)};
+    QString chosen;
+    int density = 0;
+    for (int s = 1; s <= 3 && density < ratio; ++s) {
+        for (const QString &kind : std::as_const(kinds)) {
+            const QString path = QStringLiteral(":/pictures/") + base + (s > 1 ? QStringLiteral("@%1x").arg(s) : QString()) + kind;
+            if (QFile::exists(path)) {
+                chosen = path;
+                density = s;
+                break;
+            }
         }
     }
-    return {};
+    if (chosen.isEmpty() || !pm.load(chosen))
+        return {};
+    if (density > 1 && density > ratio) {
+        // A denser source brought down to the screen's pixels.
+        const QSize pixels = (QSizeF(pm.size()) * (ratio / density)).toSize();
+        pm = pm.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pm.setDevicePixelRatio(ratio);
+    } else {
+        pm.setDevicePixelRatio(density);
+    }
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
+QPixmap canvas(QSize points)
+{
+    const qreal ratio = screenRatio();
+    QPixmap p((QSizeF(points.expandedTo(QSize(1, 1))) * ratio).toSize());
+    p.setDevicePixelRatio(ratio);
+    p.fill(Qt::transparent);
+    return p;
 }
 
 QPixmap named(const QString &name) { return missing(name, find(name)); }

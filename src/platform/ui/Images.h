@@ -5,7 +5,8 @@
 #include <QString>
 
 // Pictures shipped with the app, by name as the screens call them ("blankpage_image_Hi",
-// "icon_a15.png"). Looked up in the compiled-in resources under :/pictures/; a missing picture
+// "icon_a15.png"). Looked up in the compiled-in resources under :/pictures/, in the screen's
+// pixel density where the picture ships in it (NAME@2x.png, NAME@3x.png); a missing picture
 // is a null pixmap and a warning (kMissingPictureWarning), as a name without a picture is a
 // fault of the app.
 namespace Images {
@@ -17,6 +18,11 @@ QPixmap find(const QString &name);
 QPixmap drawn(const QString &name, qreal pixelRatio);
 // A picture's size in points: the drawn ones hold more pixels than points.
 inline QSize pointSize(const QPixmap &picture) { return picture.deviceIndependentSize().toSize(); }
+// Pixels a point on the app's screen (1 where there is none).
+qreal screenRatio();
+// A transparent picture of `points` to draw on, holding the screen's pixels: what is drawn on it
+// stays sharp on a dense screen.
+QPixmap canvas(QSize points);
 // A picture of `size` filled with `color`.
 QPixmap filled(const QColor &color, QSize size);
 

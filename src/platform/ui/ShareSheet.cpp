@@ -64,8 +64,7 @@ QPixmap iconOf(ShareSheet::Service s)
             return copy;
     }
     const ServiceLook look = lookOf(s);
-    QPixmap pm(IconSide, IconSide);
-    pm.fill(Qt::transparent);
+    QPixmap pm = Images::canvas(QSize(IconSide, IconSide));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -73,7 +72,7 @@ QPixmap iconOf(ShareSheet::Service s)
     p.drawRoundedRect(QRectF(0, 0, IconSide, IconSide), 12, 12);
     p.setPen(Qt::white);
     p.setFont(Fonts::boldSystem(look.mark.size() > 2 ? 13 : 17));
-    p.drawText(pm.rect(), Qt::AlignCenter, look.mark);
+    p.drawText(QRectF(QPointF(), pm.deviceIndependentSize()), Qt::AlignCenter, look.mark);
     return pm;
 }
 

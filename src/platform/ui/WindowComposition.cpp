@@ -1,5 +1,8 @@
 #include "platform/ui/WindowComposition.h"
 
+#include <QOpenGLWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
 #include <QVariant>
 #include <QWidget>
 #include <QtWidgets/private/qwidget_p.h>
@@ -73,6 +76,20 @@ void WindowComposition::drawIntoTexture(QWidget *widget)
 {
     if (widget && widget->window()->testAttribute(Qt::WA_DontShowOnScreen))
         QWidgetPrivate::get(widget)->setRenderToTexture();
+}
+
+void WindowComposition::prepare(QWidget *window)
+{
+    if (!window || !window->isWindow() || window->testAttribute(Qt::WA_WState_Created)
+        || !QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::RhiBasedRendering))
+        return; // made as before: Qt composes no window through textures here
+    // A texture widget that never shows: the native window is made for textures where the
+    // graphics library runs (elsewhere Qt makes it as before), and stays so.
+    auto *standIn = new QOpenGLWidget(window);
+    standIn->setObjectName(QStringLiteral("qiyuCompositionStandIn"));
+    standIn->setAttribute(Qt::WA_TransparentForMouseEvents);
+    standIn->resize(0, 0);
+    standIn->hide();
 }
 
 void WindowComposition::fit(QWidget *window)

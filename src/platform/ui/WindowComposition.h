@@ -11,6 +11,10 @@ class QWidget;
 class WindowComposition
 {
 public:
+    // Makes `window` (not yet on screen) ready for texture widgets: Qt makes a window anew when its
+    // first one comes to a window made for plain drawing, and the desktop shows it black for a
+    // moment (some window managers also place it again). How it is composed stays fit()'s.
+    static void prepare(QWidget *window);
     // Composes `window` through the graphics library only while one of its texture widgets shows
     // uncovered; when that starts again, the whole window is drawn anew.
     static void fit(QWidget *window);

@@ -2,6 +2,7 @@
 # Draws the shell's pictures (tab bar, launch screen, menu button) with ImageMagick. Run from
 # this folder after changing a picture; the results are committed.
 set -euo pipefail
+. "$(dirname "$0")/../../../scripts/lib/picture_scales.sh"
 font=$(fc-list : file | grep -m1 'NotoSansCJK-Regular' | cut -d: -f1)
 bold=$(fc-list : file | grep -m1 'NotoSansCJK-Bold' | cut -d: -f1)
 grey='#8c8c8c'

@@ -6,7 +6,10 @@
 #include "support/TestSupport.h"
 #include "support/WarningsCaught.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImage>
 #include <QPainter>
 
@@ -102,3 +105,44 @@ TEST(Images, ChevronAndLogoAreDrawnWholeAtTheRatioTheyAreShownAt)
 }
 
 } // namespace
+
+// Every picture the app ships comes at 2 and 3 pixels a point, each exactly that many times the
+// size of the picture at 1: none is left at 1 pixel a point to be scaled up on a dense screen.
+TEST(Images, EveryShippedPictureComesAtTwoAndThreePixelsAPoint)
+{
+    QStringList missing, misfit;
+    QDirIterator it(QStringLiteral(":/pictures"), {QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+    int pictures = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QLatin1Char('@')))
+            continue;
+        ++pictures;
+        const QSize one = QImageReader(path).size();
+        const QString base = path.left(path.lastIndexOf(QLatin1Char('.')));
+        const QString kind = path.mid(path.lastIndexOf(QLatin1Char('.')));
+        for (int s : {2, 3}) {
+            const QString dense = QStringLiteral("%1@%2x%3").arg(base).arg(s).arg(kind);
+            if (!QFile::exists(dense))
+                missing << dense;
+            else if (QImageReader(dense).size() != one * s)
+                misfit << dense;
+        }
+    }
+    ASSERT_GT(pictures, 0) << "no pictures in the resources";
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(misfit.isEmpty()) << misfit.join(QLatin1Char('\n')).toStdString();
+}
+
+// A picture is brought to the screen's own ratio from the least dense source that has its pixels;
+// its size in points stays that of the picture at 1.
+TEST(Images, APictureComesAtTheScreensRatioWithItsSizeInPoints)
+{
+    const QPixmap menu = Images::named(QStringLiteral("liulan"));
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_EQ(menu.devicePixelRatio(), Images::screenRatio());
+    EXPECT_EQ(Images::pointSize(menu), QImageReader(QStringLiteral(":/pictures/liulan.png")).size());
+    const QPixmap canvas = Images::canvas(QSize(30, 20));
+    EXPECT_EQ(canvas.devicePixelRatio(), Images::screenRatio());
+    EXPECT_EQ(Images::pointSize(canvas), QSize(30, 20));
+}

@@ -1,7 +1,7 @@
 // qiyu-video: the app's video process. The app starts it with the video's copy, the socket to
 // the app and the slots' shared memory open at known descriptors (see VideoWire), no environment,
-// in a session of its own with its error output a pipe to the app, and kills it and its process
-// group when the reader leaves the video. Before it reads a byte of the video it limits its own
+// in a process group of its own within the app's session, with its error output a pipe to the
+// app, and kills it and its process group when the reader leaves the video. Before it reads a byte of the video it limits its own
 // data to --memory-mb (the app limits it too), arranges to die with the app (--parent names the
 // app), and seals itself (ProcessSeal): a list of the system calls it may make, every other
 // ending it; no new privileges, no file it was not handed, a lower priority than the app.

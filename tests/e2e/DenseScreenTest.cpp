@@ -1,0 +1,172 @@
+// The app on a screen of more pixels a point (the suite runs this program at 1.5, 2 and 3 too):
+// every picture the app ships or draws itself comes in the screen's density on the main screens
+// (the news home, each tab, the side menu, an article's bar), so its edges stay as sharp as at
+// 1 pixel a point, and everything showing a picture stands where it stands at 1 pixel a point
+// (the run at 1 writes down where; the denser runs come after it). Pictures from the server come
+// as they are and are not judged here.
+#include "detail/GeneralNewsDetailsController.h"
+#include "platform/core/Preferences.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Screen.h"
+#include "shell/ClassRegistry.h"
+#include "shell/MainTabViewController.h"
+#include "shell/QHSliderViewController.h"
+#include "support/AppTest.h"
+#include "support/PhoneSized.h"
+
+#include <QFile>
+#include <QGuiApplication>
+
+namespace {
+
+class DenseScreen : public PhoneSized<AppTest>
+{
+protected:
+    void SetUp() override
+    {
+        PhoneSized::SetUp();
+        startServer();
+        for (const char *key : {"isNewsFirstLogin", "ismapFirstLogin"})
+            Preferences::instance().setString(QLatin1String(key), QStringLiteral("1"));
+        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+    }
+    // The screen's ratio the run was started for (QT_SCALE_FACTOR), 1 without one.
+    static qreal wantedRatio()
+    {
+        bool ok = false;
+        const qreal r = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+        return ok ? r : 1.0;
+    }
+    // Where each view showing a picture stands in the window, in points.
+    QStringList placesOfPictures(const QString &screen) const
+    {
+        QStringList places;
+        QWidget *window = delegate->getWindow();
+        for (const QWidget *w : window->findChildren<QWidget *>()) {
+            if ((!qobject_cast<const ImageView *>(w) && !qobject_cast<const Button *>(w)) || !w->isVisible()
+                || w->visibleRegion().isEmpty())
+                continue;
+            const QRect r(w->mapTo(window, QPoint()), w->size());
+            places << QStringLiteral("%1: %2 %3,%4 %5x%6")
+                          .arg(screen, QLatin1String(w->metaObject()->className()))
+                          .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return places;
+    }
+    // Every app picture shown in the window with fewer pixels than the screen has, by where it shows.
+    QStringList thinPictures(const QString &screen) const
+    {
+        QStringList thin;
+        const qreal ratio = qGuiApp->devicePixelRatio();
+        QWidget *window = delegate->getWindow();
+        const auto judge = [&](const QWidget *w, const QPixmap &p) {
+            if (p.isNull() || !w->isVisible() || w->window() != window || w->visibleRegion().isEmpty())
+                return;
+            if (p.devicePixelRatio() + 1e-9 < ratio)
+                thin << QStringLiteral("%1: %2 \"%3\" at %4,%5 (%6 pixels a point)")
+                            .arg(screen, QLatin1String(w->metaObject()->className()), w->objectName())
+                            .arg(w->mapTo(window, QPoint()).x())
+                            .arg(w->mapTo(window, QPoint()).y())
+                            .arg(p.devicePixelRatio());
+        };
+        for (const ImageView *v : window->findChildren<ImageView *>())
+            if (v->imageUrl().isEmpty() || !v->imageUrlShown())
+                judge(v, v->image());
+        for (const Button *b : window->findChildren<Button *>()) {
+            judge(b, b->currentImage());
+            judge(b, b->currentBackgroundImage());
+        }
+        return thin;
+    }
+};
+
+TEST_P(DenseScreen, EveryAppPictureOnTheMainScreensHasTheScreensPixels)
+{
+    ASSERT_DOUBLE_EQ(qGuiApp->devicePixelRatio(), wantedRatio()) << "the run is not at the ratio it was started for";
+    launchToMainScreen();
+    settleScreens();
+    shownWindow();
+    QStringList thin, places;
+    MainTabViewController *tabBar = tabs();
+    ASSERT_TRUE(tabBar);
+    const char *tabNames[] = {"news home", "digital paper", "services", "discover"};
+    for (int tab = 0; tab < 4; ++tab) {
+        tabBar->setSelectedIndex(tab);
+        settleScreens();
+        thin += thinPictures(QLatin1String(tabNames[tab]));
+        places += placesOfPictures(QLatin1String(tabNames[tab]));
+        if (tab == 0)
+            shoot(QStringLiteral("dense-%1-home.png").arg(wantedRatio()));
+    }
+    tabBar->setSelectedIndex(0);
+    settleScreens();
+    slider()->showLeftViewController();
+    settleScreens();
+    thin += thinPictures(QStringLiteral("side menu"));
+    places += placesOfPictures(QStringLiteral("side menu"));
+    shoot(QStringLiteral("dense-%1-menu.png").arg(wantedRatio()));
+    slider()->closeSideBar();
+    settleScreens();
+
+    auto *article = pushRegistered<GeneralNewsDetailsController>(
+        QStringLiteral("GeneralNewsDetailsController"), {{"newsid", QStringLiteral("2361001")}, {"classid", QStringLiteral("2361")}});
+    ASSERT_TRUE(article);
+    thin += thinPictures(QStringLiteral("article"));
+    places += placesOfPictures(QStringLiteral("article"));
+    shoot(QStringLiteral("dense-%1-article.png").arg(wantedRatio()));
+    EXPECT_TRUE(thin.isEmpty()) << thin.join(QLatin1Char('\n')).toStdString();
+
+    QFile atOne(testOutputPath(QStringLiteral("dense-places-at-1.txt")));
+    if (wantedRatio() == 1.0) {
+        ASSERT_TRUE(atOne.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        atOne.write(places.join(QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    ASSERT_TRUE(atOne.open(QIODevice::ReadOnly)) << "the run at 1 pixel a point comes first";
+    // As sets: rows may be made in another order.
+    QStringList expected = QString::fromUtf8(atOne.readAll()).split(QLatin1Char('\n'));
+    QStringList here = places;
+    QStringList onlyAtOne, onlyHere;
+    for (const QString &place : std::as_const(expected))
+        if (!here.removeOne(place))
+            onlyAtOne << place;
+    onlyHere = here;
+    EXPECT_TRUE(onlyAtOne.isEmpty() && onlyHere.isEmpty())
+        << "at 1 pixel a point only:\n" << onlyAtOne.join(QLatin1Char('\n')).toStdString()
+        << "\nhere only:\n" << onlyHere.join(QLatin1Char('\n')).toStdString();
+}
+
+// The menu icon's bars: at any density each reaches the full dark it is drawn in (#333333), as
+// at 1 pixel a point; a picture scaled up smears a bar over more pixels than it is wide and
+// never reaches it.
+TEST_P(DenseScreen, TheMenuIconsBarsAreFullDarkAndNoWiderThanDrawn)
+{
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    const QPixmap icon = Images::named(QStringLiteral("icon_a1"));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(Images::pointSize(icon), QSize(24, 24));
+    const QImage pixels = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    // Down the icon's middle column: the rows where a bar is at least half there.
+    const int x = pixels.width() / 2;
+    int darkest = 255, covered = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const QRgb p = pixels.pixel(x, y);
+        if (qAlpha(p) >= 128)
+            ++covered;
+        if (qAlpha(p) == 255)
+            darkest = qMin(darkest, qGray(p));
+    }
+    EXPECT_LE(darkest, 0x33 + 2) << "no bar reaches its full dark";
+    // Three bars of 2 points each, in as many rows as the screen has for them.
+    EXPECT_LE(covered, qCeil(3 * 2 * ratio) + 3);
+    EXPECT_GE(covered, qFloor(3 * 2 * ratio));
+}
+
+INSTANTIATE_TEST_SUITE_P(Large, DenseScreen, ::testing::Values(Screen::Large),
+                         [](const ::testing::TestParamInfo<QSize> &info) {
+                             return QStringLiteral("W%1").arg(info.param.width()).toStdString();
+                         });
+
+} // namespace
