@@ -114,7 +114,7 @@ void RecommendViewController::createViews()
     }
     const QPixmap code = AccountPictures::named(QStringLiteral("erweima"));
     auto *codeView = new ImageView(code, v);
-    codeView->setGeometry(QRect(QPoint(left + 60, kTop + 190), code.size()));
+    codeView->setGeometry(QRect(QPoint(left + 60, kTop + 190), Images::pointSize(code)));
     m_code = codeView;
     auto *caption = new FittedLabel(v);
     caption->setText(QStringLiteral("让身边好友扫一扫来下载栖屿"));

@@ -158,7 +158,7 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
         const QSize iconSize = Images::pointSize(icon);
         mark->setGeometry(10, (h - iconSize.height()) / 2, iconSize.width(), iconSize.height());
         m_locationLabel = new Label(QStringLiteral("所在位置"), cell);
-        m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, h);
+        m_locationLabel->setGeometry(10 + Images::pointSize(icon).width() + 5, 0, 240, h);
         m_locationLabel->setFont(Fonts::system(15));
         m_locationLabel->setTextFormat(Qt::PlainText);
         auto *tap = new Button(cell);

@@ -1,4 +1,5 @@
 #include "affairs/TipOffItemFrame.h"
+#include "platform/ui/Images.h"
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowMetrics.h"
@@ -6,7 +7,7 @@
 
 TipOffItemFrame::Metrics TipOffItemFrame::Metrics::current()
 {
-    return Metrics{double(Screen::width()), QSizeF(TipOffPictures::named(QStringLiteral("weizhi")).size()),
+    return Metrics{double(Screen::width()), QSizeF(Images::pointSize(TipOffPictures::named(QStringLiteral("weizhi")))),
                    RowMetrics::viewIconSize()};
 }
 

@@ -79,7 +79,7 @@ void TipOffListViewController::viewDidLoad()
     DesktopInput::markBack(m_backButton);
 
     m_titleButton = new Button(bar);
-    m_titleButton->setGeometry(w / 3, 30, w / 3, back.height());
+    m_titleButton->setGeometry(w / 3, 30, w / 3, Images::pointSize(back).height());
     HitArea::extend(m_titleButton);
     m_titleButton->setTitle(Title);
     m_titleButton->setTitleColor(Qt::black);
@@ -88,7 +88,7 @@ void TipOffListViewController::viewDidLoad()
     const QPixmap user = TipOffPictures::named(QStringLiteral("yonghu"));
     m_myItemsButton = new Button(bar);
     m_myItemsButton->setImage(user);
-    m_myItemsButton->setGeometry(w - 40, 30, user.width(), user.height());
+    m_myItemsButton->setGeometry(w - 40, 30, Images::pointSize(user).width(), Images::pointSize(user).height());
     HitArea::extend(m_myItemsButton);
     connect(m_myItemsButton, &Button::clicked, this, &TipOffListViewController::MyPublicAcion);
 
@@ -110,7 +110,7 @@ void TipOffListViewController::viewDidLoad()
     const QPixmap search = TipOffPictures::named(QStringLiteral("xwsousuo"));
     m_searchButton = new Button(searchStrip);
     m_searchButton->setImage(search);
-    m_searchButton->setGeometry(10, 5, search.width(), search.height());
+    m_searchButton->setGeometry(10, 5, Images::pointSize(search).width(), Images::pointSize(search).height());
     m_searchButton->setObjectName(QStringLiteral("search"));
     HitArea::extend(m_searchButton, root); // the strip is lower than a finger
     connect(m_searchButton, &Button::clicked, this, &TipOffListViewController::rightAction);

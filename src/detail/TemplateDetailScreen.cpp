@@ -68,7 +68,7 @@ Button *templatePictureButton(QWidget *parent, const QString &picture, bool asBa
     auto *b = new Button(parent);
     const QPixmap image = templatePicture(picture);
     asBackground ? b->setBackgroundImage(image) : b->setImage(image);
-    b->resize(image.size());
+    b->resize(Images::pointSize(image));
     return b;
 }
 
@@ -150,7 +150,7 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     QPixmap listPicture = templatePicture(commentListPicture());
     m_commentEntry = templatePictureButton(m_bottomBar, QStringLiteral("addComment"), true);
     // The entry box gives way so that the right-hand buttons keep their room in a narrow window.
-    const int entryWidth = std::min(m_commentEntry->width(), w - 10 - listGap - listPicture.width() - 50 - 4);
+    const int entryWidth = std::min(m_commentEntry->width(), w - 10 - listGap - Images::pointSize(listPicture).width() - 50 - 4);
     m_commentEntry->setGeometry(10, 11, entryWidth, m_commentEntry->height());
     m_commentEntry->setTitleFont(Fonts::system(14));
     connect(m_commentEntry, &Button::clicked, this, &TemplateDetailScreen::addCommentAction);

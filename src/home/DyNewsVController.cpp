@@ -184,7 +184,7 @@ void DyNewsVController::viewDidLoad()
     // 100 points wide at 80 from the right edge: the picture starts at the button's left.
     const QPixmap state = HomePictures::named(subscribePicture(defaults));
     m_rightbtn = new Button(root);
-    m_rightbtn->setGeometry(w - 80, m_back->y(), 100, state.height());
+    m_rightbtn->setGeometry(w - 80, m_back->y(), 100, Images::pointSize(state).height());
     m_rightbtn->setContentHorizontalAlignment(Button::HorizontalAlignment::Left);
     m_rightbtn->setTitleColor(Qt::white);
     connect(m_rightbtn, &Button::clicked, this, &DyNewsVController::dingyue);

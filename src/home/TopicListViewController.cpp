@@ -145,7 +145,7 @@ void TopicListViewController::viewDidLoad()
     const QPixmap share = TopicPictures::named(QStringLiteral("icon_a20"));
     m_shareBtn = new Button(bar);
     m_shareBtn->setBackgroundImage(share);
-    m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), share.size()));
+    m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), Images::pointSize(share)));
     HitArea::extend(m_shareBtn);
     connect(m_shareBtn, &Button::clicked, this, &TopicListViewController::shareNews);
 
@@ -153,7 +153,7 @@ void TopicListViewController::viewDidLoad()
     m_collectBtn = new Button(bar);
     m_collectBtn->setImage(collect);
     m_collectBtn->setImage(TopicPictures::named(QStringLiteral("collect_over")), Button::Selected);
-    m_collectBtn->setGeometry(QRect(QPoint(w - 2 * share.width() - 30, 30), collect.size()));
+    m_collectBtn->setGeometry(QRect(QPoint(w - 2 * Images::pointSize(share).width() - 30, 30), Images::pointSize(collect)));
     HitArea::extend(m_collectBtn);
     connect(m_collectBtn, &Button::clicked, this, &TopicListViewController::collectAction);
     // The title's frame reaches under the favourite star: a long title ends in "…" before the
@@ -179,8 +179,8 @@ void TopicListViewController::viewDidLoad()
     const QSize screen = Screen::size();
     m_tipButton = new Button(root);
     m_tipButton->setBackgroundImage(arrow);
-    m_tipButton->setGeometry(screen.width() - arrow.width() - 10, screen.height() - arrow.height() - 40,
-                             arrow.width() + 4, arrow.height() + 4);
+    m_tipButton->setGeometry(screen.width() - Images::pointSize(arrow).width() - 10, screen.height() - Images::pointSize(arrow).height() - 40,
+                             Images::pointSize(arrow).width() + 4, Images::pointSize(arrow).height() + 4);
     m_tipButton->hide();
     connect(m_tipButton, &Button::clicked, this, &TopicListViewController::backTop);
 }

@@ -105,7 +105,7 @@ void ChatViewController::createViews()
     m_flodBtn = new Button(_segmentedControl);
     m_flodBtn->setImage(fold, Button::Normal);
     m_flodBtn->setImage(LivePictures::named(QStringLiteral("unflod")), Button::Selected);
-    m_flodBtn->setGeometry(_segmentedControl->width() - 55, 20, 50, fold.height());
+    m_flodBtn->setGeometry(_segmentedControl->width() - 55, 20, 50, Images::pointSize(fold).height());
     // The page bar is lower than a finger: the place reaches a little past it.
     HitArea::extend(m_flodBtn, root);
     m_flodBtn->setSelected(true);
@@ -143,7 +143,7 @@ void ChatViewController::createViews()
     m_shareBtn = new Button(_toolBar);
     m_shareBtn->setObjectName(QStringLiteral("share"));
     m_shareBtn->setImage(share);
-    m_shareBtn->setGeometry(w - 5 - share.width(), ToolBarHeight - 15 - share.height(), share.width(), share.height());
+    m_shareBtn->setGeometry(w - 5 - Images::pointSize(share).width(), ToolBarHeight - 15 - Images::pointSize(share).height(), Images::pointSize(share).width(), Images::pointSize(share).height());
     HitArea::extend(m_shareBtn);
     connect(m_shareBtn.data(), &Button::clicked, this, &ChatViewController::shareAction);
 
@@ -151,15 +151,15 @@ void ChatViewController::createViews()
     m_collectBtn = new Button(_toolBar);
     m_collectBtn->setImage(LivePictures::named(QStringLiteral("live_collect")), Button::Normal);
     m_collectBtn->setImage(collected, Button::Selected);
-    m_collectBtn->setGeometry(m_shareBtn->x() - 10 - collected.width(), m_shareBtn->y(), collected.width(),
-                              collected.height());
+    m_collectBtn->setGeometry(m_shareBtn->x() - 10 - Images::pointSize(collected).width(), m_shareBtn->y(), Images::pointSize(collected).width(),
+                              Images::pointSize(collected).height());
     HitArea::extend(m_collectBtn);
     connect(m_collectBtn.data(), &Button::clicked, this, &ChatViewController::collectAction);
 
     const QPixmap field = LivePictures::named(QStringLiteral("btn1"));
     m_commentBtn = new Button(_toolBar);
     m_commentBtn->setBackgroundImage(field);
-    m_commentBtn->setGeometry(10, m_collectBtn->y() - 5, field.width(), field.height());
+    m_commentBtn->setGeometry(10, m_collectBtn->y() - 5, Images::pointSize(field).width(), Images::pointSize(field).height());
     HitArea::extend(m_commentBtn);
     connect(m_commentBtn.data(), &Button::clicked, this, &ChatViewController::messageAction);
 

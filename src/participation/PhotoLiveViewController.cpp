@@ -388,7 +388,7 @@ PhotoLiveViewController::PostLayout PhotoLiveViewController::postLayout(const Li
     // picture; a parent clips what runs outside it here, so such a bubble and its row grow by
     // what the text line needs.
     const int below = l.hasPicture && h0 > 0 ? 20 : 0;
-    l.bubble = QRect(50 + arrow.width(), 15, bw, h0 + (l.hasPicture ? 200 + below : 35));
+    l.bubble = QRect(50 + Images::pointSize(arrow).width(), 15, bw, h0 + (l.hasPicture ? 200 + below : 35));
     l.headLine = QRect(5, 5, bw / 2, 15);
     l.timeLine = QRect(5 + bw / 2, 5, bw / 2 - 15, 15);
     l.picture = l.hasPicture ? QRect(0, 25, bw, 175) : QRect();
@@ -407,9 +407,9 @@ PhotoLiveViewController::ChatLayout PhotoLiveViewController::chatLayout(const Li
     const int q = int(liveTextHeight(content, Fonts::boldSystem(16), w - 105));
     const int bw = w - 70;
     l.avatar = l.own ? QRect(w - 50, 15, 35, 35) : QRect(10, 15, 35, 35);
-    const int arrowX = l.own ? l.avatar.x() - arrow.width() - 5 : 50;
-    l.arrow = QRect(arrowX, l.avatar.y() + l.avatar.height() / 2, arrow.width(), arrow.height());
-    l.bubble = l.own ? QRect(arrowX - bw, 20, bw, q + 35) : QRect(arrowX + arrow.width(), 20, bw, q + 30);
+    const int arrowX = l.own ? l.avatar.x() - Images::pointSize(arrow).width() - 5 : 50;
+    l.arrow = QRect(arrowX, l.avatar.y() + l.avatar.height() / 2, Images::pointSize(arrow).width(), Images::pointSize(arrow).height());
+    l.bubble = l.own ? QRect(arrowX - bw, 20, bw, q + 35) : QRect(arrowX + Images::pointSize(arrow).width(), 20, bw, q + 30);
     l.headLine = QRect(5, 5, bw / 2, 20);
     l.timeLine = QRect(5 + bw / 2, 5, bw / 2 - 15, 20);
     l.text = QRect(7, 25, bw - 10, q + 5);

@@ -253,7 +253,7 @@ void PublishPhotographController::buildRows()
     const QSize iconSize = Images::pointSize(icon);
     mark->setGeometry(10, (Finger - iconSize.height()) / 2, iconSize.width(), iconSize.height());
     m_locationLabel = new Label(QStringLiteral("所在位置"), placeRow);
-    m_locationLabel->setGeometry(10 + icon.width() + 5, 0, 240, Finger);
+    m_locationLabel->setGeometry(10 + Images::pointSize(icon).width() + 5, 0, 240, Finger);
     m_locationLabel->setFont(Fonts::system(15));
     auto *placeTap = new Button(placeRow);
     placeTap->setGeometry(0, 0, w, Finger);

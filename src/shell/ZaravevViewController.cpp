@@ -79,7 +79,7 @@ void ZaravevViewController::viewDidLoad()
     if (!portalDomain.isEmpty() && urllink.contains(portalDomain))
         Preferences::instance().registerDefaults({{QStringLiteral("UserAgent"), userAgentText()}});
 
-    const QSize buttonSize = Images::named(QStringLiteral("webview_0")).size();
+    const QSize buttonSize = Images::pointSize(Images::named(QStringLiteral("webview_0")));
     for (int i = 0; i < 5; ++i) {
         auto *button = new Button(m_bar);
         button->setImage(Images::named(QStringLiteral("webview_%1").arg(i)));

@@ -1,4 +1,5 @@
 #include "ui/ImagePickerCCell.h"
+#include "platform/ui/Images.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -42,7 +43,11 @@ void ImagePickerCCell::setCurPickerImg(const PickerImagePtr &picture)
             m_deleteBtn->hide();
         return;
     }
-    view->setImage(QPixmap::fromImage(ImageCommon::scaledToSize(picture->image, view->size(), true)));
+    // Decoded for the tile's pixels on this screen (at least the phone's two a point).
+    const qreal ratio = qMax<qreal>(2, Images::screenRatio());
+    QPixmap thumbnail = QPixmap::fromImage(ImageCommon::scaledToSize(picture->image, (QSizeF(view->size()) * ratio).toSize()));
+    thumbnail.setDevicePixelRatio(ratio);
+    view->setImage(thumbnail);
     if (!m_deleteBtn) {
         const int side = ccellSize().width();
         m_deleteBtn = new Button(this);

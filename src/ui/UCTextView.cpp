@@ -1,4 +1,5 @@
 #include "ui/UCTextView.h"
+#include "platform/ui/Images.h"
 
 #include "platform/ui/Animator.h"
 #include "platform/ui/DesktopInput.h"
@@ -29,14 +30,14 @@ UCTextView::UCTextView(const QRect &frame, QWidget *parent)
     const QPixmap cancel = UiPictures::named(QStringLiteral("commentquxiao"));
     m_cancelButton = new Button(this);
     m_cancelButton->setImage(cancel);
-    m_cancelButton->setGeometry(5, 5, cancel.width() - 20, cancel.height() - 20);
+    m_cancelButton->setGeometry(5, 5, Images::pointSize(cancel).width() - 20, Images::pointSize(cancel).height() - 20);
     connect(m_cancelButton, &Button::clicked, this, &UCTextView::CancelAction);
     DesktopInput::markBack(m_cancelButton);
 
     const QPixmap ok = UiPictures::named(QStringLiteral("commentqueren"));
     m_okButton = new Button(this);
     m_okButton->setImage(ok);
-    m_okButton->setGeometry(w - ok.width() + 15, 5, ok.width() - 20, ok.height() - 20);
+    m_okButton->setGeometry(w - Images::pointSize(ok).width() + 15, 5, Images::pointSize(ok).width() - 20, Images::pointSize(ok).height() - 20);
     connect(m_okButton, &Button::clicked, this, &UCTextView::btnOKAction);
 
     m_textView = new QTextEdit(this);

@@ -120,13 +120,13 @@ void InteractionViewController::createViews()
     const QPixmap share = VotePictures::named(QStringLiteral("icon_a20"));
     m_shareBtn = new Button(bar);
     m_shareBtn->setBackgroundImage(share);
-    m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), share.size()));
+    m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), Images::pointSize(share)));
     HitArea::extend(m_shareBtn);
     const QPixmap collect = VotePictures::named(QStringLiteral("live_collect"));
     m_collectBtn = new Button(bar);
     m_collectBtn->setImage(collect);
     m_collectBtn->setImage(VotePictures::named(QStringLiteral("collect_over")), Button::Selected);
-    m_collectBtn->setGeometry(QRect(QPoint(w - 2 * share.width() - 30, 30), collect.size()));
+    m_collectBtn->setGeometry(QRect(QPoint(w - 2 * Images::pointSize(share).width() - 30, 30), Images::pointSize(collect)));
     HitArea::extend(m_collectBtn);
     auto *line = filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(221, 221, 221));
     Q_UNUSED(line);
@@ -146,7 +146,7 @@ void InteractionViewController::createViews()
     const QPixmap box = VotePictures::named(QStringLiteral("btn1"));
     m_addBtn = new Button(bottom);
     m_addBtn->setBackgroundImage(box);
-    m_addBtn->setGeometry(QRect(QPoint(10, 8), box.size()));
+    m_addBtn->setGeometry(QRect(QPoint(10, 8), Images::pointSize(box)));
     HitArea::extend(m_addBtn);
     m_addBtn->setTitle(QStringLiteral("写评论..."));
     m_addBtn->setTitleFont(Fonts::system(14));
@@ -154,7 +154,7 @@ void InteractionViewController::createViews()
     const QPixmap more = VotePictures::named(QStringLiteral("btn2"));
     m_moreBtn = new Button(bottom);
     m_moreBtn->setBackgroundImage(more);
-    m_moreBtn->setGeometry(QRect(QPoint(w - more.width() - 5, 8), more.size()));
+    m_moreBtn->setGeometry(QRect(QPoint(w - Images::pointSize(more).width() - 5, 8), Images::pointSize(more)));
     HitArea::extend(m_moreBtn);
     m_moreBtn->setTitle(QStringLiteral("评论"));
     m_moreBtn->setTitleFont(Fonts::system(14));

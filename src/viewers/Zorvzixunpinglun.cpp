@@ -202,8 +202,8 @@ void Zorvzixunpinglun::createViews()
     const QPixmap field = Images::named(QStringLiteral("commentlist_add"));
     m_addButton = new Button(bottom);
     m_addButton->setBackgroundImage(field);
-    m_addButton->setGeometry(5, 8, Screen::width() - 60, field.height());
-    const int backHeight = Images::named(QStringLiteral("yuanwen")).height() - 5;
+    m_addButton->setGeometry(5, 8, Screen::width() - 60, Images::pointSize(field).height());
+    const int backHeight = Images::pointSize(Images::named(QStringLiteral("yuanwen"))).height() - 5;
     m_backButton = new Button(bottom);
     m_backButton->setTitle(QStringLiteral("原文"));
     m_backButton->setTitleColor(kAccent);

@@ -14,9 +14,9 @@
 #include "shell/MainTabViewController.h"
 #include "shell/QHSliderViewController.h"
 #include "support/AppTest.h"
+#include "support/DensePictures.h"
 #include "support/PhoneSized.h"
 
-#include <QFile>
 #include <QGuiApplication>
 
 namespace {
@@ -32,59 +32,19 @@ protected:
             Preferences::instance().setString(QLatin1String(key), QStringLiteral("1"));
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
     }
-    // The screen's ratio the run was started for (QT_SCALE_FACTOR), 1 without one.
-    static qreal wantedRatio()
-    {
-        bool ok = false;
-        const qreal r = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
-        return ok ? r : 1.0;
-    }
-    // Where each view showing a picture stands in the window, in points.
-    QStringList placesOfPictures(const QString &screen) const
-    {
-        QStringList places;
-        QWidget *window = delegate->getWindow();
-        for (const QWidget *w : window->findChildren<QWidget *>()) {
-            if ((!qobject_cast<const ImageView *>(w) && !qobject_cast<const Button *>(w)) || !w->isVisible()
-                || w->visibleRegion().isEmpty())
-                continue;
-            const QRect r(w->mapTo(window, QPoint()), w->size());
-            places << QStringLiteral("%1: %2 %3,%4 %5x%6")
-                          .arg(screen, QLatin1String(w->metaObject()->className()))
-                          .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-        }
-        return places;
-    }
-    // Every app picture shown in the window with fewer pixels than the screen has, by where it shows.
     QStringList thinPictures(const QString &screen) const
     {
-        QStringList thin;
-        const qreal ratio = qGuiApp->devicePixelRatio();
-        QWidget *window = delegate->getWindow();
-        const auto judge = [&](const QWidget *w, const QPixmap &p) {
-            if (p.isNull() || !w->isVisible() || w->window() != window || w->visibleRegion().isEmpty())
-                return;
-            if (p.devicePixelRatio() + 1e-9 < ratio)
-                thin << QStringLiteral("%1: %2 \"%3\" at %4,%5 (%6 pixels a point)")
-                            .arg(screen, QLatin1String(w->metaObject()->className()), w->objectName())
-                            .arg(w->mapTo(window, QPoint()).x())
-                            .arg(w->mapTo(window, QPoint()).y())
-                            .arg(p.devicePixelRatio());
-        };
-        for (const ImageView *v : window->findChildren<ImageView *>())
-            if (v->imageUrl().isEmpty() || !v->imageUrlShown())
-                judge(v, v->image());
-        for (const Button *b : window->findChildren<Button *>()) {
-            judge(b, b->currentImage());
-            judge(b, b->currentBackgroundImage());
-        }
-        return thin;
+        return DensePictures::thinPictures(screen, delegate->getWindow());
+    }
+    QStringList placesOfPictures(const QString &screen) const
+    {
+        return DensePictures::placesOfPictures(screen, delegate->getWindow());
     }
 };
 
 TEST_P(DenseScreen, EveryAppPictureOnTheMainScreensHasTheScreensPixels)
 {
-    ASSERT_DOUBLE_EQ(qGuiApp->devicePixelRatio(), wantedRatio()) << "the run is not at the ratio it was started for";
+    ASSERT_DOUBLE_EQ(qGuiApp->devicePixelRatio(), DensePictures::wantedRatio()) << "the run is not at the ratio it was started for";
     launchToMainScreen();
     settleScreens();
     shownWindow();
@@ -98,7 +58,7 @@ TEST_P(DenseScreen, EveryAppPictureOnTheMainScreensHasTheScreensPixels)
         thin += thinPictures(QLatin1String(tabNames[tab]));
         places += placesOfPictures(QLatin1String(tabNames[tab]));
         if (tab == 0)
-            shoot(QStringLiteral("dense-%1-home.png").arg(wantedRatio()));
+            shoot(QStringLiteral("dense-%1-home.png").arg(DensePictures::wantedRatio()));
     }
     tabBar->setSelectedIndex(0);
     settleScreens();
@@ -106,7 +66,7 @@ TEST_P(DenseScreen, EveryAppPictureOnTheMainScreensHasTheScreensPixels)
     settleScreens();
     thin += thinPictures(QStringLiteral("side menu"));
     places += placesOfPictures(QStringLiteral("side menu"));
-    shoot(QStringLiteral("dense-%1-menu.png").arg(wantedRatio()));
+    shoot(QStringLiteral("dense-%1-menu.png").arg(DensePictures::wantedRatio()));
     slider()->closeSideBar();
     settleScreens();
 
@@ -115,27 +75,10 @@ TEST_P(DenseScreen, EveryAppPictureOnTheMainScreensHasTheScreensPixels)
     ASSERT_TRUE(article);
     thin += thinPictures(QStringLiteral("article"));
     places += placesOfPictures(QStringLiteral("article"));
-    shoot(QStringLiteral("dense-%1-article.png").arg(wantedRatio()));
+    shoot(QStringLiteral("dense-%1-article.png").arg(DensePictures::wantedRatio()));
     EXPECT_TRUE(thin.isEmpty()) << thin.join(QLatin1Char('\n')).toStdString();
 
-    QFile atOne(testOutputPath(QStringLiteral("dense-places-at-1.txt")));
-    if (wantedRatio() == 1.0) {
-        ASSERT_TRUE(atOne.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        atOne.write(places.join(QLatin1Char('\n')).toUtf8());
-        return;
-    }
-    ASSERT_TRUE(atOne.open(QIODevice::ReadOnly)) << "the run at 1 pixel a point comes first";
-    // As sets: rows may be made in another order.
-    QStringList expected = QString::fromUtf8(atOne.readAll()).split(QLatin1Char('\n'));
-    QStringList here = places;
-    QStringList onlyAtOne, onlyHere;
-    for (const QString &place : std::as_const(expected))
-        if (!here.removeOne(place))
-            onlyAtOne << place;
-    onlyHere = here;
-    EXPECT_TRUE(onlyAtOne.isEmpty() && onlyHere.isEmpty())
-        << "at 1 pixel a point only:\n" << onlyAtOne.join(QLatin1Char('\n')).toStdString()
-        << "\nhere only:\n" << onlyHere.join(QLatin1Char('\n')).toStdString();
+    DensePictures::keepOrCompare(testOutputPath(QStringLiteral("dense-places-at-1.txt")), places);
 }
 
 // The menu icon's bars: at any density each reaches the full dark it is drawn in (#333333), as

@@ -150,7 +150,7 @@ Fallbacks::~Fallbacks() { --t_fallbackDepth; }
 
 QPixmap filled(const QColor &color, QSize size)
 {
-    QPixmap pm(size.isValid() ? size : QSize(1, 1));
+    QPixmap pm = canvas(size.isValid() ? size : QSize(1, 1));
     pm.fill(color);
     return pm;
 }

@@ -23,7 +23,7 @@ qreal screenRatio();
 // A transparent picture of `points` to draw on, holding the screen's pixels: what is drawn on it
 // stays sharp on a dense screen.
 QPixmap canvas(QSize points);
-// A picture of `size` filled with `color`.
+// A picture of `size` points filled with `color`, holding the screen's pixels.
 QPixmap filled(const QColor &color, QSize size);
 
 // While one lives on this thread, a missing name is not warned about: an area's lookup that

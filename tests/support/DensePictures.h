@@ -1,0 +1,101 @@
+#pragma once
+// What the tests of dense screens look at: the app's pictures shown in a part of the window with
+// fewer pixels than the screen has, and where every view that shows a picture stands (in points),
+// written down by the run at 1 pixel a point and compared by the denser runs.
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace DensePictures {
+
+// The screen's ratio the run was started for (QT_SCALE_FACTOR), 1 without one.
+inline qreal wantedRatio()
+{
+    bool ok = false;
+    const qreal r = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok ? r : 1.0;
+}
+
+inline bool shows(const QWidget *w, const QWidget *window)
+{
+    return w->isVisible() && w->window() == window && !w->visibleRegion().isEmpty();
+}
+
+// Every app picture shown in `part` of `window` with fewer pixels than the screen gives it.
+// Pictures from the server come as they are and are not judged.
+inline QStringList thinPictures(const QString &where, QWidget *window, QWidget *part = nullptr)
+{
+    QStringList thin;
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    const auto judge = [&](const QWidget *w, const QPixmap &p) {
+        if (p.isNull() || !shows(w, window) || p.devicePixelRatio() + 1e-9 >= ratio)
+            return;
+        // A picture shown smaller than it is (a reader's photo in a tile) may have the pixels all
+        // the same: it is thin only with fewer pixels than the screen gives it.
+        const QSizeF shown = p.deviceIndependentSize().boundedTo(QSizeF(w->size())) * ratio;
+        if (p.width() + 0.5 >= shown.width() && p.height() + 0.5 >= shown.height())
+            return;
+        const QPoint at = w->mapTo(window, QPoint());
+        thin << QStringLiteral("%1: %2 \"%3\" at %4,%5 (%6 pixels a point)")
+                    .arg(where, QLatin1String(w->metaObject()->className()), w->objectName())
+                    .arg(at.x())
+                    .arg(at.y())
+                    .arg(p.devicePixelRatio());
+    };
+    QWidget *root = part ? part : window;
+    for (const ImageView *v : root->findChildren<ImageView *>())
+        if (v->imageUrl().isEmpty() || !v->imageUrlShown())
+            judge(v, v->image());
+    for (const Button *b : root->findChildren<Button *>()) {
+        judge(b, b->currentImage());
+        judge(b, b->currentBackgroundImage());
+    }
+    return thin;
+}
+
+// Where each view showing a picture stands in `window`, in points.
+inline QStringList placesOfPictures(const QString &where, QWidget *window, QWidget *part = nullptr)
+{
+    QStringList places;
+    QWidget *root = part ? part : window;
+    for (const QWidget *w : root->findChildren<QWidget *>()) {
+        if ((!qobject_cast<const ImageView *>(w) && !qobject_cast<const Button *>(w)) || !shows(w, window))
+            continue;
+        const QRect r(w->mapTo(window, QPoint()), w->size());
+        places << QStringLiteral("%1: %2 %3,%4 %5x%6")
+                      .arg(where, QLatin1String(w->metaObject()->className()))
+                      .arg(r.x())
+                      .arg(r.y())
+                      .arg(r.width())
+                      .arg(r.height());
+    }
+    return places;
+}
+
+// At 1 pixel a point, writes `places` to `file`; denser, compares them with what it holds, as
+// sets (rows may be made in another order).
+inline void keepOrCompare(const QString &file, const QStringList &places)
+{
+    QFile atOne(file);
+    if (wantedRatio() == 1.0) {
+        ASSERT_TRUE(atOne.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        atOne.write(places.join(QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    ASSERT_TRUE(atOne.open(QIODevice::ReadOnly)) << "the run at 1 pixel a point comes first";
+    QStringList here = places, onlyAtOne;
+    for (const QString &place : QString::fromUtf8(atOne.readAll()).split(QLatin1Char('\n')))
+        if (!here.removeOne(place))
+            onlyAtOne << place;
+    EXPECT_TRUE(onlyAtOne.isEmpty() && here.isEmpty())
+        << "at 1 pixel a point only:\n" << onlyAtOne.join(QLatin1Char('\n')).toStdString()
+        << "\nhere only:\n" << here.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace DensePictures
