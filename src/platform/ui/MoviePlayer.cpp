@@ -479,6 +479,8 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         if (std::any_of(m_due.begin(), m_due.end(), [&](const VideoWire::Picture &p) { return p.slot == picture->slot; }))
             return false;
         m_due.push_back(*picture);
+        // What it hands on it did not wait for: it awaits no bytes, whatever its last status said.
+        tellAwaiting(false);
         return true;
     }
     if (const auto *sound = std::get_if<VideoWire::Sound>(&*message)) {
@@ -491,6 +493,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
             return true;
         }
         takeSound(*sound);
+        tellAwaiting(false);
         m_heldSound.push_back(sound->slot);
         releaseSound();
         return true;

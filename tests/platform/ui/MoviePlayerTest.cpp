@@ -202,6 +202,21 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
     }
 }
 
+// A process that hands a picture on awaits no bytes: the player stops standing at once, not at
+// the process's next status a quarter of a second later (the loading wheel turned on over the
+// pictures meanwhile).
+TEST_F(MoviePlayerTest, APictureHandedOnEndsTheWaitForBytes)
+{
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("awaiting-then-moving")});
+    MoviePlayer player;
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    player.tellCame(500, 1000, false, false);
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return player.isAwaiting(); })) << "the process's word that it awaits bytes";
+    player.tellCame(1000, 1000, true, false);
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return !player.isAwaiting(); }))
+        << "the player still awaits bytes after the process handed a picture on";
+}
+
 // The process sends pictures ahead of their time; the app shows each when its own clock reaches
 // the picture's time (the first of the place at once), in order, also when the process stops
 // after sending them, and plays to its end only once the last it was sent has shown. (The

@@ -165,6 +165,29 @@ int main(int argc, char **argv)
             }
         }
     }
+    if (script == "awaiting-then-moving") {
+        // It waits for bytes and says so; once the rest has come it hands a picture on and says
+        // nothing more (its next status would come a quarter of a second later).
+        bool saidAwaiting = false;
+        for (;;) {
+            Message m;
+            if (!hear(&m))
+                return 0;
+            const auto *came = std::get_if<Came>(&m);
+            if (!came)
+                continue;
+            if (!saidAwaiting) {
+                say(still(0, 1));
+                saidAwaiting = true;
+            } else if (came->state == Came::Complete) {
+                std::memset(static_cast<char *>(shared) + layout.slotBytes(), 0x40, 8 * 8 * 4);
+                say(Picture{1, 8, 8, 32, 40});
+                while (hear()) {
+                }
+                return 0;
+            }
+        }
+    }
     if (script == "ahead" || script == "ahead-then-stopped") {
         // Three more pictures sent at once, 300 ms apart, each its own grey (0x20, 0x40, 0x60):
         // the app shows each at its time. Then the end at once, or the process stops before it
