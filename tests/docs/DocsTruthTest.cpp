@@ -105,6 +105,13 @@ bool pathExists(QString path)
     path.remove(QRegularExpression(QStringLiteral("#.*$")));
     if (code().text.contains(path))
         return true;
+    // What a build makes is not in the tree: the build must name it (a target, a file it writes),
+    // whether or not this checkout has built it.
+    static const QRegularExpression built(QStringLiteral("^build(-san)?/"));
+    if (built.match(path).hasMatch()) {
+        const QString made = path.section(QLatin1Char('/'), -1);
+        return code().words.contains(made) || code().text.contains(made);
+    }
     if (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     for (const QString &p : code().paths)
@@ -184,6 +191,8 @@ TEST(DocsTruth, TheCheckFindsWhatIsNotThere)
     EXPECT_TRUE(pathExists(QStringLiteral("src/platform/ui/Images.h")));
     EXPECT_TRUE(pathExists(QStringLiteral("tests/e2e/DenseScreenTest")));
     EXPECT_FALSE(pathExists(QStringLiteral("bench/bench_video_cost.ui")));
+    EXPECT_TRUE(pathExists(QStringLiteral("build-san/tests/hunt/qiyu_hunt")));
+    EXPECT_FALSE(pathExists(QStringLiteral("build/tests/qiyu_nothing")));
     EXPECT_EQ(kindOf(QStringLiteral("Images::canvas")), Kind::Name);
     EXPECT_TRUE(nameExists(QStringLiteral("Images::canvas")));
     EXPECT_FALSE(nameExists(QStringLiteral("Images::sharpen")));

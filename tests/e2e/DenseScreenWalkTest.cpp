@@ -3,6 +3,7 @@
 // pixels, and every view that shows a picture stands where it stands at 1 pixel a point (the run
 // at 1 writes down where; the denser runs come after it).
 #include "e2e/EveryScreenWalk.h"
+#include "platform/core/Preferences.h"
 #include "support/DensePictures.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,10 @@ namespace {
 class DenseScreenWalk : public EveryScreenWalk
 {
 protected:
+    // The side menu's footer is laid out once, by the switch the launch's advert reply sets (two
+    // buttons, or one as wide as both): the walks at each density see the same one whenever the
+    // reply comes.
+    void beforeLaunch() override { Preferences::instance().setString(QStringLiteral("shareState"), QStringLiteral("1")); }
     void check(const QString &name, QWidget *judged) override
     {
         QWidget *window = delegate->getWindow();

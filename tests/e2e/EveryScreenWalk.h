@@ -47,6 +47,7 @@ protected:
         Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
         Preferences::instance().setString(QStringLiteral("isDetailFirstLogin"), QStringLiteral("1"));
         Preferences::instance().setString(QStringLiteral("ismapFirstLogin"), QStringLiteral("1"));
+        beforeLaunch();
         launchToMainScreen();
         shownWindow();
         settleAll();
@@ -57,6 +58,8 @@ protected:
         Screen::setSize(Screen::Default);
     }
 
+    // What a test sets before the app starts.
+    virtual void beforeLaunch() {}
     // What the test judges where the walk stops. `name`: the screen or state; `judged`: the part
     // of the window the reader can reach there (null: all of it).
     virtual void check(const QString &name, QWidget *judged) = 0;

@@ -90,7 +90,7 @@ inline void keepOrCompare(const QString &file, const QStringList &places)
     }
     ASSERT_TRUE(atOne.open(QIODevice::ReadOnly)) << "the run at 1 pixel a point comes first";
     QStringList here = places, onlyAtOne;
-    for (const QString &place : QString::fromUtf8(atOne.readAll()).split(QLatin1Char('\n')))
+    for (const QString &place : QString::fromUtf8(atOne.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!here.removeOne(place))
             onlyAtOne << place;
     EXPECT_TRUE(onlyAtOne.isEmpty() && here.isEmpty())

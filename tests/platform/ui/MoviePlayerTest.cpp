@@ -148,6 +148,19 @@ TEST_F(MoviePlayerTest, PicturesAreCopiedIntoPicturesNoLongerShown)
     EXPECT_EQ(kept.pixel(0, 0), qRgb(48, 48, 48));
 }
 
+// The processor time a process has had (ms), as the kernel counts it; 0 once it is gone.
+qint64 processorMsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / qMax<qint64>(1, ::sysconf(_SC_CLK_TCK));
+}
+
 // Its words say nothing of progress: a process that sends nothing while it may (slots free, the
 // bytes it needs) for StillMs of its own time is stuck and is ended; waiting for bytes, or moving
 // on, is no fault however long it lasts. (The stand-in says a word for each of the app's; the
@@ -181,7 +194,16 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
         ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }, ProcessWatch::RealLimitMs)); // its start is the system's time
         qint64 endedAfterMs = -1;
-        for (qint64 moved = 0; moved <= 2 * MoviePlayer::StillMs && outcome == Outcome::None; moved += 100) {
+        // A process that burns has burnt its allowance only once it had the processor for it: on
+        // a busy machine that takes longer than the app's clock runs here, so its clock runs on
+        // until the process has had the processor time (or the suite's patience is out).
+        const bool burns = std::string(c.script) == "burns-awaiting";
+        QElapsedTimer patience;
+        patience.start();
+        const auto mayBurnMore = [&] {
+            return burns && processorMsOf(pid) < MoviePlayer::BurntAwaitingMs + 1000 && patience.elapsed() < ProcessWatch::PatienceMs;
+        };
+        for (qint64 moved = 0; (moved <= 2 * MoviePlayer::StillMs || mayBurnMore()) && outcome == Outcome::None; moved += 100) {
             const qint64 heard = player.position();
             player.tellCame(1000, 1000, true, false);
             // Its answer, or a moment.
