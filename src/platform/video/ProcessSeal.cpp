@@ -272,14 +272,21 @@ std::string add(scmp_filter_ctx filter, const char *name, uint32_t action, unsig
     return std::string("the filter cannot take ") + name + ": " + std::strerror(-failed);
 }
 
-std::string buildAndLoad(scmp_filter_ctx filter)
+// The seal's list into `filter` (whose default ends the process), loaded on every thread. Without
+// `threads`, the list leaves out starting threads and filters: clone is answered EAGAIN.
+std::string buildAndLoad(scmp_filter_ctx filter, bool threads = true)
 {
     if (seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) != 0)
         return "the filter cannot apply to every thread";
     // Another architecture's system calls (32-bit calls from a 64-bit process, x32) end the
     // process at once.
     seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
+    if (!threads)
+        if (std::string failed = add(filter, "clone", SCMP_ACT_ERRNO(EAGAIN)); !failed.empty())
+            return failed;
     for (const Allowed &a : kAllowed) {
+        if (!threads && (a.limit == Limit::Thread || a.limit == Limit::FilterOnly))
+            continue;
         std::vector<Rule> each = rules(a.limit);
         if (each.empty())
             each.emplace_back();
@@ -411,20 +418,14 @@ static void letGoOfTheTerminal()
 std::string closeThreads()
 {
     // On top of the seal's own filter (which lets it load one that refuses more, and no other):
-    // clone refused, so that no more threads come, whatever the decoder's code does from now on.
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    // the same list without threads, so that no more come, whatever the decoder's code does from
+    // now on. What both filters allow goes through; anything else ends the process as before.
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_TRAP);
     if (!filter)
         return "no seccomp filter can be made";
-    std::string failed;
     // Set already, and the call that sets it is not on the seal's list.
     seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 0);
-    if (seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) != 0)
-        failed = "the filter cannot apply to every thread";
-    if (failed.empty())
-        failed = add(filter, "clone", SCMP_ACT_ERRNO(EAGAIN));
-    if (failed.empty())
-        if (const int error = seccomp_load(filter); error != 0)
-            failed = std::string("the filter does not load: ") + std::strerror(-error);
+    std::string failed = buildAndLoad(filter, false);
     seccomp_release(filter);
     return failed;
 }
