@@ -88,7 +88,7 @@ void TipOffListViewController::viewDidLoad()
     const QPixmap user = TipOffPictures::named(QStringLiteral("yonghu"));
     m_myItemsButton = new Button(bar);
     m_myItemsButton->setImage(user);
-    m_myItemsButton->setGeometry(w - 40, 30, Images::pointSize(user).width(), Images::pointSize(user).height());
+    m_myItemsButton->setGeometry(QRect(QPoint(w - 40, 30), Images::pointSize(user)));
     HitArea::extend(m_myItemsButton);
     connect(m_myItemsButton, &Button::clicked, this, &TipOffListViewController::MyPublicAcion);
 
@@ -110,7 +110,7 @@ void TipOffListViewController::viewDidLoad()
     const QPixmap search = TipOffPictures::named(QStringLiteral("xwsousuo"));
     m_searchButton = new Button(searchStrip);
     m_searchButton->setImage(search);
-    m_searchButton->setGeometry(10, 5, Images::pointSize(search).width(), Images::pointSize(search).height());
+    m_searchButton->setGeometry(QRect(QPoint(10, 5), Images::pointSize(search)));
     m_searchButton->setObjectName(QStringLiteral("search"));
     HitArea::extend(m_searchButton, root); // the strip is lower than a finger
     connect(m_searchButton, &Button::clicked, this, &TipOffListViewController::rightAction);

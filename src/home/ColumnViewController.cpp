@@ -78,7 +78,7 @@ void ColumnViewController::viewDidLoad()
     fillBackground(bar, QColor(249, 249, 249));
     const QPixmap close = Images::named(QStringLiteral("webview_4"));
     m_closeButton = new Button(bar);
-    m_closeButton->setGeometry(w - 50, 30, Images::pointSize(close).width(), Images::pointSize(close).height());
+    m_closeButton->setGeometry(QRect(QPoint(w - 50, 30), Images::pointSize(close)));
     m_closeButton->setImage(close);
     m_closeButton->setTitleColor(Qt::white);
     connect(m_closeButton, &Button::clicked, this, &ColumnViewController::Back);

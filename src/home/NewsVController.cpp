@@ -241,7 +241,7 @@ void NewsVController::viewDidLoad()
     m_searchButton = new Button(m_headerView);
     const QPixmap search = HomePictures::named(QStringLiteral("topsearch"));
     m_searchButton->setImage(search);
-    m_searchButton->setGeometry(0, 1, Images::pointSize(search).width(), Images::pointSize(search).height());
+    m_searchButton->setGeometry(QRect(QPoint(0, 1), Images::pointSize(search)));
     connect(m_searchButton, &Button::clicked, this, &NewsVController::rightAction);
     m_table->setTableHeaderView(m_headerView);
     // The header is lower than a finger: the search place reaches into the list under it.

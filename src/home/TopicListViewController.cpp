@@ -179,8 +179,9 @@ void TopicListViewController::viewDidLoad()
     const QSize screen = Screen::size();
     m_tipButton = new Button(root);
     m_tipButton->setBackgroundImage(arrow);
-    m_tipButton->setGeometry(screen.width() - Images::pointSize(arrow).width() - 10, screen.height() - Images::pointSize(arrow).height() - 40,
-                             Images::pointSize(arrow).width() + 4, Images::pointSize(arrow).height() + 4);
+    const QSize arrowSize = Images::pointSize(arrow);
+    m_tipButton->setGeometry(QRect(QPoint(screen.width() - arrowSize.width() - 10, screen.height() - arrowSize.height() - 40),
+                                   arrowSize + QSize(4, 4)));
     m_tipButton->hide();
     connect(m_tipButton, &Button::clicked, this, &TopicListViewController::backTop);
 }

@@ -143,7 +143,8 @@ void ChatViewController::createViews()
     m_shareBtn = new Button(_toolBar);
     m_shareBtn->setObjectName(QStringLiteral("share"));
     m_shareBtn->setImage(share);
-    m_shareBtn->setGeometry(w - 5 - Images::pointSize(share).width(), ToolBarHeight - 15 - Images::pointSize(share).height(), Images::pointSize(share).width(), Images::pointSize(share).height());
+    const QSize shareSize = Images::pointSize(share);
+    m_shareBtn->setGeometry(QRect(QPoint(w - 5 - shareSize.width(), ToolBarHeight - 15 - shareSize.height()), shareSize));
     HitArea::extend(m_shareBtn);
     connect(m_shareBtn.data(), &Button::clicked, this, &ChatViewController::shareAction);
 
@@ -151,15 +152,15 @@ void ChatViewController::createViews()
     m_collectBtn = new Button(_toolBar);
     m_collectBtn->setImage(LivePictures::named(QStringLiteral("live_collect")), Button::Normal);
     m_collectBtn->setImage(collected, Button::Selected);
-    m_collectBtn->setGeometry(m_shareBtn->x() - 10 - Images::pointSize(collected).width(), m_shareBtn->y(), Images::pointSize(collected).width(),
-                              Images::pointSize(collected).height());
+    const QSize collectedSize = Images::pointSize(collected);
+    m_collectBtn->setGeometry(QRect(QPoint(m_shareBtn->x() - 10 - collectedSize.width(), m_shareBtn->y()), collectedSize));
     HitArea::extend(m_collectBtn);
     connect(m_collectBtn.data(), &Button::clicked, this, &ChatViewController::collectAction);
 
     const QPixmap field = LivePictures::named(QStringLiteral("btn1"));
     m_commentBtn = new Button(_toolBar);
     m_commentBtn->setBackgroundImage(field);
-    m_commentBtn->setGeometry(10, m_collectBtn->y() - 5, Images::pointSize(field).width(), Images::pointSize(field).height());
+    m_commentBtn->setGeometry(QRect(QPoint(10, m_collectBtn->y() - 5), Images::pointSize(field)));
     HitArea::extend(m_commentBtn);
     connect(m_commentBtn.data(), &Button::clicked, this, &ChatViewController::messageAction);
 

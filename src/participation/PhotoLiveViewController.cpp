@@ -402,14 +402,14 @@ PhotoLiveViewController::ChatLayout PhotoLiveViewController::chatLayout(const Li
     const int w = const_cast<PhotoLiveViewController *>(this)->view()->width();
     ChatLayout l;
     l.own = isOwnLine(line);
-    const QPixmap arrow = LivePictures::named(l.own ? QStringLiteral("popright") : QStringLiteral("popleft"));
+    const QSize arrow = Images::pointSize(LivePictures::named(l.own ? QStringLiteral("popright") : QStringLiteral("popleft")));
     const QString content = liveShown(line.content);
     const int q = int(liveTextHeight(content, Fonts::boldSystem(16), w - 105));
     const int bw = w - 70;
     l.avatar = l.own ? QRect(w - 50, 15, 35, 35) : QRect(10, 15, 35, 35);
-    const int arrowX = l.own ? l.avatar.x() - Images::pointSize(arrow).width() - 5 : 50;
-    l.arrow = QRect(arrowX, l.avatar.y() + l.avatar.height() / 2, Images::pointSize(arrow).width(), Images::pointSize(arrow).height());
-    l.bubble = l.own ? QRect(arrowX - bw, 20, bw, q + 35) : QRect(arrowX + Images::pointSize(arrow).width(), 20, bw, q + 30);
+    const int arrowX = l.own ? l.avatar.x() - arrow.width() - 5 : 50;
+    l.arrow = QRect(QPoint(arrowX, l.avatar.y() + l.avatar.height() / 2), arrow);
+    l.bubble = l.own ? QRect(arrowX - bw, 20, bw, q + 35) : QRect(arrowX + arrow.width(), 20, bw, q + 30);
     l.headLine = QRect(5, 5, bw / 2, 20);
     l.timeLine = QRect(5 + bw / 2, 5, bw / 2 - 15, 20);
     l.text = QRect(7, 25, bw - 10, q + 5);

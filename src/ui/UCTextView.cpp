@@ -30,14 +30,15 @@ UCTextView::UCTextView(const QRect &frame, QWidget *parent)
     const QPixmap cancel = UiPictures::named(QStringLiteral("commentquxiao"));
     m_cancelButton = new Button(this);
     m_cancelButton->setImage(cancel);
-    m_cancelButton->setGeometry(5, 5, Images::pointSize(cancel).width() - 20, Images::pointSize(cancel).height() - 20);
+    m_cancelButton->setGeometry(QRect(QPoint(5, 5), Images::pointSize(cancel) - QSize(20, 20)));
     connect(m_cancelButton, &Button::clicked, this, &UCTextView::CancelAction);
     DesktopInput::markBack(m_cancelButton);
 
     const QPixmap ok = UiPictures::named(QStringLiteral("commentqueren"));
     m_okButton = new Button(this);
     m_okButton->setImage(ok);
-    m_okButton->setGeometry(w - Images::pointSize(ok).width() + 15, 5, Images::pointSize(ok).width() - 20, Images::pointSize(ok).height() - 20);
+    const QSize okSize = Images::pointSize(ok);
+    m_okButton->setGeometry(QRect(QPoint(w - okSize.width() + 15, 5), okSize - QSize(20, 20)));
     connect(m_okButton, &Button::clicked, this, &UCTextView::btnOKAction);
 
     m_textView = new QTextEdit(this);

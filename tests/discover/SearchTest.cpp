@@ -32,6 +32,15 @@ QStringList keywords(const QList<KeywordItem> &items)
 class SearchTest : public DiscoverAreaTest
 {
 protected:
+    // Launched to the main screen, its replies in: the news home.
+    HomeViewController *launchedHome()
+    {
+        launchToMainScreen();
+        auto *home = qobject_cast<HomeViewController *>(
+            qobject_cast<NavigationController *>(tabs()->viewControllers().value(0))->viewControllers().value(0));
+        Dispatch::drain();
+        return home;
+    }
     void TearDown() override
     {
         Reachability::setProbe({});
@@ -330,11 +339,8 @@ TEST(SearchMark, MarksTheFirstOccurrenceAndEscapesTheRest)
 TEST_F(SearchTest, ResultsReachTheRouterAsTheirRowKindAndBoardItemsTheirDetail)
 {
     // The stand-in server's own sample results, reached from the news list's search button.
-    launchToMainScreen();
-    auto *home = qobject_cast<HomeViewController *>(
-        qobject_cast<NavigationController *>(tabs()->viewControllers().value(0))->viewControllers().value(0));
+    HomeViewController *home = launchedHome();
     ASSERT_TRUE(home);
-    Dispatch::drain();
     NewsVController *list = home->findChild<NewsVController *>();
     if (list)
         list->rightAction();
@@ -373,11 +379,8 @@ TEST_F(SearchTest, ResultsReachTheRouterAsTheirRowKindAndBoardItemsTheirDetail)
 TEST_F(SearchTest, TheFieldHasTheFocusAsSearchOpens)
 {
     servePages();
-    launchToMainScreen();
-    auto *home = qobject_cast<HomeViewController *>(
-        qobject_cast<NavigationController *>(tabs()->viewControllers().value(0))->viewControllers().value(0));
+    HomeViewController *home = launchedHome();
     ASSERT_TRUE(home);
-    Dispatch::drain();
     NewsVController *list = home->findChild<NewsVController *>();
     ASSERT_TRUE(list);
     QWidget *window = delegate->getWindow();

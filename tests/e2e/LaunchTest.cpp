@@ -55,6 +55,20 @@ TEST_F(LaunchTest, LaunchScreenThenTheTabs)
     EXPECT_EQ(menu.pixelColor(20, 300), slider()->LeftVC()->view()->palette().color(QPalette::Window));
 }
 
+// The real program's environment: headless, offline, its data in `data`, a screenshot to `shot`
+// 300 ms after the start.
+QProcessEnvironment offlineWithScreenshot(const QString &data, const QString &shot)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QIYU_DATA_DIR"), data);
+    env.insert(QStringLiteral("QIYU_SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("QIYU_OFFLINE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
+    env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("300"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 // The real program, headless: it starts on the launch screen and saves the screenshot it is
 // asked for, in the 320 x 568 window unless another screen size is chosen.
 TEST(AppProcessTest, StartsOnTheLaunchScreenAndSavesTheRequestedScreenshot)
@@ -70,16 +84,10 @@ TEST(AppProcessTest, StartsOnTheLaunchScreenAndSavesTheRequestedScreenshot)
                                                      : QStringLiteral("qiyu-process-start.png"));
         QFile::remove(shot);
         QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = offlineWithScreenshot(data.path(), shot);
         env.remove(QStringLiteral("QIYU_SCREEN"));
         if (c.screen)
             env.insert(QStringLiteral("QIYU_SCREEN"), QString::fromLatin1(c.screen));
-        env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
-        env.insert(QStringLiteral("QIYU_SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
-        env.insert(QStringLiteral("QIYU_OFFLINE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
-        env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("300"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(QIYU_APP_BINARY), {});
         ASSERT_TRUE(app.waitForFinished(60000)) << app.readAllStandardError().toStdString();
@@ -102,14 +110,8 @@ TEST(AppProcessTest, AsRootItStopsUnlessToldToRunPagesWithoutTheSandbox)
     const QString shot = testOutputPath(QStringLiteral("qiyu-process-sandboxed.png"));
     QFile::remove(shot);
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = offlineWithScreenshot(data.path(), shot);
     env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
-    env.insert(QStringLiteral("QIYU_DATA_DIR"), data.path());
-    env.insert(QStringLiteral("QIYU_SERVER_BASE"), QStringLiteral("http://127.0.0.1:9"));
-    env.insert(QStringLiteral("QIYU_OFFLINE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QIYU_SCREENSHOT"), shot);
-    env.insert(QStringLiteral("QIYU_SCREENSHOT_AFTER_MS"), QStringLiteral("300"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(QIYU_APP_BINARY), {});
     ASSERT_TRUE(app.waitForFinished(60000));

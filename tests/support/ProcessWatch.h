@@ -7,11 +7,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QTest>
 
 #include <algorithm>
 #include <csignal>
 #include <functional>
+
+#include <unistd.h>
 
 namespace ProcessWatch {
 
@@ -22,15 +25,33 @@ constexpr int PatienceMs = 30000;
 // time, not its own), only far beyond: the test program's own limit is near.
 constexpr int RealLimitMs = 8 * PatienceMs;
 
-// The process has ended: gone, or dead and not yet reaped.
-inline bool ended(qint64 pid)
+// The fields of the process's stat after its command, in one read: its state first, so the
+// kernel's field n is at n - 3. Empty once it is gone.
+inline QList<QByteArray> statFields(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return true;
+        return {};
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
+    return close < 0 ? QList<QByteArray>{} : line.mid(close + 2).split(' ');
+}
+
+// How many threads the process has now (the kernel's own count); 0 when it is gone.
+inline int threadsOf(qint64 pid) { return statFields(pid).value(17).toInt(); }
+
+// The processor time the process has had (ms), as the kernel counts it; 0 when it is gone.
+inline qint64 processorMsOf(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / qMax<qint64>(1, ::sysconf(_SC_CLK_TCK));
+}
+
+// The process has ended: gone, or dead and not yet reaped.
+inline bool ended(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields.first() == "Z";
 }
 
 // The process was ended: it has, or its kill is pending (it goes as soon as the system gets to it).

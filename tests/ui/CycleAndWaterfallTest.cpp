@@ -25,6 +25,17 @@ protected:
         cycle->setTotalPagesCount([pages] { return pages; });
         return cycle;
     }
+    // The view of `pages` shown in the app's window (`window`), for touches.
+    CycleScrollView *makeInWindow(int pages, AppWindow *&window)
+    {
+        host.resize(200, 100);
+        window = shownWindow();
+        host.setParent(window);
+        host.show();
+        CycleScrollView *c = make(pages);
+        c->show();
+        return c;
+    }
     static QString labelIn(CycleScrollView *c, int slot) { return qobject_cast<QLabel *>(c->contentViews().at(slot))->text(); }
 
     QWidget host;
@@ -104,12 +115,8 @@ TEST_F(CycleScrollViewTest, DraggingPausesTheTimerUntilOneIntervalAfterTheDragEn
 
 TEST_F(CycleScrollViewTest, ATapOnTheCurrentViewReportsItsIndex)
 {
-    host.resize(200, 100);
-    AppWindow *w = shownWindow();
-    host.setParent(w);
-    host.show();
-    CycleScrollView *c = make(3);
-    c->show();
+    AppWindow *w = nullptr;
+    CycleScrollView *c = makeInWindow(3, w);
     QList<int> tapped;
     c->TapActionBlock = [&](int index) { tapped << index; };
     Finger(w).tap(QPoint(100, 50), c);
@@ -121,12 +128,8 @@ TEST_F(CycleScrollViewTest, ATapOnTheCurrentViewReportsItsIndex)
 // goes to the last, to the left on the last to the first; a short drag springs back.
 TEST_F(CycleScrollViewTest, ADragTurnsEitherWayAroundTheEnds)
 {
-    host.resize(200, 100);
-    AppWindow *w = shownWindow();
-    host.setParent(w);
-    host.show();
-    CycleScrollView *c = make(5);
-    c->show();
+    AppWindow *w = nullptr;
+    CycleScrollView *c = makeInWindow(5, w);
     const struct {
         const char *name;
         int by;

@@ -148,19 +148,6 @@ TEST_F(MoviePlayerTest, PicturesAreCopiedIntoPicturesNoLongerShown)
     EXPECT_EQ(kept.pixel(0, 0), qRgb(48, 48, 48));
 }
 
-// The processor time a process has had (ms), as the kernel counts it; 0 once it is gone.
-qint64 processorMsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / qMax<qint64>(1, ::sysconf(_SC_CLK_TCK));
-}
-
 // Its words say nothing of progress: a process that sends nothing while it may (slots free, the
 // bytes it needs) for StillMs of its own time is stuck and is ended; waiting for bytes, or moving
 // on, is no fault however long it lasts. (The stand-in says a word for each of the app's; the
@@ -201,7 +188,7 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         QElapsedTimer patience;
         patience.start();
         const auto mayBurnMore = [&] {
-            return burns && processorMsOf(pid) < MoviePlayer::BurntAwaitingMs + 1000 && patience.elapsed() < ProcessWatch::PatienceMs;
+            return burns && ProcessWatch::processorMsOf(pid) < MoviePlayer::BurntAwaitingMs + 1000 && patience.elapsed() < ProcessWatch::PatienceMs;
         };
         for (qint64 moved = 0; (moved <= 2 * MoviePlayer::StillMs || mayBurnMore()) && outcome == Outcome::None; moved += 100) {
             const qint64 heard = player.position();
@@ -344,13 +331,7 @@ TEST_F(MoviePlayerTest, TheWindowAnswersWhateverTheProcessesThreadsDo)
         player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
         ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }, ProcessWatch::RealLimitMs));
         // Its threads stand and burn.
-        ASSERT_TRUE(ProcessWatch::waitUntil([&] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                return false;
-            const QByteArray line = stat.readAll();
-            return line.mid(line.lastIndexOf(')') + 2).split(' ').value(17).toInt() == VideoWire::MostThreads;
-        }));
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::threadsOf(pid) == VideoWire::MostThreads; }));
         QElapsedTimer since;
         qint64 longestMs = 0;
         QTimer tick;

@@ -70,18 +70,6 @@ struct Path
     int memoryMb = kMemoryMb;
 };
 
-// How many threads process `pid` has now (the kernel's own count, in one read); 0 when it is gone.
-int threadsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // After the command's closing parenthesis: state is field 3, the thread count field 20.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 17 ? fields[17].toInt() : 0;
-}
-
 // One video process as the app starts it, and the app's side of its wire.
 class WiredRun
 {
@@ -142,7 +130,7 @@ public:
     void listen()
     {
         if (m_process && !m_ended)
-            m_mostThreads = std::max(m_mostThreads, threadsOf(m_process->pid()));
+            m_mostThreads = std::max(m_mostThreads, ProcessWatch::threadsOf(m_process->pid()));
         char bytes[VideoWire::MaxMessageBytes + 1];
         while (m_app >= 0) {
             const ssize_t n = ::recv(m_app, bytes, sizeof bytes, MSG_DONTWAIT);
