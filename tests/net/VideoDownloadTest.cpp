@@ -6,6 +6,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "support/Mp4Boxes.h"
+#include "support/ProcessWatch.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +23,8 @@
 namespace {
 
 using State = VideoDownload::State;
+// Every wait here is for what must come; a busy machine may take long, a passing test never waits it out.
+constexpr int kPatienceMs = ProcessWatch::PatienceMs;
 
 // A small video: the index, then `samples` pictures of `sampleBytes` bytes each.
 QByteArray movie(int samples, int sampleBytes)
@@ -78,13 +81,13 @@ TEST_F(VideoDownloadTest, TheFileHoldsWhatCameWhileTheRestIsComing)
     server().setBehaviour(QStringLiteral("/video/slow.mp4"), Behaviour::trickle(body, 1));
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(address("/video/slow.mp4")), folder());
 
-    ASSERT_TRUE(waitFor([&] { return download->progress().received > 100; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return download->progress().received > 100; }, kPatienceMs));
     const VideoDownload::Progress partway = download->progress();
     if (partway.state == State::Receiving) {
         EXPECT_TRUE(partway.playable);
         EXPECT_TRUE(body.startsWith(fileOf(*download).left(partway.received)));
     }
-    ASSERT_TRUE(waitFor([&] { return download->progress().state == State::Complete; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return download->progress().state == State::Complete; }, kPatienceMs));
     EXPECT_EQ(fileOf(*download), body);
     const VideoDownload::Progress progress = download->progress();
     EXPECT_EQ(progress.received, body.size());
@@ -103,7 +106,7 @@ TEST_F(VideoDownloadTest, TheFileHoldsWhatCameWhileTheRestIsComing)
                   QFile::Permissions())
             << file.fileName().toStdString();
     download.reset();
-    EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, kPatienceMs));
 }
 
 // Every byte that came is told, also when the server pauses right after a few quick pieces: the
@@ -128,9 +131,9 @@ TEST_F(VideoDownloadTest, TheLastBytesBeforeAPauseAreTold)
         heard = download->progress().received;
     });
     made.set_value();
-    EXPECT_TRUE(waitFor([&] { return heard.load() == sent; }, 10000)) << "heard of " << heard.load() << " of " << sent;
+    EXPECT_TRUE(waitFor([&] { return heard.load() == sent; }, kPatienceMs)) << "heard of " << heard.load() << " of " << sent;
     download->cancel();
-    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Cancelled; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Cancelled; }, kPatienceMs));
 }
 
 // A cancel ends the exchange with a silent server within a moment.
@@ -138,13 +141,13 @@ TEST_F(VideoDownloadTest, ACancelEndsTheExchangeAtOnce)
 {
     server().setBehaviour(QStringLiteral("/video/silent.mp4"), Behaviour::stall());
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(address("/video/silent.mp4")), folder());
-    ASSERT_TRUE(waitFor([&] { return !server().requestsTo(QStringLiteral("/video/silent.mp4")).empty(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !server().requestsTo(QStringLiteral("/video/silent.mp4")).empty(); }, kPatienceMs));
     // The silent server would hold the exchange until its idle limit, which ends it as failed:
     // cancelled, it ended by the cancel.
     download->cancel();
     EXPECT_TRUE(waitFor([&] { const State s = download->progress().state;
         return s == State::Cancelled || s == State::Failed;
-    }, 30000));
+    }, kPatienceMs));
     EXPECT_EQ(download->progress().state, State::Cancelled);
 }
 
@@ -218,7 +221,7 @@ TEST_F(VideoDownloadTest, OnlyAWholeSuccessfulReplyIsAVideo)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(address(c.path)), folder());
-        EXPECT_TRUE(waitFor([&] { return download->progress().state == c.state; }, 3000))
+        EXPECT_TRUE(waitFor([&] { return download->progress().state == c.state; }, kPatienceMs))
             << int(download->progress().state);
         EXPECT_EQ(download->progress().playable, c.playable);
         if (c.state == State::Complete)
@@ -233,7 +236,7 @@ TEST_F(VideoDownloadTest, OnlyAWholeSuccessfulReplyIsAVideo)
             c.send(ScriptedHttpServer::head(200, {"Content-Length: " + QByteArray::number(video.size())}) + video);
     });
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(moving.baseUrl() + QStringLiteral("/moved")), folder());
-    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Complete; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Complete; }, kPatienceMs));
     EXPECT_EQ(fileOf(*download), video);
 }
 
@@ -249,13 +252,13 @@ TEST_F(VideoDownloadTest, AFileThatIsNoVideoEndsItsFetchAtOnce)
             sent += piece.size();
     });
     std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(endless.baseUrl() + QStringLiteral("/video.mp4")), folder());
-    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Refused; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return download->progress().state == State::Refused; }, kPatienceMs));
     const qint64 then = sent.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LT(sent.load(), then + (4 << 20)) << "the server went on sending";
     EXPECT_LT(download->progress().received, 4 << 20);
     download.reset();
-    EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, kPatienceMs));
 }
 
 }

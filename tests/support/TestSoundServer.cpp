@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -152,15 +153,30 @@ void TestSoundServer::Recording::place()
     }
 }
 
+namespace {
+
+// The first arrival that brought sample `index`.
+size_t arrivalOf(const std::vector<std::pair<qint64, qint64>> &arrivals, qint64 index)
+{
+    const auto came = std::lower_bound(arrivals.begin(), arrivals.end(), index + 1,
+                                       [](const std::pair<qint64, qint64> &a, qint64 count) { return a.first < count; });
+    return std::min<size_t>(size_t(came - arrivals.begin()), arrivals.size() - 1);
+}
+
+}
+
 qint64 TestSoundServer::Recording::sampleUs(qint64 index) const
 {
     if (arrivals.empty())
         return std::numeric_limits<qint64>::max();
-    // The first arrival that brought it.
-    const auto came = std::lower_bound(arrivals.begin(), arrivals.end(), index + 1,
-                                       [](const std::pair<qint64, qint64> &a, qint64 count) { return a.first < count; });
-    const size_t i = std::min<size_t>(size_t(came - arrivals.begin()), arrivals.size() - 1);
-    return earliestUs[i] + index * 1000000 / EarRate;
+    return earliestUs[arrivalOf(arrivals, index)] + index * 1000000 / EarRate;
+}
+
+qint64 TestSoundServer::Recording::cameUs(qint64 index) const
+{
+    if (arrivals.empty())
+        return std::numeric_limits<qint64>::max();
+    return arrivals[arrivalOf(arrivals, index)].second;
 }
 
 QString TestSoundServer::says()
@@ -230,13 +246,21 @@ const std::vector<TestSoundServer::Recording> &TestSoundServer::recordings()
 
 std::vector<qint64> TestSoundServer::beepsUs()
 {
-    std::vector<qint64> beeps;
+    std::vector<qint64> us;
+    for (const Beep &beep : beeps())
+        us.push_back(beep.us);
+    return us;
+}
+
+std::vector<TestSoundServer::Beep> TestSoundServer::beeps()
+{
+    std::vector<Beep> beeps;
     for (const Recording &r : recordings()) {
         qint64 quiet = EarRate;
         for (size_t i = 0; i < r.samples.size(); ++i) {
             if (std::abs(int(r.samples[i])) > kLoud) {
                 if (quiet >= EarRate / 5)
-                    beeps.push_back(r.sampleUs(qint64(i)));
+                    beeps.push_back({r.sampleUs(qint64(i)), r.cameUs(qint64(i))});
                 quiet = 0;
             } else {
                 ++quiet;

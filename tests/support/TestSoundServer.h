@@ -64,10 +64,18 @@ public:
         std::vector<qint64> earliestUs;
         void place();
         qint64 sampleUs(qint64 index) const;
+        // When the ear had it: the arrival that brought it (never before the device gave it out).
+        qint64 cameUs(qint64 index) const;
     };
     // Everything recorded so far (the ear goes on).
     const std::vector<Recording> &recordings();
     // Each beep's start (a sample louder than 3000 after 0.2 s without one), on the monotonic clock.
+    struct Beep
+    {
+        qint64 us = 0;     // where it stands
+        qint64 cameUs = 0; // when it came to the ear
+    };
+    std::vector<Beep> beeps();
     std::vector<qint64> beepsUs();
     // How long the recordings are loud (louder than 3000), in ms: each beep heard whole.
     qint64 loudMs();

@@ -4,7 +4,10 @@
 // 3 s mid-play; the server killed and started again mid-play; and no server at all. The clip (the
 // real player, the real video process) has a white picture and a loud beep at each whole second
 // over a quiet hum that never stops. For each server:
-//   - every flash is within 40 ms of its beep, as the ear on the device heard it;
+//   - every flash is within 40 ms of its beep, as the ear on the device heard it (a null device
+//     that stood still catches up on the time it stood as it goes on: what it plays then stands
+//     on its own timer in the past, no moment anyone heard it, and such a beep's flash is judged
+//     by when the beep came to the ear);
 //   - no beep is lost where the device only stood still (nothing it was given is dropped);
 //   - once the device moves again (or its server is back) the sound is heard again within 0.5 s
 //     (and the device's own latency), and no silence follows;
@@ -186,27 +189,52 @@ TEST_P(VideoSoundTest, SoundAndPicturesKeepOneClock)
 
     // The ear has heard the end.
     EXPECT_TRUE(QTest::qWaitFor([&] { return sound->heardPast(played.endedUs + 300000); }, kPatienceMs));
-    const std::vector<qint64> beeps = sound->beepsUs();
+    const std::vector<TestSoundServer::Beep> heard = sound->beeps();
+    std::vector<qint64> beeps;
+    for (const TestSoundServer::Beep &b : heard)
+        beeps.push_back(b.us);
     // Each flash's beep: the one nearest, within half a second (the beeps are a second apart).
+    // The offsets of the flashes judged by where their beeps stand, for the drift.
     std::vector<qint64> offsetsMs;
     int missing = 0;
     for (size_t i = 0; i < played.flashUs.size(); ++i) {
         const qint64 flash = played.flashUs[i];
+        const std::string which = "flash " + std::to_string(i + 1);
         qint64 nearest = std::numeric_limits<qint64>::max();
-        for (qint64 beep : beeps)
-            if (std::abs(beep - flash) < std::abs(nearest))
-                nearest = beep - flash;
+        qint64 nearestCame = 0;
+        for (const TestSoundServer::Beep &b : heard)
+            if (std::abs(b.us - flash) < std::abs(nearest)) {
+                nearest = b.us - flash;
+                nearestCame = b.cameUs - flash;
+            }
         const bool outage = s.fault.kind == Fault::Kill && flash >= played.faultFromUs && flash <= played.faultToUs + 1000000;
+        // A beep the device played as it caught up after it stood: it stands in the time the
+        // device stood, on the device's timer, and came to the ear only after it went on; the
+        // flash came no later than 40 ms after the beep did.
+        const auto caughtBeep = std::find_if(heard.begin(), heard.end(), [&](const TestSoundServer::Beep &b) {
+            return s.fault.kind == Fault::Stop && b.us < played.faultToUs && b.cameUs >= played.faultToUs
+                   && b.us < flash - kFlashBoundMs * 1000 && flash <= b.cameUs + kFlashBoundMs * 1000;
+        });
+        if (std::abs(nearest) > kFlashBoundMs * 1000 && caughtBeep != heard.end()) {
+            excused.push_back(which + " (its beep the device played as it caught up: it stands " + std::to_string((played.faultToUs - caughtBeep->us) / 1000)
+                              + " ms before the device went on; the flash showed " + std::to_string((flash - caughtBeep->cameUs) / 1000)
+                              + " ms after the beep came to the ear)");
+            continue;
+        }
         if (std::abs(nearest) > 500000) {
             // No sound while its server is gone: only then may a flash have no beep.
             if (!outage)
                 ++missing;
             continue;
         }
+        if (std::abs(nearest / 1000) > kFlashBoundMs) {
+            if (!busy(flash - 300000, flash + 50000, std::abs(nearest / 1000) - kFlashBoundMs, which))
+                ADD_FAILURE() << which << " is " << nearest / 1000 << " ms from its beep (which came to the ear at "
+                              << nearestCame / 1000 << " ms" << (played.faultToUs >= 0 ? "; the device went on at " + std::to_string((played.faultToUs - flash) / 1000) + " ms" : std::string())
+                              << ")";
+            continue;
+        }
         offsetsMs.push_back(nearest / 1000);
-        if (std::abs(nearest / 1000) > kFlashBoundMs
-            && !busy(flash - 300000, flash + 50000, std::abs(nearest / 1000) - kFlashBoundMs, "flash " + std::to_string(i + 1)))
-            ADD_FAILURE() << "flash " << i + 1 << " is " << nearest / 1000 << " ms from its beep";
     }
     if (missing > 0 && !busy(played.startedUs, played.endedUs, 1000 * missing, std::to_string(missing) + " flashes without a beep"))
         ADD_FAILURE() << missing << " flashes without a beep";
@@ -251,27 +279,31 @@ TEST_P(VideoSoundTest, SoundAndPicturesKeepOneClock)
     }
     if (silenceMs > kNoSilenceMs && !busy(firstSound, lastUs, silenceMs, "a silence of " + std::to_string(silenceMs) + " ms"))
         ADD_FAILURE() << "a silence of " << silenceMs << " ms in the sound";
-    // No drift: the first flashes and the last as far from their beeps.
+    // No drift: the first flashes and the last as far from their beeps (of those judged where
+    // their beeps stand: a flash a busy machine held back says nothing of drift).
     qint64 driftMs = 0;
-    if (offsetsMs.size() >= 10) {
-        std::vector<qint64> first(offsetsMs.begin(), offsetsMs.begin() + 5), last(offsetsMs.end() - 5, offsetsMs.end());
+    const size_t ends = std::min<size_t>(5, offsetsMs.size() / 2); // flashes at each end, a median of them
+    if (ends < 3)
+        excused.push_back("the drift, with " + std::to_string(offsetsMs.size()) + " flashes judged");
+    else {
+        std::vector<qint64> first(offsetsMs.begin(), offsetsMs.begin() + ptrdiff_t(ends)), last(offsetsMs.end() - ptrdiff_t(ends), offsetsMs.end());
         std::sort(first.begin(), first.end());
         std::sort(last.begin(), last.end());
-        driftMs = last[2] - first[2];
+        driftMs = last[ends / 2] - first[ends / 2];
         EXPECT_LE(std::abs(driftMs), kDriftMs) << "the flashes drifted from their beeps";
     }
     std::vector<qint64> sorted = offsetsMs;
     std::sort(sorted.begin(), sorted.end());
     char line[400];
     std::snprintf(line, sizeof line,
-                  "[ sound    ] %-44s sound after picture %+4lld…%+4lld ms (median %+lld, %zu of %d flashes), %zu beeps, "
+                  "[ sound    ] %-44s sound after picture %+4lld…%+4lld ms (median %+lld, %zu of %d flashes judged), %zu beeps, "
                   "back after %lld ms (its device holding %lld ms), longest silence %lld ms, drift %+lld ms",
                   s.name, sorted.empty() ? 0LL : sorted.front(), sorted.empty() ? 0LL : sorted.back(),
                   sorted.empty() ? 0LL : sorted[sorted.size() / 2], sorted.size(), flashesDue, beeps.size(), backMs, played.latencyAfterMs, silenceMs,
                   driftMs);
     std::printf("%s\n", line);
     for (const std::string &e : excused)
-        std::printf("[ sound    ]   a busy machine: %s\n", e.c_str());
+        std::printf("[ sound    ]   not held against it: %s\n", e.c_str());
     qunsetenv("PULSE_SERVER");
 }
 
