@@ -51,6 +51,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <sched.h>
 #include <thread>
 
 #if defined(__has_feature)
@@ -84,6 +86,7 @@ struct HuntArgs
     qint64 steps = 0;
     int stepMs = 80;
     qint64 blockAtStep = 0; // checks the watchdog: the main thread sleeps 3 s at that step
+    qint64 starveAtStep = 0; // and: it awaits for 3 s a lock whose holder waits for a processor
     int openEvery = 6;
     int shares = 4;
 #ifdef HUNT_SANITIZED
@@ -114,6 +117,8 @@ HuntArgs parseHuntArgs(int argc, char **argv)
             a.stepMs = value.toInt(), ++i;
         else if (arg == "--block-at-step")
             a.blockAtStep = value.toLongLong(), ++i;
+        else if (arg == "--starve-at-step")
+            a.starveAtStep = value.toLongLong(), ++i;
         else if (arg == "--open-every")
             a.openEvery = value.toInt(), ++i;
         else if (arg == "--shares")
@@ -124,6 +129,48 @@ HuntArgs parseHuntArgs(int argc, char **argv)
             a.engine = false;
     }
     return a;
+}
+
+// The main thread awaits a lock that another thread holds while that thread waits for a
+// processor: it shares one with a thread of the program that spins for 3 s, at the lowest
+// priority there is, and needs 20 ms of that processor to let go.
+void awaitAStarvedThread()
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    std::mutex lock;
+    std::atomic<bool> held{false};
+    std::atomic<bool> spinning{false};
+    std::thread spinner([&] {
+        sched_setaffinity(0, sizeof one, &one);
+        spinning = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    });
+    std::thread holder([&] {
+        std::lock_guard holding(lock);
+        held = true;
+        sched_setaffinity(0, sizeof one, &one);
+        while (!spinning)
+            std::this_thread::yield();
+        const sched_param lowest{};
+        sched_setscheduler(0, SCHED_IDLE, &lowest);
+        const auto ranNs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        };
+        const qint64 from = ranNs();
+        while (ranNs() - from < 20'000'000) {
+        }
+    });
+    while (!held)
+        std::this_thread::yield();
+    { std::lock_guard awaited(lock); }
+    holder.join();
+    spinner.join();
 }
 
 // The registered screens of this seed's share, then all the others.
@@ -209,6 +256,8 @@ int main(int argc, char **argv)
             std::fflush(stderr);
             if (args.blockAtStep > 0 && line.startsWith(QStringLiteral("step %1 ").arg(args.blockAtStep)))
                 std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (args.starveAtStep > 0 && line.startsWith(QStringLiteral("step %1 ").arg(args.starveAtStep)))
+                awaitAStarvedThread();
         });
         // The walk starts once the launch screen has gone; it ends by time or by step count.
         QTimer::singleShot(5200, &walk, [&walk, &watchdog] {

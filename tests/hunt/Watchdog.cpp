@@ -1,5 +1,7 @@
 #include "Watchdog.h"
 
+#include "platform/core/ThreadWaits.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <mutex>
 
 #include <execinfo.h>
+#include <sys/syscall.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -70,6 +73,21 @@ HuntThreadSample sampleMainThread()
     }
     return out;
 }
+// Whether the main thread sleeps in a futex: on a lock or a condition that another thread of the
+// program holds (not a sleep of its own, nor a read).
+bool mainThreadAwaitsAThread()
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(g_mainTid));
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    long number = -1;
+    const bool read = std::fscanf(f, "%ld", &number) == 1;
+    std::fclose(f);
+    return read && number == SYS_futex;
+}
+
 std::mutex g_stepsMutex;
 std::deque<QByteArray> g_lastSteps;
 constexpr size_t kKeptSteps = 30;
@@ -126,15 +144,32 @@ void Watchdog::watch()
 {
     // A main thread that waits for a core on a loaded machine is not hung: it counts as hung when
     // it is blocked (sleeping without answering its timer), when it has been busy for the whole
-    // limit, or after ten times the limit in any case.
+    // limit, or after ten times the limit in any case. Nor is one that awaits another thread of
+    // the program (a lock the page engine's own threads hold as it closes, say) while the
+    // program's threads wait for a processor: it counts as hung once it has waited longer than
+    // the limit beyond what they waited, or after ten times the limit.
     qint64 seenBeat = m_lastBeatMs;
     qint64 cpuAtBeat = sampleMainThread().cpuMs;
+    ThreadWaits waits;
+    waits.look(ThreadWaits::threadsOf(getpid()), 0);
+    qint64 lookedAt = huntNowMs();
+    qint64 waitedSinceBeat = 0; // the most a thread of the program waited for a processor, look by look
+    qint64 excusedMs = 0;       // the longest silence a busy machine explained since the last beat
     while (!m_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const qint64 lookNow = huntNowMs();
+        waitedSinceBeat += waits.look(ThreadWaits::threadsOf(getpid()), lookNow - lookedAt);
+        lookedAt = lookNow;
         const qint64 beatAt = m_lastBeatMs;
         if (beatAt != seenBeat) {
+            if (excusedMs > 0)
+                std::fprintf(stderr, "hunt: the main thread awaited another thread for %lld ms while the program's threads waited "
+                                     "%lld ms for a processor (a busy machine)\n",
+                             static_cast<long long>(excusedMs), static_cast<long long>(waitedSinceBeat));
             seenBeat = beatAt;
             cpuAtBeat = sampleMainThread().cpuMs;
+            waitedSinceBeat = 0;
+            excusedMs = 0;
         }
         const qint64 silent = huntNowMs() - beatAt;
         const qint64 limit = m_armed ? m_limitMs : 10 * m_limitMs;
@@ -145,8 +180,14 @@ void Watchdog::watch()
         const bool blocked = now.state == 'S' || now.state == 'D';
         if (!blocked && busy < limit * 3 / 4 && silent <= 10 * m_limitMs)
             continue;
-        std::fprintf(stderr, "\nHANG: the main thread has not answered for %lld ms (%s, %lld ms of processor time)\n",
-                     static_cast<long long>(silent), blocked ? "blocked" : "busy", static_cast<long long>(busy));
+        if (blocked && silent - waitedSinceBeat <= limit && silent <= 10 * m_limitMs && mainThreadAwaitsAThread()) {
+            excusedMs = silent;
+            continue;
+        }
+        std::fprintf(stderr, "\nHANG: the main thread has not answered for %lld ms (%s, %lld ms of processor time; the program's threads "
+                             "waited %lld ms for a processor meanwhile)\n",
+                     static_cast<long long>(silent), blocked ? "blocked" : "busy", static_cast<long long>(busy),
+                     static_cast<long long>(waitedSinceBeat));
         {
             std::unique_lock lock(g_stepsMutex, std::try_to_lock);
             if (lock.owns_lock()) {
