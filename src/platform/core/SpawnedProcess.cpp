@@ -389,7 +389,8 @@ void SpawnedProcess::readErrors(bool all)
                 logError(m_errorLine + " (cut)");
             }
         }
-        if (kept < n && m_errorBytes - n < ErrorBytes)
+        // Said once, by the first read that drops anything (which may start right at the bound).
+        if (kept < n && m_errorBytes - n <= ErrorBytes)
             logError(QByteArrayLiteral("(the rest of its error output is dropped)"));
     }
     if (all || closed) {
