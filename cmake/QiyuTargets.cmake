@@ -35,9 +35,10 @@ function(qiyu_test_program name)
     # A folder's programs/ holds small programs of its own (with their own main) that its tests
     # start; tests/CMakeLists.txt builds them.
     list(FILTER dir_srcs EXCLUDE REGEX "/programs/")
-    # A subfolder that is a program of its own.
+    # A subfolder that is a program of its own (matched below the folder, whatever the checkout's
+    # own path holds).
     foreach(excluded ${T_EXCLUDE})
-      list(FILTER dir_srcs EXCLUDE REGEX "/${excluded}/")
+      list(FILTER dir_srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/${excluded}/")
     endforeach()
     list(APPEND srcs ${dir_srcs})
   endforeach()

@@ -18,8 +18,9 @@ packages=(
   # The video process seals itself with a seccomp filter (libseccomp) before it reads a byte.
   libseccomp-dev
   # A sound server with a null device (and tunnels with a set latency, standing in for a
-  # headset) lets a test hear a video's sound.
-  pulseaudio pulseaudio-utils
+  # headset) lets a test hear a video's sound: PulseAudio, and PipeWire with its pulse server and
+  # the session manager that links a stream to its device.
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
   # The video benchmark draws its clips with ffmpeg and compares the player with FFmpeg's own
   # (ffplay), both in this package.
   ffmpeg

@@ -19,11 +19,88 @@ constexpr int kPatienceMs = ProcessWatch::PatienceMs;
 constexpr int kLoud = 3000;
 constexpr int kSound = 300;
 
+// PipeWire's graph as Debian runs it in a virtual machine (a cycle of 1024 samples at least, 21 ms:
+// its figures move in steps the app asks for several times a step), without the machine's
+// devices, the desktop's portal or its bell: a null device named as PulseAudio's, timed by the
+// graph's own driver.
+const char kPipeWireConf[] = R"(context.properties = {
+    link.max-buffers = 16
+    core.daemon = true
+    core.name = pipewire-0
+    default.clock.min-quantum = 1024
+}
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.* = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-spa-device-factory }
+    { name = libpipewire-module-spa-node-factory }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-client-device }
+    { name = libpipewire-module-access args = { } }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-link-factory }
+    { name = libpipewire-module-session-manager }
+]
+context.objects = [
+    { factory = spa-node-factory
+      args = { factory.name = support.node.driver node.name = Dummy-Driver node.group = pipewire.dummy priority.driver = 20000 } }
+    { factory = spa-node-factory
+      args = { factory.name = support.node.driver node.name = Freewheel-Driver priority.driver = 19000
+               node.group = pipewire.freewheel node.freewheel = true } }
+    { factory = adapter
+      args = { factory.name = support.null-audio-sink node.name = heard node.description = heard
+               media.class = Audio/Sink audio.position = [ FL FR ] } }
+]
+)";
+
+// The session manager links streams to devices; without the machine's devices, the desktop's
+// portal (it needs the session bus) or the suspension of idle devices.
+const char kWirePlumberConf[] = R"(context.properties = {
+    log.level = 2
+    wireplumber.script-engine = lua-scripting
+}
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.* = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-client-device }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-session-manager }
+]
+wireplumber.components = [
+    { name = libwireplumber-module-lua-scripting, type = module }
+    { name = main.lua, type = config/lua }
+    { name = policy.lua, type = config/lua }
+]
+)";
+const char kWirePlumberMain[] = R"(default_access.properties["enable-flatpak-portal"] = false
+load_module("metadata")
+default_access.enable()
+device_defaults.enable()
+stream_defaults.enable()
+)";
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
 }
 
 QString TestSoundServer::Server::socket() const { return runtime->filePath(QStringLiteral("pulse/native")); }
 
-TestSoundServer::TestSoundServer(int latencyMs) : m_latencyMs(latencyMs)
+TestSoundServer::TestSoundServer(int latencyMs, Kind kind) : m_latencyMs(latencyMs), m_kind(kind)
 {
     const QByteArray other = qgetenv("QIYU_TEST_SOUND_SERVER");
     if (!other.isEmpty()) {
@@ -34,7 +111,15 @@ TestSoundServer::TestSoundServer(int latencyMs) : m_latencyMs(latencyMs)
         return;
     }
     const QString protocol = QStringLiteral("module-native-protocol-unix auth-anonymous=1");
-    if (latencyMs <= 0) {
+    if (kind == Kind::PipeWire) {
+        if (latencyMs > 0) {
+            m_said = QStringLiteral("no headset on PipeWire here");
+            return;
+        }
+        if (!start(m_app))
+            return;
+        m_earAddress = "unix:" + m_app.socket().toLocal8Bit();
+    } else if (latencyMs <= 0) {
         m_app.modules = {QStringLiteral("module-null-sink sink_name=heard"), protocol};
         if (!start(m_app))
             return;
@@ -68,12 +153,30 @@ TestSoundServer::~TestSoundServer()
         m_ear->waitForFinished(kPatienceMs);
     }
     for (Server *server : {&m_app, &m_far}) {
-        if (server->process && server->process->state() != QProcess::NotRunning) {
-            ::kill(pid_t(server->process->processId()), SIGCONT);
-            server->process->terminate();
-            server->process->waitForFinished(kPatienceMs);
+        signal(*server, SIGCONT);
+        // The pulse server and the session manager before the graph they are clients of.
+        for (auto p = server->processes.rbegin(); p != server->processes.rend(); ++p) {
+            if ((*p)->state() == QProcess::NotRunning)
+                continue;
+            (*p)->terminate();
+            if (!(*p)->waitForFinished(kPatienceMs))
+                (*p)->kill();
         }
     }
+}
+
+bool TestSoundServer::Server::running() const
+{
+    return !processes.empty() && std::all_of(processes.begin(), processes.end(), [](const auto &p) {
+        return p->state() == QProcess::Running;
+    });
+}
+
+void TestSoundServer::signal(Server &server, int signal)
+{
+    for (const auto &p : server.processes)
+        if (p->state() != QProcess::NotRunning)
+            ::kill(pid_t(p->processId()), signal);
 }
 
 bool TestSoundServer::start(Server &server)
@@ -83,20 +186,64 @@ bool TestSoundServer::start(Server &server)
         QFile::setPermissions(server.runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QFile::remove(server.socket());
-    server.process = std::make_unique<QProcess>();
+    server.processes.clear();
+    return m_kind == Kind::PipeWire ? startPipeWire(server) : startPulseAudio(server);
+}
+
+bool TestSoundServer::startPulseAudio(Server &server)
+{
+    auto &process = server.processes.emplace_back(std::make_unique<QProcess>());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), server.runtime->path());
     environment.insert(QStringLiteral("HOME"), server.runtime->path());
     environment.remove(QStringLiteral("PULSE_SERVER"));
-    server.process->setProcessEnvironment(environment);
-    server.process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                           QStringLiteral("--use-pid-file=no")};
     for (const QString &module : server.modules)
         arguments << QStringLiteral("--load=") + module;
-    server.process->start(QStringLiteral("pulseaudio"), arguments);
-    return server.process->waitForStarted(kPatienceMs)
-           && QTest::qWaitFor([&] { return QFileInfo::exists(server.socket()); }, kPatienceMs);
+    process->start(QStringLiteral("pulseaudio"), arguments);
+    return process->waitForStarted(kPatienceMs) && QTest::qWaitFor([&] { return QFileInfo::exists(server.socket()); }, kPatienceMs);
+}
+
+bool TestSoundServer::startPipeWire(Server &server)
+{
+    const QDir runtime(server.runtime->path());
+    const QString config = runtime.filePath(QStringLiteral("config"));
+    if (!writeFile(config + QStringLiteral("/pipewire/pipewire.conf"), kPipeWireConf)
+        || !writeFile(config + QStringLiteral("/wireplumber/wireplumber.conf"), kWirePlumberConf)
+        || !writeFile(config + QStringLiteral("/wireplumber/main.lua.d/90-enable-all.lua"), kWirePlumberMain)) {
+        m_said += QStringLiteral("the configuration could not be written\n");
+        return false;
+    }
+    // Each its own runtime folder, configuration and state; no session bus (its address leads
+    // nowhere, so nothing starts one), no display, no other server.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_RUNTIME_DIR", "PIPEWIRE_RUNTIME_DIR", "HOME"})
+        environment.insert(QLatin1String(name), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), runtime.filePath(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), runtime.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime.filePath(QStringLiteral("no-bus")));
+    for (const char *name : {"PULSE_SERVER", "PIPEWIRE_REMOTE", "PIPEWIRE_CONFIG_DIR", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_DIRS"})
+        environment.remove(QLatin1String(name));
+    const auto run = [&](const char *program) -> QProcess & {
+        auto &process = server.processes.emplace_back(std::make_unique<QProcess>());
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QLatin1String(program), {});
+        return *process;
+    };
+    // The graph first: its clients connect to its socket (a killed graph's is gone first).
+    QFile::remove(runtime.filePath(QStringLiteral("pipewire-0")));
+    QFile::remove(runtime.filePath(QStringLiteral("pipewire-0.lock")));
+    if (!run("pipewire").waitForStarted(kPatienceMs)
+        || !QTest::qWaitFor([&] { return runtime.exists(QStringLiteral("pipewire-0")); }, kPatienceMs))
+        return false;
+    if (!run("wireplumber").waitForStarted(kPatienceMs) || !run("pipewire-pulse").waitForStarted(kPatienceMs))
+        return false;
+    return QTest::qWaitFor([&] { return QFileInfo::exists(server.socket()); }, kPatienceMs) && server.running();
 }
 
 void TestSoundServer::startEar()
@@ -182,26 +329,18 @@ qint64 TestSoundServer::Recording::cameUs(qint64 index) const
 QString TestSoundServer::says()
 {
     for (Server *server : {&m_app, &m_far})
-        if (server->process)
-            m_said += QString::fromLocal8Bit(server->process->readAll());
+        for (const auto &p : server->processes)
+            m_said += QString::fromLocal8Bit(p->readAll());
     return m_said;
 }
 
-void TestSoundServer::stop()
-{
-    if (m_app.process)
-        ::kill(pid_t(m_app.process->processId()), SIGSTOP);
-}
+void TestSoundServer::stop() { signal(m_app, SIGSTOP); }
 
-void TestSoundServer::goOn()
-{
-    if (m_app.process)
-        ::kill(pid_t(m_app.process->processId()), SIGCONT);
-}
+void TestSoundServer::goOn() { signal(m_app, SIGCONT); }
 
 void TestSoundServer::kill()
 {
-    if (!m_app.process)
+    if (m_app.processes.empty())
         return;
     says();
     if (m_earOnApp && m_ear) {
@@ -211,13 +350,15 @@ void TestSoundServer::kill()
         m_ear->waitForFinished(kPatienceMs);
         m_ear.reset();
     }
-    m_app.process->kill();
-    m_app.process->waitForFinished(kPatienceMs);
+    for (const auto &p : m_app.processes) {
+        p->kill();
+        p->waitForFinished(kPatienceMs);
+    }
 }
 
 qint64 TestSoundServer::startAgain()
 {
-    if (!m_app.process || !start(m_app))
+    if (m_app.processes.empty() || !start(m_app))
         return -1;
     const qint64 at = MonotonicClock::nowUs();
     if (m_earOnApp) {
@@ -231,9 +372,66 @@ std::vector<qint64> TestSoundServer::pids() const
 {
     std::vector<qint64> pids;
     for (const Server *server : {&m_app, &m_far})
-        if (server->process && server->process->state() == QProcess::Running)
-            pids.push_back(server->process->processId());
+        for (const auto &p : server->processes)
+            if (p->state() == QProcess::Running)
+                pids.push_back(p->processId());
     return pids;
+}
+
+QString TestSoundServer::pactl(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(m_address));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(kPatienceMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+namespace {
+
+// `pactl list`'s blocks ("Client #3", "Sink Input #7", …), each its lines.
+std::vector<QStringList> blocksOf(const QString &listed)
+{
+    std::vector<QStringList> blocks;
+    for (const QString &line : listed.split(QLatin1Char('\n'))) {
+        if (!line.isEmpty() && !line.front().isSpace())
+            blocks.emplace_back();
+        if (!blocks.empty())
+            blocks.back() << line.trimmed();
+    }
+    return blocks;
+}
+
+QString property(const QStringList &block, const QString &key)
+{
+    const QString prefix = key + QStringLiteral(" = \"");
+    for (const QString &line : block)
+        if (line.startsWith(prefix) && line.endsWith(QLatin1Char('"')))
+            return line.mid(prefix.size(), line.size() - prefix.size() - 1);
+    return {};
+}
+
+}
+
+QStringList TestSoundServer::clients()
+{
+    QStringList names;
+    for (const QStringList &block : blocksOf(pactl({QStringLiteral("list"), QStringLiteral("clients")})))
+        names << property(block, QStringLiteral("application.name"));
+    return names;
+}
+
+std::vector<bool> TestSoundServer::streamsCorked(const QString &name)
+{
+    std::vector<bool> corked;
+    for (const QStringList &block : blocksOf(pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")})))
+        if (property(block, QStringLiteral("application.name")) == name)
+            corked.push_back(block.contains(QStringLiteral("Corked: yes")));
+    return corked;
 }
 
 const std::vector<TestSoundServer::Recording> &TestSoundServer::recordings()

@@ -1,6 +1,9 @@
 #pragma once
-// A sound server of a test's own (PulseAudio, started by the test with no configuration of the
-// machine's), and an ear on it that records what the app plays there.
+// A sound server of a test's own (started by the test with no configuration of the machine's),
+// and an ear on it that records what the app plays there. Two kinds, as desktops have them:
+// PulseAudio, and PipeWire with its pulse server (`pipewire`, its session manager `wireplumber`
+// and `pipewire-pulse`, each with the test's own runtime folder and configuration, no system or
+// session services, a null device of the PipeWire graph's own, timed by its own driver).
 //
 // Two set-ups: a null device on the server the app plays to; or, standing in for a headset, a
 // tunnel on the app's server with a set latency to a null device on a second server (the far
@@ -14,8 +17,9 @@
 // starts a new recording where the ear was on it.
 //
 // The app's server can be stopped and let go on (SIGSTOP, SIGCONT: a device that stands still),
-// killed and started again. QIYU_TEST_SOUND_SERVER names another server to play to instead (the ear
-// hears its default device; the set-up's faults are then not available).
+// killed and started again (PipeWire: all three of its processes, as a desktop's restart does).
+// QIYU_TEST_SOUND_SERVER names another server to play to instead (the ear hears its default
+// device; the set-up's faults are then not available).
 
 #include <QByteArray>
 #include <QProcess>
@@ -31,9 +35,11 @@ class TestSoundServer
 {
 public:
     static constexpr int EarRate = 8000;
+    enum class Kind { PulseAudio, PipeWire };
 
-    // A null device (`latencyMs` 0), or a tunnel of `latencyMs` to one.
-    explicit TestSoundServer(int latencyMs = 0);
+    // A null device (`latencyMs` 0), or a tunnel of `latencyMs` to one (PulseAudio only).
+    explicit TestSoundServer(int latencyMs = 0, Kind kind = Kind::PulseAudio);
+    explicit TestSoundServer(Kind kind) : TestSoundServer(0, kind) {}
     ~TestSoundServer();
 
     bool ready() const { return m_ready; }
@@ -52,6 +58,10 @@ public:
     qint64 startAgain();
     // The processes that play the sound (the servers), for how long they waited for a processor.
     std::vector<qint64> pids() const;
+    // What the app's server lists (`pactl`, empty where it does not answer): its clients by
+    // application name, and whether each playback stream of the application `name` is corked.
+    QStringList clients();
+    std::vector<bool> streamsCorked(const QString &name);
 
     // A stretch of recording: where its first sample stands on the monotonic clock.
     struct Recording
@@ -92,15 +102,22 @@ private:
     struct Server
     {
         std::unique_ptr<QTemporaryDir> runtime;
-        std::unique_ptr<QProcess> process;
+        // PulseAudio: the one; PipeWire: the graph, its session manager and its pulse server.
+        std::vector<std::unique_ptr<QProcess>> processes;
         QStringList modules;
         QString socket() const;
+        bool running() const;
     };
     bool start(Server &server);
+    bool startPulseAudio(Server &server);
+    bool startPipeWire(Server &server);
+    QString pactl(const QStringList &arguments);
+    void signal(Server &server, int signal);
     void startEar();
     void listen();
 
     int m_latencyMs = 0;
+    Kind m_kind = Kind::PulseAudio;
     bool m_ready = false;
     QByteArray m_address;
     Server m_app;  // the server the app plays to

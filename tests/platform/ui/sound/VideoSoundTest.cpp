@@ -61,6 +61,7 @@ struct Server
     Fault fault;
     const char *clip = "sync-12s.mp4";
     int seconds = 12;
+    TestSoundServer::Kind kind = TestSoundServer::Kind::PulseAudio;
 };
 void PrintTo(const Server &server, std::ostream *out) { *out << server.name; }
 
@@ -149,7 +150,7 @@ TEST_P(VideoSoundTest, SoundAndPicturesKeepOneClock)
     waits.watch(QCoreApplication::applicationPid());
     std::unique_ptr<TestSoundServer> sound;
     if (s.exists) {
-        sound = std::make_unique<TestSoundServer>(s.latencyMs);
+        sound = std::make_unique<TestSoundServer>(s.latencyMs, s.kind);
         ASSERT_TRUE(sound->ready()) << "the sound server did not start: " << sound->says().toStdString();
         qputenv("PULSE_SERVER", sound->address());
         for (qint64 pid : sound->pids())
@@ -314,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Server{"a null device standing still 3 s", true, 0, {Fault::Stop, 5500, 3000}},
                       Server{"a server killed and started again", true, 0, {Fault::Kill, 5500, 1000}},
                       Server{"no server", false},
+                      Server{"PipeWire, a null device", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PipeWire},
                       Server{"five minutes on a null device", true, 0, {}, "sync-5min.mp4", 300},
                       Server{"five minutes on a headset of 500 ms", true, 500, {}, "sync-5min.mp4", 300}),
     [](const ::testing::TestParamInfo<Server> &info) {
