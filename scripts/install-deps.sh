@@ -22,8 +22,8 @@ packages=(
   # the session manager that links a stream to its device.
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
   # The video benchmark draws its clips with ffmpeg and compares the player with FFmpeg's own
-  # (ffplay), both in this package.
-  ffmpeg
+  # (ffplay), both in this package; the heavy videos' benchmark watches the X display with libxcb.
+  ffmpeg libxcb1-dev
   qt6-qpa-plugins qt6-declarative-dev libxml2-dev
   libcurl4-openssl-dev libsqlite3-dev libsqlitecpp-dev libplist-dev libcpp-httplib-dev libicu-dev libssl-dev
   libgumbo-dev zlib1g-dev
