@@ -695,7 +695,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
             if (const std::optional<int64_t> oldest = m_packets.oldestMs(); oldest && behind(*oldest, r.generation)
                 && m_packets.skipToKey(behindMs(r.generation).value_or(0) + KeyNearMs))
                 continue;
-            m_packets.awaitRoom(kRoomCheckMs);
+            m_packets.awaitRoom(packet->size, kRoomCheckMs);
             if (m_stopped || seekPending())
                 break;
         }

@@ -20,7 +20,7 @@ PicturePackets::Pushed PicturePackets::push(AVPacket *packet, int64_t ms, bool k
         std::lock_guard lock(m_mutex);
         if (m_stopped)
             return Pushed::Stopped;
-        if (!m_waiting.empty() && (m_waiting.size() >= m_mostPackets || m_bytes + packet->size > m_mostBytes))
+        if (!roomFor(packet->size))
             return Pushed::Full;
         m_waiting.push_back({packet, ms, key});
         m_bytes += packet->size;
@@ -38,12 +38,17 @@ void PicturePackets::end()
     m_moved.notify_all();
 }
 
-void PicturePackets::awaitRoom(int ms)
+bool PicturePackets::awaitRoom(int64_t bytes, int ms)
 {
     std::unique_lock lock(m_mutex);
-    m_moved.wait_for(lock, std::chrono::milliseconds(ms), [this] {
-        return m_stopped || (m_waiting.size() < m_mostPackets && m_bytes < m_mostBytes);
-    });
+    return m_moved.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_stopped || roomFor(bytes); }) && !m_stopped;
+}
+
+bool PicturePackets::roomFor(int64_t bytes) const
+{
+    // The same rule as push's: a wait for room that ends before a push would be taken turns the
+    // demuxer round without end.
+    return m_waiting.empty() || (m_waiting.size() < m_mostPackets && m_bytes + bytes <= m_mostBytes);
 }
 
 std::optional<int64_t> PicturePackets::oldestMs() const

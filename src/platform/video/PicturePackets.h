@@ -31,12 +31,13 @@ public:
     PicturePackets(std::size_t mostPackets, int64_t mostBytes) : m_mostPackets(mostPackets), m_mostBytes(mostBytes) {}
     ~PicturePackets();
 
-    // The demuxer's side. `packet` is taken but when Full.
+    // The demuxer's side. `packet` is taken but when Full: when the packets waiting are as many
+    // as the bound, or it would take their bytes past theirs (one packet is always taken).
     Pushed push(AVPacket *packet, int64_t ms, bool key);
     // The file is read: the pictures the decoder holds back come out.
     void end();
-    // Waits for room, `ms` at most.
-    void awaitRoom(int ms);
+    // Waits, `ms` at most, until a packet of `bytes` would be taken; whether it would.
+    bool awaitRoom(int64_t bytes, int ms);
     // The time of the oldest packet waiting.
     std::optional<int64_t> oldestMs() const;
     // A new place: what waits is dropped.
@@ -65,6 +66,7 @@ private:
         bool key = false;
     };
     void dropFront();
+    bool roomFor(int64_t bytes) const;
 
     const std::size_t m_mostPackets;
     const int64_t m_mostBytes;
