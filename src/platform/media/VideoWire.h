@@ -170,10 +170,17 @@ struct Slots
     bool holds(const Sound &sound) const;
 };
 
-// The most threads the process has: its own three and the decoders' (FFmpeg's two frame threads,
-// dav1d's workers), five as measured on every kind; it makes none once they stand, and the app ends
-// one that has more at its first look.
+// The process's threads, one rule: its own (the one that speaks with the app, the one that reads
+// the file and decodes its sound, the one that decodes its pictures) and its picture decoder's,
+// one more than the processors it may run on, as FFmpeg's own player has them (FFmpeg's frame or
+// slice threads, dav1d's workers), so many that all of them make MostThreads at most. It makes none
+// once they stand, and the app ends one that has more at its first look.
 constexpr int MostThreads = 8;
+constexpr int OwnThreads = 3;
+constexpr int decoderThreads(int processors)
+{
+    return processors + 1 < 1 ? 1 : processors + 1 > MostThreads - OwnThreads ? MostThreads - OwnThreads : processors + 1;
+}
 
 // The largest box a screen asks pictures for (a phone screen at three pixels a point).
 constexpr int32_t MaxBoxSide = 4096;

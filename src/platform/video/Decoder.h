@@ -39,6 +39,7 @@ public:
     {
         int boxWidth = 0;
         int boxHeight = 0;
+        // The picture decoder's threads (the sound's decodes on the reading thread).
         int threads = 2;
         int64_t maxPixels = 3840LL * 2160;
         // Called once on the reading thread when every thread of the decoding stands (its

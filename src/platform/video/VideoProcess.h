@@ -39,7 +39,8 @@ public:
     struct Options
     {
         VideoWire::Slots layout;
-        int threads = 2;
+        // The picture decoder's threads (VideoWire::decoderThreads).
+        int threads = VideoWire::decoderThreads(1);
         int64_t maxPixels = 3840LL * 2160;
         Fault fault = Fault::None;
     };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -365,6 +367,51 @@ TEST(SealedPlayback, EveryPathEndsWithItsOwnWordAndNotByTheSeal)
         EXPECT_TRUE(written.isEmpty()) << "it wrote on its error output: " << written.join(u'\n').toStdString();
     }
     EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }));
+}
+
+// Every thread of this program on `processors` (a process started now inherits them).
+void pinAll(const cpu_set_t &processors)
+{
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ::sched_setaffinity(pid_t(task.toInt()), sizeof processors, &processors);
+}
+
+// The picture decoder has a thread more than the processors the process may run on, as FFmpeg's
+// own player has it, within the one bound on its threads: started on 1, 2 and 4 processors (those
+// this machine has), the process's threads stand at its own and the decoder's, and no more.
+TEST(SealedPlayback, ItsDecoderHasAThreadMoreThanTheProcessorsItMayRunOn)
+{
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    for (const int processors : {1, 2, 4}) {
+        if (processors > CPU_COUNT(&all))
+            continue; // not on this machine (every machine has 1, and CI's 2)
+        SCOPED_TRACE(std::to_string(processors) + " processors");
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        pinAll(some);
+        WiredRun run(Path{"the news video", VideoFixtures::newsVideo(), End::Ended, Reader::Waits});
+        const bool started = run.start();
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return run.pid() != 0 || run.done(); }));
+        pinAll(all);
+        ASSERT_TRUE(started);
+        const int threads = VideoWire::OwnThreads + VideoWire::decoderThreads(processors);
+        EXPECT_LE(threads, VideoWire::MostThreads);
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] {
+            run.listen();
+            return run.mostThreads() >= threads || run.done();
+        }));
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] {
+            run.listen();
+            return run.done();
+        }));
+        EXPECT_EQ(run.mostThreads(), threads);
+    }
 }
 
 }

@@ -6,8 +6,9 @@
 // app), and seals itself (ProcessSeal): a list of the system calls it may make, every other
 // ending it; no new privileges, no file it was not handed, a lower priority than the app.
 //
-//   qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--threads N]
-//              [--max-pixels N]
+//   qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--max-pixels N]
+// Its picture decoder has as many threads as the processors it may run on call for
+// (VideoWire::decoderThreads).
 // The test build of the program (qiyu-video-faulty) also takes --fault crash|hang|grow|off-list.
 #include "platform/media/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
@@ -22,6 +23,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -66,8 +68,6 @@ bool parse(int argc, char **argv, Arguments &options)
             options.layout.count = uint32_t(number);
         } else if (name == "--sound-slots" && isNumber && number > 0 && number <= 32) {
             options.layout.soundCount = uint32_t(number);
-        } else if (name == "--threads" && isNumber && number > 0 && number <= 16) {
-            options.threads = int(number);
         } else if (name == "--parent" && isNumber && number > 0) {
             options.parent = pid_t(number);
         } else if (name == "--memory-mb" && isNumber && number > 0 && number < (1LL << 30)) {
@@ -99,8 +99,7 @@ int main(int argc, char **argv)
 {
     Arguments options;
     if (argc % 2 == 0 || !parse(argc, argv, options))
-        refuse("usage: qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--threads N] "
-               "[--max-pixels N]");
+        refuse("usage: qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--max-pixels N]");
     // It dies with the app, however the app ends; an app already gone leaves nothing to do.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != options.parent)
@@ -133,6 +132,10 @@ int main(int argc, char **argv)
     // A damaged file is the usual case here, not news: FFmpeg says nothing of it.
     av_log_set_level(AV_LOG_QUIET);
 
+    // As many decoding threads as the processors it may run on call for.
+    cpu_set_t processors;
+    if (::sched_getaffinity(0, sizeof processors, &processors) == 0)
+        options.threads = VideoWire::decoderThreads(CPU_COUNT(&processors));
     // Everything it opens is open now; the decoder's threads start after the seal.
     VideoProcess process(options, static_cast<uint8_t *>(memory));
     const ProcessSeal::Result seal = ProcessSeal::apply();
