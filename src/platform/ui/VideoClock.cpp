@@ -1,6 +1,7 @@
 #include "platform/ui/VideoClock.h"
 
 #include <algorithm>
+#include <iterator>
 
 void VideoClock::begin(int64_t positionMs, bool withSound, int64_t nowUs)
 {
@@ -119,3 +120,68 @@ bool VideoClock::running(int64_t nowUs) const
 }
 
 int64_t VideoClock::runsOnItsOwnAtUs() const { return m_paused ? -1 : m_awaitUntilUs; }
+
+HeardPlace::Heard HeardPlace::take(const Word &w)
+{
+    // The moment the word stands for: the server's stamp, which cannot be before the app asked
+    // nor after the word came (a wall clock set meanwhile); else when it came.
+    const int64_t at = w.serverUs >= 0 ? std::clamp(w.serverUs, w.askedUs, std::max(w.askedUs, w.arrivedUs)) : w.arrivedUs;
+    const int64_t read = std::clamp<int64_t>(w.readUs, 0, w.writtenUs);
+    int64_t said = 0;
+    if (read >= w.writtenUs) {
+        if (m_allReadAtUs < 0) {
+            m_allReadAtUs = at;
+            m_deviceAtAllReadUs = w.deviceUs;
+            m_heardAtAllReadUs = std::max<int64_t>(0, read - w.deviceUs);
+        }
+        said = std::min(w.writtenUs, m_heardAtAllReadUs + std::max<int64_t>(0, at - m_allReadAtUs));
+    } else {
+        m_allReadAtUs = -1;
+        said = std::max<int64_t>(0, read - w.deviceUs);
+    }
+    const bool progressed = said > m_saidUs || read > m_readUs;
+    m_readUs = read;
+    if (said > m_saidUs) {
+        // A step, where the figures moved on about as far as the time since they last did: the
+        // device played all along.
+        const int64_t sinceUs = at - m_saidAtUs;
+        const bool step = m_saidUs >= 0 && sinceUs > 0 && said - m_saidUs >= sinceUs / 2;
+        m_steps[m_next] = step ? sinceUs : 0;
+        m_cycles[m_next] = step && m_stoodBetween ? said - m_saidUs : 0;
+        m_stoodBetween = false;
+        m_leads[m_next] = said - at;
+        m_next = (m_next + 1) % Recent;
+        m_count = std::min(m_count + 1, Recent);
+        m_saidUs = said;
+        m_saidAtUs = at;
+    } else if (said < m_saidUs) {
+        // Figures behind those before (a server's estimate of its device corrected): these hold.
+        m_saidUs = said;
+        m_saidAtUs = at;
+        m_leads[m_next] = said - at;
+        m_steps[m_next] = 0;
+        m_cycles[m_next] = 0;
+        m_stoodBetween = false;
+        m_next = (m_next + 1) % Recent;
+        m_count = std::min(m_count + 1, Recent);
+    } else if (m_moving && said == m_saidUs) {
+        m_stoodBetween = true;
+    }
+    const int64_t allowanceUs = std::min(MostStepUs, *std::max_element(std::begin(m_steps), std::end(m_steps)) + StepSlackUs);
+    const bool moving = !w.paused && said < w.writtenUs && at - m_saidAtUs <= allowanceUs;
+    int64_t us = said;
+    if (moving) {
+        int64_t freshest = m_leads[(m_next + Recent - 1) % Recent];
+        for (int i = 0; i < m_count; ++i)
+            freshest = std::max(freshest, m_leads[i]);
+        us = std::clamp(freshest + at, said, std::min(m_saidUs + allowanceUs, w.writtenUs));
+    }
+    int64_t cycleUs = MostStepUs;
+    for (const int64_t c : m_cycles)
+        if (c > 0)
+            cycleUs = std::min(cycleUs, c);
+    if (cycleUs < MostStepUs)
+        us = std::max<int64_t>(0, us - cycleUs);
+    m_moving = moving;
+    return {us, at, moving, progressed};
+}

@@ -74,3 +74,68 @@ private:
     // The furthest it has stood at this place: it never goes back.
     mutable int64_t m_floorUs = 0;
 };
+
+// What a sound server's words say of one stream of a video's sound: which of its sound the reader
+// hears (µs from the stream's first sample), at which moment (monotonic), and whether it plays on
+// from there. Each word says what the server had read of the stream and what its device still
+// held before the speaker; the place heard is the one less the other, at the moment of the
+// server's own stamp (however late the word came). Once all that was written has been read, what
+// the device held plays out in its time.
+//
+// A server may move its figures in steps: PipeWire's pulse server moves them once a cycle of its
+// graph (5 to 21 ms and more) and says the same between, however often it is asked. While the
+// device plays, the place heard is the freshest of the recent figures (`Recent` of them that moved
+// on), moved on by the time since each; never further past the last figures than the longest step
+// they took (StepSlackUs more, MostStepUs at most). Figures that stand longer than that are a
+// device that stands still. (It may go back a little, where a device stood for less than a step:
+// the clock never does.) That server counts a cycle's sound as read as it fills what its graph
+// plays in the next cycle: where the figures stood between words and then moved by a cycle, the
+// place heard is a cycle behind them (the smallest such step of the recent ones).
+class HeardPlace
+{
+public:
+    static constexpr int64_t StepSlackUs = 10000;
+    static constexpr int64_t MostStepUs = 200000;
+    static constexpr int Recent = 8;
+
+    struct Word
+    {
+        int64_t readUs = 0;    // what the server had read of the stream
+        int64_t deviceUs = 0;  // what its device held before the speaker
+        int64_t writtenUs = 0; // what had been written to the stream
+        int64_t askedUs = 0;   // when the app asked
+        int64_t serverUs = -1; // when the server said so, by its own stamp (-1: none)
+        int64_t arrivedUs = 0; // when the word came
+        bool paused = false;
+    };
+    struct Heard
+    {
+        int64_t us = 0;
+        int64_t atUs = 0;
+        bool moving = false;
+        bool progressed = false; // the server read more, or its figures moved on
+    };
+    Heard take(const Word &word);
+    // More was written: it is not all read.
+    void wrote() { m_allReadAtUs = -1; }
+    // All that was written has been read, and what the device held then has played by `nowUs`.
+    bool playedOut(int64_t nowUs) const { return m_allReadAtUs >= 0 && nowUs - m_allReadAtUs >= m_deviceAtAllReadUs; }
+
+private:
+    int64_t m_readUs = 0;
+    // The figures: the furthest they said, and when they last moved on; the recent ones that
+    // moved on, each less when it came (the freshest the largest); the steps they took while the
+    // device played.
+    int64_t m_saidUs = -1;
+    int64_t m_saidAtUs = -1;
+    int64_t m_leads[Recent] = {};
+    int64_t m_steps[Recent] = {};
+    int64_t m_cycles[Recent] = {}; // how far they moved after standing between words
+    bool m_stoodBetween = false;
+    int m_next = 0;
+    int m_count = 0;
+    bool m_moving = false;
+    int64_t m_allReadAtUs = -1;
+    int64_t m_heardAtAllReadUs = 0;
+    int64_t m_deviceAtAllReadUs = 0;
+};

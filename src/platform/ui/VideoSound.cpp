@@ -2,6 +2,7 @@
 
 #include "platform/media/MonotonicClock.h"
 #include "platform/media/VideoWire.h"
+#include "platform/ui/VideoClock.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,7 +98,7 @@ struct Voice
     std::deque<Mark> marks;
     int64_t written = 0;      // to this stream
     int64_t read = 0;         // of which the server has read
-    int64_t heardUs = -1;     // of this stream's bytes, never going back
+    HeardPlace place;         // of this stream's sound, as the server says
     bool paused = false;
     bool finishing = false;
     bool drainedTold = false;
@@ -109,9 +111,6 @@ struct Voice
     int64_t askedAtUs = 0;
     int64_t movedAtUs = 0;    // when what is heard last moved (or sound last came)
     bool standing = false;
-    int64_t allReadAtUs = -1; // the server has read all that was written: then
-    int64_t heardAtAllReadUs = 0;
-    int64_t latencyAtAllReadUs = 0;
 };
 
 // The sound thread: libpulse's threaded main loop, one connection to the server for the app,
@@ -147,24 +146,23 @@ private:
         m_api->io_new(m_api, m_wake, PA_IO_EVENT_INPUT, [](pa_mainloop_api *, pa_io_event *, int, pa_io_event_flags_t, void *self) {
             static_cast<SoundLink *>(self)->takeInbox();
         }, this);
-        timeval first{};
-        pa_gettimeofday(&first);
-        m_tick = m_api->time_new(m_api, &first, [](pa_mainloop_api *, pa_time_event *, const timeval *, void *self) {
+        // Armed only while a stream plays or a device given up on is looked for: an idle app
+        // never wakes.
+        m_tick = m_api->time_new(m_api, nullptr, [](pa_mainloop_api *, pa_time_event *, const timeval *, void *self) {
             static_cast<SoundLink *>(self)->tick();
         }, this);
         pa_threaded_mainloop_set_name(m_loop, "video sound");
         pa_threaded_mainloop_start(m_loop);
-        // The loop ends as the application object goes: the server hears the streams close.
+        // The loop ends as the application object goes: the server hears the streams close. Each
+        // stream lets go of its voice before the voice goes (closing the connection would call
+        // the stream back).
         qAddPostRoutine([] {
             SoundLink &link = instance();
             pa_threaded_mainloop_lock(link.m_loop);
+            for (auto &[id, voice] : link.m_voices)
+                link.closeStream(*voice);
             link.m_voices.clear();
-            if (link.m_context) {
-                pa_context_set_state_callback(link.m_context, nullptr, nullptr);
-                pa_context_disconnect(link.m_context);
-                pa_context_unref(link.m_context);
-                link.m_context = nullptr;
-            }
+            link.leaveServer();
             pa_threaded_mainloop_unlock(link.m_loop);
             pa_threaded_mainloop_stop(link.m_loop);
         });
@@ -181,6 +179,7 @@ private:
         }
         for (Command &command : commands)
             take(command);
+        keepTicking();
     }
 
     void take(Command &c)
@@ -217,9 +216,12 @@ private:
             break;
         case Command::Pause:
             v.paused = c.flag;
-            if (v.stream)
+            // A stream still connecting is corked or not as it stands (streamMoved).
+            if (v.stream && v.ready)
                 unref(pa_stream_cork(v.stream, c.flag ? 1 : 0, nullptr, nullptr));
             v.movedAtUs = MonotonicClock::nowUs();
+            if (v.paused)
+                setStanding(v, false);
             break;
         case Command::Flush:
             closeStream(v);
@@ -252,8 +254,47 @@ private:
         case Command::Close:
             closeStream(v);
             m_voices.erase(found);
+            // No video wants sound: the server is left alone (one that ends when idle can).
+            if (m_voices.empty())
+                leaveServer();
             break;
         }
+    }
+
+    // The connection goes, with whatever waits on it.
+    void leaveServer()
+    {
+        if (m_probe) {
+            pa_operation_cancel(m_probe);
+            unref(std::exchange(m_probe, nullptr));
+        }
+        if (m_reconnect)
+            m_api->time_free(std::exchange(m_reconnect, nullptr));
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(std::exchange(m_context, nullptr));
+        }
+    }
+
+    // The tick runs while a stream plays (paused, nothing is asked of it) or a device given up
+    // on is looked for again.
+    void keepTicking()
+    {
+        const bool wanted = std::any_of(m_voices.begin(), m_voices.end(), [](const auto &entry) {
+            const Voice &v = *entry.second;
+            return (v.stream && !v.paused) || (v.off && v.gaveUp);
+        });
+        if (wanted == m_ticking)
+            return;
+        m_ticking = wanted;
+        if (!wanted) {
+            m_api->time_restart(m_tick, nullptr);
+            return;
+        }
+        timeval at{};
+        pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(VideoSound::LookEveryMs) * 1000);
+        m_api->time_restart(m_tick, &at);
     }
 
     // Drops the pieces `drop` says, counting them as taken.
@@ -294,7 +335,9 @@ private:
         m_context = pa_context_new_with_proplist(m_api, "栖屿", properties);
         pa_proplist_free(properties);
         pa_context_set_state_callback(m_context, [](pa_context *, void *self) {
-            static_cast<SoundLink *>(self)->contextMoved();
+            auto *link = static_cast<SoundLink *>(self);
+            link->contextMoved();
+            link->keepTicking();
         }, this);
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             contextMoved();
@@ -361,10 +404,9 @@ private:
         v.ready = false;
         v.written = 0;
         v.read = 0;
-        v.heardUs = -1;
+        v.place = {};
         v.marks.clear();
         v.triggered = false;
-        v.allReadAtUs = -1;
         v.movedAtUs = MonotonicClock::nowUs();
         pa_stream_set_state_callback(v.stream, [](pa_stream *stream, void *voice) {
             instance().streamMoved(stream, *static_cast<Voice *>(voice));
@@ -393,6 +435,9 @@ private:
         if (state == PA_STREAM_READY) {
             v.ready = true;
             v.deviceTold = true;
+            // A pause or a play given while it connected.
+            if (bool(pa_stream_is_corked(stream)) != v.paused)
+                unref(pa_stream_cork(stream, v.paused ? 1 : 0, nullptr, nullptr));
             VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { VideoSoundEvents::setDevice(s, true); emit s->deviceFound(true); });
             write(v);
         } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
@@ -400,6 +445,7 @@ private:
             closeStream(v);
             goOff(v, true);
         }
+        keepTicking();
     }
 
     void closeStream(Voice &v)
@@ -420,8 +466,7 @@ private:
         v.marks.clear();
         v.written = 0;
         v.read = 0;
-        v.heardUs = -1;
-        v.allReadAtUs = -1;
+        v.place = {};
         setStanding(v, false);
     }
 
@@ -472,7 +517,7 @@ private:
         }
         if (wrote > 0) {
             v.taken->fetch_add(wrote);
-            v.allReadAtUs = -1;
+            v.place.wrote();
         }
         // What is left of a short sound starts without waiting for the server's first fill.
         if (v.finishing && v.pending.empty() && !v.triggered && v.written > 0) {
@@ -522,11 +567,11 @@ private:
                         voice->gaveUp = false;
                         VideoSoundEvents::instance()->post(voice->id, [](VideoSound *s) { emit s->back(); });
                     }
+                link->keepTicking();
             }, this);
         }
-        timeval at{};
-        pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(VideoSound::LookEveryMs) * 1000);
-        m_api->time_restart(m_tick, &at);
+        m_ticking = false;
+        keepTicking();
     }
 
     // The server said where the stream stands.
@@ -536,40 +581,35 @@ private:
         const pa_timing_info *info = v.stream ? pa_stream_get_timing_info(v.stream) : nullptr;
         if (!info || info->read_index_corrupt || v.marks.empty())
             return;
-        const int64_t now = MonotonicClock::nowUs();
-        v.latencyUs->store(int64_t(info->sink_usec));
-        const int64_t read = std::clamp<int64_t>(info->read_index, 0, v.written);
-        int64_t heard = 0;
-        if (read >= v.written) {
-            // All that was written has been read: what the device held before the speaker then
-            // plays out in its time.
-            if (v.allReadAtUs < 0) {
-                v.allReadAtUs = now;
-                v.latencyAtAllReadUs = int64_t(info->sink_usec);
-                v.heardAtAllReadUs = std::max<int64_t>(0, usFor(read) - v.latencyAtAllReadUs);
-            }
-            heard = std::min(usFor(v.written), v.heardAtAllReadUs + (now - v.allReadAtUs));
-        } else {
-            v.allReadAtUs = -1;
-            heard = std::max<int64_t>(0, usFor(read) - int64_t(info->sink_usec));
-        }
-        const bool moved = heard > v.heardUs;
+        HeardPlace::Word word;
+        word.arrivedUs = MonotonicClock::nowUs();
+        word.askedUs = v.askedAtUs;
+        // The server's stamp is its wall clock's: on the monotonic clock, as far before now.
+        timespec wall{};
+        ::clock_gettime(CLOCK_REALTIME, &wall);
+        const int64_t wallUs = int64_t(wall.tv_sec) * 1000000 + wall.tv_nsec / 1000;
+        word.serverUs = word.arrivedUs - (wallUs - int64_t(pa_timeval_load(&info->timestamp)));
+        word.readUs = usFor(std::clamp<int64_t>(info->read_index, 0, v.written));
+        word.deviceUs = int64_t(info->sink_usec);
+        word.writtenUs = usFor(v.written);
+        word.paused = v.paused;
+        v.latencyUs->store(word.deviceUs);
+        const HeardPlace::Heard heard = v.place.take(word);
+        v.read = std::clamp<int64_t>(info->read_index, 0, v.written);
         // The device takes the sound, or none waits for it.
-        if (moved || read > v.read || (read >= v.written && v.pending.empty()))
-            v.movedAtUs = now;
-        v.read = read;
-        heard = std::max(heard, v.heardUs);
-        v.heardUs = heard;
+        if (heard.progressed || (v.read >= v.written && v.pending.empty()))
+            v.movedAtUs = word.arrivedUs;
         // Which place of the video that is.
-        const int64_t byte = bytesFor(heard);
+        const int64_t byte = bytesFor(heard.us);
         while (v.marks.size() > 1 && v.marks[1].byte <= byte)
             v.marks.pop_front();
         const Voice::Mark &mark = v.marks.front();
         const int64_t positionUs = mark.positionUs + usFor(std::max<int64_t>(0, byte - mark.byte));
-        const bool moving = moved && !v.paused && heard < usFor(v.written);
         const quint32 generation = v.generation;
-        VideoSoundEvents::instance()->post(v.id, [positionUs, now, moving, generation](VideoSound *s) {
-            emit s->heard(positionUs, now, moving, generation);
+        const int64_t atUs = heard.atUs;
+        const bool moving = heard.moving;
+        VideoSoundEvents::instance()->post(v.id, [positionUs, atUs, moving, generation](VideoSound *s) {
+            emit s->heard(positionUs, atUs, moving, generation);
         });
         finishIfDrained(v);
     }
@@ -578,8 +618,7 @@ private:
     {
         if (!v.finishing || v.drainedTold || !v.pending.empty())
             return;
-        const bool played = v.off || !v.stream || v.written == 0
-                            || (v.allReadAtUs >= 0 && MonotonicClock::nowUs() - v.allReadAtUs >= v.latencyAtAllReadUs);
+        const bool played = v.off || !v.stream || v.written == 0 || v.place.playedOut(MonotonicClock::nowUs());
         if (!played)
             return;
         v.drainedTold = true;
@@ -596,6 +635,7 @@ private:
     pa_mainloop_api *m_api = nullptr;
     int m_wake = -1;
     pa_time_event *m_tick = nullptr;
+    bool m_ticking = false;
     std::mutex m_inboxMutex; // held only to add to or take the inbox
     std::vector<Command> m_inbox;
     pa_context *m_context = nullptr;

@@ -123,3 +123,130 @@ TEST(VideoClock, ItSaysWhetherItRunsAndWhatItFollows)
 }
 
 }
+
+namespace {
+
+// A device that plays a stream's sound in real time from `startUs` (monotonic) holding `deviceUs`
+// before its speaker, as two kinds of server tell it: one that says where it stands when asked
+// (PulseAudio), and one whose figures move once a cycle of its graph, `cycleUs` apart, and stand
+// between, counting as read at each cycle the sound its graph plays in the next (PipeWire's pulse
+// server); either answers when asked, stamped with its own clock, the word coming `lateUs` after.
+struct Device
+{
+    int64_t startUs = 1000000;
+    int64_t deviceUs = 50000;
+    int64_t cycleUs = 0;        // 0: it says where it stands at once
+    int64_t stopsAtUs = -1;     // it stands still from then on
+    int64_t heardUs(int64_t atUs) const
+    {
+        const int64_t until = stopsAtUs >= 0 ? std::min(atUs, stopsAtUs) : atUs;
+        return std::max<int64_t>(0, until - startUs);
+    }
+    HeardPlace::Word word(int64_t askedUs, int64_t lateUs) const
+    {
+        const int64_t said = askedUs + 1000;
+        const int64_t figuresAt = cycleUs > 0 ? startUs + (said - startUs) / cycleUs * cycleUs + cycleUs : said;
+        HeardPlace::Word w;
+        w.readUs = heardUs(figuresAt) + deviceUs;
+        w.deviceUs = deviceUs;
+        w.writtenUs = 60000000;
+        w.askedUs = askedUs;
+        w.serverUs = said;
+        w.arrivedUs = said + lateUs;
+        return w;
+    }
+};
+
+}
+
+// Where the reader hears the stream, by the server's words: the moment a word stands for is the
+// server's own stamp, however late it comes; a server whose figures move in steps (one a cycle of
+// its graph) plays on between them; a device that stands still is seen to stand within a step.
+TEST(HeardPlace, ItFollowsWhatTheServerSaysAtTheMomentItSaysIt)
+{
+    const struct {
+        const char *name;
+        Device device;
+        int64_t lateUs;     // of every word, or …
+        int64_t everyLateUs; // … of one word in this many (0: none)
+        int64_t boundUs;    // how far from the truth the place heard may be, at the moment given
+    } cases[] = {
+        {"a server that says where it stands", {}, 2000, 0, 1000},
+        {"its words late (the app's sound thread kept from a processor)", {}, 45000, 0, 1000},
+        {"one word in three late", {}, 60000, 3, 1000},
+        {"a server whose figures move each 21 ms", {1000000, 50000, 21333}, 2000, 0, 16000},
+        {"each 43 ms", {1000000, 50000, 42667}, 2000, 0, 16000},
+        {"each 43 ms, its words late", {1000000, 50000, 42667}, 45000, 0, 16000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeardPlace place;
+        int64_t worstUs = 0;
+        int standing = 0;
+        for (int64_t asked = c.device.startUs + 15000, n = 0; asked < c.device.startUs + 3000000; asked += 15000, ++n) {
+            const int64_t late = c.everyLateUs == 0 || n % c.everyLateUs == 0 ? c.lateUs : 2000;
+            const HeardPlace::Heard heard = place.take(c.device.word(asked, late));
+            if (asked < c.device.startUs + 300000)
+                continue; // its first steps seen
+            worstUs = std::max(worstUs, std::abs(heard.us - c.device.heardUs(heard.atUs)));
+            standing += heard.moving ? 0 : 1;
+        }
+        EXPECT_LE(worstUs, c.boundUs) << "µs from what the reader hears";
+        EXPECT_EQ(standing, 0) << "words taken for a device standing still";
+    }
+}
+
+TEST(HeardPlace, ADeviceThatStandsStillIsSeenToStandWithinAStep)
+{
+    for (const int64_t cycleUs : {int64_t(0), int64_t(21333), int64_t(42667)}) {
+        SCOPED_TRACE(cycleUs);
+        Device device{1000000, 50000, cycleUs, 2000000};
+        HeardPlace place;
+        int64_t lastMovingUs = 0, furthestUs = 0;
+        for (int64_t asked = device.startUs + 15000; asked < device.startUs + 3000000; asked += 15000) {
+            const HeardPlace::Heard heard = place.take(device.word(asked, 2000));
+            if (heard.moving)
+                lastMovingUs = heard.atUs;
+            furthestUs = std::max(furthestUs, heard.us);
+        }
+        // Seen to stand within a step of standing still (its figures seen to move a word after
+        // they did, the longest step seen a word longer than a cycle, and the slack); the place
+        // heard never further than the device stood by more than that.
+        const int64_t withinUs = cycleUs + 2 * 15000 + HeardPlace::StepSlackUs;
+        EXPECT_LE(lastMovingUs, device.stopsAtUs + withinUs);
+        EXPECT_LE(furthestUs, device.heardUs(device.stopsAtUs) + withinUs);
+        EXPECT_GE(furthestUs, device.heardUs(device.stopsAtUs) - cycleUs - 1000);
+    }
+}
+
+// Paused, nothing moves; once all written has been read, what the device held plays out and the
+// place heard stands at the end.
+TEST(HeardPlace, PausedItStandsAndAtTheEndItPlaysOutWhatTheDeviceHeld)
+{
+    HeardPlace place;
+    HeardPlace::Word w;
+    w.readUs = 500000;
+    w.deviceUs = 100000;
+    w.writtenUs = 500000;
+    w.askedUs = 1000000;
+    w.serverUs = 1001000;
+    w.arrivedUs = 1002000;
+    HeardPlace::Heard heard = place.take(w);
+    EXPECT_EQ(heard.us, 400000);
+    EXPECT_TRUE(heard.moving);
+    EXPECT_FALSE(place.playedOut(1050000));
+    for (int64_t at = 1016000; at < 1200000; at += 15000) {
+        w.askedUs = at;
+        w.serverUs = at + 1000;
+        w.arrivedUs = at + 2000;
+        heard = place.take(w);
+    }
+    EXPECT_EQ(heard.us, 500000);
+    EXPECT_FALSE(heard.moving);
+    EXPECT_TRUE(place.playedOut(1102000));
+    HeardPlace paused;
+    w.paused = true;
+    w.writtenUs = 900000;
+    heard = paused.take(w);
+    EXPECT_FALSE(heard.moving);
+}

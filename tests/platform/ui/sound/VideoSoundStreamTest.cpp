@@ -1,0 +1,190 @@
+// A video's sound stream on a sound server the test starts, as the player drives it: a pause or a
+// play given while a new stream connects holds once it stands (the server says the stream is
+// corked, and nothing is heard; or it plays); the app leaves the server alone once no video wants
+// sound (its connection gone, its sound thread asleep); and the app ends cleanly with a stream
+// playing, its player closed just before or still open (a program of its own ends so).
+#include "platform/media/MonotonicClock.h"
+#include "platform/media/VideoWire.h"
+#include "platform/ui/VideoSound.h"
+#include "support/ProcessWatch.h"
+#include "support/TestSoundServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kStreamPatienceMs = ProcessWatch::PatienceMs;
+const QString kAppName = QStringLiteral("栖屿");
+
+// `seconds` of a loud tone (or of silence), as the video process sends sound.
+QByteArray tone(double seconds, bool loud = true)
+{
+    const int frames = int(seconds * VideoWire::SoundFormat::Rate);
+    QByteArray pcm(frames * VideoWire::SoundFormat::BytesPerFrame, '\0');
+    auto *samples = reinterpret_cast<qint16 *>(pcm.data());
+    for (int i = 0; loud && i < frames; ++i) {
+        const auto s = qint16(12000 * std::sin(2 * M_PI * 440.0 * i / VideoWire::SoundFormat::Rate));
+        samples[2 * i] = s;
+        samples[2 * i + 1] = s;
+    }
+    return pcm;
+}
+
+// The sound thread of this process (libpulse's loop, named so), and how often it has left a
+// processor so far (each wake-up ends in one).
+qint64 soundThreadSwitches()
+{
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "video sound")
+            continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        qint64 switches = 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        return switches;
+    }
+    return -1;
+}
+
+class VideoSoundStream : public ::testing::TestWithParam<TestSoundServer::Kind>
+{
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<TestSoundServer>(GetParam());
+        ASSERT_TRUE(m_server->ready()) << "the sound server did not start: " << m_server->says().toStdString();
+        qputenv("PULSE_SERVER", m_server->address());
+    }
+    void TearDown() override
+    {
+        qunsetenv("PULSE_SERVER");
+        m_server.reset();
+    }
+    // A sound whose stream stands on the server (a moment of silence played).
+    std::unique_ptr<VideoSound> standingSound()
+    {
+        auto sound = std::make_unique<VideoSound>();
+        QSignalSpy found(sound.get(), &VideoSound::deviceFound);
+        sound->play(tone(0.2, false), 0);
+        EXPECT_TRUE(found.wait(kStreamPatienceMs)) << "no stream stood";
+        EXPECT_TRUE(!found.isEmpty() && found.first().first().toBool()) << "no device";
+        return sound;
+    }
+    // The loudest sample the ear heard from `fromUs` on.
+    qint64 loudestFrom(qint64 fromUs)
+    {
+        qint64 loudest = 0;
+        for (const TestSoundServer::Recording &r : m_server->recordings())
+            for (size_t i = 0; i < r.samples.size(); ++i)
+                if (r.sampleUs(qint64(i)) >= fromUs)
+                    loudest = std::max<qint64>(loudest, std::abs(int(r.samples[i])));
+        return loudest;
+    }
+    std::unique_ptr<TestSoundServer> m_server;
+};
+
+// A new place (a seek) played and paused at once, while its new stream connects (the server held
+// still meanwhile, so that it stands only after): once the stream stands the server has it corked,
+// and nothing of it is heard from then on.
+TEST_P(VideoSoundStream, APauseGivenWhileItsStreamConnectsHolds)
+{
+    auto sound = standingSound();
+    ASSERT_FALSE(HasFailure());
+    QSignalSpy found(sound.get(), &VideoSound::deviceFound);
+    m_server->stop();
+    sound->flush(1, 0);
+    sound->play(tone(3), 0);
+    sound->setPaused(true);
+    m_server->goOn();
+    ASSERT_TRUE(found.wait(kStreamPatienceMs)) << "the new stream did not stand";
+    std::vector<bool> corked;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        corked = m_server->streamsCorked(kAppName);
+        return corked == std::vector<bool>{true};
+    }, kStreamPatienceMs)) << "the server has " << corked.size() << " streams of the app, corked: " << (corked.empty() ? -1 : int(corked[0]));
+    // Nothing of it heard once the server said so, up to well after.
+    const qint64 corkedUs = MonotonicClock::nowUs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->heardPast(corkedUs + 300000); }, kStreamPatienceMs));
+    EXPECT_LT(loudestFrom(corkedUs), 3000) << "the sound played while paused";
+}
+
+// The other way round: paused, a new place played and the play given at once, while the new stream
+// connects (the server held still meanwhile): it plays, and is not given up for a device that
+// stands still.
+TEST_P(VideoSoundStream, APlayGivenWhileItsStreamConnectsHolds)
+{
+    auto sound = standingSound();
+    ASSERT_FALSE(HasFailure());
+    QSignalSpy off(sound.get(), &VideoSound::off);
+    sound->setPaused(true);
+    const qint64 fromUs = MonotonicClock::nowUs();
+    m_server->stop();
+    sound->flush(1, 0);
+    sound->play(tone(3), 0);
+    sound->setPaused(false);
+    m_server->goOn();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loudestFrom(fromUs) > 3000 || !off.isEmpty(); }, kStreamPatienceMs));
+    EXPECT_GT(loudestFrom(fromUs), 3000) << "not heard";
+    EXPECT_TRUE(off.isEmpty()) << "given up";
+    EXPECT_EQ(m_server->streamsCorked(kAppName), std::vector<bool>{false});
+}
+
+// Once no video wants sound (its player closed), the app leaves the server and its sound thread
+// sleeps: a server that ends when idle can end, and the machine is not woken for nothing.
+TEST_P(VideoSoundStream, OnceNoVideoWantsSoundTheAppLeavesTheServerAlone)
+{
+    auto sound = standingSound();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_server->clients().contains(kAppName));
+    sound.reset();
+    QStringList clients;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        clients = m_server->clients();
+        return !clients.isEmpty() && !clients.contains(kAppName);
+    }, kStreamPatienceMs)) << "the server's clients: " << clients.join(QStringLiteral(", ")).toStdString();
+    // Asleep while the device plays on for half a second.
+    const qint64 before = soundThreadSwitches();
+    ASSERT_GE(before, 0) << "no sound thread";
+    const qint64 untilUs = MonotonicClock::nowUs() + 500000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->heardPast(untilUs); }, kStreamPatienceMs));
+    EXPECT_EQ(soundThreadSwitches() - before, 0) << "the sound thread woke";
+}
+
+// The application ends with a stream playing: with its player closed just before, or still open.
+// The program (the sound built with AddressSanitizer) ends cleanly, with no use of what was freed.
+TEST_P(VideoSoundStream, TheAppEndsCleanlyWithAStreamPlaying)
+{
+    for (const char *how : {"closed", "open"}) {
+        SCOPED_TRACE(how);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(QIYU_SOUND_EXIT_PROGRAM), {QLatin1String(how)});
+        ASSERT_TRUE(program.waitForFinished(kStreamPatienceMs)) << "it did not end";
+        const QString said = QString::fromLocal8Bit(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("ERROR: AddressSanitizer"))) << said.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, VideoSoundStream, ::testing::Values(TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire),
+                         [](const ::testing::TestParamInfo<TestSoundServer::Kind> &info) {
+                             return std::string(info.param == TestSoundServer::Kind::PipeWire ? "PipeWire" : "PulseAudio");
+                         });
+
+}
