@@ -2,8 +2,8 @@
 // every picture the app ships or draws itself comes in the screen's density on the main screens
 // (the news home, each tab, the side menu, an article's bar), so its edges stay as sharp as at
 // 1 pixel a point, and everything showing a picture stands where it stands at 1 pixel a point
-// (the run at 1 writes down where; the denser runs come after it). Pictures from the server come
-// as they are and are not judged here.
+// (a denser run asks the same test run at 1 where). Pictures from the server come as they are and
+// are not judged here.
 #include "detail/GeneralNewsDetailsController.h"
 #include "platform/core/Preferences.h"
 #include "platform/ui/Button.h"
@@ -31,6 +31,7 @@ protected:
         for (const char *key : {"isNewsFirstLogin", "ismapFirstLogin"})
             Preferences::instance().setString(QLatin1String(key), QStringLiteral("1"));
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+        DensePictures::sideMenuFooterAsTheServerSays();
     }
     QStringList thinPictures(const QString &screen) const
     {
@@ -78,7 +79,7 @@ TEST_P(DenseScreen, EveryAppPictureOnTheMainScreensHasTheScreensPixels)
     shoot(QStringLiteral("dense-%1-article.png").arg(DensePictures::wantedRatio()));
     EXPECT_TRUE(thin.isEmpty()) << thin.join(QLatin1Char('\n')).toStdString();
 
-    DensePictures::keepOrCompare(testOutputPath(QStringLiteral("dense-places-at-1.txt")), places);
+    DensePictures::keepOrCompare(QStringLiteral("main-screens"), places);
 }
 
 // The menu icon's bars: at any density each reaches the full dark it is drawn in (#333333), as

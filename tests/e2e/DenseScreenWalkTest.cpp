@@ -1,7 +1,7 @@
 // Every screen of the walk on a screen of more pixels a point (the suite runs this program at 1,
 // 1.5, 2 and 3 pixels a point): every picture the app ships or draws comes with the screen's
-// pixels, and every view that shows a picture stands where it stands at 1 pixel a point (the run
-// at 1 writes down where; the denser runs come after it).
+// pixels, and every view that shows a picture stands where it stands at 1 pixel a point (a denser
+// run asks the same walk run at 1 where).
 #include "e2e/EveryScreenWalk.h"
 #include "platform/core/Preferences.h"
 #include "support/DensePictures.h"
@@ -13,10 +13,7 @@ namespace {
 class DenseScreenWalk : public EveryScreenWalk
 {
 protected:
-    // The side menu's footer is laid out once, by the switch the launch's advert reply sets (two
-    // buttons, or one as wide as both): the walks at each density see the same one whenever the
-    // reply comes.
-    void beforeLaunch() override { Preferences::instance().setString(QStringLiteral("shareState"), QStringLiteral("1")); }
+    void beforeLaunch() override { DensePictures::sideMenuFooterAsTheServerSays(); }
     void check(const QString &name, QWidget *judged) override
     {
         QWidget *window = delegate->getWindow();
@@ -26,7 +23,7 @@ protected:
     void judge(const char *walk)
     {
         EXPECT_TRUE(m_thin.isEmpty()) << m_thin.join(QLatin1Char('\n')).toStdString();
-        DensePictures::keepOrCompare(testOutputPath(QStringLiteral("dense-walk-%1-at-1.txt").arg(QLatin1String(walk))), m_places);
+        DensePictures::keepOrCompare(QStringLiteral("walk-%1").arg(QLatin1String(walk)), m_places);
     }
     void SetUp() override
     {

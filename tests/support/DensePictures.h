@@ -1,13 +1,20 @@
 #pragma once
 // What the tests of dense screens look at: the app's pictures shown in a part of the window with
 // fewer pixels than the screen has, and where every view that shows a picture stands (in points),
-// written down by the run at 1 pixel a point and compared by the denser runs.
+// compared by a denser run with the same test's run at 1 pixel a point, which it starts itself.
+#include "platform/core/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "support/ProcessWatch.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -78,19 +85,55 @@ inline QStringList placesOfPictures(const QString &where, QWidget *window, QWidg
     return places;
 }
 
-// At 1 pixel a point, writes `places` to `file`; denser, compares them with what it holds, as
-// sets (rows may be made in another order).
-inline void keepOrCompare(const QString &file, const QStringList &places)
+// The side menu's footer is laid out once, by the switch the launch's advert reply sets (two
+// buttons, or one as wide as both): a run sets it before the launch as the stand-in's reply does,
+// so that it meets the same footer whether the reply comes before the menu is built or after.
+inline void sideMenuFooterAsTheServerSays()
 {
-    QFile atOne(file);
+    Preferences::instance().setString(QStringLiteral("shareState"), QStringLiteral("1"));
+}
+
+// Where each view showing a picture stands at 1 pixel a point, by the same test run at 1 in a
+// program of its own (this test program, with its own fresh data folder): `named` places of it.
+// The run at 1 hands them over where QIYU_DENSE_PLACES_AT_ONE says.
+inline QStringList placesAtOnePixel(const QString &named)
+{
+    QTemporaryDir folder;
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QIYU_DENSE_PLACES_AT_ONE"), folder.path());
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    // As long as a walk takes: the program's own limit ends one that never does.
+    const bool ended = QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 10 * ProcessWatch::PatienceMs);
+    const QString said = QString::fromLocal8Bit(run.readAll());
+    EXPECT_TRUE(ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0)
+        << "the run at 1 pixel a point failed:\n" << said.toStdString();
+    QFile atOne(QDir(folder.path()).filePath(named));
+    EXPECT_TRUE(atOne.open(QIODevice::ReadOnly)) << "the run at 1 pixel a point said nothing of " << named.toStdString() << ":\n"
+                                                 << said.toStdString();
+    return QString::fromUtf8(atOne.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// At 1 pixel a point, hands `places` over to a denser run that asked (else nothing); denser,
+// compares them with the same test's at 1, as sets (rows may be made in another order).
+inline void keepOrCompare(const QString &named, const QStringList &places)
+{
     if (wantedRatio() == 1.0) {
+        const QString handOver = qEnvironmentVariable("QIYU_DENSE_PLACES_AT_ONE");
+        if (handOver.isEmpty())
+            return;
+        QFile atOne(QDir(handOver).filePath(named));
         ASSERT_TRUE(atOne.open(QIODevice::WriteOnly | QIODevice::Truncate));
         atOne.write(places.join(QLatin1Char('\n')).toUtf8());
         return;
     }
-    ASSERT_TRUE(atOne.open(QIODevice::ReadOnly)) << "the run at 1 pixel a point comes first";
     QStringList here = places, onlyAtOne;
-    for (const QString &place : QString::fromUtf8(atOne.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString &place : placesAtOnePixel(named))
         if (!here.removeOne(place))
             onlyAtOne << place;
     EXPECT_TRUE(onlyAtOne.isEmpty() && here.isEmpty())
