@@ -36,21 +36,15 @@ void ArrivingFile::interrupt()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_interrupted = true;
+        ++m_interruptions;
     }
     m_moved.notify_all();
-}
-
-void ArrivingFile::resume()
-{
-    std::lock_guard lock(m_mutex);
-    m_interrupted = false;
 }
 
 bool ArrivingFile::awaiting() const
 {
     std::lock_guard lock(m_mutex);
-    return m_awaiting;
+    return m_awaiting > 0;
 }
 
 int64_t ArrivingFile::length() const
@@ -59,29 +53,42 @@ int64_t ArrivingFile::length() const
     return m_told ? m_came.length : -1;
 }
 
-int ArrivingFile::read(uint8_t *into, int size)
+ArrivingFile::Reader::Reader(ArrivingFile &file) : m_file(file)
 {
-    std::unique_lock lock(m_mutex);
-    const auto readable = [this] {
-        return m_stopped || m_interrupted
-               || (m_told && (m_position < m_came.received || m_came.state != VideoWire::Came::Coming));
+    std::lock_guard lock(file.m_mutex);
+    m_resumedAt = file.m_interruptions;
+}
+
+void ArrivingFile::Reader::resume()
+{
+    std::lock_guard lock(m_file.m_mutex);
+    m_resumedAt = m_file.m_interruptions;
+}
+
+int ArrivingFile::Reader::read(uint8_t *into, int size)
+{
+    ArrivingFile &f = m_file;
+    std::unique_lock lock(f.m_mutex);
+    const auto readable = [&] {
+        return f.m_stopped || interrupted()
+               || (f.m_told && (m_position < f.m_came.received || f.m_came.state != VideoWire::Came::Coming));
     };
     if (!readable()) {
-        m_awaiting = true;
-        m_moved.wait(lock, readable);
-        m_awaiting = false;
+        ++f.m_awaiting;
+        f.m_moved.wait(lock, readable);
+        --f.m_awaiting;
     }
-    if (m_stopped || m_interrupted)
+    if (f.m_stopped || interrupted())
         return AVERROR_EXIT;
-    if (m_position >= m_came.received)
-        return m_came.state == VideoWire::Came::Failed ? AVERROR(EIO) : AVERROR_EOF;
-    const int count = int(std::min<int64_t>(size, m_came.received - m_position));
+    if (m_position >= f.m_came.received)
+        return f.m_came.state == VideoWire::Came::Failed ? AVERROR(EIO) : AVERROR_EOF;
+    const int count = int(std::min<int64_t>(size, f.m_came.received - m_position));
     const int64_t at = m_position;
     lock.unlock();
     // Bytes below what has come are written and stay as they are.
     int done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, into + done, size_t(count - done), off_t(at + done));
+        const ssize_t n = ::pread(f.m_fd, into + done, size_t(count - done), off_t(at + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -92,24 +99,27 @@ int ArrivingFile::read(uint8_t *into, int size)
     return done;
 }
 
-int64_t ArrivingFile::seek(int64_t offset, int whence)
+int64_t ArrivingFile::Reader::seek(int64_t offset, int whence)
 {
-    std::unique_lock lock(m_mutex);
+    ArrivingFile &f = m_file;
+    std::unique_lock lock(f.m_mutex);
     if (whence & AVSEEK_SIZE) {
         // The demuxer asks the length first: it is known with the app's first word.
-        m_awaiting = !m_told;
-        m_moved.wait(lock, [this] { return m_stopped || m_interrupted || m_told; });
-        m_awaiting = false;
-        return m_stopped || !m_told ? AVERROR_EXIT : m_came.length;
+        if (!f.m_told) {
+            ++f.m_awaiting;
+            f.m_moved.wait(lock, [&] { return f.m_stopped || interrupted() || f.m_told; });
+            --f.m_awaiting;
+        }
+        return f.m_stopped || !f.m_told ? AVERROR_EXIT : f.m_came.length;
     }
     int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE) {
     case SEEK_SET: base = 0; break;
     case SEEK_CUR: base = m_position; break;
     case SEEK_END:
-        if (!m_told)
+        if (!f.m_told)
             return AVERROR(EINVAL);
-        base = m_came.length;
+        base = f.m_came.length;
         break;
     default: return AVERROR(EINVAL);
     }

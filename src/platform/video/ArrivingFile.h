@@ -10,6 +10,8 @@
 // waits for them (on the decoding thread), and every read returns at once when the process
 // stops. The file's length is what the app declares, so that the demuxer may seek to the end
 // of a file whose index comes last; those bytes are read once they are there.
+//
+// Each demuxer reads it through a `Reader` of its own, at its own place in the file.
 class ArrivingFile
 {
 public:
@@ -19,18 +21,36 @@ public:
     void told(const VideoWire::Came &came);
     // Reads return at once from now on.
     void stop();
-    // A read waiting for bytes returns at once (AVERROR_EXIT), and so does every read until
-    // `resume`: the decoder is to go elsewhere in the file (any thread).
+    // A read waiting for bytes returns at once (AVERROR_EXIT), and so does every read of each
+    // reader until it resumes: the decoder is to go elsewhere in the file (any thread).
     void interrupt();
-    void resume();
 
-    // The demuxer's reads and seeks, in FFmpeg's terms (AVERROR codes, AVSEEK_SIZE).
-    int read(uint8_t *into, int size);
-    int64_t seek(int64_t offset, int whence);
-
-    // A read waits for bytes still to come.
+    // A reader waits for bytes still to come.
     bool awaiting() const;
     int64_t length() const;
+
+    // One demuxer's reading of the file, from its own thread.
+    class Reader
+    {
+    public:
+        explicit Reader(ArrivingFile &file);
+
+        // The demuxer's reads and seeks, in FFmpeg's terms (AVERROR codes, AVSEEK_SIZE).
+        int read(uint8_t *into, int size);
+        int64_t seek(int64_t offset, int whence);
+        // Reads again after the file was interrupted.
+        void resume();
+
+        Reader(const Reader &) = delete;
+        Reader &operator=(const Reader &) = delete;
+
+    private:
+        bool interrupted() const { return m_resumedAt != m_file.m_interruptions; }
+
+        ArrivingFile &m_file;
+        int64_t m_position = 0;
+        uint64_t m_resumedAt = 0; // the file's interruptions when it last resumed
+    };
 
 private:
     const int m_fd;
@@ -39,7 +59,6 @@ private:
     VideoWire::Came m_came;
     bool m_told = false;
     bool m_stopped = false;
-    bool m_interrupted = false;
-    bool m_awaiting = false;
-    int64_t m_position = 0; // the demuxer's, on its thread only
+    uint64_t m_interruptions = 0;
+    int m_awaiting = 0; // readers waiting for bytes
 };

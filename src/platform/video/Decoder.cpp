@@ -35,8 +35,6 @@ constexpr int kIoBufferBytes = 64 * 1024;
 // A picture's time further than this from the one before is a jump, not a wait.
 constexpr int64_t kLongestGapMs = 5000;
 constexpr int64_t kFallbackPictureMs = 40;
-// While the pictures have no room, the reading looks this often whether they fell behind.
-constexpr int kRoomCheckMs = 20;
 
 // The decoder of `names` (FFmpeg's, comma-separated) that reads `id`; none when none of them does.
 const AVCodec *decoderAmong(const char *names, AVCodecID id)
@@ -61,10 +59,10 @@ const std::string &allKinds()
     return kinds;
 }
 
-int readFile(void *file, uint8_t *into, int size) { return static_cast<ArrivingFile *>(file)->read(into, size); }
-int64_t seekFile(void *file, int64_t offset, int whence)
+int readFile(void *reader, uint8_t *into, int size) { return static_cast<ArrivingFile::Reader *>(reader)->read(into, size); }
+int64_t seekFile(void *reader, int64_t offset, int whence)
 {
-    return static_cast<ArrivingFile *>(file)->seek(offset, whence);
+    return static_cast<ArrivingFile::Reader *>(reader)->seek(offset, whence);
 }
 // The demuxer would open other files a movie names (its data references): never.
 int openNothing(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) { return AVERROR(EPERM); }
@@ -127,59 +125,6 @@ PlaybackQueue::Outcome failure(int error)
 
 }
 
-// Everything FFmpeg holds for one run, freed with it: what the demuxing thread uses (the file,
-// the sound), what the pictures' thread uses, and what both read.
-struct Decoder::Run
-{
-    AVIOContext *io = nullptr;
-    AVFormatContext *format = nullptr;
-    AVCodecContext *sound = nullptr;
-    AVStream *pictureStream = nullptr;
-    AVStream *soundStream = nullptr;
-    SwrContext *resampler = nullptr;
-    AVPacket *packet = nullptr;
-    AVFrame *frame = nullptr;
-    int64_t soundEndMs = -1;  // where the sound taken last ends
-    int64_t soundShift = 0;
-    int64_t skipUntilMs = -1; // after a seek: what comes before this is left out
-    int64_t lastPacketMs = 0;
-    uint32_t generation = 0;
-    bool soundOff = false;
-
-    // The pictures' thread.
-    AVCodecContext *pictures = nullptr;
-    SwsContext *scaler = nullptr;
-    std::array<int, 7> scaling{}; // what the scaler was made for
-    std::vector<uint8_t> unturned; // a picture to be turned, as it was scaled
-    AVFrame *pictureFrame = nullptr;
-    int64_t lastPictureMs = -1;
-    int64_t pictureShift = 0; // moves pictures after a jump in their times
-    int64_t lastSentMs = -1;  // the last picture queued
-    int64_t pictureFromMs = -1;
-    uint32_t pictureGeneration = 0;
-    int shown = 0;
-
-    // Both.
-    int64_t originUs = 0; // where the file's timeline starts
-    std::atomic<int64_t> placeShown{-1}; // the generation whose first picture has been queued
-
-    ~Run()
-    {
-        av_frame_free(&pictureFrame);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        sws_freeContext(scaler);
-        avcodec_free_context(&sound);
-        avcodec_free_context(&pictures);
-        avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
-};
-
 const char *const Decoder::pictureKinds = "h264,hevc,libdav1d,vp9,mpeg4,mjpeg";
 const char *const Decoder::soundKinds =
     "aac,aac_fixed,mp3float,mp3,opus,ac3,eac3,flac,alac,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,"
@@ -195,11 +140,14 @@ Decoder::~Decoder()
     stop();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_picturesThread.joinable())
+        m_picturesThread.join();
 }
 
 void Decoder::start(std::function<void(const Opened &)> opened)
 {
     m_thread = std::thread([this, opened = std::move(opened)] { run(opened); });
+    m_picturesThread = std::thread([this] { decodePictures(); });
 }
 
 void Decoder::stop()
@@ -207,15 +155,18 @@ void Decoder::stop()
     m_stopped = true;
     m_file.stop();
     m_queue.stop();
-    m_packets.stop();
-    std::lock_guard lock(m_seekMutex);
-    m_seekMoved.notify_all();
+    {
+        std::lock_guard lock(m_seekMutex);
+        m_seekMoved.notify_all();
+    }
+    std::lock_guard lock(m_startMutex);
+    m_startMoved.notify_all();
 }
 
 void Decoder::seek(int64_t positionMs, uint32_t generation)
 {
     m_queue.restart(generation);
-    // Under the seek's lock, so that a later seek's interruption is never undone by the decoder
+    // Under the seek's lock, so that a later seek's interruption is never undone by a thread
     // taking an earlier one.
     std::lock_guard lock(m_seekMutex);
     m_seek = SeekTo{std::max<int64_t>(0, positionMs), generation};
@@ -223,25 +174,32 @@ void Decoder::seek(int64_t positionMs, uint32_t generation)
     m_seekMoved.notify_all();
 }
 
-std::optional<Decoder::SeekTo> Decoder::takeSeek()
+std::optional<Decoder::SeekTo> Decoder::takeSeek(uint32_t &generation, ArrivingFile::Reader &reader)
 {
     std::lock_guard lock(m_seekMutex);
-    std::optional<SeekTo> seek = std::exchange(m_seek, std::nullopt);
-    if (seek)
-        m_file.resume();
-    return seek;
+    if (!m_seek || m_seek->generation == generation)
+        return std::nullopt;
+    generation = m_seek->generation;
+    reader.resume();
+    return m_seek;
 }
 
-bool Decoder::seekPending()
-{
-    std::lock_guard lock(m_seekMutex);
-    return m_seek.has_value();
-}
-
-void Decoder::awaitSeek()
+void Decoder::awaitSeek(uint32_t generation)
 {
     std::unique_lock lock(m_seekMutex);
-    m_seekMoved.wait(lock, [this] { return m_stopped || m_seek.has_value(); });
+    m_seekMoved.wait(lock, [&] { return m_stopped || (m_seek && m_seek->generation != generation); });
+}
+
+void Decoder::placeRead(bool pictures, uint32_t generation)
+{
+    bool both = false;
+    {
+        std::lock_guard lock(m_placeMutex);
+        (pictures ? m_picturesReadTo : m_soundReadTo) = generation;
+        both = m_picturesReadTo == int64_t(generation) && m_soundReadTo == int64_t(generation);
+    }
+    if (both)
+        m_queue.finish(PlaybackQueue::Outcome::End, generation);
 }
 
 namespace {
@@ -336,121 +294,388 @@ std::optional<int64_t> frameMs(const AVFrame *frame, const AVStream *stream, int
 
 }
 
+namespace {
+
+// A demuxer on the copy with a reader of its own: each thread reads through one, so that neither
+// waits for what the other reads.
+struct Demuxer
+{
+    explicit Demuxer(ArrivingFile &file) : reader(file) {}
+    ~Demuxer()
+    {
+        avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+    // Opens the file with FFmpeg's MP4 demuxer alone: FFmpeg's error, or 0.
+    int open()
+    {
+        format = avformat_alloc_context();
+        auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));
+        if (buffer)
+            io = avio_alloc_context(buffer, kIoBufferBytes, 0, &reader, readFile, nullptr, seekFile);
+        if (!format || !io) {
+            if (!io)
+                av_free(buffer);
+            return AVERROR(ENOMEM);
+        }
+        io->seekable = AVIO_SEEKABLE_NORMAL;
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format->io_open = openNothing;
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "format_whitelist", kFormats, 0);
+        av_dict_set(&options, "codec_whitelist", allKinds().c_str(), 0);
+        av_dict_set(&options, "enable_drefs", "0", 0);
+        av_dict_set(&options, "use_absolute_path", "0", 0);
+        const int error = avformat_open_input(&format, "", av_find_input_format("mov"), &options);
+        av_dict_free(&options);
+        return error < 0 ? error : 0;
+    }
+    // Reads from `us` of the file's timeline on (`stream`'s samples at or before it), after a
+    // read that ended or was interrupted.
+    void goTo(const AVStream *stream, int64_t us)
+    {
+        io->error = 0;
+        io->eof_reached = 0;
+        av_seek_frame(format, stream->index, av_rescale_q(us, AV_TIME_BASE_Q, stream->time_base), AVSEEK_FLAG_BACKWARD);
+    }
+
+    ArrivingFile::Reader reader;
+    AVIOContext *io = nullptr;
+    AVFormatContext *format = nullptr;
+};
+
+// The tracks that play, as the file lists them (every demuxer of the same bytes finds the same):
+// the first picture track of a kind that decodes, and the first such sound track. Every track is
+// left unread until it is to be read.
+struct Tracks
+{
+    AVStream *pictures = nullptr;
+    const AVCodec *pictureCodec = nullptr;
+    AVStream *sound = nullptr;
+    const AVCodec *soundCodec = nullptr;
+    bool anySound = false;
+};
+
+Tracks tracksOf(AVFormatContext *format)
+{
+    Tracks t;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream *stream = format->streams[i];
+        stream->discard = AVDISCARD_ALL;
+        const AVCodecParameters *p = stream->codecpar;
+        if (!t.pictures && p->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            if ((t.pictureCodec = decoderAmong(Decoder::pictureKinds, p->codec_id)))
+                t.pictures = stream;
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            t.anySound = true;
+            if (!t.sound && (t.soundCodec = decoderAmong(Decoder::soundKinds, p->codec_id)))
+                t.sound = stream;
+        }
+    }
+    return t;
+}
+
+// What taking a frame did: go on, go elsewhere (a seek came), or stop.
+enum class Next { On, Elsewhere, Stop };
+
+Next added(PlaybackQueue::Added added)
+{
+    return added == PlaybackQueue::Added::Taken ? Next::On : added == PlaybackQueue::Added::Stale ? Next::Elsewhere : Next::Stop;
+}
+
+// Hands a packet (or, with none, the end) to a decoder and gives `take` each frame it gives.
+// Memory refused stops with `failed` told.
+template<typename Take, typename Failed>
+Next decode(AVCodecContext *context, AVFrame *frame, const AVPacket *packet, const std::atomic<bool> &stopped, Take take, Failed failed)
+{
+    const int sent = avcodec_send_packet(context, packet);
+    if (sent == AVERROR(ENOMEM) || AllocationWatch::refused()) {
+        failed(AVERROR(ENOMEM));
+        return Next::Stop;
+    }
+    for (;;) {
+        const int got = avcodec_receive_frame(context, frame);
+        if (got == AVERROR(ENOMEM) || AllocationWatch::refused()) {
+            failed(AVERROR(ENOMEM));
+            return Next::Stop;
+        }
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+            return Next::On;
+        if (got < 0)
+            return Next::On; // a damaged frame: the next may decode
+        const Next next = take(frame);
+        av_frame_unref(frame);
+        if (stopped)
+            return Next::Stop;
+        if (next != Next::On)
+            return next;
+    }
+}
+
+}
+
+// The reading thread: it opens the file, reads and decodes its sound, and says the file has
+// opened once the pictures' thread has its own decoder standing.
 void Decoder::run(std::function<void(const Opened &)> opened)
 {
-    Run r;
-    const auto fail = [this, &r](int error) {
+    struct Sound
+    {
+        AVCodecContext *decoder = nullptr;
+        SwrContext *resampler = nullptr;
+        AVPacket *packet = nullptr;
+        AVFrame *frame = nullptr;
+        int64_t endMs = -1;  // where the sound taken last ends
+        int64_t shift = 0;   // moves sound after a jump in its times
+        int64_t skipUntilMs = -1; // after a seek: what comes before this is left out
+        uint32_t generation = 0;
+        bool off = false;
+        ~Sound()
+        {
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+            swr_free(&resampler);
+            avcodec_free_context(&decoder);
+        }
+    } s;
+    Demuxer demuxer(m_file);
+    const auto fail = [&](int error) {
+        {
+            std::lock_guard lock(m_startMutex);
+            if (m_picturesStart == PicturesStart::Opening || m_picturesStart == PicturesStart::Ready)
+                m_picturesStart = PicturesStart::Abandoned;
+        }
+        m_startMoved.notify_all();
         if (!m_stopped)
-            m_queue.finish(failure(error), r.generation);
+            m_queue.finish(failure(error), s.generation);
     };
 
-    r.format = avformat_alloc_context();
-    auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferBytes));
-    if (buffer)
-        r.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &m_file, readFile, nullptr, seekFile);
-    if (!r.format || !r.io) {
-        if (!r.io)
-            av_free(buffer);
-        fail(AVERROR(ENOMEM));
-        return;
-    }
-    r.io->seekable = AVIO_SEEKABLE_NORMAL;
-    r.format->pb = r.io;
-    r.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    r.format->io_open = openNothing;
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    av_dict_set(&options, "codec_whitelist", allKinds().c_str(), 0);
-    av_dict_set(&options, "enable_drefs", "0", 0);
-    av_dict_set(&options, "use_absolute_path", "0", 0);
-    int error = avformat_open_input(&r.format, "", av_find_input_format("mov"), &options);
-    av_dict_free(&options);
+    int error = demuxer.open();
     if (error < 0) {
         fail(error);
         return;
     }
-
-    const AVCodec *pictureCodec = nullptr;
-    const AVCodec *soundCodec = nullptr;
-    bool anySound = false;
-    for (unsigned i = 0; i < r.format->nb_streams; ++i) {
-        AVStream *stream = r.format->streams[i];
-        stream->discard = AVDISCARD_ALL;
-        const AVCodecParameters *p = stream->codecpar;
-        if (!r.pictureStream && p->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            if ((pictureCodec = decoderAmong(pictureKinds, p->codec_id)))
-                r.pictureStream = stream;
-        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
-            anySound = true;
-            if (!r.soundStream && (soundCodec = decoderAmong(soundKinds, p->codec_id)))
-                r.soundStream = stream;
-        }
-    }
-    if (!r.pictureStream) {
+    Tracks tracks = tracksOf(demuxer.format);
+    if (!tracks.pictures) {
         fail(AVERROR_INVALIDDATA);
         return;
     }
-    r.pictures = openDecoder(pictureCodec, r.pictureStream, m_settings, &error);
-    if (!r.pictures) {
-        fail(error);
-        return;
-    }
-    r.pictureStream->discard = AVDISCARD_DEFAULT;
     // Sound that does not open leaves the pictures to play without it (and the reader is told).
-    if (r.soundStream) {
-        r.sound = openDecoder(soundCodec, r.soundStream, m_settings, &error);
-        if (r.sound)
-            r.soundStream->discard = AVDISCARD_DEFAULT;
-        else
-            r.soundStream = nullptr;
+    if (tracks.sound) {
+        s.decoder = openDecoder(tracks.soundCodec, tracks.sound, m_settings, &error);
+        if (s.decoder)
+            tracks.sound->discard = AVDISCARD_DEFAULT;
     }
-    r.packet = av_packet_alloc();
-    r.frame = av_frame_alloc();
-    r.pictureFrame = av_frame_alloc();
-    if (!r.packet || !r.frame || !r.pictureFrame || AllocationWatch::refused()) {
+    AVStream *const soundStream = s.decoder ? tracks.sound : nullptr;
+    s.packet = av_packet_alloc();
+    s.frame = av_frame_alloc();
+    if (!s.packet || !s.frame || AllocationWatch::refused()) {
         fail(AVERROR(ENOMEM));
         return;
     }
-    r.originUs = timelineOriginUs({r.pictureStream, r.soundStream});
-    const int64_t durationMs = lengthMs(r.format, {r.pictureStream, r.soundStream}, r.originUs);
-    const int turns = quarterTurns(r.pictureStream);
-    const bool sideways = turns % 2 == 1;
+    // The pictures' decoder stands, on the pictures' own thread, or the file does not play.
+    {
+        std::unique_lock lock(m_startMutex);
+        m_startMoved.wait(lock, [this] { return m_stopped || m_picturesStart != PicturesStart::Opening; });
+        error = m_picturesError;
+    }
+    if (m_stopped)
+        return;
+    if (m_picturesStart != PicturesStart::Ready || m_pictureTrack != tracks.pictures->index) {
+        fail(error < 0 ? error : AVERROR_INVALIDDATA);
+        return;
+    }
+    if (m_settings.threadsStand && !m_settings.threadsStand()) {
+        fail(AVERROR_INVALIDDATA);
+        return;
+    }
+    const int64_t originUs = timelineOriginUs({tracks.pictures, soundStream});
     if (opened) {
         // The file's sample entry says the size; some kinds (MPEG-4 part 2) say it only in their
         // pictures: then it is unsaid (0 × 0).
-        const AVCodecParameters *p = r.pictureStream->codecpar;
+        const AVCodecParameters *p = tracks.pictures->codecpar;
         const bool sized = p->width > 0 && p->height > 0;
+        const bool sideways = quarterTurns(tracks.pictures) % 2 == 1;
         const int width = sized ? p->width : 0;
         const int height = sized ? p->height : 0;
-        opened(Opened{sideways ? height : width, sideways ? width : height, durationMs, r.sound != nullptr,
-                      anySound && !r.sound, r.sound ? trackEndMs(r.soundStream, r.originUs) : 0});
+        opened(Opened{sideways ? height : width, sideways ? width : height,
+                      lengthMs(demuxer.format, {tracks.pictures, soundStream}, originUs), soundStream != nullptr,
+                      tracks.anySound && !soundStream, soundStream ? trackEndMs(soundStream, originUs) : 0});
     }
+    // Told: the pictures go, on the same timeline.
+    {
+        std::lock_guard lock(m_startMutex);
+        m_originUs = originUs;
+        m_picturesStart = PicturesStart::Go;
+    }
+    m_startMoved.notify_all();
 
-    // What taking a frame did: go on, go elsewhere (a seek came), or stop.
-    enum class Next { On, Elsewhere, Stop };
-    const auto added = [this](PlaybackQueue::Added added) {
-        return added == PlaybackQueue::Added::Taken ? Next::On
-               : added == PlaybackQueue::Added::Stale ? Next::Elsewhere
-                                                     : Next::Stop;
+    // Sound as the app plays it, into the queue.
+    const auto takeSound = [&](AVFrame *f) {
+        if (!s.resampler) {
+            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+            if (swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_S16, VideoWire::SoundFormat::Rate, &f->ch_layout,
+                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
+                || swr_init(s.resampler) < 0) {
+                swr_free(&s.resampler);
+                s.off = true; // the pictures play on without sound
+                return Next::On;
+            }
+        }
+        const int most = swr_get_out_samples(s.resampler, f->nb_samples);
+        if (most <= 0)
+            return Next::On;
+        DecodedSound sound;
+        sound.pcm.resize(size_t(most) * VideoWire::SoundFormat::BytesPerFrame);
+        auto *into = reinterpret_cast<uint8_t *>(sound.pcm.data());
+        const int made = swr_convert(s.resampler, &into, most, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
+        if (made <= 0)
+            return Next::On;
+        sound.pcm.resize(size_t(made) * VideoWire::SoundFormat::BytesPerFrame);
+        sound.durationMs = int64_t(made) * 1000 / VideoWire::SoundFormat::Rate;
+        // Sound whose times jump is closed up as pictures are: it follows on from the sound before.
+        int64_t at = frameMs(f, soundStream, originUs).value_or(std::max<int64_t>(0, s.endMs)) + s.shift;
+        if (s.endMs >= 0 && (at < s.endMs - kLongestGapMs || at - s.endMs > kLongestGapMs)) {
+            s.shift += s.endMs - at;
+            at = s.endMs;
+        }
+        s.endMs = at + sound.durationMs;
+        if (at + sound.durationMs <= s.skipUntilMs)
+            return Next::On;
+        sound.positionMs = at;
+        return added(m_queue.pushSound(std::move(sound), s.generation));
     };
+    const auto decodeSound = [&](const AVPacket *packet) { return decode(s.decoder, s.frame, packet, m_stopped, takeSound, fail); };
+
+    // Its sound only, read at its own pace: it never waits for a picture.
+    bool atEnd = false;
+    while (!m_stopped) {
+        if (const std::optional<SeekTo> to = takeSeek(s.generation, demuxer.reader)) {
+            // Sound from the place on: the sound at or before it is read, what comes before the
+            // place left out.
+            if (soundStream) {
+                demuxer.goTo(soundStream, std::min<int64_t>(to->positionMs, INT64_MAX / 4000) * 1000 + originUs);
+                avcodec_flush_buffers(s.decoder);
+            }
+            s.endMs = -1;
+            s.shift = 0;
+            s.skipUntilMs = to->positionMs;
+            atEnd = false;
+            continue;
+        }
+        if (atEnd) {
+            awaitSeek(s.generation);
+            continue;
+        }
+        if (!soundStream || s.off) {
+            placeRead(false, s.generation);
+            atEnd = true;
+            continue;
+        }
+        const int read = av_read_frame(demuxer.format, s.packet);
+        if (AllocationWatch::refused() || read == AVERROR(ENOMEM)) {
+            fail(AVERROR(ENOMEM));
+            return;
+        }
+        if (read == AVERROR_EXIT)
+            continue; // a read stopped for a seek, or the stop
+        if (read < 0) {
+            // The end of the file, or as far as it could be read: the decoder gives what it holds.
+            if (decodeSound(nullptr) == Next::Stop)
+                return;
+            placeRead(false, s.generation);
+            atEnd = true;
+            continue;
+        }
+        Next next = Next::On;
+        if (s.packet->stream_index == soundStream->index)
+            next = decodeSound(s.packet);
+        av_packet_unref(s.packet);
+        if (next == Next::Stop)
+            return;
+    }
+}
+
+// The pictures' thread: a demuxer and a decoder of its own on the picture track. It decodes the
+// pictures from where the place starts, fits them to the box and queues them; those behind what
+// the app's clock has left behind catch up (see the header); at the end of the file it says the
+// pictures of the place are all read.
+void Decoder::decodePictures()
+{
+    struct Pictures
+    {
+        AVCodecContext *decoder = nullptr;
+        SwsContext *scaler = nullptr;
+        std::array<int, 7> scaling{};   // what the scaler was made for
+        std::vector<uint8_t> unturned;  // a picture to be turned, as it was scaled
+        AVPacket *packet = nullptr;
+        AVFrame *frame = nullptr;
+        int64_t lastPictureMs = -1;
+        int64_t shift = 0;       // moves pictures after a jump in their times
+        int64_t lastSentMs = -1; // the last picture queued
+        int64_t fromMs = -1;     // what shows before this is left out (a seek's place)
+        uint32_t generation = 0;
+        int64_t placeShown = -1; // the generation whose first picture has been queued
+        int shown = 0;
+        ~Pictures()
+        {
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+            sws_freeContext(scaler);
+            avcodec_free_context(&decoder);
+        }
+    } p;
+    Demuxer demuxer(m_file);
+    const auto fail = [&](int error) {
+        if (!m_stopped)
+            m_queue.finish(failure(error), p.generation);
+    };
+
+    int error = demuxer.open();
+    AVStream *stream = nullptr;
+    if (error >= 0) {
+        const Tracks tracks = tracksOf(demuxer.format);
+        stream = tracks.pictures;
+        if (!stream)
+            error = AVERROR_INVALIDDATA;
+        else
+            p.decoder = openDecoder(tracks.pictureCodec, stream, m_settings, &error);
+    }
+    p.packet = av_packet_alloc();
+    p.frame = av_frame_alloc();
+    if (error >= 0 && (!p.packet || !p.frame || AllocationWatch::refused()))
+        error = AVERROR(ENOMEM);
+    int64_t originUs = 0;
+    {
+        std::unique_lock lock(m_startMutex);
+        if (m_picturesStart == PicturesStart::Opening) {
+            m_picturesStart = p.decoder && error >= 0 ? PicturesStart::Ready : PicturesStart::Failed;
+            m_picturesError = error;
+            m_pictureTrack = stream ? stream->index : -1;
+        }
+        m_startMoved.notify_all();
+        // The reading thread says the file has opened first.
+        m_startMoved.wait(lock, [this] { return m_stopped || m_picturesStart != PicturesStart::Ready; });
+        if (m_picturesStart != PicturesStart::Go)
+            return;
+        originUs = m_originUs;
+    }
+    stream->discard = AVDISCARD_DEFAULT;
+    const int turns = quarterTurns(stream);
+    const bool sideways = turns % 2 == 1;
 
     // What the app's clock has left behind of this place; nothing before the place's first
     // picture has come (it shows whenever it comes).
-    const auto behindMs = [&](uint32_t generation) -> std::optional<int64_t> {
-        if (r.placeShown != int64_t(generation))
+    const auto behindMs = [&]() -> std::optional<int64_t> {
+        if (p.placeShown != int64_t(p.generation))
             return std::nullopt;
-        return m_queue.behindMs(generation);
+        return m_queue.behindMs(p.generation);
     };
-    // Whether a picture at `ms` is further behind than the pictures can catch up one by one.
-    const auto behind = [&](int64_t ms, uint32_t generation) {
-        const std::optional<int64_t> clock = behindMs(generation);
-        return clock && ms < *clock - PicturesBehindMs;
-    };
-    // Whether a picture decoded is too late to show (the pictures' thread).
-    const auto tooLate = [&](int64_t at) {
-        const std::optional<int64_t> clock = behindMs(r.pictureGeneration);
-        return clock && at < *clock - PictureLateMs && at - r.lastSentMs < LateShownEveryMs;
-    };
+    // A picture of the file's timeline in its track's time, and back.
+    const auto trackTime = [&](int64_t ms) { return av_rescale_q(ms * 1000 + originUs, AV_TIME_BASE_Q, stream->time_base); };
 
     // A picture fitted to the box, into the queue.
     const auto takePicture = [&](AVFrame *f) {
@@ -458,16 +683,17 @@ void Decoder::run(std::function<void(const Opened &)> opened)
             return Next::On;
         // Times that jump (an edit an hour on, a broken table) are closed up: a picture comes
         // a picture's length after the one before.
-        const int64_t last = r.lastPictureMs;
-        int64_t at = frameMs(f, r.pictureStream, r.originUs).value_or(last + kFallbackPictureMs) + r.pictureShift;
+        const int64_t last = p.lastPictureMs;
+        int64_t at = frameMs(f, stream, originUs).value_or(last + kFallbackPictureMs) + p.shift;
         if (last >= 0 && (at < last || at - last > kLongestGapMs)) {
-            r.pictureShift += last + kFallbackPictureMs - at;
+            p.shift += last + kFallbackPictureMs - at;
             at = last + kFallbackPictureMs;
         }
-        r.lastPictureMs = at;
-        if (at < r.pictureFromMs)
+        p.lastPictureMs = at;
+        if (at < p.fromMs)
             return Next::On; // before the place a seek went to
-        if (tooLate(at))
+        // Too late to show once decoded: not scaled, but one in LateShownEveryMs.
+        if (const std::optional<int64_t> clock = behindMs(); clock && at < *clock - PictureLateMs && at - p.lastSentMs < LateShownEveryMs)
             return Next::On;
         double aspect = 1.0;
         if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
@@ -487,16 +713,16 @@ void Decoder::run(std::function<void(const Opened &)> opened)
                                                                   : SWS_CS_ITU601;
         // The scaler and its colour tables are made again only when the pictures change.
         const std::array<int, 7> scaling{f->width, f->height, f->format, width, height, space, int(f->color_range)};
-        if (!r.scaler || scaling != r.scaling) {
-            r.scaler = sws_getCachedContext(r.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
+        if (!p.scaler || scaling != p.scaling) {
+            p.scaler = sws_getCachedContext(p.scaler, f->width, f->height, AVPixelFormat(f->format), width, height,
                                             AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-            if (!r.scaler) {
+            if (!p.scaler) {
                 fail(AVERROR_INVALIDDATA);
                 return Next::Stop;
             }
-            sws_setColorspaceDetails(r.scaler, sws_getCoefficients(space), f->color_range == AVCOL_RANGE_JPEG,
+            sws_setColorspaceDetails(p.scaler, sws_getCoefficients(space), f->color_range == AVCOL_RANGE_JPEG,
                                      sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-            r.scaling = scaling;
+            p.scaling = scaling;
         }
         // Scaled straight into pixels that go round (the queue's), or, where it is to be turned,
         // into the run's own and turned into those.
@@ -505,216 +731,65 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         picture.width = turns ? fittedWidth : width;
         picture.height = turns ? fittedHeight : height;
         picture.pixels = m_queue.pixelsFor(bytes);
-        std::vector<uint8_t> &scaled = turns ? r.unturned : picture.pixels;
+        std::vector<uint8_t> &scaled = turns ? p.unturned : picture.pixels;
         scaled.resize(bytes);
         uint8_t *into[4] = {scaled.data(), nullptr, nullptr, nullptr};
         const int lines[4] = {width * 4, 0, 0, 0};
-        if (sws_scale(r.scaler, f->data, f->linesize, 0, f->height, into, lines) <= 0) {
+        if (sws_scale(p.scaler, f->data, f->linesize, 0, f->height, into, lines) <= 0) {
             m_queue.giveBack(std::move(picture));
             return Next::On; // this picture only
         }
         if (turns)
-            turn(r.unturned, picture.pixels, width, height, turns);
+            turn(p.unturned, picture.pixels, width, height, turns);
         picture.positionMs = at;
-        ++r.shown;
-        r.lastSentMs = at;
-        const Next next = added(m_queue.pushPicture(std::move(picture), r.pictureGeneration));
+        ++p.shown;
+        p.lastSentMs = at;
+        const Next next = added(m_queue.pushPicture(std::move(picture), p.generation));
         if (next == Next::On)
-            r.placeShown = r.pictureGeneration;
+            p.placeShown = p.generation;
         return next;
     };
+    const auto decodePicture = [&](const AVPacket *packet) { return decode(p.decoder, p.frame, packet, m_stopped, takePicture, fail); };
 
-    // Sound as the app plays it, into the queue.
-    const auto takeSound = [&](AVFrame *f) {
-        if (!r.resampler) {
-            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&r.resampler, &stereo, AV_SAMPLE_FMT_S16, VideoWire::SoundFormat::Rate,
-                                    &f->ch_layout, AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
-                || swr_init(r.resampler) < 0) {
-                swr_free(&r.resampler);
-                r.soundOff = true; // the pictures play on without sound
-                return Next::On;
-            }
+    // The key picture of the track after `atTrack` (its time in the track's time, the decoding
+    // order's) at which pictures too far behind to catch up one by one go on, where the file's
+    // index has one near enough: the last at or before the clock's place, or else the first at
+    // most KeyNearMs after it.
+    const auto keyToGoOnFrom = [&](int64_t atTrack, int64_t clockMs) -> std::optional<int64_t> {
+        const int64_t clock = trackTime(clockMs);
+        const AVIndexEntry *key = avformat_index_get_entry_from_timestamp(stream, clock, AVSEEK_FLAG_BACKWARD);
+        if (!key || key->timestamp <= atTrack) {
+            key = avformat_index_get_entry_from_timestamp(stream, clock, 0);
+            if (key && key->timestamp > trackTime(clockMs + KeyNearMs))
+                key = nullptr;
         }
-        const int most = swr_get_out_samples(r.resampler, f->nb_samples);
-        if (most <= 0)
-            return Next::On;
-        DecodedSound sound;
-        sound.pcm.resize(size_t(most) * VideoWire::SoundFormat::BytesPerFrame);
-        auto *into = reinterpret_cast<uint8_t *>(sound.pcm.data());
-        const int made = swr_convert(r.resampler, &into, most, const_cast<const uint8_t **>(f->extended_data), f->nb_samples);
-        if (made <= 0)
-            return Next::On;
-        sound.pcm.resize(size_t(made) * VideoWire::SoundFormat::BytesPerFrame);
-        sound.durationMs = int64_t(made) * 1000 / VideoWire::SoundFormat::Rate;
-        // Sound whose times jump is closed up as pictures are: it follows on from the sound before.
-        int64_t at = frameMs(f, r.soundStream, r.originUs).value_or(std::max<int64_t>(0, r.soundEndMs)) + r.soundShift;
-        if (r.soundEndMs >= 0 && (at < r.soundEndMs - kLongestGapMs || at - r.soundEndMs > kLongestGapMs)) {
-            r.soundShift += r.soundEndMs - at;
-            at = r.soundEndMs;
-        }
-        r.soundEndMs = at + sound.durationMs;
-        if (at + sound.durationMs <= r.skipUntilMs)
-            return Next::On;
-        sound.positionMs = at;
-        return added(m_queue.pushSound(std::move(sound), r.generation));
+        if (!key || key->timestamp <= atTrack)
+            return std::nullopt;
+        return key->timestamp;
     };
-
-    // Hands a packet (or, with none, the end) to a decoder and takes what it gives.
-    const auto decode = [&](AVCodecContext *context, AVFrame *frame, const AVPacket *packet) {
-        const int sent = avcodec_send_packet(context, packet);
-        if (sent == AVERROR(ENOMEM) || AllocationWatch::refused()) {
-            fail(AVERROR(ENOMEM));
-            return Next::Stop;
-        }
-        for (;;) {
-            const int got = avcodec_receive_frame(context, frame);
-            if (got == AVERROR(ENOMEM) || AllocationWatch::refused()) {
-                fail(AVERROR(ENOMEM));
-                return Next::Stop;
-            }
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-                return Next::On;
-            if (got < 0)
-                return Next::On; // a damaged picture: the next may decode
-            Next next = Next::On;
-            if (context == r.pictures)
-                next = takePicture(frame);
-            else if (context == r.sound)
-                next = takeSound(frame);
-            av_frame_unref(frame);
-            if (m_stopped)
-                return Next::Stop;
-            if (next != Next::On)
-                return next;
-        }
-    };
-
-    // The pictures' own thread: it decodes the picture packets the demuxer passes on, skipping up
-    // to the next key picture those too far behind the clock, and ends the place once the file is
-    // read (its sound is all queued by then).
-    const auto decodePictures = [&] {
-        uint64_t skips = 0;
-        while (std::optional<PicturePackets::Next> next = m_packets.take()) {
-            AVPacket *packet = next->packet;
-            if (next->generation != r.pictureGeneration || next->skips != skips) {
-                // A new place, or pictures skipped: the decoder starts afresh, and the jump in
-                // the pictures' times is meant (not one to close up).
-                avcodec_flush_buffers(r.pictures);
-                r.lastPictureMs = -1;
-                if (next->generation != r.pictureGeneration) {
-                    r.pictureGeneration = next->generation;
-                    r.lastPictureMs = -1;
-                    r.pictureShift = 0;
-                    r.lastSentMs = -1;
-                }
-                skips = next->skips;
-            }
-            r.pictureFromMs = next->fromMs;
-            // Too far behind to catch up picture by picture: on from the next key picture where one
-            // has been read near enough; else decoded on, pictures that no other needs left out
-            // and those too late not scaled, until they catch up.
-            const bool late = packet && behind(next->ms, r.pictureGeneration);
-            if (late && !(packet->flags & AV_PKT_FLAG_KEY)
-                && m_packets.skipToWaitingKey(behindMs(r.pictureGeneration).value_or(0) + KeyNearMs)) {
-                av_packet_free(&packet);
-                continue;
-            }
-            r.pictures->skip_frame = late ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            const bool hadPacket = packet != nullptr;
-            const Next decoded = decode(r.pictures, r.pictureFrame, packet);
-            av_packet_free(&packet); // also when the decoding stops here
-            if (decoded == Next::Stop)
-                return;
-            if (hadPacket)
-                continue;
-            if (decoded == Next::Elsewhere)
-                continue;
-            // The end of the file, or as far as it could be read.
-            if (r.shown == 0 && r.pictureGeneration == 0) {
-                fail(AVERROR_INVALIDDATA); // nothing in it plays
-                return;
-            }
-            m_queue.finish(PlaybackQueue::Outcome::End, r.pictureGeneration);
-        }
-    };
-    // Ends with the run, whichever way it ends.
-    struct PicturesThread
-    {
-        PicturePackets &packets;
-        std::thread thread;
-        ~PicturesThread()
-        {
-            packets.stop();
-            if (thread.joinable())
-                thread.join();
-        }
-    } picturesThread{m_packets, std::thread(decodePictures)};
-    if (m_settings.threadsStand && !m_settings.threadsStand()) {
-        fail(AVERROR_INVALIDDATA);
-        return;
-    }
-
-    // Goes to a place: FFmpeg's seek to the key picture at or before it; what is decoded from
-    // there up to the place is left out.
-    const auto goTo = [&](const SeekTo &to) {
-        r.generation = to.generation;
-        r.io->error = 0;
-        r.io->eof_reached = 0;
-        const AVStream *stream = r.pictureStream;
-        const int64_t us = std::min<int64_t>(to.positionMs, INT64_MAX / 4000) * 1000 + r.originUs;
-        av_seek_frame(r.format, stream->index, av_rescale_q(us, AV_TIME_BASE_Q, stream->time_base), AVSEEK_FLAG_BACKWARD);
-        m_packets.restart(to.generation, to.positionMs);
-        if (r.sound)
-            avcodec_flush_buffers(r.sound);
-        r.soundEndMs = -1;
-        r.soundShift = 0;
-        r.skipUntilMs = to.positionMs;
-    };
-
-    // A picture packet read goes to the pictures' thread. Where they have no room the reading
-    // waits for it, unless they fell too far behind: then they skip.
-    const auto passOn = [&](AVPacket *read) {
-        AVPacket *packet = av_packet_alloc();
-        if (!packet) {
-            fail(AVERROR(ENOMEM));
-            return Next::Stop;
-        }
-        av_packet_move_ref(packet, read);
-        if (const std::optional<int64_t> us = streamUs(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, r.pictureStream))
-            r.lastPacketMs = (*us - r.originUs) / 1000;
-        const bool key = packet->flags & AV_PKT_FLAG_KEY;
-        for (;;) {
-            const PicturePackets::Pushed pushed = m_packets.push(packet, r.lastPacketMs, key);
-            if (pushed == PicturePackets::Pushed::Taken)
-                return Next::On;
-            if (pushed == PicturePackets::Pushed::Stopped)
-                break;
-            // Too far behind to catch up: on from a key picture that waits near enough; else the
-            // reading waits for the pictures, which catch up as they can.
-            if (const std::optional<int64_t> oldest = m_packets.oldestMs(); oldest && behind(*oldest, r.generation)
-                && m_packets.skipToKey(behindMs(r.generation).value_or(0) + KeyNearMs))
-                continue;
-            m_packets.awaitRoom(packet->size, kRoomCheckMs);
-            if (m_stopped || seekPending())
-                break;
-        }
-        av_packet_free(&packet);
-        return Next::Elsewhere;
-    };
+    // While they go on to a key picture, the packets up to it are read and left.
+    std::optional<int64_t> skippingTo;
 
     bool atEnd = false;
     while (!m_stopped) {
-        if (const std::optional<SeekTo> to = takeSeek()) {
-            goTo(*to);
+        if (const std::optional<SeekTo> to = takeSeek(p.generation, demuxer.reader)) {
+            // FFmpeg's seek to the key picture at or before the place; what is decoded from there
+            // up to the place is left out.
+            demuxer.goTo(stream, std::min<int64_t>(to->positionMs, INT64_MAX / 4000) * 1000 + originUs);
+            avcodec_flush_buffers(p.decoder);
+            p.lastPictureMs = -1;
+            p.shift = 0;
+            p.lastSentMs = -1;
+            p.fromMs = to->positionMs;
+            skippingTo.reset();
             atEnd = false;
             continue;
         }
         if (atEnd) {
-            awaitSeek();
+            awaitSeek(p.generation);
             continue;
         }
-        const int read = av_read_frame(r.format, r.packet);
+        const int read = av_read_frame(demuxer.format, p.packet);
         if (AllocationWatch::refused() || read == AVERROR(ENOMEM)) {
             fail(AVERROR(ENOMEM));
             return;
@@ -722,20 +797,50 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         if (read == AVERROR_EXIT)
             continue; // a read stopped for a seek, or the stop
         if (read < 0) {
-            // The end of the file, or as far as it could be read: the sound decoder gives what it
-            // holds, and the pictures' thread ends it.
-            if (r.sound && !r.soundOff && decode(r.sound, r.frame, nullptr) == Next::Stop)
+            // The end of the file, or as far as it could be read: the decoder gives what it holds.
+            if (decodePicture(nullptr) == Next::Stop)
                 return;
-            m_packets.end();
+            if (p.shown == 0 && p.generation == 0) {
+                fail(AVERROR_INVALIDDATA); // nothing in it plays
+                return;
+            }
+            placeRead(true, p.generation);
             atEnd = true;
             continue;
         }
-        Next next = Next::On;
-        if (r.packet->stream_index == r.pictureStream->index)
-            next = passOn(r.packet);
-        else if (r.sound && !r.soundOff && r.packet->stream_index == r.soundStream->index)
-            next = decode(r.sound, r.frame, r.packet);
-        av_packet_unref(r.packet);
+        if (p.packet->stream_index != stream->index) {
+            av_packet_unref(p.packet);
+            continue;
+        }
+        // Too far behind to catch up picture by picture: on from a key picture near enough; else
+        // decoded on, pictures that no other needs left out and those too late not scaled, until
+        // they catch up.
+        const int64_t atTrack = p.packet->dts != AV_NOPTS_VALUE ? p.packet->dts : p.packet->pts;
+        const bool key = p.packet->flags & AV_PKT_FLAG_KEY;
+        const std::optional<int64_t> clock = behindMs();
+        const std::optional<int64_t> us = streamUs(p.packet->pts != AV_NOPTS_VALUE ? p.packet->pts : atTrack, stream);
+        const bool late = clock && us && (*us - originUs) / 1000 < *clock - PicturesBehindMs;
+        if (skippingTo) {
+            // Left up to the key picture; one still too far behind goes on to a later one where
+            // there is one (the clock moved on meanwhile).
+            if (key && atTrack >= *skippingTo && late)
+                skippingTo = keyToGoOnFrom(atTrack, *clock).value_or(atTrack);
+            if (!key || atTrack < *skippingTo) {
+                av_packet_unref(p.packet);
+                continue;
+            }
+            // The decoder starts afresh there, and the jump in the pictures' times is meant.
+            skippingTo.reset();
+            avcodec_flush_buffers(p.decoder);
+            p.lastPictureMs = -1;
+        }
+        if (late && !key && atTrack != AV_NOPTS_VALUE && (skippingTo = keyToGoOnFrom(atTrack, *clock))) {
+            av_packet_unref(p.packet);
+            continue;
+        }
+        p.decoder->skip_frame = late ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        const Next next = decodePicture(p.packet);
+        av_packet_unref(p.packet);
         if (next == Next::Stop)
             return;
     }

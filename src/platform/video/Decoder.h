@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/video/PicturePackets.h"
+#include "platform/video/ArrivingFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,27 +11,28 @@
 #include <optional>
 #include <thread>
 
-class ArrivingFile;
 class PlaybackQueue;
 
-// Demuxes and decodes the video on a thread of its own with FFmpeg, whose own reading decides
+// Demuxes and decodes the video on threads of its own with FFmpeg, whose own reading decides
 // what plays: only its MP4/QuickTime demuxer, opened on the arriving file and nothing else (no
 // format is guessed, no address or other file is opened), and only the decoders named here
 // (`pictureKinds`, `soundKinds`), pictures of at most `maxPixels`. Pictures are fitted to the box
-// on this thread (a bicubic scale), turned as the file says they are to be shown, so that no
+// on their thread (a bicubic scale), turned as the file says they are to be shown, so that no
 // larger picture than the screen shows leaves it. Sound is turned into the app's format
 // (VideoWire::SoundFormat). Every track is timed on the file's one timeline (a track that starts
 // later plays later). A file that does not say its length (a fragmented one) is as long as its
 // longest track, as its fragments or their index say.
 //
-// Two threads: one reads the file and decodes its sound, one decodes the pictures it passes on
-// (`PicturePackets`), so that the sound never waits for a picture slow to decode. Pictures that
-// fall behind what the app's clock has left behind (PlaybackQueue::behindMs) catch up: those that
-// no other picture needs are not decoded, those too late when decoded are not scaled (one in
+// Two threads, each with a demuxer of its own on the copy (each reads only its own track): one
+// reads and decodes the sound, one reads and decodes the pictures, so that the sound never waits
+// for a picture slow to decode, however far the pictures fall behind. Pictures that fall behind
+// what the app's clock has left behind (PlaybackQueue::behindMs) catch up: those that no other
+// picture needs are not decoded, those too late when decoded are not scaled (one in
 // LateShownEveryMs still is, so that a machine too slow for every picture shows some, evenly),
-// and where a key picture waits near enough the decoding goes on from there. The reader sees
-// pictures skip, never the sound break, and never stands for a key picture seconds away. After
-// the end the threads wait: a seek starts them again from another place.
+// and where the file's index has a key picture near enough the decoding goes on from there. The
+// reader sees pictures skip, never the sound break, and never stands for a key picture seconds
+// away. A place ends once both have read all of it; after the end the threads wait: a seek starts
+// them again from another place.
 class Decoder
 {
 public:
@@ -72,35 +73,35 @@ public:
     Decoder(ArrivingFile &file, PlaybackQueue &queue, Settings settings);
     ~Decoder();
 
-    // Starts the thread; `opened` is called on it once the file has opened and its pictures'
-    // decoder stands.
+    // Starts the threads; `opened` is called on the reading thread once the file has opened and
+    // its pictures' decoder stands, before any picture or sound is queued.
     void start(std::function<void(const Opened &)> opened);
     // Goes to `positionMs` of the video: the queue starts `generation` (empty), every wait of
     // the decoder ends, and what it decodes next comes from that place, pictures before it left
     // out. Any thread.
     void seek(int64_t positionMs, uint32_t generation);
-    // Ends the thread's work at once; the destructor waits for it.
+    // Ends the threads' work at once; the destructor waits for them.
     void stop();
 
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
 
 private:
-    // The most picture packets read ahead of their decoding (several seconds of pictures).
-    static constexpr std::size_t kMostWaitingPackets = 300;
-    static constexpr int64_t kMostWaitingBytes = 32LL << 20;
-
-    struct Run;
     struct SeekTo
     {
         int64_t positionMs = 0;
         uint32_t generation = 0;
     };
+    // The reading thread (the sound), and the pictures' own.
     void run(std::function<void(const Opened &)> opened);
-    std::optional<SeekTo> takeSeek();
-    bool seekPending();
-    // Waits for a seek or the stop.
-    void awaitSeek();
+    void decodePictures();
+    // The newest seek, where it is not the place of `generation` (which then becomes it; the
+    // thread's reader reads again).
+    std::optional<SeekTo> takeSeek(uint32_t &generation, ArrivingFile::Reader &reader);
+    // Waits for a seek from the place of `generation`, or the stop.
+    void awaitSeek(uint32_t generation);
+    // One side has read all of the place of `generation`: once both have, it has ended.
+    void placeRead(bool pictures, uint32_t generation);
 
     ArrivingFile &m_file;
     PlaybackQueue &m_queue;
@@ -108,7 +109,19 @@ private:
     std::atomic<bool> m_stopped{false};
     std::mutex m_seekMutex;
     std::condition_variable m_seekMoved;
-    std::optional<SeekTo> m_seek;
-    PicturePackets m_packets{kMostWaitingPackets, kMostWaitingBytes};
+    std::optional<SeekTo> m_seek; // the newest
+    std::mutex m_placeMutex;
+    int64_t m_picturesReadTo = -1; // the generation each side has read all of
+    int64_t m_soundReadTo = -1;
+    // The pictures' thread opens its demuxer and decoder while the reading thread opens the file,
+    // and decodes once the reading thread has said the file opened.
+    enum class PicturesStart { Opening, Ready, Failed, Abandoned, Go };
+    std::mutex m_startMutex;
+    std::condition_variable m_startMoved;
+    PicturesStart m_picturesStart = PicturesStart::Opening;
+    int m_picturesError = 0;
+    int m_pictureTrack = -1;
+    int64_t m_originUs = 0; // where the file's timeline starts
     std::thread m_thread;
+    std::thread m_picturesThread;
 };

@@ -1,6 +1,7 @@
 // The video's copy as the video process reads it: never a byte past what the app said has come,
 // a read of bytes still to come waits for them and a stop wakes it, the length is known only
-// with the app's first word, and no seek overflows or lands before the file.
+// with the app's first word, no seek overflows or lands before the file, and each reader reads
+// at its own place.
 #include "platform/video/ArrivingFile.h"
 
 extern "C" {
@@ -52,33 +53,35 @@ protected:
 // of a complete file they say so, and a fetch that failed is an error.
 TEST_F(ArrivingFileTest, ReadsGoNoFurtherThanWhatHasCome)
 {
-    ArrivingFile file(m_fd);
-    file.told(came(100, 1000));
+    ArrivingFile arriving(m_fd);
+    ArrivingFile::Reader file(arriving);
+    arriving.told(came(100, 1000));
     uint8_t buffer[400];
     ASSERT_EQ(file.read(buffer, 400), 100);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 100), m_bytes.substr(0, 100));
 
     auto waiting = std::async(std::launch::async, [&] { return file.read(buffer, 400); });
     ASSERT_TRUE(stillWaiting(waiting));
-    EXPECT_TRUE(file.awaiting());
-    file.told(came(150, 1000));
+    EXPECT_TRUE(arriving.awaiting());
+    arriving.told(came(150, 1000));
     EXPECT_EQ(waiting.get(), 50);
-    EXPECT_FALSE(file.awaiting());
+    EXPECT_FALSE(arriving.awaiting());
     EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 50), m_bytes.substr(100, 50));
 
     // What has come never goes back, nor does the length change.
-    file.told(came(10, 1000));
-    file.told(came(900, 5000));
+    arriving.told(came(10, 1000));
+    arriving.told(came(900, 5000));
     auto more = std::async(std::launch::async, [&] { return file.read(buffer, 400); });
     ASSERT_TRUE(stillWaiting(more));
-    file.told(came(1000, 1000, VideoWire::Came::Complete));
+    arriving.told(came(1000, 1000, VideoWire::Came::Complete));
     EXPECT_EQ(more.get(), 400);
     EXPECT_EQ(file.seek(950, SEEK_SET), 950);
     EXPECT_EQ(file.read(buffer, 400), 50);
     EXPECT_EQ(file.read(buffer, 400), AVERROR_EOF);
 
-    ArrivingFile failed(m_fd);
-    failed.told(came(10, 1000, VideoWire::Came::Failed));
+    ArrivingFile failedFile(m_fd);
+    ArrivingFile::Reader failed(failedFile);
+    failedFile.told(came(10, 1000, VideoWire::Came::Failed));
     EXPECT_EQ(failed.read(buffer, 400), 10);
     EXPECT_EQ(failed.read(buffer, 400), AVERROR(EIO));
 }
@@ -86,28 +89,31 @@ TEST_F(ArrivingFileTest, ReadsGoNoFurtherThanWhatHasCome)
 // The length is asked first and known with the app's first word; a stop ends every wait.
 TEST_F(ArrivingFileTest, TheLengthWaitsForTheAppAndAStopEndsEveryWait)
 {
-    ArrivingFile file(m_fd);
+    ArrivingFile arriving(m_fd);
+    ArrivingFile::Reader file(arriving);
     auto length = std::async(std::launch::async, [&] { return file.seek(0, AVSEEK_SIZE); });
     ASSERT_TRUE(stillWaiting(length));
-    file.told(came(0, 1000));
+    arriving.told(came(0, 1000));
     EXPECT_EQ(length.get(), 1000);
 
     uint8_t byte;
     auto reading = std::async(std::launch::async, [&] { return file.read(&byte, 1); });
     ASSERT_TRUE(stillWaiting(reading));
-    file.stop();
+    arriving.stop();
     EXPECT_EQ(reading.get(), AVERROR_EXIT);
     EXPECT_EQ(file.read(&byte, 1), AVERROR_EXIT);
     ArrivingFile never(m_fd);
+    ArrivingFile::Reader neverReader(never);
     never.stop();
-    EXPECT_EQ(never.seek(0, AVSEEK_SIZE), AVERROR_EXIT);
+    EXPECT_EQ(neverReader.seek(0, AVSEEK_SIZE), AVERROR_EXIT);
 }
 
 // Seeks the demuxer asks for, whatever numbers a file makes it ask with.
 TEST_F(ArrivingFileTest, SeeksStayInsideNumbersThatExist)
 {
-    ArrivingFile file(m_fd);
-    file.told(came(1000, 1000, VideoWire::Came::Complete));
+    ArrivingFile arriving(m_fd);
+    ArrivingFile::Reader file(arriving);
+    arriving.told(came(1000, 1000, VideoWire::Came::Complete));
     const struct {
         const char *name;
         int64_t first; // a seek from the start first
@@ -130,6 +136,45 @@ TEST_F(ArrivingFileTest, SeeksStayInsideNumbersThatExist)
         ASSERT_EQ(file.seek(c.first, SEEK_SET), c.first);
         EXPECT_EQ(file.seek(c.offset, c.whence), c.result);
     }
+}
+
+// Each demuxer reads through a reader of its own: each at its own place, an interruption ends
+// every reader's wait and read until that reader resumes, and the file awaits bytes while either
+// reader does.
+TEST_F(ArrivingFileTest, EachReaderReadsAtItsOwnPlace)
+{
+    ArrivingFile arriving(m_fd);
+    ArrivingFile::Reader sound(arriving), pictures(arriving);
+    arriving.told(came(500, 1000));
+    uint8_t buffer[100];
+    ASSERT_EQ(pictures.seek(300, SEEK_SET), 300);
+    ASSERT_EQ(pictures.read(buffer, 100), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 100), m_bytes.substr(300, 100));
+    ASSERT_EQ(sound.read(buffer, 100), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 100), m_bytes.substr(0, 100));
+    ASSERT_EQ(pictures.read(buffer, 100), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 100), m_bytes.substr(400, 100));
+
+    // The pictures wait for bytes to come while the sound reads what has come.
+    auto waiting = std::async(std::launch::async, [&] { return pictures.read(buffer, 100); });
+    const auto patience = std::chrono::steady_clock::now() + 60s;
+    while (!arriving.awaiting() && std::chrono::steady_clock::now() < patience)
+        std::this_thread::yield();
+    ASSERT_TRUE(arriving.awaiting());
+    uint8_t other[100];
+    EXPECT_EQ(sound.read(other, 100), 100);
+    arriving.interrupt();
+    EXPECT_EQ(waiting.get(), AVERROR_EXIT);
+    EXPECT_FALSE(arriving.awaiting());
+    EXPECT_EQ(sound.read(other, 100), AVERROR_EXIT);
+    sound.resume();
+    EXPECT_EQ(sound.read(other, 100), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(other), 100), m_bytes.substr(200, 100));
+    EXPECT_EQ(pictures.read(buffer, 100), AVERROR_EXIT);
+    pictures.resume();
+    arriving.told(came(1000, 1000, VideoWire::Came::Complete));
+    EXPECT_EQ(pictures.read(buffer, 100), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 100), m_bytes.substr(500, 100));
 }
 
 }

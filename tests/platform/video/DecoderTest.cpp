@@ -301,36 +301,46 @@ TEST(VideoDecoder, TracksArePlacedOnTheFilesOneTimeline)
 }
 
 // A video's sound is decoded while its pictures wait for room (a slow screen, a decoder that
-// takes long over its pictures): all of the clip's 4 s of sound comes while four pictures wait.
+// takes long over its pictures), however long they wait: all of a clip's sound comes while four
+// pictures wait, the 4 s of one and the 20 s of one with 500 pictures, more than any reading
+// ahead of its pictures would hold.
 TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
 {
-    const QByteArray bytes = fixture("sync-flash-beep.mp4");
-    char name[] = "/tmp/decoded-XXXXXX";
-    const int fd = ::mkstemp(name);
-    ::unlink(name);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ArrivingFile file(fd);
-    file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
-    PlaybackQueue queue;
-    Decoder::Settings settings;
-    settings.boxWidth = 160;
-    settings.boxHeight = 90;
-    int64_t soundUntilMs = 0;
-    {
-        Decoder decoder(file, queue, settings);
-        decoder.start({});
-        // Only its sound is taken.
-        ProcessWatch::waitUntil([&] {
-            while (const std::optional<DecodedSound> sound = queue.popSound())
-                soundUntilMs = sound->positionMs + sound->durationMs;
-            return soundUntilMs >= 3900;
-        });
-        // The pictures were decoded meanwhile, on their own thread, and wait.
-        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return queue.nextPicture() != nullptr; }));
+    const struct {
+        const char *file;
+        int64_t soundMs;
+    } cases[] = {{"sync-flash-beep.mp4", 4000}, {"sync-20s.mp4", 20000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = fixture(c.file);
+        ASSERT_FALSE(bytes.isEmpty()) << "no fixture";
+        char name[] = "/tmp/decoded-XXXXXX";
+        const int fd = ::mkstemp(name);
+        ::unlink(name);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ArrivingFile file(fd);
+        file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
+        PlaybackQueue queue;
+        Decoder::Settings settings;
+        settings.boxWidth = 160;
+        settings.boxHeight = 90;
+        int64_t soundUntilMs = 0;
+        {
+            Decoder decoder(file, queue, settings);
+            decoder.start({});
+            // Only its sound is taken.
+            ProcessWatch::waitUntil([&] {
+                while (const std::optional<DecodedSound> sound = queue.popSound())
+                    soundUntilMs = sound->positionMs + sound->durationMs;
+                return soundUntilMs >= c.soundMs - 100;
+            });
+            // The pictures were decoded meanwhile, on their own thread, and wait.
+            EXPECT_TRUE(ProcessWatch::waitUntil([&] { return queue.nextPicture() != nullptr; }));
+        }
+        ::close(fd);
+        EXPECT_GE(soundUntilMs, c.soundMs - 100);
     }
-    ::close(fd);
-    EXPECT_GE(soundUntilMs, 3900);
 }
 
 // Pictures that fall too far behind the app's clock are skipped up to a key picture near enough,
