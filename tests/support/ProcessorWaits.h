@@ -1,11 +1,13 @@
 #pragma once
-// How long the processes that play a video (the app, its video process, the sound server) stood
-// ready to run and waited for a processor that other work kept busy, slice by slice while a test
-// measures a play (header only): a shortfall that a busy machine explains is told as such.
+// How long each thread of the processes that play a video (the app, its video process, the sound
+// server) stood ready to run and waited for a processor that other work kept busy, slice by slice
+// while a test measures a play (header only): a shortfall that a busy machine explains is told as
+// such, measured where it happened.
 
 #include "platform/core/ThreadWaits.h"
 #include "platform/media/MonotonicClock.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,7 +17,7 @@
 class ProcessorWaits
 {
 public:
-    static constexpr int LookEveryMs = 50;
+    static constexpr int LookEveryMs = 20;
 
     ProcessorWaits()
     {
@@ -28,28 +30,52 @@ public:
     void watch(qint64 pid)
     {
         if (pid > 0 && !m_processes.count(pid))
-            m_processes[pid].look(ThreadWaits::threadsOf(pid), 0);
+            m_processes[pid] = ThreadWaits::threadsOf(pid);
     }
 
     void look()
     {
         const qint64 now = MonotonicClock::nowUs();
         const qint64 passedMs = (now - m_lastUs) / 1000;
-        qint64 most = 0;
-        for (auto &[pid, waits] : m_processes)
-            most = std::max(most, waits.look(ThreadWaits::threadsOf(pid), passedMs));
-        m_slices.push_back({m_lastUs, now, most});
+        std::vector<std::pair<qint64, qint64>> waits; // thread, ms
+        for (auto &[pid, last] : m_processes) {
+            const QHash<qint64, ThreadWaits::Thread> threads = ThreadWaits::threadsOf(pid);
+            for (auto t = threads.begin(); t != threads.end(); ++t) {
+                const auto before = last.constFind(t.key());
+                if (before == last.constEnd())
+                    continue;
+                // Waits that ended meanwhile, or the whole slice for one that stood ready to run
+                // and never ran in it.
+                qint64 ms = t->readyMs - before->readyMs;
+                if (t->runnable && t->runNs == before->runNs)
+                    ms = passedMs;
+                ms = std::clamp<qint64>(ms, 0, std::max<qint64>(0, passedMs));
+                if (ms > 0)
+                    waits.emplace_back(t.key(), ms);
+            }
+            last = threads;
+        }
+        m_slices.push_back({m_lastUs, now, std::move(waits)});
         m_lastUs = now;
     }
 
-    // The most a watched process waited for a processor between `fromUs` and `toUs` (monotonic).
+    // The most any one watched thread waited for a processor between `fromUs` and `toUs`
+    // (monotonic): a slice that reaches beyond counts for the part of it within.
     qint64 waitedMs(qint64 fromUs, qint64 toUs) const
     {
-        qint64 waited = 0;
-        for (const Slice &s : m_slices)
-            if (s.toUs > fromUs && s.fromUs < toUs)
-                waited += s.waitedMs;
-        return waited;
+        std::map<qint64, double> byThread;
+        for (const Slice &s : m_slices) {
+            const qint64 overlap = std::min(s.toUs, toUs) - std::max(s.fromUs, fromUs);
+            if (overlap <= 0 || s.toUs <= s.fromUs)
+                continue;
+            const double part = double(overlap) / double(s.toUs - s.fromUs);
+            for (const auto &[thread, ms] : s.waits)
+                byThread[thread] += double(ms) * part;
+        }
+        double most = 0;
+        for (const auto &[thread, ms] : byThread)
+            most = std::max(most, ms);
+        return qint64(most);
     }
 
 private:
@@ -57,10 +83,10 @@ private:
     {
         qint64 fromUs = 0;
         qint64 toUs = 0;
-        qint64 waitedMs = 0;
+        std::vector<std::pair<qint64, qint64>> waits;
     };
     QTimer m_timer;
     qint64 m_lastUs = 0;
-    std::map<qint64, ThreadWaits> m_processes;
+    std::map<qint64, QHash<qint64, ThreadWaits::Thread>> m_processes;
     std::vector<Slice> m_slices;
 };

@@ -11,7 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <limits>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,16 +132,15 @@ TestSoundServer::TestSoundServer(int latencyMs, Kind kind) : m_latencyMs(latency
             return;
         m_earAddress = "unix:" + m_app.socket().toLocal8Bit();
     } else {
-        m_far.modules = {QStringLiteral("module-null-sink sink_name=heard"), protocol};
-        if (!start(m_far))
-            return;
         m_earOnApp = false;
-        m_earAddress = "unix:" + m_far.socket().toLocal8Bit();
-        m_app.modules = {QStringLiteral("module-tunnel-sink server=unix:%1 sink=heard sink_name=far latency_msec=%2")
-                             .arg(m_far.socket()).arg(latencyMs),
-                         protocol};
-        if (!start(m_app))
+        if (!startHeadset())
             return;
+        m_address = "unix:" + m_app.socket().toLocal8Bit();
+        m_ready = QTest::qWaitFor([&] {
+            listen();
+            return !m_recordings.empty() && !m_recordings.back().samples.empty();
+        }, kPatienceMs);
+        return;
     }
     m_address = "unix:" + m_app.socket().toLocal8Bit();
     startEar();
@@ -147,6 +153,12 @@ TestSoundServer::TestSoundServer(int latencyMs, Kind kind) : m_latencyMs(latency
 
 TestSoundServer::~TestSoundServer()
 {
+    if (m_speaker.joinable()) {
+        m_speaking = false;
+        m_speaker.join();
+    }
+    if (m_pipe >= 0)
+        ::close(m_pipe);
     if (m_ear) {
         m_ear->disconnect();
         m_ear->terminate();
@@ -263,8 +275,107 @@ void TestSoundServer::startEar()
     m_ear->waitForStarted(kPatienceMs);
 }
 
+bool TestSoundServer::startHeadset()
+{
+    // The pipe holds about the latency asked for at the rate the device takes the sound at: the
+    // server writes a page at a time as the pipe has room, so it holds two pages less than its size
+    // at least. A pipe's size is a power of two pages.
+    qint64 size = 4096;
+    while ((size - 8192) * 1000 / (4 * m_latencyMs) < 16000)
+        size *= 2;
+    m_headsetRate = int((size - 8192) * 1000 / (4 * m_latencyMs));
+    m_app.runtime = std::make_unique<QTemporaryDir>();
+    QFile::setPermissions(m_app.runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray fifo = QFile::encodeName(m_app.runtime->filePath(QStringLiteral("headset")));
+    if (::mkfifo(fifo.constData(), 0600) != 0 || (m_pipe = ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) < 0
+        || ::fcntl(m_pipe, F_SETPIPE_SZ, int(size)) < size) {
+        m_said += QStringLiteral("no pipe of %1 bytes for the headset\n").arg(size);
+        return false;
+    }
+    m_app.modules = {QStringLiteral("module-pipe-sink file=%1 sink_name=headset format=s16le channels=2 rate=%2")
+                         .arg(QFile::decodeName(fifo)).arg(m_headsetRate),
+                     QStringLiteral("module-native-protocol-unix auth-anonymous=1")};
+    if (!start(m_app))
+        return false;
+    m_recordings.emplace_back();
+    m_recordings.back().exact = true;
+    m_speaking = true;
+    m_speaker = std::thread([this] { speak(); });
+    return true;
+}
+
+// The headset's speaker: every 2 ms it takes out of the pipe what its rate says is due since the
+// last sample it played (silence where none waits), each sample standing as due. Kept from a
+// processor for longer than 20 ms, it stood meanwhile: it goes on from now. As a device's own
+// clock, it runs first where the system lets it.
+void TestSoundServer::speak()
+{
+    sched_param realtime{};
+    realtime.sched_priority = 10;
+    ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &realtime); // else as any thread
+    const qint64 rate = m_headsetRate;
+    constexpr qint64 periodUs = 2000;
+    qint64 playheadUs = MonotonicClock::nowUs(); // where the next frame stands
+    qint64 frames = 0;                           // played so far
+    qint64 earSamples = 0;                       // of which the ear kept
+    std::vector<qint16> pcm;
+    timespec next{};
+    ::clock_gettime(CLOCK_MONOTONIC, &next);
+    while (m_speaking) {
+        next.tv_nsec += periodUs * 1000;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        const qint64 now = MonotonicClock::nowUs();
+        if (now - playheadUs > 20000)
+            playheadUs = now - periodUs; // it stood
+        const qint64 due = (now - playheadUs) * rate / 1000000;
+        if (due <= 0)
+            continue;
+        int waiting = 0;
+        ::ioctl(m_pipe, FIONREAD, &waiting);
+        pcm.assign(size_t(due) * 2, 0);
+        const qint64 take = std::min<qint64>(due, waiting / 4);
+        qint64 got = 0;
+        while (got < take) {
+            const ssize_t n = ::read(m_pipe, reinterpret_cast<char *>(pcm.data()) + got * 4, size_t(take - got) * 4);
+            if (n <= 0)
+                break;
+            got += n / 4; // the server writes whole frames
+        }
+        // The ear keeps one channel at its own rate: the frames its samples fall on.
+        std::vector<qint16> kept;
+        const qint64 firstEar = earSamples;
+        while ((earSamples * rate) / EarRate < frames + due) {
+            kept.push_back(pcm[size_t((earSamples * rate) / EarRate - frames) * 2]);
+            ++earSamples;
+        }
+        const qint64 firstAtUs = playheadUs + ((firstEar * rate) / EarRate - frames) * 1000000 / rate;
+        frames += due;
+        playheadUs += due * 1000000 / rate;
+        if (kept.empty())
+            continue;
+        std::lock_guard lock(m_spokenMutex);
+        m_spoken.insert(m_spoken.end(), kept.begin(), kept.end());
+        m_spokenArrivals.emplace_back(qint64(m_spoken.size()), firstAtUs + qint64(kept.size()) * 1000000 / EarRate);
+    }
+}
+
 void TestSoundServer::listen()
 {
+    if (m_pipe >= 0 && !m_recordings.empty()) {
+        Recording &r = m_recordings.back();
+        std::lock_guard lock(m_spokenMutex);
+        const qint64 before = qint64(r.samples.size());
+        r.samples.insert(r.samples.end(), m_spoken.begin(), m_spoken.end());
+        for (const auto &[count, atUs] : m_spokenArrivals)
+            r.arrivals.emplace_back(before + count, atUs);
+        m_spoken.clear();
+        m_spokenArrivals.clear();
+        return;
+    }
     if (!m_ear || m_recordings.empty())
         return;
     const qint64 now = MonotonicClock::nowUs();
@@ -288,6 +399,11 @@ void TestSoundServer::Recording::place()
     size_t front = 0;
     size_t next = 0;
     const auto figure = [&](size_t i) { return arrivals[i].second - arrivals[i].first * 1000000 / EarRate; };
+    if (exact) {
+        for (size_t i = 0; i < arrivals.size(); ++i)
+            earliestUs[i] = figure(i);
+        return;
+    }
     for (size_t i = 0; i < arrivals.size(); ++i) {
         while (next < arrivals.size() && arrivals[next].first <= arrivals[i].first + window) {
             while (candidates.size() > front && figure(candidates.back()) >= figure(next))
@@ -511,6 +627,27 @@ qint64 TestSoundServer::longestSilenceMs(qint64 fromUs, qint64 toUs)
     }
     longest = std::max(longest, toUs - lastUs);
     return longest / 1000;
+}
+
+std::vector<std::pair<qint64, qint64>> TestSoundServer::silences(qint64 fromUs, qint64 toUs, qint64 longerThanMs)
+{
+    std::vector<std::pair<qint64, qint64>> found;
+    qint64 lastUs = fromUs;
+    const auto silence = [&](qint64 untilUs) {
+        if (untilUs - lastUs > longerThanMs * 1000)
+            found.emplace_back(lastUs, untilUs);
+    };
+    for (const Recording &r : recordings()) {
+        for (size_t i = 0; i < r.samples.size(); ++i) {
+            const qint64 at = r.sampleUs(qint64(i));
+            if (at < fromUs || at > toUs || std::abs(int(r.samples[i])) <= kSound)
+                continue;
+            silence(at);
+            lastUs = at;
+        }
+    }
+    silence(toUs);
+    return found;
 }
 
 std::string TestSoundServer::tenthsFrom(qint64 fromUs)

@@ -5,16 +5,22 @@
 // and `pipewire-pulse`, each with the test's own runtime folder and configuration, no system or
 // session services, a null device of the PipeWire graph's own, timed by its own driver).
 //
-// Two set-ups: a null device on the server the app plays to; or, standing in for a headset, a
-// tunnel on the app's server with a set latency to a null device on a second server (the far
-// one), whose latency the tunnel reports to the app as a headset's would. The ear listens to the
-// null device (8000 samples a second, one channel) and places each sample on the monotonic clock
-// as the device played it: a piece of the recording arrives at once or later, never earlier, so a
-// sample played when the earliest of the pieces that came within 2 s after it says (its arrival
-// less the samples before its end). The device's own rate is not quite the clock's (PulseAudio's
-// null device runs some hundred parts in a million fast): each sample is placed by the pieces near
-// it, never by a rate assumed from the recording's start. A server that is killed and started again
-// starts a new recording where the ear was on it.
+// Two set-ups: a null device on the server the app plays to; or, standing in for a headset
+// (PulseAudio), a device that holds a set time of sound before its speaker and says at every moment
+// how much it holds: the server writes into a pipe of that size as the pipe has room, and says how
+// much waits in it as its device's latency; the test's own thread is the speaker, taking the sound
+// out of the pipe at the device's rate by the monotonic clock (silence where none waits), and it is
+// the ear: each sample stands when it took it. (A tunnel to a second server, which stood in for a
+// headset before, reports a latency its far server measured up to 10 s before, which after a busy
+// moment was wrong for seconds.)
+//
+// The ear on a null device listens to it (8000 samples a second, one channel) and places each
+// sample on the monotonic clock as the device played it: a piece of the recording arrives at once
+// or later, never earlier, so a sample played when the earliest of the pieces that came within 2 s
+// after it says (its arrival less the samples before its end). The device's own rate is not quite
+// the clock's (PulseAudio's null device runs some hundred parts in a million fast): each sample is
+// placed by the pieces near it, never by a rate assumed from the recording's start. A server that
+// is killed and started again starts a new recording where the ear was on it.
 //
 // The app's server can be stopped and let go on (SIGSTOP, SIGCONT: a device that stands still),
 // killed and started again (PipeWire: all three of its processes, as a desktop's restart does).
@@ -26,9 +32,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TestSoundServer
@@ -37,7 +46,7 @@ public:
     static constexpr int EarRate = 8000;
     enum class Kind { PulseAudio, PipeWire };
 
-    // A null device (`latencyMs` 0), or a tunnel of `latencyMs` to one (PulseAudio only).
+    // A null device (`latencyMs` 0), or a headset holding about `latencyMs` (PulseAudio only).
     explicit TestSoundServer(int latencyMs = 0, Kind kind = Kind::PulseAudio);
     explicit TestSoundServer(Kind kind) : TestSoundServer(0, kind) {}
     ~TestSoundServer();
@@ -72,6 +81,8 @@ public:
         // The earliest (arrival less the samples before its end) of the pieces within 2 s after
         // each arrival: where the samples up to it stand.
         std::vector<qint64> earliestUs;
+        // Each arrival says exactly where its samples stand (the headset's speaker).
+        bool exact = false;
         void place();
         qint64 sampleUs(qint64 index) const;
         // When the ear had it: the arrival that brought it (never before the device gave it out).
@@ -93,6 +104,8 @@ public:
     qint64 soundAfterUs(qint64 fromUs);
     // The longest silence (no sample louder than 300) between `fromUs` and `toUs`, in ms.
     qint64 longestSilenceMs(qint64 fromUs, qint64 toUs);
+    // Each silence longer than `longerThanMs` between `fromUs` and `toUs`: where it starts and ends.
+    std::vector<std::pair<qint64, qint64>> silences(qint64 fromUs, qint64 toUs, qint64 longerThanMs);
     // From `fromUs` on, each tenth of a second heard: '#' where it was loud, '.' where silent.
     std::string tenthsFrom(qint64 fromUs);
     // The recording reaches past `us` on the monotonic clock.
@@ -115,6 +128,8 @@ private:
     void signal(Server &server, int signal);
     void startEar();
     void listen();
+    bool startHeadset();
+    void speak();
 
     int m_latencyMs = 0;
     Kind m_kind = Kind::PulseAudio;
@@ -128,4 +143,12 @@ private:
     QByteArray m_bytes;
     std::vector<Recording> m_recordings;
     QString m_said;
+    // The headset: its pipe, its rate, and its speaker's thread with what it took not yet listened to.
+    int m_pipe = -1;
+    int m_headsetRate = 0;
+    std::thread m_speaker;
+    std::atomic<bool> m_speaking{false};
+    std::mutex m_spokenMutex;
+    std::vector<qint16> m_spoken;
+    std::vector<std::pair<qint64, qint64>> m_spokenArrivals; // samples in m_spoken after each piece, and its end
 };

@@ -1,23 +1,28 @@
 // A video's sound and pictures keep one clock on every sound server a reader may have, each one a
-// server the test starts itself: a null device; a headset of 200 ms and one of 500 ms (a tunnel
-// that reports its latency as a headset's device does); the server standing still for 1 s and for
-// 3 s mid-play; the server killed and started again mid-play; and no server at all. The clip (the
-// real player, the real video process) has a white picture and a loud beep at each whole second
-// over a quiet hum that never stops. For each server:
+// server the test starts itself: PulseAudio with a null device; a headset of 200 ms and one of
+// 500 ms (a device that says at every moment how much it holds before its speaker); the server
+// standing still for 1 s and for 3 s mid-play; the server killed and started again mid-play; no
+// server at all; PipeWire's pulse server with a null device, standing still, killed and started
+// again. The clip (the real player, the real video process) has a white picture and a loud beep at
+// each whole second over a quiet hum that never stops. For each server:
 //   - every flash is within 40 ms of its beep, as the ear on the device heard it (a null device
 //     that stood still catches up on the time it stood as it goes on: what it plays then stands
 //     on its own timer in the past, no moment anyone heard it, and such a beep's flash is judged
-//     by when the beep came to the ear);
-//   - no beep is lost where the device only stood still (nothing it was given is dropped);
+//     by when the beep came to the ear, within 40 ms either way);
+//   - no beep is lost where the device only stood still (nothing it was given is dropped), and
+//     every beep the device played in its time has its flash;
 //   - once the device moves again (or its server is back) the sound is heard again within 0.5 s
 //     (and the device's own latency), and no silence follows;
 //   - over a 5-minute clip the flashes do not drift from their beeps (±20 ms first to last);
 //   - with no server the pictures keep the system's time.
-// A play is measured once. Where a busy machine is the cause of a shortfall (the app, the video
-// process or the sound server stood waiting for a processor at that moment), the test says so
-// from what it measured and lets it pass; on an idle machine every play holds at its first try.
+// A play is measured once. A shortfall is let pass only where a thread of the player's processes
+// (the app, its video process, the sound server) measurably waited for a processor at least as long
+// as the shortfall, within the stretch where it happened; and for few of a play's moments (one in
+// six flashes, two at least; one silence in four seconds, three at least). A clock 300 ms wrong,
+// ahead or behind, fails on any machine: the same judge runs over a play whose clock is made so.
 #include "platform/media/MonotonicClock.h"
 #include "platform/ui/MoviePlayer.h"
+#include "platform/ui/VideoClock.h"
 #include "support/ProcessWatch.h"
 #include "support/ProcessorWaits.h"
 #include "support/TestSoundServer.h"
@@ -43,8 +48,12 @@ constexpr qint64 kFlashBoundMs = 40;
 constexpr qint64 kSoundBackMs = 500;
 constexpr qint64 kNoSilenceMs = 20;
 constexpr qint64 kDriftMs = 20;
-// A process that waited this long for a processor around a moment explains a shortfall then.
-constexpr qint64 kBusyMs = 20;
+// A busy machine explains one in this many flashes of a play at most (and two in any play), and
+// one silence (or late return of the sound) in this many seconds of it (and three in any play).
+constexpr int kFlashesExcusedEvery = 6;
+constexpr int kFlashesExcusedAtLeast = 2;
+constexpr int kSilencesExcusedEverySeconds = 4;
+constexpr int kSilencesExcusedAtLeast = 3;
 
 struct Fault
 {
@@ -62,6 +71,8 @@ struct Server
     const char *clip = "sync-12s.mp4";
     int seconds = 12;
     TestSoundServer::Kind kind = TestSoundServer::Kind::PulseAudio;
+    // The player's clock made wrong by this much (the judge must fail the play).
+    qint64 skewMs = 0;
 };
 void PrintTo(const Server &server, std::ostream *out) { *out << server.name; }
 
@@ -74,7 +85,214 @@ struct Played
     QString failure;
     qint64 faultFromUs = -1; // the server stood still or went …
     qint64 faultToUs = -1;   // … until it went on, or took connections again
-    qint64 latencyAfterMs = 0; // the most the device held before the speaker once it was back
+    qint64 latencyMs = 0;      // the most the device held before the speaker while it played
+    qint64 latencyAfterMs = 0; // … once it was back after the fault
+};
+
+// What the judge says of a play: what fails it, and what a busy machine explained.
+struct Verdict
+{
+    std::vector<std::string> failures;
+    std::vector<std::string> excused;
+    std::string summary;
+};
+
+// The judge of a play on a server: the same for every play, also one whose clock is made wrong.
+class Judge
+{
+public:
+    Judge(const Server &server, const Played &played, TestSoundServer *sound, const ProcessorWaits &waits)
+        : s(server), p(played), sound(sound), waits(waits)
+    {
+        m_left[Flashes] = std::max(kFlashesExcusedAtLeast, (server.seconds - 1) / kFlashesExcusedEvery);
+        m_left[Sound] = std::max(kSilencesExcusedAtLeast, server.seconds / kSilencesExcusedEverySeconds);
+    }
+
+    Verdict verdict()
+    {
+        if (!p.failure.isEmpty())
+            fail("the video failed: " + p.failure.toStdString());
+        else if (p.endedUs < 0)
+            fail("it did not end in time");
+        else if (!sound)
+            judgeTheSystemsTime();
+        else
+            judgeTheSound();
+        return std::move(v);
+    }
+
+private:
+    // What an excuse is for: a flash (the clock, or the pictures), or the sound heard.
+    enum Kind { Flashes, Sound };
+
+    void fail(const std::string &what) { v.failures.push_back(what); }
+    // A shortfall of `shortMs` between `fromUs` and `toUs` is let pass where a thread of the
+    // player's processes waited for a processor at least that long there, as long as the play has
+    // excuses of its kind left.
+    void judgeOrExcuse(Kind kind, qint64 fromUs, qint64 toUs, qint64 shortMs, const std::string &what)
+    {
+        if (shortMs <= 0)
+            return;
+        const qint64 waited = waits.waitedMs(fromUs, toUs);
+        if (waited < shortMs || m_left[kind] == 0) {
+            fail(what + (waited > 0 ? " (a thread of the player's processes waited " + std::to_string(waited) + " ms for a processor then"
+                                          + (m_left[kind] == 0 ? ", and the play has no excuse left" : "") + ")"
+                                    : std::string()));
+            return;
+        }
+        --m_left[kind];
+        v.excused.push_back(what + " (a thread of the player's processes waited " + std::to_string(waited) + " ms for a processor in the "
+                            + std::to_string((toUs - fromUs) / 1000) + " ms where it happened)");
+    }
+
+    // No server: the pictures keep the system's time, a second apart.
+    void judgeTheSystemsTime()
+    {
+        const int flashesDue = s.seconds - 1;
+        if (int(p.flashUs.size()) != flashesDue)
+            fail(std::to_string(p.flashUs.size()) + " of " + std::to_string(flashesDue) + " flashes shown");
+        for (size_t i = 1; i < p.flashUs.size(); ++i) {
+            const qint64 dueUs = p.flashUs[0] + qint64(i) * 1000000;
+            const qint64 offMs = (p.flashUs[i] - dueUs) / 1000;
+            if (std::abs(offMs) > kFlashBoundMs)
+                judgeOrExcuse(Flashes, std::min(dueUs, p.flashUs[i]) - kFlashBoundMs * 1000, std::max(dueUs, p.flashUs[i]),
+                              std::abs(offMs) - kFlashBoundMs, "flash " + std::to_string(i + 1) + " is " + std::to_string(offMs) + " ms off its second");
+        }
+        v.summary = std::to_string(p.flashUs.size()) + " flashes a second apart";
+    }
+
+    // A beep the device played as it caught up after it stood: it stands in the time the device
+    // stood, on the device's own timer, and came to the ear only after it went on.
+    bool caughtUp(const TestSoundServer::Beep &b) const
+    {
+        return s.fault.kind == Fault::Stop && b.us < p.faultToUs && b.cameUs >= p.faultToUs;
+    }
+    bool inOutage(qint64 us) const
+    {
+        return s.fault.kind == Fault::Kill && us >= p.faultFromUs && us <= p.faultToUs + 1000000;
+    }
+
+    void judgeTheSound()
+    {
+        const int flashesDue = s.seconds - 1;
+        // The ear has heard the end.
+        if (!QTest::qWaitFor([&] { return sound->heardPast(p.endedUs + 300000); }, kPatienceMs))
+            fail("the ear did not hear the end");
+        const std::vector<TestSoundServer::Beep> beeps = sound->beeps();
+        // Each flash and its beep: a beep the device caught up with whose flash came with it to
+        // the ear, else the beep nearest (a second apart: within half a second).
+        std::vector<qint64> offsetsMs; // of the flashes judged where their beeps stand, for the drift
+        std::vector<bool> beepShown(beeps.size(), false);
+        for (size_t i = 0; i < p.flashUs.size(); ++i) {
+            const qint64 flash = p.flashUs[i];
+            const std::string which = "flash " + std::to_string(i + 1);
+            const auto caught = std::find_if(beeps.begin(), beeps.end(), [&](const TestSoundServer::Beep &b) {
+                return caughtUp(b) && std::abs(b.cameUs - flash) <= kFlashBoundMs * 1000;
+            });
+            if (caught != beeps.end()) {
+                beepShown[size_t(caught - beeps.begin())] = true;
+                continue;
+            }
+            const auto nearest = std::min_element(beeps.begin(), beeps.end(), [&](const auto &a, const auto &b) {
+                return std::abs(a.us - flash) < std::abs(b.us - flash);
+            });
+            if (nearest == beeps.end() || std::abs(nearest->us - flash) > 500000) {
+                // No sound while its server is gone: only then may a flash have no beep.
+                if (!inOutage(flash))
+                    judgeOrExcuse(Sound, flash - 500000, flash + 500000, 100, which + " has no beep");
+                continue;
+            }
+            beepShown[size_t(nearest - beeps.begin())] = true;
+            // The flash judged by when the beep came to the ear, where the device caught up with it.
+            const qint64 beepUs = caughtUp(*nearest) ? nearest->cameUs : nearest->us;
+            const qint64 offMs = (beepUs - flash) / 1000;
+            if (std::abs(offMs) <= kFlashBoundMs) {
+                if (!caughtUp(*nearest))
+                    offsetsMs.push_back(offMs);
+                continue;
+            }
+            judgeOrExcuse(Flashes, std::min(beepUs, flash) - kFlashBoundMs * 1000, std::max(beepUs, flash), std::abs(offMs) - kFlashBoundMs,
+                          which + " is " + std::to_string(offMs) + " ms from its beep" + (caughtUp(*nearest) ? " as it came to the ear" : ""));
+        }
+        // Every beep the device played in its time has its flash (a flash is one picture: a
+        // machine that keeps the player from a processor for a picture's time may leave it out).
+        for (size_t i = 0; i < beeps.size(); ++i)
+            if (!beepShown[i] && !caughtUp(beeps[i]) && !inOutage(beeps[i].us))
+                judgeOrExcuse(Flashes, beeps[i].us - 100000, beeps[i].us + 100000, 40, "beep " + std::to_string(i + 1) + " has no flash");
+        // Nothing is lost but while the server is gone: every beep heard whole. (A null device
+        // that stood still catches up on the time it stood as it goes on, playing what it holds
+        // at once: the beeps it played so are whole, but split where it stood.)
+        if (s.fault.kind != Fault::Kill) {
+            // (Each beep's loud stretch is measured a fraction of a millisecond short at its ends.)
+            const double loud = double(sound->loudMs()), due = double(flashesDue) * 100.0;
+            if (std::abs(loud - due) > 10.0 + 0.5 * flashesDue)
+                fail("the beeps heard are not whole: " + std::to_string(qint64(loud)) + " ms loud");
+            const int caught = int(std::count_if(beeps.begin(), beeps.end(), [&](const auto &b) { return caughtUp(b); }));
+            if (int(beeps.size()) < flashesDue || int(beeps.size()) > flashesDue + caught)
+                fail(std::to_string(beeps.size()) + " beeps heard");
+        }
+        // The sound back after the fault, and no silence from the first sound to the last beep but
+        // while the device stood or its server was gone: each silence judged where it was.
+        qint64 backMs = -1;
+        const qint64 firstSound = sound->soundAfterUs(p.startedUs);
+        const qint64 lastUs = beeps.empty() ? p.endedUs : beeps.back().us + 500000;
+        std::vector<std::pair<qint64, qint64>> silences;
+        if (s.fault.kind != Fault::None) {
+            const qint64 back = sound->soundAfterUs(p.faultToUs);
+            if (back < 0) {
+                fail("the sound never came back");
+            } else {
+                backMs = (back - p.faultToUs) / 1000;
+                // A device starts with what it holds before the speaker (a null device started
+                // afresh holds two seconds of silence at first, and says so).
+                const qint64 dueMs = kSoundBackMs + std::max<qint64>(s.latencyMs, p.latencyAfterMs);
+                if (backMs > dueMs)
+                    judgeOrExcuse(Sound, p.faultToUs, back, backMs - dueMs, "the sound came back " + std::to_string(backMs) + " ms after the device moved again");
+                silences = sound->silences(firstSound, p.faultFromUs, kNoSilenceMs);
+                for (const auto &silence : sound->silences(back, lastUs, kNoSilenceMs))
+                    silences.push_back(silence);
+            }
+        } else {
+            silences = sound->silences(firstSound, lastUs, kNoSilenceMs);
+        }
+        qint64 longestMs = 0;
+        for (const auto &[fromUs, toUs] : silences) {
+            const qint64 ms = (toUs - fromUs) / 1000;
+            longestMs = std::max(longestMs, ms);
+            judgeOrExcuse(Sound, fromUs - kNoSilenceMs * 1000, toUs, ms - kNoSilenceMs, "a silence of " + std::to_string(ms) + " ms");
+        }
+        // No drift: the first flashes and the last as far from their beeps (of those judged where
+        // their beeps stand).
+        qint64 driftMs = 0;
+        const size_t ends = std::min<size_t>(5, offsetsMs.size() / 2); // flashes at each end, a median of them
+        if (ends < 3) {
+            if (s.seconds > 60)
+                fail("the drift, with " + std::to_string(offsetsMs.size()) + " flashes judged");
+        } else {
+            std::vector<qint64> first(offsetsMs.begin(), offsetsMs.begin() + ptrdiff_t(ends)), last(offsetsMs.end() - ptrdiff_t(ends), offsetsMs.end());
+            std::sort(first.begin(), first.end());
+            std::sort(last.begin(), last.end());
+            driftMs = last[ends / 2] - first[ends / 2];
+            if (std::abs(driftMs) > kDriftMs)
+                fail("the flashes drifted " + std::to_string(driftMs) + " ms from their beeps");
+        }
+        std::vector<qint64> sorted = offsetsMs;
+        std::sort(sorted.begin(), sorted.end());
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "sound after picture %+4lld…%+4lld ms (median %+lld, %zu of %d flashes judged where their beeps stand), %zu beeps, "
+                      "its device holding %lld ms, back after %lld ms (its device holding %lld ms), longest silence %lld ms, drift %+lld ms",
+                      sorted.empty() ? 0LL : sorted.front(), sorted.empty() ? 0LL : sorted.back(), sorted.empty() ? 0LL : sorted[sorted.size() / 2],
+                      sorted.size(), flashesDue, beeps.size(), p.latencyMs, backMs, p.latencyAfterMs, longestMs, driftMs);
+        v.summary = line;
+    }
+
+    const Server &s;
+    const Played &p;
+    TestSoundServer *sound;
+    const ProcessorWaits &waits;
+    int m_left[2] = {};
+    Verdict v;
 };
 
 class VideoSoundTest : public ::testing::TestWithParam<Server>
@@ -112,10 +330,10 @@ protected:
         player.tellCame(clip.size(), clip.size(), true, false);
         const qint64 limitUs = played.startedUs + (qint64(s.seconds) * 1000 + s.fault.forMs + 2 * kPatienceMs) * 1000;
         bool faulted = s.fault.kind == Fault::None || !sound;
-        // What the device says it holds, once the fault is over (also while the test waits for the
-        // server to stand again).
+        // What the device says it holds (also while the test waits for the server to stand again).
         QTimer latency;
         QObject::connect(&latency, &QTimer::timeout, [&] {
+            played.latencyMs = std::max(played.latencyMs, player.soundLatencyMs());
             if (played.faultFromUs >= 0 && MonotonicClock::nowUs() < std::max(played.faultFromUs, played.faultToUs) + 3000000)
                 played.latencyAfterMs = std::max(played.latencyAfterMs, player.soundLatencyMs());
         });
@@ -158,153 +376,22 @@ TEST_P(VideoSoundTest, SoundAndPicturesKeepOneClock)
     } else {
         qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
     }
+    VideoClock::skewHeardForTests(s.skewMs * 1000);
     const Played played = play(sound.get(), waits);
-    ASSERT_TRUE(played.failure.isEmpty()) << "the video failed: " << played.failure.toStdString();
-    ASSERT_GE(played.endedUs, 0) << "it did not end in time";
-    const int flashesDue = s.seconds - 1;
-    std::vector<std::string> excused; // what a busy machine explains, as measured
-    // Whether the processes waited for a processor between `fromUs` and `toUs` at least as long as
-    // `shortMs` (what the play fell short by).
-    const auto busy = [&](qint64 fromUs, qint64 toUs, qint64 shortMs, const std::string &what) {
-        const qint64 waited = waits.waitedMs(fromUs, toUs);
-        if (waited < std::max(kBusyMs, shortMs))
-            return false;
-        excused.push_back(what + " (the player's processes waited " + std::to_string(waited) + " ms for a processor then)");
-        return true;
-    };
-
-    if (!sound) {
-        // No server: the pictures keep the system's time, a second apart.
-        ASSERT_EQ(int(played.flashUs.size()), flashesDue);
-        for (size_t i = 1; i < played.flashUs.size(); ++i) {
-            const qint64 offMs = (played.flashUs[i] - played.flashUs[0]) / 1000 - qint64(i) * 1000;
-            if (std::abs(offMs) > kFlashBoundMs
-                && !busy(played.flashUs[i] - 300000, played.flashUs[i] + 50000, std::abs(offMs) - kFlashBoundMs,
-                         "flash " + std::to_string(i + 1)))
-                ADD_FAILURE() << "flash " << i + 1 << " is " << offMs << " ms off its second";
-        }
-        std::printf("[ sound    ] %-44s %zu flashes a second apart%s\n", s.name, played.flashUs.size(),
-                    excused.empty() ? "" : (", excused: " + excused.front()).c_str());
-        return;
-    }
-
-    // The ear has heard the end.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sound->heardPast(played.endedUs + 300000); }, kPatienceMs));
-    const std::vector<TestSoundServer::Beep> heard = sound->beeps();
-    std::vector<qint64> beeps;
-    for (const TestSoundServer::Beep &b : heard)
-        beeps.push_back(b.us);
-    // Each flash's beep: the one nearest, within half a second (the beeps are a second apart).
-    // The offsets of the flashes judged by where their beeps stand, for the drift.
-    std::vector<qint64> offsetsMs;
-    int missing = 0;
-    for (size_t i = 0; i < played.flashUs.size(); ++i) {
-        const qint64 flash = played.flashUs[i];
-        const std::string which = "flash " + std::to_string(i + 1);
-        qint64 nearest = std::numeric_limits<qint64>::max();
-        qint64 nearestCame = 0;
-        for (const TestSoundServer::Beep &b : heard)
-            if (std::abs(b.us - flash) < std::abs(nearest)) {
-                nearest = b.us - flash;
-                nearestCame = b.cameUs - flash;
-            }
-        const bool outage = s.fault.kind == Fault::Kill && flash >= played.faultFromUs && flash <= played.faultToUs + 1000000;
-        // A beep the device played as it caught up after it stood: it stands in the time the
-        // device stood, on the device's timer, and came to the ear only after it went on; the
-        // flash came no later than 40 ms after the beep did.
-        const auto caughtBeep = std::find_if(heard.begin(), heard.end(), [&](const TestSoundServer::Beep &b) {
-            return s.fault.kind == Fault::Stop && b.us < played.faultToUs && b.cameUs >= played.faultToUs
-                   && b.us < flash - kFlashBoundMs * 1000 && flash <= b.cameUs + kFlashBoundMs * 1000;
-        });
-        if (std::abs(nearest) > kFlashBoundMs * 1000 && caughtBeep != heard.end()) {
-            excused.push_back(which + " (its beep the device played as it caught up: it stands " + std::to_string((played.faultToUs - caughtBeep->us) / 1000)
-                              + " ms before the device went on; the flash showed " + std::to_string((flash - caughtBeep->cameUs) / 1000)
-                              + " ms after the beep came to the ear)");
-            continue;
-        }
-        if (std::abs(nearest) > 500000) {
-            // No sound while its server is gone: only then may a flash have no beep.
-            if (!outage)
-                ++missing;
-            continue;
-        }
-        if (std::abs(nearest / 1000) > kFlashBoundMs) {
-            if (!busy(flash - 300000, flash + 50000, std::abs(nearest / 1000) - kFlashBoundMs, which))
-                ADD_FAILURE() << which << " is " << nearest / 1000 << " ms from its beep (which came to the ear at "
-                              << nearestCame / 1000 << " ms" << (played.faultToUs >= 0 ? "; the device went on at " + std::to_string((played.faultToUs - flash) / 1000) + " ms" : std::string())
-                              << ")";
-            continue;
-        }
-        offsetsMs.push_back(nearest / 1000);
-    }
-    if (missing > 0 && !busy(played.startedUs, played.endedUs, 1000 * missing, std::to_string(missing) + " flashes without a beep"))
-        ADD_FAILURE() << missing << " flashes without a beep";
-    // Nothing is lost but while the server is gone: every beep heard whole, every flash shown.
-    // (A null device that stood still catches up on the time it stood as it goes on, playing
-    // what it holds at once: the beeps it played so are whole, but split where it stood, and
-    // their flashes' time passed at once, which leaves them out.)
-    if (s.fault.kind != Fault::Kill) {
-        // (Each beep's loud stretch is measured a fraction of a millisecond short at its ends.)
-        EXPECT_NEAR(double(sound->loudMs()), double(flashesDue) * 100.0, 10.0 + 0.5 * flashesDue) << "the beeps heard are not whole";
-        int caughtUp = 0;
-        if (s.fault.kind == Fault::Stop)
-            caughtUp = int(std::count_if(beeps.begin(), beeps.end(), [&](qint64 b) { return b >= played.faultFromUs && b <= played.faultToUs; }));
-        EXPECT_GE(int(beeps.size()), flashesDue) << "beeps heard";
-        EXPECT_LE(int(beeps.size()), flashesDue + caughtUp) << "beeps heard";
-        // A flash is one picture: a machine that keeps the player from a processor for a picture's
-        // time may leave it out.
-        const int flashesMissing = flashesDue - caughtUp - int(played.flashUs.size());
-        if (flashesMissing > 0 && !busy(played.startedUs, played.endedUs, 40 * flashesMissing, "flashes missing"))
-            ADD_FAILURE() << played.flashUs.size() << " of " << flashesDue << " flashes shown (" << caughtUp
-                          << " played as the device caught up)";
-    }
-    // The sound back after the fault, and no silence from the first sound to the last beep but
-    // while the device stood or its server was gone.
-    qint64 backMs = -1;
-    const qint64 firstSound = sound->soundAfterUs(played.startedUs);
-    const qint64 lastUs = beeps.empty() ? played.endedUs : beeps.back() + 500000;
-    qint64 silenceMs = 0;
-    if (s.fault.kind != Fault::None) {
-        const qint64 back = sound->soundAfterUs(played.faultToUs);
-        ASSERT_GE(back, 0) << "the sound never came back";
-        backMs = (back - played.faultToUs) / 1000;
-        // A device starts with what it holds before the speaker (a null device started afresh
-        // holds two seconds of silence at first, and says so).
-        const qint64 dueMs = kSoundBackMs + std::max<qint64>(s.latencyMs, played.latencyAfterMs);
-        if (backMs > dueMs && !busy(played.faultToUs, back, backMs - dueMs, "the sound back after " + std::to_string(backMs) + " ms"))
-            ADD_FAILURE() << "the sound came back " << backMs << " ms after the device moved again (its latency "
-                          << played.latencyAfterMs << " ms)";
-        silenceMs = std::max(sound->longestSilenceMs(firstSound, played.faultFromUs), sound->longestSilenceMs(back, lastUs));
-    } else {
-        silenceMs = sound->longestSilenceMs(firstSound, lastUs);
-    }
-    if (silenceMs > kNoSilenceMs && !busy(firstSound, lastUs, silenceMs, "a silence of " + std::to_string(silenceMs) + " ms"))
-        ADD_FAILURE() << "a silence of " << silenceMs << " ms in the sound";
-    // No drift: the first flashes and the last as far from their beeps (of those judged where
-    // their beeps stand: a flash a busy machine held back says nothing of drift).
-    qint64 driftMs = 0;
-    const size_t ends = std::min<size_t>(5, offsetsMs.size() / 2); // flashes at each end, a median of them
-    if (ends < 3)
-        excused.push_back("the drift, with " + std::to_string(offsetsMs.size()) + " flashes judged");
-    else {
-        std::vector<qint64> first(offsetsMs.begin(), offsetsMs.begin() + ptrdiff_t(ends)), last(offsetsMs.end() - ptrdiff_t(ends), offsetsMs.end());
-        std::sort(first.begin(), first.end());
-        std::sort(last.begin(), last.end());
-        driftMs = last[ends / 2] - first[ends / 2];
-        EXPECT_LE(std::abs(driftMs), kDriftMs) << "the flashes drifted from their beeps";
-    }
-    std::vector<qint64> sorted = offsetsMs;
-    std::sort(sorted.begin(), sorted.end());
-    char line[400];
-    std::snprintf(line, sizeof line,
-                  "[ sound    ] %-44s sound after picture %+4lld…%+4lld ms (median %+lld, %zu of %d flashes judged), %zu beeps, "
-                  "back after %lld ms (its device holding %lld ms), longest silence %lld ms, drift %+lld ms",
-                  s.name, sorted.empty() ? 0LL : sorted.front(), sorted.empty() ? 0LL : sorted.back(),
-                  sorted.empty() ? 0LL : sorted[sorted.size() / 2], sorted.size(), flashesDue, beeps.size(), backMs, played.latencyAfterMs, silenceMs,
-                  driftMs);
-    std::printf("%s\n", line);
-    for (const std::string &e : excused)
+    VideoClock::skewHeardForTests(0);
+    const Verdict verdict = Judge(s, played, sound.get(), waits).verdict();
+    std::printf("[ sound    ] %-44s %s\n", s.name, verdict.summary.c_str());
+    for (const std::string &e : verdict.excused)
         std::printf("[ sound    ]   not held against it: %s\n", e.c_str());
+    if (s.skewMs != 0) {
+        // A clock this wrong fails, whatever the machine did meanwhile.
+        EXPECT_FALSE(verdict.failures.empty()) << "a clock " << s.skewMs << " ms wrong passed";
+        for (const std::string &f : verdict.failures)
+            std::printf("[ sound    ]   failed, as it must: %s\n", f.c_str());
+    } else {
+        for (const std::string &f : verdict.failures)
+            ADD_FAILURE() << f;
+    }
     qunsetenv("PULSE_SERVER");
 }
 
@@ -316,6 +403,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Server{"a server killed and started again", true, 0, {Fault::Kill, 5500, 1000}},
                       Server{"no server", false},
                       Server{"PipeWire, a null device", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PipeWire},
+                      Server{"PipeWire standing still 1 s", true, 0, {Fault::Stop, 5500, 1000}, "sync-12s.mp4", 12, TestSoundServer::Kind::PipeWire},
+                      Server{"PipeWire killed and started again", true, 0, {Fault::Kill, 5500, 1000}, "sync-12s.mp4", 12,
+                             TestSoundServer::Kind::PipeWire},
+                      Server{"a clock 300 ms ahead of the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, 300},
+                      Server{"a clock 300 ms behind the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, -300},
                       Server{"five minutes on a null device", true, 0, {}, "sync-5min.mp4", 300},
                       Server{"five minutes on a headset of 500 ms", true, 500, {}, "sync-5min.mp4", 300}),
     [](const ::testing::TestParamInfo<Server> &info) {
