@@ -1,7 +1,7 @@
 find_package(PkgConfig REQUIRED)
 set(QIYU_QT_CORE_COMPONENTS Core Gui Widgets Network Test Concurrent)
 if(NOT QIYU_CORE_ONLY)
-  list(APPEND QIYU_QT_CORE_COMPONENTS OpenGLWidgets WebEngineWidgets WebChannel Multimedia MultimediaWidgets Positioning Qml)
+  list(APPEND QIYU_QT_CORE_COMPONENTS DBus OpenGLWidgets WebEngineWidgets WebChannel Multimedia MultimediaWidgets Positioning Qml)
 endif()
 find_package(Qt6 REQUIRED COMPONENTS ${QIYU_QT_CORE_COMPONENTS})
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

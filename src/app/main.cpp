@@ -4,6 +4,7 @@
 #include "platform/media/MediaBackend.h"
 #include "platform/core/OwnerOnly.h"
 #include "platform/core/PushInbox.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/DocumentScheme.h"
 #include "platform/core/PageEngineSandbox.h"
@@ -52,6 +53,9 @@ int main(int argc, char **argv)
     MediaBackend::choose();
     DocumentScheme::registerScheme();
     QApplication app(argc, argv);
+    // What a screen reader reads of the app's own widgets, and of its pages.
+    Accessible::install();
+    Accessible::preparePageEngine();
     // Quitting ends every request in flight, so no worker keeps the process waiting on a server.
     HttpTransport::cancelAllOnQuit();
     QApplication::setApplicationName(QStringLiteral("qiyu"));

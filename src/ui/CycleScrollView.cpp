@@ -1,5 +1,6 @@
 #include "ui/CycleScrollView.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "ui/PageControl.h"
@@ -91,9 +92,9 @@ void CycleScrollView::configContentViews()
     m_laying = true;
     QList<QPointer<QWidget>> old = m_contentViews;
     m_contentViews.clear();
+    const int indices[3] = {validIndex(m_currentPageIndex - 1), m_currentPageIndex,
+                            validIndex(m_currentPageIndex + 1)};
     if (fetchContentViewAtIndex) {
-        const int indices[3] = {validIndex(m_currentPageIndex - 1), m_currentPageIndex,
-                                validIndex(m_currentPageIndex + 1)};
         for (int index : indices)
             m_contentViews << QPointer<QWidget>(fetchContentViewAtIndex(index));
     }
@@ -116,6 +117,13 @@ void CycleScrollView::configContentViews()
                     TapActionBlock(m_currentPageIndex);
             });
         }
+        // A page is a link named by what it shows (its title); a press opens it as a tap does.
+        Accessible::setRole(view, QAccessible::Link);
+        const int index = m_contentViews.size() == 3 ? indices[slot] : m_currentPageIndex;
+        Accessible::setPress(view, [this, index] {
+            if (TapActionBlock)
+                TapActionBlock(index);
+        });
         view->move(slot * w, 0);
         view->show();
     }

@@ -2,6 +2,7 @@
 
 #include "net/NetRequestUtils.h"
 #include "platform/core/Dispatch.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -62,6 +63,7 @@ void EaseBlankPageView::configWithType(int kind, bool hasData, bool hasError, Re
             m_reload = new Button(this);
             m_reload->setGeometry((w - 160) / 2, m_tip->y() + m_tip->height(), 160, 60);
             m_reload->setImage(UiPictures::named(QStringLiteral("blankpage_button_reload")));
+            Accessible::setName(m_reload, QStringLiteral("重新加载"));
             m_reload->setAdjustsImageWhenHighlighted(true);
             connect(m_reload, &Button::clicked, this, [this] { reloadButtonClicked(m_reload); });
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
 #include "utils/ToastOverlay.h"
@@ -37,8 +38,14 @@ HudOverlay::HudOverlay(QWidget *view, Mode mode, const QString &text, const QPix
     }
     view->installEventFilter(this);
     place();
+    // A screen reader says a text as it comes; the wheel alone says the screen is busy.
+    Accessible::setRole(this, m_label ? QAccessible::Notification : QAccessible::ProgressBar);
+    Accessible::setName(this, m_label ? m_label->text() : QStringLiteral("加载中"));
+    Accessible::setBusy(this, !m_label);
     show();
     raise();
+    if (m_label)
+        AccessibleHint::announce(this);
 }
 
 HudOverlay *HudOverlay::timed(HudOverlay *overlay, int durationMs)

@@ -1,4 +1,5 @@
 #include "ui/ImagePickerCCell.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "platform/ui/Button.h"
@@ -54,6 +55,7 @@ void ImagePickerCCell::setCurPickerImg(const PickerImagePtr &picture)
         m_deleteBtn->setObjectName(QStringLiteral("deletePicture"));
         m_deleteBtn->setGeometry(side - DeleteButtonSide, 0, DeleteButtonSide, DeleteButtonSide);
         m_deleteBtn->setImage(UiPictures::named(QStringLiteral("btn_delete_pickerimage")));
+        Accessible::setName(m_deleteBtn, QStringLiteral("删除图片"));
         m_deleteBtn->setBackgroundColor(Qt::black);
         m_deleteBtn->setCornerRadius(DeleteButtonSide / 2.0);
         connect(m_deleteBtn, &Button::clicked, this, &ImagePickerCCell::deleteBtnClicked);

@@ -1,6 +1,7 @@
 #include "ui/JovNavigationController.h"
 
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -61,6 +62,7 @@ void JovNavigationController::createViews()
 
     _leftBtn = new Button(_navigationView);
     _leftBtn->setObjectName(QStringLiteral("leftButton"));
+    Accessible::setName(_leftBtn, QStringLiteral("返回")); // the bar's left button goes back unless a screen says otherwise
     _leftBtn->setGeometry(5, barH - 44, 44, 34);
 
     _rightBtn = new Button(_navigationView);

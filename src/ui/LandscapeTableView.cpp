@@ -1,5 +1,6 @@
 #include "ui/LandscapeTableView.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewController.h"
 #include "ui/ListPage.h"
@@ -46,6 +47,8 @@ LandscapeTableView::LandscapeTableView(const QRect &frame, const QList<ViewContr
     : SidewaysTableView(frame, Qt::white, true, parent)
     , m_shelf(new QWidget(this))
 {
+    // The pages side by side are panels (each column's own screen), not items of a list.
+    Accessible::setRole(m_tableView, QAccessible::Pane);
     m_shelf->hide();
     connect(m_tableView, &ScrollView::scrolled, this, &LandscapeTableView::onScrolled);
     connect(m_tableView, &ScrollView::scrollEnded, this, &LandscapeTableView::onScrollEnded);

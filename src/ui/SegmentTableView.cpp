@@ -1,5 +1,6 @@
 #include "ui/SegmentTableView.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TableViewCell.h"
@@ -15,6 +16,9 @@ SegmentTableView::SegmentTableView(const QRect &frame, const QStringList &titles
     : SidewaysTableView(frame, StripColor, false, parent)
     , m_cellDataSource(titles)
 {
+    // The column titles are tabs, the chosen one selected.
+    Accessible::setRole(m_tableView, QAccessible::PageTabList);
+    Accessible::setName(m_tableView, QStringLiteral("栏目"));
     m_tableView->reloadData();
 }
 
@@ -39,6 +43,7 @@ TableViewCell *SegmentTableView::cellForRow(TableView *, const IndexPath &index)
     const QString title = m_cellDataSource.value(index.row);
     label->setText(title);
     const bool selected = index.row == m_lastIndex;
+    Accessible::setSelected(cell, selected);
     label->setTextColor(selected ? SelectedColor : QColor(Qt::black));
     label->setFont(selected ? Fonts::system(20) : Fonts::named(TitleFontName, 16));
     label->show();

@@ -1,4 +1,5 @@
 #include "ui/UCTextView.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "platform/ui/Animator.h"
@@ -30,6 +31,7 @@ UCTextView::UCTextView(const QRect &frame, QWidget *parent)
     const QPixmap cancel = UiPictures::named(QStringLiteral("commentquxiao"));
     m_cancelButton = new Button(this);
     m_cancelButton->setImage(cancel);
+    Accessible::setName(m_cancelButton, QStringLiteral("取消"));
     m_cancelButton->setGeometry(QRect(QPoint(5, 5), Images::pointSize(cancel) - QSize(20, 20)));
     connect(m_cancelButton, &Button::clicked, this, &UCTextView::CancelAction);
     DesktopInput::markBack(m_cancelButton);
@@ -37,6 +39,7 @@ UCTextView::UCTextView(const QRect &frame, QWidget *parent)
     const QPixmap ok = UiPictures::named(QStringLiteral("commentqueren"));
     m_okButton = new Button(this);
     m_okButton->setImage(ok);
+    Accessible::setName(m_okButton, QStringLiteral("发表"));
     const QSize okSize = Images::pointSize(ok);
     m_okButton->setGeometry(QRect(QPoint(w - okSize.width() + 15, 5), okSize - QSize(20, 20)));
     connect(m_okButton, &Button::clicked, this, &UCTextView::btnOKAction);

@@ -3,6 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
@@ -16,6 +17,7 @@
 #include "ui/ViewCommon.h"
 #include "utils/FileExistUtil.h"
 
+#include <QApplication>
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPointer>
@@ -78,6 +80,9 @@ UIMessageInputView::UIMessageInputView(const QRectF &frame)
     // resting at the bottom it leaves the keys to the screen.
     DesktopInput::markWhileFocused(this);
     DesktopInput::setBack(this, [this] { return isAndResignFirstResponder(); });
+    // The comment box is a dialog: its field takes the focus as it opens.
+    Accessible::setRole(this, QAccessible::Dialog);
+    Accessible::setName(this, QStringLiteral("写评论"));
 }
 
 UIMessageInputView::~UIMessageInputView()
@@ -147,6 +152,8 @@ bool UIMessageInputView::notAndBecomeFirstResponder()
     setInputState(0);
     if (m_inputTextView->hasFocus())
         return false;
+    QWidget *before = QApplication::focusWidget();
+    m_focusBefore = before && before != this && !isAncestorOf(before) ? before : nullptr;
     m_inputTextView->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -155,6 +162,13 @@ bool UIMessageInputView::isAndResignFirstResponder()
 {
     if (!m_inputTextView->hasFocus())
         return false;
+    QWidget *before = m_focusBefore;
+    m_focusBefore = nullptr;
+    if (before && before->window() == window() && before->isVisible() && before->isEnabled()) {
+        before->setFocus(Qt::OtherFocusReason);
+        if (!m_inputTextView->hasFocus())
+            return true;
+    }
     m_inputTextView->clearFocus();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "ui/UIMessageInputViewDelegate.h"
 #include "ui/WeakDelegate.h"
 
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -125,6 +126,8 @@ private:
     QString m_placeHolder;
     QRectF m_frame;
     TextHeightMeasurer m_measure;
+    // Where the focus was when the box took it: it goes back there when the box lets go.
+    QPointer<QWidget> m_focusBefore;
 
     Animator::Id m_move = 0;
     quint64 m_moveGeneration = 0;

@@ -1,5 +1,6 @@
 #include "ui/UIPlaceHolderTextView.h"
 
+#include "platform/core/ShownText.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewTag.h"
@@ -27,6 +28,9 @@ void UIPlaceHolderTextView::alignTextWithHint()
 
 void UIPlaceHolderTextView::setPlaceholder(const QString &placeholder)
 {
+    // Read as the field's name by a screen reader, unless it was given one.
+    if (accessibleName().isEmpty() || accessibleName() == m_placeholder.simplified())
+        setAccessibleName(ShownText::bounded(placeholder.simplified()));
     if (placeholder == m_placeholder)
         return;
     m_placeholder = placeholder;

@@ -1,5 +1,6 @@
 #include "utils/StatusBarNotice.h"
 
+#include "platform/core/AccessibleHint.h"
 #include "utils/KeyWindow.h"
 
 #include <QEvent>
@@ -185,10 +186,13 @@ void StatusBarNotice::showWithStatus(const QString &text, Style style)
 {
     NoticeStrip *strip = ensureStrip();
     ++strip->m_generation;
+    const bool shownBefore = strip->isVisible();
     strip->m_label->setText(text);
+    strip->setAccessibleName(strip->m_label->text());
     strip->setStyle(style);
     strip->show();
     strip->raise();
+    AccessibleHint::announce(strip, shownBefore);
 }
 
 void StatusBarNotice::showWithStatus(const QString &text, int dismissAfterMs, Style style)

@@ -1,5 +1,6 @@
 #include "utils/ToastOverlay.h"
 
+#include "platform/core/AccessibleHint.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
 
@@ -21,6 +22,7 @@ ToastOverlay *ToastOverlay::showText(QWidget *view, const QString &text, int mar
     auto *overlay = new ToastOverlay(view, text, margin, durationMs);
     overlay->show();
     overlay->raise();
+    AccessibleHint::announce(overlay);
     Scheduler::current().schedule(durationMs, overlay, [overlay] { delete overlay; });
     return overlay;
 }
@@ -42,6 +44,9 @@ ToastOverlay::ToastOverlay(QWidget *view, const QString &text, int margin, int d
     m_label->setPalette(palette);
     // Often a reply's message: only what the box may show.
     m_label->setText(ShownText::bounded(text));
+    // Said by a screen reader as it shows (a notice, not a control).
+    AccessibleHint::setRole(this, QAccessible::Notification);
+    setAccessibleName(m_label->text());
     view->installEventFilter(this);
     place();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/DesktopInput.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
@@ -68,7 +69,10 @@ void ActionSheet::showIn(QWidget *host)
     }
     m_panel->setGeometry(0, height(), w, y - 1);
     raise();
+    Accessible::setRole(this, QAccessible::Dialog);
+    Accessible::setName(this, m_title.isEmpty() ? QStringLiteral("请选择") : m_title);
     show();
+    OverlayFocus::enter(this, m_panel->findChild<Button *>());
     Animator::animate(SlideMs, m_panel, "pos", QPoint(0, height() - m_panel->height()), {},
                       Animator::Curve::EaseOut);
 }

@@ -2,6 +2,7 @@
 #include "platform/ui/DesktopInput.h"
 
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -158,10 +159,14 @@ void AlertView::show(QWidget *host)
     setGeometry(window->rect());
     layoutBox();
     raise();
+    // An alert is read as it shows: its title, what it says, then the button that has the focus.
+    Accessible::setRole(this, QAccessible::AlertMessage);
+    Accessible::setName(this, m_title.isEmpty() ? m_message : m_title);
+    if (!m_title.isEmpty())
+        Accessible::setDescription(this, m_message);
     QWidget::show();
     shown() << this;
-    if (m_field)
-        m_field->setFocus();
+    OverlayFocus::enter(this, m_field ? static_cast<QWidget *>(m_field) : m_buttons.value(0));
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index)

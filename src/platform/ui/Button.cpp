@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Fonts.h"
 
 #include <QFontMetrics>
@@ -12,6 +13,7 @@ Button::Button(QWidget *parent)
 {
     setFocusPolicy(Qt::NoFocus);
     m_titleColors[Normal] = Qt::white;
+    Accessible::install();
 }
 
 void Button::setTitle(const QString &title, State state)

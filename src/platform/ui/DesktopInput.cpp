@@ -203,6 +203,8 @@ void markBack(QAbstractButton *control)
         control->setProperty(kBack, true);
 }
 
+bool isMarkedBack(const QAbstractButton *control) { return control && control->property(kBack).toBool(); }
+
 void setBack(QWidget *surface, std::function<bool()> back)
 {
     if (SurfaceHandlers *h = SurfaceHandlers::of(surface, true))

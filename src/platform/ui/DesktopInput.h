@@ -27,6 +27,7 @@ void install();
 
 // `control` takes the surface it stands in back (back, cancel, 完成).
 void markBack(QAbstractButton *control);
+bool isMarkedBack(const QAbstractButton *control);
 // The surface's own way back, tried before its marked controls; false: not now.
 void setBack(QWidget *surface, std::function<bool()> back);
 // Keys the surface takes while on top; false: not this one.

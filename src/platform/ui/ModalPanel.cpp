@@ -1,5 +1,6 @@
 #include "platform/ui/ModalPanel.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/OverlayFocus.h"
@@ -11,6 +12,7 @@ ModalPanel::ModalPanel()
 {
     setAttribute(Qt::WA_NoMousePropagation);
     OverlayFocus::keep(this);
+    Accessible::setRole(this, QAccessible::Dialog);
 }
 
 void ModalPanel::showIn(QWidget *host)
@@ -20,6 +22,7 @@ void ModalPanel::showIn(QWidget *host)
     setGeometry(0, window->height(), window->width(), window->height());
     raise();
     show();
+    OverlayFocus::enter(this);
     Animator::animate(SlideMs, this, "pos", QPoint(0, 0), {}, Animator::Curve::EaseOut);
 }
 

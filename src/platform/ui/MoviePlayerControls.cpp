@@ -1,3 +1,4 @@
+#include "platform/ui/Accessible.h"
 #include "platform/ui/MoviePlayerControls.h"
 
 #include "platform/ui/Button.h"
@@ -76,6 +77,8 @@ MoviePlayerControls::MoviePlayerControls(QWidget *parent) : QWidget(parent)
     m_left->setTextColor(Qt::white);
     m_left->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_bar = new MoviePositionBar(m_top);
+    Accessible::setRole(m_bar, QAccessible::Slider);
+    Accessible::setName(m_bar, QStringLiteral("播放进度"));
     connect(m_bar, &MoviePositionBar::scrubbed, this, [this](qint64 ms) {
         showTimes(ms);
         cancelHide(); // they stay while the finger is down
@@ -270,6 +273,10 @@ void MoviePlayerControls::showTimes(qint64 positionMs)
 {
     m_played->setText(playedText(positionMs));
     m_left->setText(leftText(positionMs, m_bar->duration()));
+    // The times as a reader hears them, and where the bar stands.
+    Accessible::setName(m_played, QStringLiteral("已播放 ") + m_played->text());
+    Accessible::setName(m_left, QStringLiteral("剩余 ") + m_left->text().remove(u'-'));
+    Accessible::setDescription(m_bar, m_played->text() + QStringLiteral(" / ") + playedText(m_bar->duration()));
 }
 
 void MoviePlayerControls::showPaused()

@@ -1,5 +1,6 @@
 #include "platform/ui/OverlayFocus.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -60,6 +61,20 @@ void keep(QWidget *overlay)
 {
     if (overlay)
         new OverlayFocusKeeper(overlay);
+}
+
+void enter(QWidget *overlay, QWidget *target)
+{
+    if (!overlay || !overlay->isVisible())
+        return;
+    QWidget *into = target && target->isVisible() && target->isEnabled() ? target : overlay;
+    into->setFocus(Qt::PopupFocusReason);
+}
+
+void enterForScreenReader(QWidget *overlay, QWidget *target)
+{
+    if (QAccessible::isActive())
+        enter(overlay, target);
 }
 
 }

@@ -11,4 +11,11 @@ class QWidget;
 namespace OverlayFocus {
 // Call once, before the overlay first shows.
 void keep(QWidget *overlay);
+// A dialog takes the focus as it shows (call after it shows): into `target` (its field or its
+// first button), else onto the overlay itself, so that a screen reader says it at once; it goes
+// back where it was when the overlay hides.
+void enter(QWidget *overlay, QWidget *target = nullptr);
+// The same for a chooser laid over a page that keeps its own focus while the reader uses the
+// chooser by touch: it takes the focus only while a screen reader reads the app.
+void enterForScreenReader(QWidget *overlay, QWidget *target = nullptr);
 }

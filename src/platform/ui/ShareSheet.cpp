@@ -9,6 +9,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OverlayFocus.h"
 #include "platform/ui/SmsComposer.h"
@@ -122,7 +123,10 @@ ShareSheet *ShareSheet::show(const Content &content, QWidget *host)
     sheet->build();
     sheets().append(sheet);
     sheet->raise();
+    Accessible::setRole(sheet, QAccessible::Dialog);
+    Accessible::setName(sheet, QStringLiteral("分享"));
     sheet->QWidget::show();
+    OverlayFocus::enter(sheet, sheet->m_panel->findChild<Button *>());
     Animator::animate(SlideMs, sheet->m_panel, "pos", QPoint(0, sheet->height() - sheet->m_panel->height()), {},
                       Animator::Curve::EaseOut);
     return sheet;
@@ -141,6 +145,7 @@ void ShareSheet::build()
         auto *icon = new Button(m_panel);
         icon->setImage(iconOf(s));
         icon->setGeometry(x + (cellW - IconSide) / 2, y, IconSide, IconSide);
+        Accessible::setName(icon, titleOf(s));
         connect(icon, &Button::clicked, this, [this, s] { choose(s); });
         auto *label = new Label(titleOf(s), m_panel);
         label->setFont(Fonts::system(12));

@@ -1,5 +1,6 @@
 #include "platform/ui/TabBarController.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/Fonts.h"
@@ -32,6 +33,7 @@ public:
 TabBar::TabBar(QWidget *parent)
     : QWidget(parent)
 {
+    Accessible::setRole(this, QAccessible::PageTabList);
     resize(Screen::width(), Height);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
@@ -27,6 +28,7 @@ TableView::TableView(Style style, QWidget *parent)
 {
     setAlwaysBounceVertical(true);
     setBackgroundColor(style == Style::Grouped ? QColor(239, 239, 244) : QColor(Qt::white));
+    Accessible::install(); // its rows are read as a list
     connect(m_tap, &TapGestureRecognizer::tapped, this, &TableView::onTap);
 }
 
@@ -440,10 +442,18 @@ void TableView::onTap()
     const auto ip = indexPathForRowAt(m_tap->locationIn(contentWidget()).toPoint());
     if (!ip)
         return;
-    selectRow(*ip);
+    activateRow(*ip);
+}
+
+void TableView::activateRow(const IndexPath &index)
+{
+    if (!m_allowsSelection || index.section < 0 || index.section >= numberOfSections() || index.row < 0
+        || index.row >= numberOfRows(index.section))
+        return;
+    selectRow(index);
     QPointer<TableView> self(this);
     if (m_delegate)
-        m_delegate->didSelectRow(this, *ip);
+        m_delegate->didSelectRow(this, index);
     if (self)
-        emit rowSelected(*ip);
+        emit rowSelected(index);
 }

@@ -100,6 +100,9 @@ public:
     void deselectRow(const IndexPath &index, bool animated = false);
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+    bool allowsSelection() const { return m_allowsSelection; }
+    // What a tap on the row does: selects it and tells the delegate (a screen reader's press).
+    void activateRow(const IndexPath &index);
 
     void setRowHeight(int height) { m_rowHeight = height; }
     int rowHeight() const { return m_rowHeight; }

@@ -1,3 +1,4 @@
+#include "platform/ui/Accessible.h"
 #include "platform/ui/WebView.h"
 
 #include "platform/core/Scheduler.h"
@@ -228,6 +229,7 @@ void WebView::showNotice(bool shown)
         text->setAlignment(Qt::AlignCenter);
         m_noticeReload = new Button(notice);
         m_noticeReload->setImage(Images::named(QStringLiteral("blankpage_button_reload")));
+        Accessible::setName(m_noticeReload, QStringLiteral("重新加载"));
         m_noticeReload->setAdjustsImageWhenHighlighted(true);
         connect(m_noticeReload, &Button::clicked, this, &WebView::reloadFromNotice);
         m_notice = notice;

@@ -15,18 +15,18 @@ FittedLabel *make(QWidget &parent, const QString &text, QSize size, int lines)
     return label;
 }
 
-const QString kLong = QStringLiteral("汐城港区两个新泊位今日投入运营，港区年通过能力再添一成，旺季船舶基本随到随靠");
+const QString kLongTitle = QStringLiteral("汐城港区两个新泊位今日投入运营，港区年通过能力再添一成，旺季船舶基本随到随靠");
 
 }
 
 TEST(FittedLabel, TwoLinesCutAtTheTail)
 {
     QWidget parent;
-    auto *label = make(parent, kLong, QSize(202, 36), 2);
+    auto *label = make(parent, kLongTitle, QSize(202, 36), 2);
     const QStringList lines = label->displayedLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
-    EXPECT_TRUE(kLong.startsWith(lines[0]));
+    EXPECT_TRUE(kLongTitle.startsWith(lines[0]));
 
     label->setLineBreakMode(FittedLabel::LineBreak::WordWrap);
     EXPECT_FALSE(label->displayedLines()[1].endsWith(QChar(0x2026)));
@@ -46,7 +46,7 @@ TEST(FittedLabel, ShrinksToFitDownToItsMinimum)
     EXPECT_LT(shrunk, 15);
     EXPECT_GE(shrunk, 7.5);
     // Too long even at the smallest size: the smallest size, cut at the tail.
-    label->setText(kLong);
+    label->setText(kLongTitle);
     EXPECT_EQ(label->displayedFontSize(), 8);
     EXPECT_TRUE(label->displayedLines().first().endsWith(QChar(0x2026)));
 }
@@ -54,7 +54,7 @@ TEST(FittedLabel, ShrinksToFitDownToItsMinimum)
 TEST(FittedLabel, LineSpacingLeavesRoomForFewerLines)
 {
     QWidget parent;
-    auto *label = make(parent, kLong, QSize(120, 40), 0);
+    auto *label = make(parent, kLongTitle, QSize(120, 40), 0);
     const int tight = int(label->displayedLines().size());
     label->setLineSpacing(12);
     EXPECT_LT(label->displayedLines().size(), tight);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/core/AccessibleHint.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What a screen reader reads of the toolkit's own widgets. The interfaces installed here give
+// each of them a role, a name, its states and its action:
+// - a Button: a button named by its title or by the name given to a picture-only one; a tab in a
+//   tab list (selected when the button is); a toggle (setToggle) checked while selected;
+// - a TableView with rows: a list whose items are its rows in view, each named by what the row
+//   shows (its labels in reading order) and told its place ("第 3 条，共 20 条"); pressing an
+//   item does what a tap on the row does. A table marked as a tab list gives tabs instead;
+// - any widget given a role (AccessibleHint::setRole), a name and, where it is drawn and tapped
+//   rather than a button, a press action (setPress).
+// Names are Chinese and come from what the screen shows; server texts go through ShownText.
+namespace Accessible {
+
+// Installs the interfaces; once, after the application object exists (the app and the tests'
+// main do).
+void install();
+
+// The page engine builds the tree of its pages (headings, paragraphs, pictures, links) only when
+// told at its start: told when a screen reader runs as the app starts (the desktop's
+// accessibility bus says so, or QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set). Before any page view.
+void preparePageEngine();
+
+void setRole(QWidget *widget, QAccessible::Role role);
+// The name a screen reader says (a picture-only control's: "返回"). Bounded as shown text.
+void setName(QWidget *widget, const QString &name);
+void setDescription(QWidget *widget, const QString &description);
+// A button whose selected look means "on" (a favourite kept, a switch): read as checked.
+void setToggle(QWidget *button);
+// A state that is not the widget's own: checked (a switch drawn as a picture), selected (a tab
+// drawn as a label), busy (a list loading), expanded (the side menu open). Changes are sent.
+void setChecked(QWidget *widget, bool checked);
+void setSelected(QWidget *widget, bool selected);
+void setBusy(QWidget *widget, bool busy);
+void setExpanded(QWidget *widget, bool expanded);
+// What pressing the widget through the screen reader does, where a tap is not a button's click.
+void setPress(QWidget *widget, std::function<void()> press);
+
+// The widget's whole name as a screen reader reads it (the tests' walk and the rows use it).
+QString nameOf(QWidget *widget);
+
+}
