@@ -17,6 +17,7 @@
 #include "platform/core/PhotoLibrary.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/AlertView.h"
@@ -186,6 +187,10 @@ void RightViewController::createViews()
     m_name->setTitleFont(Fonts::system(20));
     m_back = headerButton(header, QRect(10, 30, 90, 30), Images::named(QStringLiteral("icon_a15")));
     m_password = headerButton(header, QRect(Screen::width() - 35, 30, 90, 30), picture("modifyPassword"));
+    Accessible::setName(m_password, QStringLiteral("修改密码"));
+    // The avatar and the camera badge change the picture (signed in) or sign in first.
+    Accessible::setName(m_avatarButton, QStringLiteral("头像"));
+    Accessible::setName(m_camera, QStringLiteral("更换头像"));
     for (Button *target : {m_avatarButton.data(), m_camera.data(), m_name.data()})
         connect(target, &Button::clicked, this, &RightViewController::LoginAction);
     connect(m_back, &Button::clicked, this, &RightViewController::backAction);

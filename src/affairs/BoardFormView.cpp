@@ -1,4 +1,5 @@
 #include "affairs/BoardFormView.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "affairs/TipOffPictures.h"
@@ -163,6 +164,7 @@ QWidget *BoardFormView::makeRow(Row row, int top, int w)
         m_locationLabel->setTextFormat(Qt::PlainText);
         auto *tap = new Button(cell);
         tap->setGeometry(0, 0, w, h);
+        Accessible::setName(tap, QStringLiteral("选择所在位置"));
         connect(tap, &Button::clicked, this, [this] {
             tapPlace();
             hideKeyboarder();

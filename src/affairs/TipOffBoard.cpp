@@ -1,4 +1,5 @@
 #include "affairs/TipOffBoard.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "affairs/TipOffNoImageTableViewCell.h"
@@ -48,6 +49,7 @@ Button *publishButton(QWidget *parent, int aboveBottom)
     const QPixmap picture = TipOffPictures::named(QStringLiteral("but_a3"));
     auto *button = new Button(parent);
     button->setImage(picture);
+    Accessible::setName(button, QStringLiteral("问政")); // the word its picture shows
     const QSize size = Images::pointSize(picture);
     button->setGeometry(Screen::width() - size.width() - 24, Screen::height() - aboveBottom, size.width(), size.height());
     button->raise();

@@ -6,6 +6,7 @@
 #include "net/PoliticsManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -88,6 +89,7 @@ void TipOffListViewController::viewDidLoad()
     const QPixmap user = TipOffPictures::named(QStringLiteral("yonghu"));
     m_myItemsButton = new Button(bar);
     m_myItemsButton->setImage(user);
+    Accessible::setName(m_myItemsButton, QStringLiteral("我的"));
     m_myItemsButton->setGeometry(QRect(QPoint(w - 40, 30), Images::pointSize(user)));
     HitArea::extend(m_myItemsButton);
     connect(m_myItemsButton, &Button::clicked, this, &TipOffListViewController::MyPublicAcion);
@@ -112,6 +114,7 @@ void TipOffListViewController::viewDidLoad()
     m_searchButton->setImage(search);
     m_searchButton->setGeometry(QRect(QPoint(10, 5), Images::pointSize(search)));
     m_searchButton->setObjectName(QStringLiteral("search"));
+    Accessible::setName(m_searchButton, QStringLiteral("搜索"));
     HitArea::extend(m_searchButton, root); // the strip is lower than a finger
     connect(m_searchButton, &Button::clicked, this, &TipOffListViewController::rightAction);
 

@@ -10,6 +10,7 @@
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "shell/ClassRegistry.h"
 #include "utils/UserMgrInfo.h"
@@ -32,8 +33,10 @@ ComplainsNewsDetailsController::ComplainsNewsDetailsController(QObject *parent) 
 void ComplainsNewsDetailsController::viewDidLoad()
 {
     TemplateDetailScreen::viewDidLoad();
-    if (Button *count = entryCommentListBtn())
+    if (Button *count = entryCommentListBtn()) {
         count->setTitle(QStringLiteral("0评"));
+        Accessible::setName(count, QStringLiteral("评论，0 条"));
+    }
 }
 
 std::optional<QString> ComplainsNewsDetailsController::itemKind() const
@@ -110,8 +113,10 @@ void ComplainsNewsDetailsController::loaded(quint64 generation, const std::optio
     for (const OfficialReplyItem &reply : m_details->offical)
         m_imageArray += reply.imgs;
     itemShown();
-    if (Button *count = entryCommentListBtn())
+    if (Button *count = entryCommentListBtn()) {
         count->setTitle(complainText(m_details->cmts_num) + QStringLiteral("评"));
+        Accessible::setName(count, QStringLiteral("评论，%1 条").arg(complainText(m_details->cmts_num)));
+    }
 }
 
 QString ComplainsNewsDetailsController::pageHtml(double scale) const

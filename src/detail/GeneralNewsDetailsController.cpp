@@ -21,6 +21,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/AppWindow.h"
@@ -207,8 +208,10 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     m_share = pictureButton(top, QStringLiteral("icon_a20"), true);
     m_share->move(Screen::width() - 40, 30);
     m_share->setObjectName(QStringLiteral("share"));
+    Accessible::setName(m_share, QStringLiteral("分享"));
     connect(m_share, &Button::clicked, this, &GeneralNewsDetailsController::shareAction);
     m_scale = pictureButton(top, QStringLiteral("AA"), true);
+    Accessible::setName(m_scale, QStringLiteral("字号"));
     connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
     line(top, TopBarHeight - 1, 1);
 
@@ -229,6 +232,9 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     auto makeCollect = [this](QWidget *parent) {
         m_collectBtn = pictureButton(parent, QStringLiteral("live_collect"), false);
         m_collectBtn->setObjectName(QStringLiteral("favourite"));
+        // Checked while the article is kept among the favourites.
+        Accessible::setName(m_collectBtn, QStringLiteral("收藏"));
+        Accessible::setToggle(m_collectBtn);
         m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
         connect(m_collectBtn, &Button::clicked, this, &GeneralNewsDetailsController::collectAction);
     };
@@ -246,9 +252,11 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
 
     QWidget *bottom = filledView(root, QRect(0, m_web->geometry().bottom() + 1, w, 64), QColor(245, 245, 245));
     m_commentEntry = pictureButton(bottom, QStringLiteral("addComment"), true);
+    Accessible::setName(m_commentEntry, QStringLiteral("写评论"));
     m_commentEntry->move(10, 11);
     connect(m_commentEntry, &Button::clicked, this, &GeneralNewsDetailsController::addCommentAction);
     m_commentList = pictureButton(bottom, QStringLiteral("comment_list"), true);
+    Accessible::setName(m_commentList, QStringLiteral("评论"));
     m_commentList->move(w - m_commentList->width() - 46, m_commentEntry->y() + 4);
     connect(m_commentList, &Button::clicked, this, &GeneralNewsDetailsController::entryCommentListAction);
     makeCollect(bottom);

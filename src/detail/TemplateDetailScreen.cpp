@@ -12,6 +12,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
@@ -130,9 +131,11 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     DesktopInput::markBack(m_back);
     m_share = templatePictureButton(m_topBar, QStringLiteral("icon_a20"), true);
     m_share->move(w - 40, 30);
+    Accessible::setName(m_share, QStringLiteral("分享"));
     connect(m_share, &Button::clicked, this, &TemplateDetailScreen::shareAction);
     m_scale = templatePictureButton(m_topBar, QStringLiteral("AA"), true);
     m_scale->setTitleFont(Fonts::system(14));
+    Accessible::setName(m_scale, QStringLiteral("字号"));
     m_scale->move(w - 2 * m_share->width() - 30, 32);
     connect(m_scale, &Button::clicked, this, &TemplateDetailScreen::showZihao);
     templateLine(m_topBar, TopBarHeight - 1, w, 1);
@@ -153,11 +156,13 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     const int entryWidth = std::min(m_commentEntry->width(), w - 10 - listGap - Images::pointSize(listPicture).width() - 50 - 4);
     m_commentEntry->setGeometry(10, 11, entryWidth, m_commentEntry->height());
     m_commentEntry->setTitleFont(Fonts::system(14));
+    Accessible::setName(m_commentEntry, QStringLiteral("写评论"));
     connect(m_commentEntry, &Button::clicked, this, &TemplateDetailScreen::addCommentAction);
 
     m_commentList = templatePictureButton(m_bottomBar, commentListPicture(), true);
     m_commentList->setTitleFont(Fonts::system(9));
     m_commentList->setTitleColor(TemplateRed);
+    Accessible::setName(m_commentList, QStringLiteral("评论"));
     m_commentList->setContentEdgeInsets(QMargins(0, 0, 0, 3));
     m_commentList->move(10 + entryWidth + listGap,
                         m_commentEntry->geometry().center().y() - m_commentList->height() / 2);
@@ -166,6 +171,8 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     m_collectBtn = new Button(m_bottomBar);
     m_collectBtn->setImage(DetailPictures::named(QStringLiteral("live_collect")));
     m_collectBtn->setImage(DetailPictures::named(QStringLiteral("collect_over")), Button::Selected);
+    Accessible::setName(m_collectBtn, QStringLiteral("收藏"));
+    Accessible::setToggle(m_collectBtn);
     m_collectBtn->setGeometry(w - 50, m_commentEntry->geometry().center().y() - 3 - 25, 50, 50);
     connect(m_collectBtn, &Button::clicked, this, &TemplateDetailScreen::collectAction);
     // Small pictures, full places to tap.

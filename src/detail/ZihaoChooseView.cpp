@@ -1,6 +1,7 @@
 #include "detail/ZihaoChooseView.h"
 
 #include "platform/core/Preferences.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
@@ -29,6 +30,7 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     m_dim = new Button(this);
     m_dim->setGeometry(rect());
     m_dim->setBackgroundColor(QColor::fromRgbF(0.2, 0.2, 0.2, 0.6));
+    Accessible::setName(m_dim, QStringLiteral("关闭"));
     connect(m_dim, &Button::clicked, this, &ZihaoChooseView::close);
 
     m_panel = new QWidget(m_dim);
@@ -51,6 +53,7 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     m_slider->setRange(0, SliderSteps);
     // A chooser takes no focus: the page under it keeps its own.
     m_slider->setFocusPolicy(Qt::NoFocus);
+    Accessible::setName(m_slider, QStringLiteral("字号：小、中、大"));
     const int start = positionForStoredText(Preferences::instance().string(ScaleKey));
     m_slider->setValue(start * SliderSteps / 2);
     m_zihaoIndex = start;
@@ -65,8 +68,11 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     DesktopInput::markBack(m_ok);
     HitArea::extend(m_ok); // 30 high, with room below it in the panel
 
+    Accessible::setRole(this, QAccessible::Dialog);
+    Accessible::setName(this, QStringLiteral("字号"));
     show();
     raise();
+    OverlayFocus::enterForScreenReader(this, m_slider);
 }
 
 double ZihaoChooseView::value() const { return m_slider->value() * 2.0 / SliderSteps; }

@@ -1,4 +1,5 @@
 #include "discover/AvatarMenuButton.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "discover/DiscoverPictures.h"
@@ -33,6 +34,7 @@ AvatarMenuButton::AvatarMenuButton(QWidget *parent) : Button(parent)
 {
     const QPixmap icon = DiscoverPictures::named(QStringLiteral("left_user_icon"));
     setImage(icon);
+    Accessible::setName(this, QStringLiteral("菜单")); // it opens the side menu
     resize(Images::pointSize(icon).expandedTo(QSize(27, 27)));
     m_avatar = new ImageView(this);
     m_avatar->setGeometry(rect());

@@ -5,6 +5,7 @@
 #include "discover/DiscoverPictures.h"
 #include "discover/WebTabPage.h"
 #include "platform/core/Analytics.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "shell/ClassRegistry.h"
@@ -33,6 +34,7 @@ void BianmingViewController::createViews()
     m_avatar->move(10, barHeight() - 8 - m_avatar->height());
     connect(m_avatar, &Button::clicked, this, &BianmingViewController::leftAction);
     setRightBtnImage(DiscoverPictures::named(QStringLiteral("refresh")));
+    Accessible::setName(rightBtn(), QStringLiteral("刷新"));
     m_page = new WebTabPage(
         root, QRect(0, barHeight(), root->width(), root->height() - barHeight()), urllink,
         [](const QString &title) {

@@ -2,6 +2,7 @@
 
 #include "discover/DiscoverPictures.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -21,6 +22,9 @@ NewShow::NewShow(QWidget *parent) : QWidget(parent)
     Name->setFont(Fonts::system(11));
     auto *tap = new TapGestureRecognizer(this);
     connect(tap, &TapGestureRecognizer::tapped, this, &NewShow::tapped);
+    // A tile: a button named by the name under its picture.
+    Accessible::setRole(this, QAccessible::Button);
+    Accessible::setPress(this, [this] { emit tapped(); });
 }
 
 DiscoverScrollCell::DiscoverScrollCell(int width, QWidget *parent) : TableViewCell(QString(), Style::Default, parent)

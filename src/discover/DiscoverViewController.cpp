@@ -10,6 +10,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
@@ -98,6 +99,7 @@ void DiscoverViewController::createViews()
     m_avatar->setObjectName(QStringLiteral("avatar"));
     connect(m_avatar, &Button::clicked, this, &DiscoverViewController::leftAction);
     setRightBtnImage(DiscoverPictures::named(QStringLiteral("cooperate")));
+    Accessible::setName(rightBtn(), QStringLiteral("商务合作"));
 
     m_table = new TableView(TableView::Style::Plain, root);
     m_table->setGeometry(0, barHeight(), w, root->height() - barHeight());
@@ -246,9 +248,11 @@ void DiscoverViewController::addTableFocusHeader()
             picture->resize(w, BannerHeight);
             picture->setContentMode(ImageView::ContentMode::AspectFill);
             picture->setClipsToBounds(true);
-            if (self)
+            if (self) {
                 picture->setImageUrl(self->bannerItems().value(index).picurl.value_or(QString()),
                                      DiscoverPictures::named(QStringLiteral("lunboplaceholder")));
+                Accessible::setName(picture, self->bannerItems().value(index).title.value_or(QString()));
+            }
             return picture;
         };
         m_focus->scrollIndex = [self](int index) {

@@ -12,6 +12,7 @@
 #include "net/PoliticsManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -128,6 +129,7 @@ void SearchTableViewController::createViews()
     // the field and leaves the field's own taps to the field.
     m_clearText = new Button(navigationView());
     m_clearText->setImage(DiscoverPictures::named(QStringLiteral("searchclear")));
+    Accessible::setName(m_clearText, QStringLiteral("清除"));
     m_clearText->setGeometry(m_bar->geometry().right() + 1 - ClearTextSide, m_bar->y(), ClearTextSide, m_bar->height());
     m_clearText->raise();
     m_clearText->hide();

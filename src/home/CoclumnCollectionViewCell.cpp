@@ -2,6 +2,7 @@
 
 #include "home/ColumnChipLabel.h"
 #include "home/HomePictures.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 
 CoclumnCollectionViewCell::CoclumnCollectionViewCell(QWidget *parent)
@@ -30,6 +31,7 @@ void CoclumnCollectionViewCell::configCell(const QStringList &titles, const Inde
     m_indexPath = indexPath;
     m_contentLabel->show();
     m_contentLabel->setText(titles.value(indexPath.row));
+    Accessible::setName(m_deleteButton, QStringLiteral("删除栏目") + titles.value(indexPath.row));
     m_contentLabel->setTextColor(QColor(101, 101, 101));
     m_contentLabel->setCornerRadius(height() / 2.0);
     m_contentLabel->setChipBorder(0.45, QColor(211, 211, 211));

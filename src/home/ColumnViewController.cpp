@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -80,6 +81,7 @@ void ColumnViewController::viewDidLoad()
     m_closeButton = new Button(bar);
     m_closeButton->setGeometry(QRect(QPoint(w - 50, 30), Images::pointSize(close)));
     m_closeButton->setImage(close);
+    Accessible::setName(m_closeButton, QStringLiteral("关闭"));
     m_closeButton->setTitleColor(Qt::white);
     connect(m_closeButton, &Button::clicked, this, &ColumnViewController::Back);
     DesktopInput::markBack(m_closeButton);

@@ -1,4 +1,5 @@
 #include "home/DyNewsVController.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "DBHelper/ColumnNewsListDao.h"
@@ -186,6 +187,8 @@ void DyNewsVController::viewDidLoad()
     m_rightbtn = new Button(root);
     m_rightbtn->setGeometry(w - 80, m_back->y(), 100, Images::pointSize(state).height());
     m_rightbtn->setContentHorizontalAlignment(Button::HorizontalAlignment::Left);
+    Accessible::setName(m_rightbtn, QStringLiteral("订阅"));
+    Accessible::setChecked(m_rightbtn, dyReadsOne(defaults));
     m_rightbtn->setTitleColor(Qt::white);
     connect(m_rightbtn, &Button::clicked, this, &DyNewsVController::dingyue);
     showSubscribeState();
@@ -225,8 +228,10 @@ void DyNewsVController::stretchHeader(QPoint offset)
 
 void DyNewsVController::showSubscribeState()
 {
-    if (m_rightbtn)
+    if (m_rightbtn) {
         m_rightbtn->setImage(HomePictures::named(subscribePicture(defaults)));
+        Accessible::setChecked(m_rightbtn, dyReadsOne(defaults)); // subscribed or not
+    }
 }
 
 void DyNewsVController::toast(const QString &text) { ApplicationUtils::showToast(view(), text); }

@@ -1,4 +1,5 @@
 #include "home/HomeViewController.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "DBHelper/DBUtils.h"
@@ -244,6 +245,7 @@ void HomeViewController::showFirstRunHint()
     auto *hint = new Button(overlay);
     const QPixmap picture = HomePictures::named(QStringLiteral("tishisousuo"));
     hint->setImage(picture);
+    Accessible::setName(hint, QStringLiteral("点这里搜索新闻，轻触关闭提示"));
     hint->setGeometry(QRect(QPoint(100, PagerTop), Images::pointSize(picture)));
     connect(hint, &Button::clicked, this, &HomeViewController::removeFromWindow);
     overlay->show();
@@ -328,15 +330,22 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
     m_segmentTable->setClickDelegate(this);
     m_segmentTable->show();
 
-    connect(barButton(root, QStringLiteral("hx"), kBarColor, w - addWidth), &Button::clicked, this,
-            &HomeViewController::clickAction);
+    // The "+" opens the column editor (栏目订阅), the picture at the left the side menu; the shades
+    // beside the strip do the same as the buttons they lie against.
+    Button *add = barButton(root, QStringLiteral("hx"), kBarColor, w - addWidth);
+    Accessible::setName(add, QStringLiteral("栏目订阅"));
+    connect(add, &Button::clicked, this, &HomeViewController::clickAction);
     Button *rightShade = barButton(root, QStringLiteral("yinying"), Qt::transparent, w - addWidth - shadeWidth);
     rightShade->setObjectName(QStringLiteral("rightShade"));
+    Accessible::setName(rightShade, QStringLiteral("栏目订阅"));
     connect(rightShade, &Button::clicked, this, &HomeViewController::clickAction);
-    connect(barButton(root, QStringLiteral("icon_a14"), kBarColor, 0), &Button::clicked, this,
-            &HomeViewController::leftAction);
+    Button *menu = barButton(root, QStringLiteral("icon_a14"), kBarColor, 0);
+    menu->setObjectName(QStringLiteral("menu"));
+    Accessible::setName(menu, QStringLiteral("菜单"));
+    connect(menu, &Button::clicked, this, &HomeViewController::leftAction);
     Button *leftShade = barButton(root, QStringLiteral("leftyinying"), Qt::transparent, menuWidth);
     leftShade->setObjectName(QStringLiteral("leftShade"));
+    Accessible::setName(leftShade, QStringLiteral("菜单"));
     connect(leftShade, &Button::clicked, this, &HomeViewController::leftAction);
     for (auto *button : root->findChildren<Button *>(Qt::FindDirectChildrenOnly))
         button->show();

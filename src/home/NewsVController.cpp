@@ -1,4 +1,5 @@
 #include "home/NewsVController.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "DBHelper/FocusNewsListDao.h"
@@ -241,6 +242,7 @@ void NewsVController::viewDidLoad()
     m_searchButton = new Button(m_headerView);
     const QPixmap search = HomePictures::named(QStringLiteral("topsearch"));
     m_searchButton->setImage(search);
+    Accessible::setName(m_searchButton, QStringLiteral("搜索"));
     m_searchButton->setGeometry(QRect(QPoint(0, 1), Images::pointSize(search)));
     connect(m_searchButton, &Button::clicked, this, &NewsVController::rightAction);
     m_table->setTableHeaderView(m_headerView);
@@ -711,6 +713,8 @@ QWidget *NewsVController::bannerItemView(int index)
     const auto item = frame ? frame->newsItemModel() : nullptr;
     picture->setImageUrl(item ? item->ypic.value_or(QString()) : QString(),
                          HomePictures::named(QStringLiteral("lunboplaceholder")));
+    // A link to the article, named by its title (the band under the banner shows it).
+    Accessible::setName(picture, item ? item->title.value_or(QString()) : QString());
     return picture;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -388,7 +389,9 @@ TableViewCell *SubscribeViewController::cellForRow(TableView *table, const Index
         if (kindOf(child) == Kind::Ordinary) {
             button->setImage(HomePictures::named(QStringLiteral("dingyueseled")), Button::Selected);
             button->setSelected(subReadsOne(child.defults));
+            Accessible::setToggle(button);
         }
+        Accessible::setName(button, QStringLiteral("订阅"));
         button->setProperty("tag", index.row);
         const int row = index.row;
         // Queued: the toggle reloads the table, which deletes this button.

@@ -21,6 +21,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
@@ -145,6 +146,7 @@ void TopicListViewController::viewDidLoad()
     const QPixmap share = TopicPictures::named(QStringLiteral("icon_a20"));
     m_shareBtn = new Button(bar);
     m_shareBtn->setBackgroundImage(share);
+    Accessible::setName(m_shareBtn, QStringLiteral("分享"));
     m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), Images::pointSize(share)));
     HitArea::extend(m_shareBtn);
     connect(m_shareBtn, &Button::clicked, this, &TopicListViewController::shareNews);
@@ -153,6 +155,8 @@ void TopicListViewController::viewDidLoad()
     m_collectBtn = new Button(bar);
     m_collectBtn->setImage(collect);
     m_collectBtn->setImage(TopicPictures::named(QStringLiteral("collect_over")), Button::Selected);
+    Accessible::setName(m_collectBtn, QStringLiteral("收藏"));
+    Accessible::setToggle(m_collectBtn);
     m_collectBtn->setGeometry(QRect(QPoint(w - 2 * Images::pointSize(share).width() - 30, 30), Images::pointSize(collect)));
     HitArea::extend(m_collectBtn);
     connect(m_collectBtn, &Button::clicked, this, &TopicListViewController::collectAction);
@@ -179,6 +183,7 @@ void TopicListViewController::viewDidLoad()
     const QSize screen = Screen::size();
     m_tipButton = new Button(root);
     m_tipButton->setBackgroundImage(arrow);
+    Accessible::setName(m_tipButton, QStringLiteral("回到顶部"));
     const QSize arrowSize = Images::pointSize(arrow);
     m_tipButton->setGeometry(QRect(QPoint(screen.width() - arrowSize.width() - 10, screen.height() - arrowSize.height() - 40),
                                    arrowSize + QSize(4, 4)));
@@ -253,6 +258,7 @@ void TopicListViewController::buildHeader()
     m_summary = new QTextEdit(header);
     m_summary->setGeometry(0, BannerHeight, w, SummaryMaxHeight);
     m_summary->setReadOnly(true);
+    m_summary->setAccessibleName(QStringLiteral("概要"));
     m_summary->setAcceptRichText(false);
     m_summary->setFrameStyle(QFrame::NoFrame);
     m_summary->setFont(Fonts::system(10));

@@ -3,6 +3,7 @@
 #include "participation/LivePictures.h"
 #include "participation/LiveSegmentedControl.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
@@ -96,6 +97,7 @@ void ChatViewController::createViews()
     const QPixmap back = LivePictures::named(QStringLiteral("icon_a15"));
     m_iconImageView = new Button(m_backSquare);
     m_iconImageView->setImage(back);
+    Accessible::setName(m_iconImageView, QStringLiteral("返回"));
     m_iconImageView->setGeometry(QRect(QPoint(20, 10), Images::pointSize(back)));
     m_iconImageView->hide();
     connect(m_iconImageView.data(), &Button::clicked, this, &ChatViewController::backAction);
@@ -105,6 +107,8 @@ void ChatViewController::createViews()
     m_flodBtn = new Button(_segmentedControl);
     m_flodBtn->setImage(fold, Button::Normal);
     m_flodBtn->setImage(LivePictures::named(QStringLiteral("unflod")), Button::Selected);
+    Accessible::setName(m_flodBtn, QStringLiteral("收起"));
+    Accessible::setToggle(m_flodBtn);
     m_flodBtn->setGeometry(_segmentedControl->width() - 55, 20, 50, Images::pointSize(fold).height());
     // The page bar is lower than a finger: the place reaches a little past it.
     HitArea::extend(m_flodBtn, root);
@@ -143,6 +147,7 @@ void ChatViewController::createViews()
     m_shareBtn = new Button(_toolBar);
     m_shareBtn->setObjectName(QStringLiteral("share"));
     m_shareBtn->setImage(share);
+    Accessible::setName(m_shareBtn, QStringLiteral("分享"));
     const QSize shareSize = Images::pointSize(share);
     m_shareBtn->setGeometry(QRect(QPoint(w - 5 - shareSize.width(), ToolBarHeight - 15 - shareSize.height()), shareSize));
     HitArea::extend(m_shareBtn);
@@ -152,6 +157,8 @@ void ChatViewController::createViews()
     m_collectBtn = new Button(_toolBar);
     m_collectBtn->setImage(LivePictures::named(QStringLiteral("live_collect")), Button::Normal);
     m_collectBtn->setImage(collected, Button::Selected);
+    Accessible::setName(m_collectBtn, QStringLiteral("收藏"));
+    Accessible::setToggle(m_collectBtn);
     const QSize collectedSize = Images::pointSize(collected);
     m_collectBtn->setGeometry(QRect(QPoint(m_shareBtn->x() - 10 - collectedSize.width(), m_shareBtn->y()), collectedSize));
     HitArea::extend(m_collectBtn);
@@ -160,6 +167,7 @@ void ChatViewController::createViews()
     const QPixmap field = LivePictures::named(QStringLiteral("btn1"));
     m_commentBtn = new Button(_toolBar);
     m_commentBtn->setBackgroundImage(field);
+    Accessible::setName(m_commentBtn, QStringLiteral("写评论"));
     m_commentBtn->setGeometry(QRect(QPoint(10, m_collectBtn->y() - 5), Images::pointSize(field)));
     HitArea::extend(m_commentBtn);
     connect(m_commentBtn.data(), &Button::clicked, this, &ChatViewController::messageAction);

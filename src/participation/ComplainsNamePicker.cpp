@@ -1,6 +1,7 @@
 #include "participation/ComplainsNamePicker.h"
 
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -71,8 +72,11 @@ void ComplainsNamePicker::showIn(QWidget *host)
     setParent(window);
     if (window)
         setGeometry(window->rect());
+    Accessible::setRole(this, QAccessible::Dialog);
+    Accessible::setName(this, m_title->text());
     show();
     raise();
+    OverlayFocus::enterForScreenReader(this, m_wheel);
 }
 
 void ComplainsNamePicker::paintEvent(QPaintEvent *)

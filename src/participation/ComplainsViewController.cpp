@@ -10,6 +10,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/AlertView.h"
@@ -258,6 +259,7 @@ void ComplainsViewController::buildForm()
     fillBackground(m_strip->contentWidget(), Qt::white);
     m_addImageBtn = new Button(m_strip->contentWidget());
     m_addImageBtn->setImage(cvcAddPicture());
+    Accessible::setName(m_addImageBtn, QStringLiteral("添加图片"));
     m_addImageBtn->setGeometry(kAddButtonX, 6, 87, 77);
     connect(m_addImageBtn, &Button::clicked, this, &ComplainsViewController::addImageAction);
     placeAddButton();

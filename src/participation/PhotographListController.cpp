@@ -8,6 +8,7 @@
 #include "platform/core/Reachability.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -161,6 +162,7 @@ void PhotographListController::viewDidLoad()
     label->setGeometry(w / 2 - 20, 10, 80, 30);
     m_publish = new Button(strip);
     m_publish->setObjectName(QStringLiteral("publish"));
+    Accessible::setName(m_publish, QStringLiteral("我要发布"));
     m_publish->setGeometry(0, 0, w, StripHeight);
     // The strip answers as soon as it is touched.
     connect(m_publish, &Button::pressed, this, &PhotographListController::openPublish);
@@ -398,12 +400,15 @@ TableViewCell *PhotographListController::cellForRow(TableView *table, const Inde
     like->setTitleColor(kFeedRed, Button::Selected);
     like->setTitleEdgeInsets(QMargins(10, 0, 0, 0)); // the count stands apart from its mark
     like->setSelected(liked);
+    Accessible::setName(like, QStringLiteral("点赞，%1").arg(likeCountText(item, liked)));
+    Accessible::setToggle(like);
     const int row = index.row;
     connect(like, &Button::clicked, this, [this, row] { likeRow(row); });
 
     auto *comment = new Button(content);
     comment->setObjectName(QStringLiteral("comment"));
     comment->setImage(PhotographPictures::named(QStringLiteral("xybianji")));
+    Accessible::setName(comment, QStringLiteral("评论"));
     comment->setGeometry(sw - 30, int(std::lround(u + 63.5)), 20, 20);
     connect(comment, &Button::clicked, this, [this, row] { commentRow(row); });
     // The comment mark lies against the like, 10 points from the edge: the like's frame is wider

@@ -7,6 +7,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
@@ -257,6 +258,7 @@ void PublishPhotographController::buildRows()
     m_locationLabel->setFont(Fonts::system(15));
     auto *placeTap = new Button(placeRow);
     placeTap->setGeometry(0, 0, w, Finger);
+    Accessible::setName(placeTap, QStringLiteral("选择所在位置"));
     connect(placeTap, &Button::clicked, this, [this] {
         tapPlace();
         hideKeyboarder();

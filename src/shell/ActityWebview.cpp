@@ -1,6 +1,7 @@
 #include "shell/ActityWebview.h"
 
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Button.h"
@@ -60,10 +61,12 @@ void ActityWebview::viewDidLoad()
     fillBackground(m_bottomBar, QColor(248, 248, 248));
     auto *pageBack = new Button(m_bottomBar);
     pageBack->setImage(Images::named(QStringLiteral("webview_0")));
+    Accessible::setName(pageBack, QStringLiteral("后退"));
     pageBack->setGeometry(15, 10, 25, 25);
     connect(pageBack, &Button::clicked, this, &ActityWebview::backPage);
     auto *pageForward = new Button(m_bottomBar);
     pageForward->setImage(Images::named(QStringLiteral("webview_1")));
+    Accessible::setName(pageForward, QStringLiteral("前进"));
     pageForward->setGeometry(59, 10, 25, 25);
     connect(pageForward, &Button::clicked, this, &ActityWebview::forward);
     HitArea::extend(pageBack);

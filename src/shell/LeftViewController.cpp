@@ -6,6 +6,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -180,6 +181,8 @@ void LeftViewController::refreshHeader()
     Preferences &prefs = Preferences::instance();
     if (AppDelegate::ChekInfo()) {
         m_userName->setTitle(shownName(prefs.string(QStringLiteral("UserName"))));
+        // The avatar does what the name under it does: the reader's own page.
+        Accessible::setName(m_avatarButton, QStringLiteral("头像，") + m_userName->title());
         m_userName->setTitleColor(Qt::black);
         m_userName->setTitleFont(Fonts::system(15));
         const QString photo = prefs.string(QStringLiteral("photo"));
@@ -189,6 +192,7 @@ void LeftViewController::refreshHeader()
             m_userImageView->setImage(QPixmap(photo)); // a picture that cannot be read leaves it empty
     } else {
         m_userName->setTitle(QStringLiteral("登录/注册"));
+        Accessible::setName(m_avatarButton, QStringLiteral("头像，登录/注册"));
         m_userName->setTitleFont(Fonts::system(18));
         m_userName->setTitleColor(Qt::gray);
         m_userImageView->setImage(ShellPictures::named(QStringLiteral("user_a1")));

@@ -1,6 +1,7 @@
 #include "shell/MainTabViewController.h"
 
 #include "platform/core/Analytics.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
@@ -61,6 +62,9 @@ void MainTabViewController::initTabbarView()
     m_tabbarView = new QWidget(v);
     m_tabbarView->setGeometry(0, Screen::height() - BarHeight, Screen::width(), BarHeight);
     fillBackground(m_tabbarView, QColor(240, 240, 240));
+    // A tab list of four tabs, each named by the word its picture shows.
+    Accessible::setRole(m_tabbarView, QAccessible::PageTabList);
+    static const char16_t *const names[] = {u"新闻", u"数字报", u"服务", u"发现"};
 
     const int w = Screen::width();
     auto *line = new ImageView(ShellPictures::named(QStringLiteral("bor_a1")), m_tabbarView);
@@ -72,6 +76,7 @@ void MainTabViewController::initTabbarView()
         auto *b = new Button(m_tabbarView);
         b->setGeometry(w * i / 4, 0, w * (i + 1) / 4 - w * i / 4, BarHeight);
         ViewTag::set(b, i);
+        Accessible::setName(b, QString::fromUtf16(names[i]));
         b->setSelected(i == 0);
         const QString n = QString::number(i + 1);
         b->setImage(ShellPictures::named(QStringLiteral("tabbarhighlight-") + n), Button::Normal);

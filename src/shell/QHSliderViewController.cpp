@@ -1,5 +1,6 @@
 #include "shell/QHSliderViewController.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/ImageView.h"
@@ -96,6 +97,9 @@ void QHSliderViewController::initSubviews()
     m_rightSideView = new QWidget(v);
     m_rightSideView->setGeometry(w, 0, w, h);
     m_leftSideView = new QWidget(v);
+    // The side menu says whether it is open.
+    Accessible::setName(m_leftSideView, QStringLiteral("菜单"));
+    Accessible::setExpanded(m_leftSideView, false);
     m_leftSideView->setGeometry(-w, 0, w, h);
     m_mainContentView = new QWidget(v);
     m_mainContentView->setGeometry(0, 0, w, h);
@@ -182,6 +186,10 @@ void QHSliderViewController::configureViewBlurWith(qreal offset, qreal scale)
         m_overlay->setGeometry(host->rect());
         m_overlay->setBackgroundColor(QColor(51, 51, 51, 153));
         m_tap = new TapGestureRecognizer(m_overlay);
+        // The dimmed screen beside the open menu closes it.
+        Accessible::setRole(m_overlay, QAccessible::Button);
+        Accessible::setName(m_overlay, QStringLiteral("关闭菜单"));
+        Accessible::setPress(m_overlay, [this] { closeSideBar(); });
         m_tap->setEnabled(false);
         m_tap->setShouldBegin([this](GestureRecognizer *r) { return tapMayReceive(r); });
         connect(m_tap, &TapGestureRecognizer::tapped, this, &QHSliderViewController::closeSideBar);
@@ -224,6 +232,7 @@ void QHSliderViewController::animateOverlay(qreal offset, qreal scale, QWidget *
 
 void QHSliderViewController::finishOpenLeft()
 {
+    Accessible::setExpanded(m_leftSideView, true);
     setInteractive(m_leftSideView, true);
     setTapEnabled(true);
 }
@@ -241,6 +250,7 @@ void QHSliderViewController::finishClose(QWidget *host)
     if (host)
         host->lower();
     m_showingLeft = m_showingRight = false;
+    Accessible::setExpanded(m_leftSideView, false);
     setTapEnabled(false);
     removeconfigureViewBlur();
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HitArea.h"
@@ -83,6 +84,9 @@ void ZaravevViewController::viewDidLoad()
     for (int i = 0; i < 5; ++i) {
         auto *button = new Button(m_bar);
         button->setImage(Images::named(QStringLiteral("webview_%1").arg(i)));
+        // In the order of their tags: the page back and on, share, reload, close.
+        static const char16_t *const names[] = {u"后退", u"前进", u"分享", u"刷新", u"关闭"};
+        Accessible::setName(button, QString::fromUtf16(names[i]));
         const int x = i < 2 ? 15 + 44 * i : 85 + 50 * i;
         button->setGeometry(QRect(QPoint(x, 10), buttonSize));
         const int tag = BackTag + i;

@@ -11,6 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -120,12 +121,15 @@ void InteractionViewController::createViews()
     const QPixmap share = VotePictures::named(QStringLiteral("icon_a20"));
     m_shareBtn = new Button(bar);
     m_shareBtn->setBackgroundImage(share);
+    Accessible::setName(m_shareBtn, QStringLiteral("分享"));
     m_shareBtn->setGeometry(QRect(QPoint(w - 40, 30), Images::pointSize(share)));
     HitArea::extend(m_shareBtn);
     const QPixmap collect = VotePictures::named(QStringLiteral("live_collect"));
     m_collectBtn = new Button(bar);
     m_collectBtn->setImage(collect);
     m_collectBtn->setImage(VotePictures::named(QStringLiteral("collect_over")), Button::Selected);
+    Accessible::setName(m_collectBtn, QStringLiteral("收藏"));
+    Accessible::setToggle(m_collectBtn);
     m_collectBtn->setGeometry(QRect(QPoint(w - 2 * Images::pointSize(share).width() - 30, 30), Images::pointSize(collect)));
     HitArea::extend(m_collectBtn);
     auto *line = filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(221, 221, 221));

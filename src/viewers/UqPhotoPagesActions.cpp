@@ -9,6 +9,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/PhotoLibrary.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageDownloader.h"
 #include "platform/ui/NavigationController.h"
@@ -56,6 +57,7 @@ PhotoBarItem *UqPhotoPagesController::miscBarButtonItem()
         m_isCollected = true;
         made->setTintColor(FavouriteColour);
     }
+    Accessible::setChecked(made, m_isCollected); // its tint says it; a screen reader hears it
     fetchContentForFavourite();
     return made;
 }
@@ -166,6 +168,7 @@ void UqPhotoPagesController::favouriteWritten(bool removed, bool stored)
         button->setEnabled(true);
         if (stored)
             button->setTintColor(m_isCollected ? FavouriteColour : QColor(Qt::white));
+        Accessible::setChecked(button, m_isCollected);
     }
     ApplicationUtils::showToast(view(), stored ? (removed ? UncollectedText : CollectedText)
                                                : (removed ? UncollectFailedText : CollectFailedText));

@@ -8,6 +8,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/NavigationController.h"
@@ -195,6 +196,11 @@ void UqPhotoPagesController::createViews()
     m_originalStatusBarHidden = false; // the desktop has no status bar to hide
 
     m_pager = new PagedScrollView(root);
+    // The picture in view, told by its place in the set and its caption; a press shows or hides
+    // the bars as a tap does.
+    Accessible::setRole(m_pager, QAccessible::Graphic);
+    Accessible::setName(m_pager, QStringLiteral("图片"));
+    Accessible::setPress(m_pager, [this] { singleTap(); });
     m_pager->setBackgroundColor(Qt::black);
     m_pager->setBounces(true);
     m_pager->setScrollsToTop(false);
@@ -357,6 +363,14 @@ void UqPhotoPagesController::showCaption(int index)
         m_caption->setAttributedCaption(photo.attributedCaption);
     else
         m_caption->setCaption(photo.caption);
+    // "title|n/count|text": the reader hears which picture of how many, and what it shows.
+    const QStringList parts = photo.attributedCaption.split(u'|');
+    QString spoken = QStringLiteral("第 %1 张，共 %2 张").arg(index + 1).arg(m_photos.size());
+    const QString text = parts.size() >= 4 ? parts.mid(3).join(u'|').simplified() : photo.caption.simplified();
+    if (!text.isEmpty())
+        spoken += QStringLiteral("，") + text;
+    if (m_pager)
+        Accessible::setName(m_pager, spoken);
     if (m_state == PhotoPagesState::BrowsingInterfaceHidden)
         m_caption->hide(); // the next page's caption waits for the bars to come back
 }

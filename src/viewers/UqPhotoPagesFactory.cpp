@@ -1,5 +1,6 @@
 #include "viewers/UqPhotoPagesFactory.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "viewers/UqCaptionView.h"
@@ -123,6 +124,16 @@ PhotoBarItem::PhotoBarItem(Kind kind, QWidget *parent)
     if (stretches())
         setContentHorizontalAlignment(HorizontalAlignment::Fill);
     setTintColor(kind == Kind::CommentList ? QColor() : UqPhotoPagesFactory::BarTint);
+    // The pictures' names: what each does.
+    switch (kind) {
+    case Kind::Done: Accessible::setName(this, QStringLiteral("完成")); break;
+    case Kind::Save: Accessible::setName(this, QStringLiteral("保存图片")); break;
+    case Kind::Favourite: Accessible::setName(this, QStringLiteral("收藏")); break;
+    case Kind::Share: Accessible::setName(this, QStringLiteral("分享")); break;
+    case Kind::CommentInput: Accessible::setName(this, QStringLiteral("写评论")); break;
+    case Kind::CommentList: Accessible::setName(this, QStringLiteral("评论")); break;
+    default: break;
+    }
     resize(qMax(44, sizeHint().width()), PhotoToolbar::Height);
 }
 

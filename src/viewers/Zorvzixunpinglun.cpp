@@ -11,6 +11,7 @@
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/TextNumbers.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -202,6 +203,7 @@ void Zorvzixunpinglun::createViews()
     const QPixmap field = Images::named(QStringLiteral("commentlist_add"));
     m_addButton = new Button(bottom);
     m_addButton->setBackgroundImage(field);
+    Accessible::setName(m_addButton, QStringLiteral("写评论"));
     m_addButton->setGeometry(5, 8, Screen::width() - 60, Images::pointSize(field).height());
     const int backHeight = Images::pointSize(Images::named(QStringLiteral("yuanwen"))).height() - 5;
     m_backButton = new Button(bottom);
@@ -225,6 +227,9 @@ void Zorvzixunpinglun::createViews()
     m_btnBlock->setGeometry(root->rect());
     m_btnBlock->setAttribute(Qt::WA_StyledBackground);
     m_btnBlock->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 60);"));
+    Accessible::setRole(m_btnBlock, QAccessible::Button);
+    Accessible::setName(m_btnBlock, QStringLiteral("收起评论框"));
+    Accessible::setPress(m_btnBlock, [this] { ExitEdit(); });
     m_btnBlock->hide();
 
     m_myMsgInputView = UIMessageInputView::messageInputViewWithType(0);

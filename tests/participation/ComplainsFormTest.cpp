@@ -6,6 +6,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PhotoBrowser.h"
 #include "platform/ui/ModalPanel.h"
 #include "platform/ui/PhotoLibraryPicker.h"

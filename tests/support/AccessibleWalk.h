@@ -1,0 +1,191 @@
+#pragma once
+// The app as a screen reader reads it: the tree of accessible interfaces under a widget (what
+// Qt hands the desktop's accessibility bus), only what shows, and the faults a reader meets in
+// it: an actionable object without a role or a name, a list without items or with a row that is
+// no item, a tab list without its one selected tab. Header only; for the screen tests.
+
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <functional>
+
+namespace AccessibleWalk {
+
+inline QWidget *widgetOf(QAccessibleInterface *iface)
+{
+    QObject *o = iface ? iface->object() : nullptr;
+    return o && o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
+}
+
+// A widget the reader can act on: a button, a text input, a row, or a drawn view that takes taps.
+inline bool isActionableWidget(const QWidget *w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w))
+        return true;
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(w))
+        return !text->isReadOnly();
+    // A list's taps are its rows' (the recognizer sits on the content the rows lie on).
+    if (auto *scroll = qobject_cast<const ScrollView *>(w->parentWidget()); scroll && scroll->contentWidget() == w)
+        return false;
+    for (QObject *child : w->children())
+        if (auto *tap = qobject_cast<TapGestureRecognizer *>(child); tap && tap->isEnabled() && tap->view() == w)
+            return true;
+    return false;
+}
+
+inline bool isActionable(QAccessibleInterface *iface)
+{
+    if (iface->state().disabled)
+        return false;
+    // What only shows text (a summary in a read-only box) is read, not acted on.
+    if (iface->role() == QAccessible::EditableText && iface->state().readOnly)
+        return false;
+    switch (iface->role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::ListItem:
+    case QAccessible::Link:
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::Slider:
+    case QAccessible::MenuItem:
+        return true;
+    default:
+        break;
+    }
+    if (QAccessibleActionInterface *actions = iface->actionInterface()) {
+        const QStringList names = actions->actionNames();
+        if (names.contains(QAccessibleActionInterface::pressAction()) || names.contains(QAccessibleActionInterface::toggleAction()))
+            return true;
+    }
+    return isActionableWidget(widgetOf(iface));
+}
+
+// Roles that say nothing of what an object is.
+inline bool saysNothing(QAccessible::Role role)
+{
+    return role == QAccessible::NoRole || role == QAccessible::Client || role == QAccessible::Pane
+           || role == QAccessible::Grouping || role == QAccessible::Border || role == QAccessible::Whitespace;
+}
+
+// Visits every object that shows under `root` (included), depth first, in the order a reader
+// meets them. The page engine's own tree is visited too (it is the reader's as well).
+inline void visit(QAccessibleInterface *root, const std::function<void(QAccessibleInterface *, int depth)> &f,
+                  int depth = 0)
+{
+    if (!root || !root->isValid() || root->state().invisible || depth > 200)
+        return;
+    f(root, depth);
+    const int n = root->childCount();
+    for (int i = 0; i < n; ++i)
+        visit(root->child(i), f, depth + 1);
+}
+
+inline QString describe(QAccessibleInterface *iface)
+{
+    QWidget *w = widgetOf(iface);
+    QString where;
+    if (w) {
+        where = QString::fromLatin1(w->metaObject()->className());
+        if (!w->objectName().isEmpty())
+            where += u'#' + w->objectName();
+        for (QWidget *p = w->parentWidget(); p && where.size() < 200; p = p->parentWidget())
+            if (!QByteArray(p->metaObject()->className()).startsWith("Q"))
+                where += QStringLiteral(" < ") + QString::fromLatin1(p->metaObject()->className());
+        const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+        where += QStringLiteral(" at %1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return QStringLiteral("[%1 \"%2\"] %3")
+        .arg(QString::fromLatin1(qAccessibleRoleString(iface->role())), iface->text(QAccessible::Name), where);
+}
+
+// What a screen reader could not make sense of under `root`.
+inline QStringList faults(QAccessibleInterface *root)
+{
+    QStringList found;
+    visit(root, [&](QAccessibleInterface *iface, int) {
+        if (isActionable(iface)) {
+            if (saysNothing(iface->role()))
+                found << QStringLiteral("actionable without a role: ") + describe(iface);
+            if (iface->text(QAccessible::Name).trimmed().isEmpty())
+                found << QStringLiteral("actionable without a name: ") + describe(iface);
+        }
+        // A row is a list item (a tab in a tab list); only a pager's pages are panels.
+        if (qobject_cast<TableViewCell *>(widgetOf(iface)) && qobject_cast<TableView *>(widgetOf(iface)->parentWidget()
+                                                                                       ? widgetOf(iface)->parentWidget()->parentWidget()
+                                                                                       : nullptr)
+            && iface->role() != QAccessible::ListItem
+            && iface->role() != QAccessible::PageTab
+            && !(iface->role() == QAccessible::Pane && iface->parent() && iface->parent()->role() == QAccessible::Pane))
+            found << QStringLiteral("a row that is no list item: ") + describe(iface);
+        // A list holds only its items (and section titles): no drawn control among its rows.
+        if (iface->role() == QAccessible::List) {
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface *child = iface->child(i);
+                if (child && !child->state().invisible && child->role() != QAccessible::ListItem
+                    && isActionable(child))
+                    found << QStringLiteral("a control among a list's items: ") + describe(child);
+            }
+        }
+        if (iface->role() == QAccessible::List) {
+            int items = 0;
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface *child = iface->child(i);
+                if (child && !child->state().invisible && child->role() == QAccessible::ListItem)
+                    ++items;
+            }
+            if (items == 0)
+                found << QStringLiteral("a list without items: ") + describe(iface);
+        }
+        if (iface->role() == QAccessible::PageTabList) {
+            QStringList selected, all;
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface *child = iface->child(i);
+                if (!child || child->state().invisible || child->role() != QAccessible::PageTab)
+                    continue;
+                all << child->text(QAccessible::Name) + (child->state().selected ? QStringLiteral("*") : QString());
+                if (child->state().selected)
+                    selected << child->text(QAccessible::Name);
+            }
+            if (all.isEmpty() || selected.size() != 1)
+                found << QStringLiteral("a tab list whose tabs are [%1], not one of them selected: ").arg(all.join(u','))
+                             + describe(iface);
+        }
+    });
+    return found;
+}
+
+// The tab lists that show under `root`, each as the name of its selected tab.
+inline QStringList selectedTabs(QAccessibleInterface *root)
+{
+    QStringList tabs;
+    visit(root, [&](QAccessibleInterface *iface, int) {
+        if (iface->role() != QAccessible::PageTabList)
+            return;
+        QString chosen;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface *child = iface->child(i); child && child->state().selected && !child->state().invisible)
+                chosen = child->text(QAccessible::Name);
+        tabs << chosen;
+    });
+    return tabs;
+}
+
+}
