@@ -29,6 +29,9 @@ packages=(
   libgumbo-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-noto-cjk imagemagick
+  # The screen reader's view of the app (scripts/screen-reader-tree.sh): the desktop's
+  # accessibility bus, a session bus to hold it, and the library Orca reads it with.
+  at-spi2-core dbus-daemon dbus-bin python3-pyatspi
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Reads the app as a screen reader does: starts a private session bus with the desktop's
+# accessibility bus (at-spi2-core) under Xvfb, runs the app against the stand-in server with Qt's
+# accessibility on, and prints the tree of the news home, an article, its comments and the
+# sign-in form (role, name, states) through pyatspi, moving between them by the objects' own
+# actions. Fails when the news home shows a row that is not a list item named by its title, or a
+# button without a name. Needs a build (build/, or $QIYU_BUILD_DIR).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QIYU_BUILD_DIR:-$root/build}
+patience=${QIYU_SCREEN_READER_PATIENCE:-90}
+. "$root/scripts/page-engine-sandbox.sh"
+
+if [ -z "${QIYU_IN_SESSION:-}" ]; then
+  # A session bus of our own, so that nothing of the desktop's is read or changed.
+  exec env QIYU_IN_SESSION=1 dbus-run-session -- "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The accessibility bus and its registry, started now rather than on the app's first call.
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+"$build/demo/qiyu-demo-server" --port 0 >"$work/server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q listening "$work/server.log" && break; sleep 0.1; done
+base=$(sed -n 's/^listening on //p' "$work/server.log")
+[ -n "$base" ] || { echo "the stand-in server did not start"; cat "$work/server.log"; exit 1; }
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+mkdir -p "$work/data"
+QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$work/data" QIYU_STORE_LOOKUP_URL="$base/lookup" \
+  QIYU_PLACE="中国|岑州省|梧陂市|湖滨路|城南街道|18号|25.50|119.25" \
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+  "$build/src/qiyu" >"$work/app.log" 2>&1 &
+pids+=($!)
+
+status=0
+/usr/bin/python3 "$root/scripts/lib/screen_reader_tree.py" "$patience" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "-- the app's log:"
+  tail -n 40 "$work/app.log"
+fi
+exit "$status"
