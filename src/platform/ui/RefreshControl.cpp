@@ -1,5 +1,6 @@
 #include "platform/ui/RefreshControl.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
@@ -35,4 +36,10 @@ void RefreshControl::showStatus(const QString &text, bool spinning)
         m_spinner->startAnimating();
     else
         m_spinner->stopAnimating();
+    // The list is busy while its header or its footer turns: a screen reader says so.
+    m_spinning = spinning;
+    bool busy = false;
+    for (const RefreshControl *control : m_scroll->findChildren<RefreshControl *>())
+        busy = busy || control->m_spinning;
+    Accessible::setBusy(m_scroll, busy);
 }

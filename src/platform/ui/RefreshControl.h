@@ -26,4 +26,5 @@ private:
     Label *m_label;
     ActivityIndicator *m_spinner;
     int m_height;
+    bool m_spinning = false;
 };

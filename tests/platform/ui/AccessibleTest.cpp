@@ -8,6 +8,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -236,6 +238,30 @@ TEST_F(AccessibleTest, ATableMarkedAsTabsGivesTabs)
         EXPECT_EQ(list->child(i)->role(), QAccessible::PageTab);
         EXPECT_EQ(list->child(i)->state().selected, list->child(i)->object() == table->cellForRow({0, 1})) << i;
     }
+}
+
+// A list says it is busy while its pull-to-refresh header or its load-more footer turns, and no
+// longer once both have stopped.
+TEST_F(AccessibleTest, AListIsBusyWhileItLoads)
+{
+    NewsRows rows;
+    auto *table = new TableView(TableView::Style::Plain, window);
+    table->setGeometry(0, 0, 375, 400);
+    table->setDataSource(&rows);
+    table->show();
+    table->reloadData();
+    auto *header = new RefreshHeader(table);
+    auto *footer = new LoadMoreFooter(table);
+    QAccessibleInterface *list = of(table->contentWidget());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->state().busy);
+    header->beginRefreshing();
+    EXPECT_TRUE(list->state().busy);
+    footer->beginRefreshing();
+    header->endRefreshing();
+    EXPECT_TRUE(list->state().busy) << "the footer still loads";
+    footer->endRefreshing();
+    EXPECT_FALSE(list->state().busy);
 }
 
 // The alert and the sheet are dialogs that take the focus as they show and give it back to the
