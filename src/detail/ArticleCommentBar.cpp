@@ -1,6 +1,7 @@
 #include "detail/ArticleCommentBar.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
@@ -47,6 +48,7 @@ void ArticleCommentBar::open()
     if (!m_dim) {
         m_dim = new Button(window);
         m_dim->setBackgroundColor(QColor(0, 0, 0, 89)); // black at alpha 0.35
+        Accessible::setName(m_dim, QStringLiteral("收起评论框"));
         connect(m_dim, &Button::clicked, this, &ArticleCommentBar::close);
     }
     if (m_dim->parentWidget() != window)

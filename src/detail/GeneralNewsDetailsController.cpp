@@ -528,6 +528,7 @@ void GeneralNewsDetailsController::showGuideOnce()
         ring = QRectF(m_scale->mapTo(view(), QPoint(0, 0)), m_scale->size()).center();
     m_guideView = new Button(m_guideBackdrop);
     m_guideView->setBackgroundImage(DetailPictures::guide(m_guideBackdrop->size(), ring));
+    Accessible::setName(m_guideView, QStringLiteral("点这里调整正文字号，轻点任意处关闭")); // the words it draws
     m_guideView->setGeometry(m_guideBackdrop->rect());
     connect(m_guideView, &Button::clicked, this, &GeneralNewsDetailsController::removeFromWindow);
     m_guideBackdrop->show();

@@ -4,8 +4,13 @@
 // list has its one selected tab; the news home shows both of its tab lists, the columns and the
 // tabs, with the column and the tab shown selected.
 #include "e2e/EveryScreenWalk.h"
+#include "detail/ArticleCommentBar.h"
+#include "detail/GeneralNewsDetailsController.h"
 #include "platform/ui/Accessible.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "support/AccessibleWalk.h"
+#include "ui/UIMessageInputView.h"
 
 namespace {
 
@@ -52,6 +57,63 @@ TEST_P(EveryScreenReadAloud, MainTabsSideMenuAndPushedScreens)
 TEST_P(EveryScreenReadAloud, ScreensInLaterStates)
 {
     walkScreensInLaterStates();
+}
+
+// Over an article, what lies over it for a while is read too: the first-run guide, the comment
+// box over its dimmed page, an alert and a sheet; the dialogs say what they are.
+class OverlaysReadAloud : public AccountTest
+{
+};
+
+TEST_F(OverlaysReadAloud, TheGuideTheCommentBoxAnAlertAndASheet)
+{
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    launchToMainScreen(); // the article's guide left to show itself
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    auto *article = pushRegistered<GeneralNewsDetailsController>(QStringLiteral("GeneralNewsDetailsController"),
+                                                                 {{"newsid", "2361002"}, {"classid", "2361"}});
+    ASSERT_TRUE(article);
+    const auto read = [&](const char *what, QAccessible::Role dialog) {
+        SCOPED_TRACE(what);
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window);
+        const QStringList found = AccessibleWalk::faults(root);
+        EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n")).toStdString();
+        if (dialog == QAccessible::NoRole)
+            return;
+        QStringList dialogs;
+        AccessibleWalk::visit(root, [&](QAccessibleInterface *iface, int) {
+            if (iface->role() == dialog)
+                dialogs << iface->text(QAccessible::Name);
+        });
+        EXPECT_EQ(dialogs.size(), 1) << "the dialog is not read as one";
+        EXPECT_FALSE(dialogs.value(0).isEmpty()) << "the dialog has no name";
+    };
+    ASSERT_TRUE(article->guideView());
+    read("the first-run guide", QAccessible::NoRole);
+    article->guideView()->click();
+    clock.advance(1000);
+    flushDeletes();
+
+    article->addCommentAction();
+    clock.advance(UIMessageInputView::MoveMs);
+    read("the comment box", QAccessible::Dialog);
+    article->commentBar()->close();
+    clock.advance(UIMessageInputView::MoveMs);
+
+    auto *alert = new AlertView(QStringLiteral("提示"), QStringLiteral("放弃编辑？"), QStringLiteral("否"), {QStringLiteral("是")});
+    alert->show(article->view());
+    read("an alert", QAccessible::AlertMessage);
+    alert->dismissWithClickedButtonIndex(0);
+    flushDeletes();
+
+    auto *sheet = new ActionSheet(QString(), QStringLiteral("取消"), QString(), {QStringLiteral("保存图片"), QStringLiteral("分享")});
+    sheet->showIn(article->view());
+    clock.advance(ActionSheet::SlideMs);
+    read("a sheet", QAccessible::Dialog);
+    sheet->dismissWithClickedButtonIndex(2);
+    clock.advance(ActionSheet::SlideMs);
+    flushDeletes();
 }
 
 // One phone's size: names and roles do not depend on it.
