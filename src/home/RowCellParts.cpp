@@ -93,6 +93,7 @@ void fillViewCount(const IndexNewsItemModel *item, FittedLabel *count, ImageView
     place(count, countFrame);
     count->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     count->setText(shown);
+    count->setAccessibleName(QStringLiteral("浏览 ") + shown); // the eye beside it says what the number counts
     place(icon, iconFrame);
     icon->setImage(Images::named(QStringLiteral("liulan")));
     count->show();

@@ -24,6 +24,13 @@ protected:
         ASSERT_TRUE(iface) << name.toStdString();
         const QStringList found = AccessibleWalk::faults(iface);
         EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n" << found.join(QStringLiteral("\n")).toStdString();
+        if (name == QLatin1String("tab-news")) {
+            // A row is read as it shows: its title, its column, and what its number counts.
+            TableView *rows = firstColumnRows();
+            TableViewCell *first = rows ? rows->cellForRow({0, 0}) : nullptr;
+            ASSERT_TRUE(first);
+            EXPECT_EQ(Accessible::nameOf(first), QStringLiteral("汐城港区新泊位投入运营，要闻，浏览 100"));
+        }
         if (name.startsWith(QLatin1String("tab-")) || name.startsWith(QLatin1String("news-rows-screen-"))) {
             const QStringList tabs = AccessibleWalk::selectedTabs(iface);
             const QString tab = name == QLatin1String("tab-paper")      ? QStringLiteral("数字报")
