@@ -28,7 +28,7 @@ trap cleanup EXIT
 # The accessibility bus and its registry, started now rather than on the app's first call.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
     >/dev/null 2>&1 && break
   sleep 0.1
@@ -36,14 +36,16 @@ done
 
 "$build/demo/qiyu-demo-server" --port 0 >"$work/server.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q listening "$work/server.log" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q listening "$work/server.log" && break; sleep 0.1; done
 base=$(sed -n 's/^listening on //p' "$work/server.log")
 [ -n "$base" ] || { echo "the stand-in server did not start"; cat "$work/server.log"; exit 1; }
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and says which (other tests run displays of their own).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+display=:$(head -n 1 "$work/display")
 
 mkdir -p "$work/data"
 QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$work/data" QIYU_STORE_LOOKUP_URL="$base/lookup" \
