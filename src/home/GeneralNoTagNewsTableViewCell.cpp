@@ -49,6 +49,7 @@ void GeneralNoTagNewsTableViewCell::setNewsItemFrame(std::shared_ptr<IndexNewsIt
     } else if (!shown.isEmpty()) {
         placeText(m_timeLabel, m_frame->timeLabelF(), shown);
         m_timeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_timeLabel->setAccessibleName(QStringLiteral("浏览 ") + m_timeLabel->text()); // what the eye's number counts
         m_timeLabel->show();
         showMark("liulan");
     } else {

@@ -27,9 +27,13 @@ protected:
         if (name == QLatin1String("tab-news")) {
             // A row is read as it shows: its title, its column, and what its number counts.
             TableView *rows = firstColumnRows();
+            // (The first two rows are of two kinds of cell.)
             TableViewCell *first = rows ? rows->cellForRow({0, 0}) : nullptr;
+            TableViewCell *second = rows ? rows->cellForRow({0, 1}) : nullptr;
             ASSERT_TRUE(first);
+            ASSERT_TRUE(second);
             EXPECT_EQ(Accessible::nameOf(first), QStringLiteral("汐城港区新泊位投入运营，要闻，浏览 100"));
+            EXPECT_EQ(Accessible::nameOf(second), QStringLiteral("全省春耕进度过半，岚溪领先，要闻，浏览 137"));
         }
         if (name.startsWith(QLatin1String("tab-")) || name.startsWith(QLatin1String("news-rows-screen-"))) {
             const QStringList tabs = AccessibleWalk::selectedTabs(iface);
