@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 // QIYU_SCREENSHOT=<file.png>: save a picture of the window after QIYU_SCREENSHOT_AFTER_MS
@@ -45,6 +46,22 @@ int main(int argc, char **argv)
     if (const QString why = PageEngineSandbox::whyItCannotStart(); !why.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
+    }
+    // Every other user's pages keep the sandbox, whatever the environment or the arguments say.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = PageEngineSandbox::keep(given);
+    std::vector<QByteArray> keptBytes;
+    std::vector<char *> kept;
+    if (arguments != given) {
+        for (const QString &a : arguments)
+            keptBytes.push_back(a.toLocal8Bit());
+        for (QByteArray &a : keptBytes)
+            kept.push_back(a.data());
+        kept.push_back(nullptr);
+        argc = int(arguments.size());
+        argv = kept.data();
     }
     // Before anything is written: the data and caches folders hold the reader's token, history
     // and pictures, whichever part of the program or of Qt writes them.

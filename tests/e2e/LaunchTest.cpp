@@ -6,8 +6,14 @@
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "support/ProcessWatch.h"
+
+#include <grp.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -125,6 +131,85 @@ TEST(AppProcessTest, AsRootItStopsUnlessToldToRunPagesWithoutTheSandbox)
         EXPECT_EQ(app.exitCode(), 0) << said.toStdString();
         EXPECT_TRUE(QFile::exists(shot));
     }
+}
+
+// The processes `app` started, and theirs.
+QList<qint64> descendantsOf(qint64 app)
+{
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number)
+            parents.insert(pid, ProcessWatch::statFields(pid).value(1).toLongLong());
+    }
+    QList<qint64> found{app};
+    for (qsizetype i = 0; i < found.size(); ++i)
+        for (auto p = parents.cbegin(); p != parents.cend(); ++p)
+            if (p.value() == found.at(i))
+                found << p.key();
+    found.removeFirst();
+    return found;
+}
+
+// A process's seccomp mode, as the kernel says in its status: 2 is a filter.
+int seccompOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("Seccomp:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+// Started by an ordinary user (as root, this test starts it as nobody) with every way from
+// outside to turn the page engine's sandbox off (the variable at 0, the engine's switch in its
+// flags and among the arguments), the program leaves them out, says so, and its pages' renderer
+// runs under the engine's seccomp filter.
+TEST(AppProcessTest, AnOrdinaryUsersPagesKeepTheSandboxWhateverTheEnvironmentSays)
+{
+    QTemporaryDir data;
+    constexpr uid_t nobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(QFile::encodeName(data.path()).constData(), nobody, nobody), 0);
+    QProcess app;
+    QProcessEnvironment env = offlineWithScreenshot(data.path(), QString());
+    // Online, to a closed port: the about page's load fails into the engine's own page.
+    for (const char *name : {"QIYU_OFFLINE", "QIYU_SCREENSHOT", "QIYU_SCREENSHOT_AFTER_MS", "XDG_RUNTIME_DIR"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("HOME"), data.path());
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("0"));
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu --no-sandbox"));
+    app.setProcessEnvironment(env);
+    if (root)
+        app.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(125);
+        });
+    app.start(QStringLiteral(QIYU_APP_BINARY), {QStringLiteral("--open"), QStringLiteral("ZorvSZAboutUs"),
+                                                 QStringLiteral("--webEngineArgs"), QStringLiteral("--single-process")});
+    ASSERT_TRUE(app.waitForStarted());
+    const qint64 pid = app.processId();
+    // Its renderer comes once the page is shown: a process of the engine's under a filter.
+    const bool sandboxed = ProcessWatch::waitUntil([&] {
+        for (qint64 p : descendantsOf(pid))
+            if (seccompOf(p) == 2)
+                return true;
+        return app.state() == QProcess::NotRunning;
+    }, ProcessWatch::PatienceMs) && app.state() == QProcess::Running;
+    QStringList seen;
+    for (qint64 p : descendantsOf(pid))
+        seen << QStringLiteral("%1: Seccomp %2").arg(p).arg(seccompOf(p));
+    app.kill();
+    app.waitForFinished();
+    const QString said = QString::fromLocal8Bit(app.readAllStandardError());
+    EXPECT_TRUE(sandboxed) << seen.join(QStringLiteral(", ")).toStdString() << "\n" << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1String("Sandboxing disabled by user"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("left out: QTWEBENGINE_DISABLE_SANDBOX=0, --no-sandbox (QTWEBENGINE_CHROMIUM_FLAGS)")))
+        << said.toStdString();
 }
 
 } // namespace
