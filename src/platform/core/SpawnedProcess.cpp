@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -167,6 +168,29 @@ void reap(qint64 pid)
 {
     if (pid > 0)
         OwnThread::reaper().add([pid] { ::waitpid(pid_t(pid), nullptr, 0); });
+}
+
+// Reads what a program still writes on its error output, and drops it, until nothing can write
+// any more: on a thread of its own, never the window's.
+void dropTheRest(int errors)
+{
+    ::fcntl(errors, F_SETFL, ::fcntl(errors, F_GETFL) & ~O_NONBLOCK);
+    try {
+        std::thread([errors] {
+            sigset_t all;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            char bytes[SpawnedProcess::ErrorReadBytes];
+            for (;;) {
+                const ssize_t n = ::read(errors, bytes, sizeof bytes);
+                if (n == 0 || (n < 0 && errno != EINTR))
+                    break;
+            }
+            ::close(errors);
+        }).detach();
+    } catch (const std::system_error &) {
+        ::close(errors); // the program's writes fail instead
+    }
 }
 
 // The status waitpid would give for what waitid told.
@@ -392,6 +416,20 @@ void SpawnedProcess::readErrors(bool all)
         // Said once, by the first read that drops anything (which may start right at the bound).
         if (kept < n && m_errorBytes - n <= ErrorBytes)
             logError(QByteArrayLiteral("(the rest of its error output is dropped)"));
+    }
+    if (!all && !closed && m_errorBytes > ErrorBytes) {
+        // Past the bound (and said so): the rest is read and dropped by a thread of its own, so
+        // that a program writing without end neither keeps the window busy nor waits on a full
+        // pipe. What is left of a line goes now.
+        if (!m_errorLine.isEmpty() && !m_errorLineCut)
+            logError(m_errorLine);
+        m_errorLine.clear();
+        if (QSocketNotifier *notifier = std::exchange(m_errorNotifier, nullptr)) {
+            notifier->setEnabled(false);
+            notifier->deleteLater(); // it may be what called
+        }
+        dropTheRest(std::exchange(m_errors, -1));
+        return;
     }
     if (all || closed) {
         // The program has ended, or nothing can write any more: what is left of a line goes too.

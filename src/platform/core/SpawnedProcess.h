@@ -13,7 +13,7 @@ class QTimer;
 // for: it says when the program stands and when it has ended, and a kill ends it at once with
 // whatever it started, the object going by itself once the system has ended the program. Its error output is a pipe that
 // the app reads on the main thread as it comes (never waiting) and logs, line by line, a bounded
-// amount.
+// amount; past the bound a thread of its own reads and drops the rest.
 //
 // Started with posix_spawn, whose child runs no code of ours between fork and exec (so it is
 // sound under the sanitizers too). The system holds the thread that spawns until the new program

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -226,6 +227,34 @@ TEST(SpawnedProcess, ItsErrorOutputIsLoggedBounded)
         EXPECT_EQ(lines.count(QStringLiteral("(the rest of its error output is dropped)")), c.missing.contains(QStringLiteral("last")) ? 1 : 0);
         delete process;
     }
+}
+
+// Past the bound, what a program writes on its error output is dropped without the window: a
+// program that goes on writing neither keeps the main thread busy nor waits for it. Here the main
+// thread does nothing more once the bound is said to be passed, and the program still writes
+// 16 MB more and ends.
+TEST(SpawnedProcess, PastTheBoundItsErrorOutputNeedsNothingOfTheWindow)
+{
+    WarningsCaught caught;
+    SpawnedProcess *process = SpawnedProcess::start(QStringLiteral("/bin/sh"),
+                                                    {QStringLiteral("-c"), QStringLiteral("head -c 17000000 /dev/zero >&2")}, {});
+    ASSERT_TRUE(process);
+    const QString dropped = QStringLiteral("sh[%1]: (the rest of its error output is dropped)");
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return process->pid() && caught.warnings().contains(dropped.arg(process->pid())); }));
+    const qint64 pid = process->pid();
+    // No event of the window's is handled from here on.
+    QElapsedTimer waited;
+    waited.start();
+    while (!ProcessWatch::ended(pid) && waited.elapsed() < ProcessWatch::PatienceMs)
+        ::poll(nullptr, 0, 10);
+    EXPECT_TRUE(ProcessWatch::ended(pid)) << "the program waits for the window to read what it writes";
+    bool ended = false;
+    QObject::connect(process, &SpawnedProcess::ended, [&](int status) {
+        ended = true;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ended; }));
+    delete process;
 }
 
 }
