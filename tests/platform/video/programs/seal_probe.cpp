@@ -768,8 +768,12 @@ int main(int argc, char **argv)
             return 0;
         }
         if (o.mode == "--overflow") {
-            auto *bytes = static_cast<char *volatile>(std::malloc(8));
+            char *bytes = static_cast<char *>(std::malloc(8));
+            // Its size hidden from the compiler, so that the overflow is AddressSanitizer's to
+            // find (the undefined-behaviour checks, which end the process first, would know it).
+            asm volatile("" : "+r"(bytes));
             bytes[8] = 1;
+            asm volatile("" : : "r"(bytes) : "memory"); // and the write kept
             std::free(bytes);
             say("survived");
             return 0;
