@@ -1,5 +1,7 @@
 #include "platform/core/SpawnedProcess.h"
 
+#include "platform/core/ThreadBound.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +103,8 @@ struct Spawning
     QList<QByteArray> entries; // its environment
     QList<int> copies;         // copies of the descriptors it is handed, in their order
     int errors = -1;           // the write end of its error output
+    int threadsAt = -1;        // where its end of the threads' socket goes, and that end's copy
+    int threadsCopy = -1;
 
     // Starts it (the calling thread held until it runs); its pid, or 0 when it could not start.
     pid_t spawn()
@@ -111,7 +116,9 @@ struct Spawning
         posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
         for (int i = 0; i < copies.size(); ++i)
             posix_spawn_file_actions_adddup2(&actions, copies[i], 3 + i);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3 + int(copies.size()));
+        if (threadsCopy >= 0)
+            posix_spawn_file_actions_adddup2(&actions, threadsCopy, threadsAt);
+        posix_spawn_file_actions_addclosefrom_np(&actions, std::max(3 + int(copies.size()), threadsAt + 1));
         // Nothing of the app's place: not its working folder.
         posix_spawn_file_actions_addchdir_np(&actions, "/");
         posix_spawnattr_t attributes;
@@ -143,6 +150,8 @@ struct Spawning
         posix_spawn_file_actions_destroy(&actions);
         for (int c : std::exchange(copies, {}))
             ::close(c);
+        if (threadsCopy >= 0)
+            ::close(std::exchange(threadsCopy, -1));
         ::close(std::exchange(errors, -1));
         return failed ? 0 : pid;
     }
@@ -211,25 +220,41 @@ int waitStatus(const siginfo_t &info)
 }
 
 SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList &arguments, const QList<int> &descriptors,
-                                      const QStringList &environment)
+                                      const QStringList &environment, Threads threads)
 {
     // Each given descriptor goes to its place through a copy above every place, so that no
     // place is taken by another's source; the copies close at exec, as does every other
     // descriptor of the app.
     auto spawning = std::make_shared<Spawning>();
-    const auto giveUp = [&spawning](int errors) {
+    int threadsSocket = -1; // the app's end
+    const auto giveUp = [&spawning, &threadsSocket](int errors) {
         for (int c : spawning->copies)
             ::close(c);
-        for (int fd : {errors, spawning->errors})
+        for (int fd : {errors, spawning->errors, spawning->threadsCopy, threadsSocket})
             if (fd >= 0)
                 ::close(fd);
         return nullptr;
     };
+    const bool bounded = threads.most > 0;
+    if (bounded && threads.at < 3 + int(descriptors.size()))
+        return nullptr;
+    const int above = bounded ? threads.at + 1 : 3 + int(descriptors.size());
     for (int fd : descriptors) {
-        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3 + int(descriptors.size()));
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, above);
         if (copy < 0)
             return giveUp(-1);
         spawning->copies << copy;
+    }
+    if (bounded) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+            return giveUp(-1);
+        threadsSocket = pair[0];
+        spawning->threadsCopy = ::fcntl(pair[1], F_DUPFD_CLOEXEC, above);
+        ::close(pair[1]);
+        if (spawning->threadsCopy < 0)
+            return giveUp(-1);
+        spawning->threadsAt = threads.at;
     }
     // Its error output: the app reads it as it comes and never waits on it.
     int pipe[2];
@@ -250,11 +275,16 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
 
     auto *process = new SpawnedProcess(program, pipe[0]);
     const QPointer<SpawnedProcess> self(process);
-    OwnThread::starter().add([spawning, self] {
+    OwnThread::starter().add([spawning, self, threadsSocket, most = threads.most] {
         const pid_t pid = spawning->spawn();
         int pidfd = pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
         if (pidfd >= 0)
             ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+        // Kept from before the app hears of it: the program cannot have been reaped yet.
+        if (threadsSocket >= 0 && pid > 0)
+            ThreadBound::keep(pid, pidfd >= 0 ? ::fcntl(pidfd, F_DUPFD_CLOEXEC, 3) : -1, threadsSocket, most);
+        else if (threadsSocket >= 0)
+            ::close(threadsSocket);
         QCoreApplication *app = QCoreApplication::instance();
         if (!app) {
             end(pid, pidfd);

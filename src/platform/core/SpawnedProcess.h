@@ -22,6 +22,13 @@ class QTimer;
 // to die with its parent dies with the app, not earlier). Watched through a process descriptor
 // (pidfd), or by a look every 100 ms where the system has none, and reaped by another thread of
 // its own (the system may take long over an ended program's last leave). Main thread only.
+// How many threads a started program may have at once, and the socket that bound is kept on.
+struct SpawnedThreads
+{
+    int at = -1;
+    int most = 0;
+};
+
 class SpawnedProcess : public QObject
 {
     Q_OBJECT
@@ -32,8 +39,13 @@ public:
     // `environment` ("NAME=value" entries) and nothing of the app's. It leads a process group of
     // its own, which ends with it. Returns at once, the program still starting; `started` or
     // `couldNotStart` follows. Nothing when its descriptors could not be handed on.
+    //
+    // A program that seals its threads (the video process) is given `threads`: a socket at
+    // descriptor `at` (above those handed), on which it hands the app the listener of its
+    // threads' starts, and the app lets it have at most `most` threads at once (ThreadBound).
+    using Threads = SpawnedThreads;
     static SpawnedProcess *start(const QString &program, const QStringList &arguments, const QList<int> &descriptors,
-                                 const QStringList &environment = {});
+                                 const QStringList &environment = {}, Threads threads = {});
     ~SpawnedProcess() override;
 
     // 0 until it has started.

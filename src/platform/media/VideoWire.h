@@ -22,6 +22,8 @@ constexpr int VideoFd = 4;    // the video's private copy, read-only
 constexpr int SharedFd = 5;   // the shared memory of the picture and sound slots
 // Sanitizer builds only: where the process's sanitizer writes what it finds.
 constexpr int ReportFd = 6;
+// The socket the process hands the app the listener of its threads' starts on (ThreadBound).
+constexpr int ThreadsFd = 7;
 
 // The sound every file is turned into: 16-bit stereo at 48 kHz, played by the app.
 namespace SoundFormat {

@@ -223,12 +223,13 @@ void MoviePlayer::play(int video, QSize box)
     if (!programSet().isEmpty())
         arguments << programArgumentsSet();
     // The socket, the copy read-only and the shared memory (and, in a sanitizer build, where its
-    // reports go), and nothing else of the app's.
+    // reports go), and nothing else of the app's; and the socket its threads are bounded on.
     QList<int> descriptors{pair[1], video, memory};
     report = openReportFile();
     if (report >= 0)
         descriptors << report;
-    m_process = SpawnedProcess::start(path, arguments, descriptors, processEnvironment());
+    m_process = SpawnedProcess::start(path, arguments, descriptors, processEnvironment(),
+                                      {VideoWire::ThreadsFd, VideoWire::MostThreads});
     for (int fd : {pair[1], video, memory, report})
         if (fd >= 0)
             ::close(fd);

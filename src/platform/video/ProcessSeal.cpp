@@ -1,5 +1,7 @@
 #include "platform/video/ProcessSeal.h"
 
+#include "platform/core/ThreadBound.h"
+
 #include <seccomp.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -65,27 +68,33 @@ struct RulesetAttributes
 // The seal's filter is a list of what the process may do; every other call ends it (SIGSYS, with
 // a line naming the call on its error output, which the app logs). The list holds what decoding
 // and playing need, as measured on every path the program takes (tests/platform/video), each
-// call with its reason and, where a call can do more than that, its arguments checked. A call
-// that a later change needs is one line here.
+// call with its reason and, where a call can do more than that, its arguments checked as the
+// kernel reads them (an int argument by its low 32 bits). A call that a later change needs is
+// one line here.
 enum class Limit {
     None,
     NoAddress,     // to the socket it holds, never to an address
     Thread,        // clone: a thread of this process, with exactly the C library's flags (no pidfd,
-                   // no new parent, no vfork, no namespace)
-    Private,       // mmap: private memory (no MAP_SHARED of any kind), never executable, never
-                   // growing down (a mapping that grows past the data limit)
+                   // no new parent, no vfork, no namespace), each start let through by the app
+    Private,       // mmap: private memory of its own (anonymous: no file, not even a private
+                   // copy of the slots' memory file; no MAP_SHARED of any kind), never
+                   // executable, never growing down (a mapping that grows past the data limit)
     NotExecutable, // never made executable
-    ToItself,      // this process only
+    ToItself,      // tgkill: this process, and only the signals abort() and the seal's handler
+                   // send (not a queue of realtime signals, which would take the user's quota)
     TerminalQuery, // ioctl: only asks whether a descriptor is a terminal (TCGETS)
     NameOnly,      // prctl: only names the calling thread (PR_SET_NAME)
-    LockOps,       // futex: waits and wakes (and their bitset forms), as locks, condition variables
-                   // and joins use them; no priority inheritance, no requeue (which write a thread's
-                   // number into the word)
-    InPlace,       // mremap: an existing mapping moved or resized (never one of size 0, which would
-                   // make a second mapping of shared memory)
+    LockOps,       // futex: private waits and wakes (and their bitset forms), as locks and
+                   // condition variables use them; shared, only the wait of a join (on a thread's
+                   // number, which the kernel clears and wakes as shared) and the plain wait and
+                   // wake of the C++ runtime's guard of a static's first use, and never on the
+                   // memory shared with the app; no priority inheritance, no requeue (which
+                   // write a thread's number into the word)
     OwnClocks,     // clock_gettime: the system's clocks and its own time, never another process's
-    NotSigsys,     // rt_sigaction: any signal but SIGSYS, whose handler is the seal's
-    FilterOnly,    // seccomp: a further filter on every thread, which can only refuse more
+    NotSigsys,     // rt_sigaction: any signal but SIGSYS, whose handler is the seal's (the first
+                   // filter ends a call on SIGSYS)
+    GiveBack,      // madvise: only memory given back (MADV_DONTNEED); no holes punched in shared
+                   // memory, no pages merged with other programs', paged out or kept over a fork
 };
 
 struct Allowed
@@ -99,26 +108,24 @@ constexpr Allowed kAllowed[] = {
     // Its work with the app.
     {"poll", Limit::None, "the player's one wait: the app's socket, the decoder's word, the next picture's time"},
     {"recvfrom", Limit::None, "the app's messages, on the socket it was handed"},
-    {"sendto", Limit::NoAddress, "its messages to the app, on that socket"},
+    {"sendto", Limit::NoAddress, "its messages to the app, on that socket; that its threads stand, on the threads' socket"},
     {"pread64", Limit::None, "the video's copy; its memory figures, from a file opened before the seal"},
     {"read", Limit::None, "the decoder's word that something is ready (an eventfd made before the seal)"},
     {"write", Limit::None, "the decoder's word; the seal's own last line on the error output (the handed memory "
                            "cannot grow by it: the app sealed it)"},
-    // Its threads.
+    // Its threads, as many as the app lets start.
     {"clone", Limit::Thread, "the decoder's threads, FFmpeg's and its own"},
-    {"futex", Limit::LockOps, "locks, condition variables and joins between its threads"},
-    {"seccomp", Limit::FilterOnly, "once the decoder's threads stand, a second filter that refuses any more (closeThreads)"},
     {"set_robust_list", Limit::None, "a new thread tells the kernel where its locks are (the C library)"},
+    {"futex", Limit::LockOps, "locks, condition variables and joins between its threads; one thread waiting while "
+                              "another makes a C++ static (the C++ runtime's guard)"},
     {"rseq", Limit::None, "a new thread registers its restartable sequences (the C library)"},
     {"exit", Limit::None, "a thread ends"},
     {"exit_group", Limit::None, "the process ends: the video's end, a failure, the app gone"},
-    {"prctl", Limit::NameOnly, "a decoder names its threads (dav1d's AV1 threads; FFmpeg 7's decoding threads)"},
     // Its memory: its own, never shared after the seal nor executable.
     {"mmap", Limit::Private, "memory for frames and pictures, thread stacks"},
     {"munmap", Limit::None, "memory given back"},
-    {"mremap", Limit::InPlace, "a large block grown or shrunk (realloc)"},
     {"mprotect", Limit::NotExecutable, "a thread's stack and the allocator's heaps made usable"},
-    {"madvise", Limit::None, "freed memory given back to the system (the allocator, an ended thread's stack)"},
+    {"madvise", Limit::GiveBack, "freed memory given back to the system (the allocator, an ended thread's stack)"},
     {"brk", Limit::None, "the allocator's main heap"},
     // Its signals: to itself alone.
     {"rt_sigprocmask", Limit::None, "a new thread starts with signals blocked (the C library); abort() unblocks SIGABRT"},
@@ -145,25 +152,39 @@ constexpr Allowed kAllowed[] = {
 struct Answered
 {
     const char *name;
-    int error;
+    int error; // 0: success, the call not made
+    Limit limit;
     const char *why;
 };
 
 constexpr Answered kAnswered[] = {
-    {"openat", EACCES, "the C library's allocator reads a kernel setting (overcommit) when it gives memory back, "
-                       "and does without it; nothing opens"},
-    {"clone3", ENOSYS, "the C library starts threads with clone3 first and, told it does not exist, with clone, "
-                       "whose flags the filter can read (clone3's lie in memory)"},
+    {"openat", EACCES, Limit::None, "the C library's allocator reads a kernel setting (overcommit) when it gives "
+                                    "memory back, and does without it; nothing opens"},
+    {"clone3", ENOSYS, Limit::None, "the C library starts threads with clone3 first and, told it does not exist, "
+                                    "with clone, whose flags the filter can read (clone3's lie in memory)"},
+    {"mremap", ENOMEM, Limit::None, "the C library's realloc of a large block, which then copies it into a new one: "
+                                    "no mapping grows or moves, the slots' least of all"},
+    {"prctl", 0, Limit::NameOnly, "a decoder names its threads (dav1d's AV1 threads; FFmpeg's decoding threads) and "
+                                  "goes on whatever comes of it: each keeps the name it has, so none takes the app's"},
 #ifdef QIYU_SANITIZED
-    {"open", EACCES, "the sanitizer opens its modules' files to name the functions in a report, and does without "
-                     "(modules and offsets instead)"},
-    {"stat", EACCES, "the sanitizer looks for its symbolizer program, which it could not start, and does without"},
+    {"open", EACCES, Limit::None, "the sanitizer opens its modules' files to name the functions in a report, and "
+                                  "does without (modules and offsets instead)"},
+    {"stat", EACCES, Limit::None, "the sanitizer looks for its symbolizer program, which it could not start, and "
+                                  "does without"},
 #endif
 };
 
 // The process's own number, and the names of the system calls by their number, taken before the
 // seal: the handler below may not allocate, and libseccomp's lookup does.
 pid_t g_pid = 0;
+// The socket the app keeps the threads' bound on, once the listener is handed over.
+int g_threads = -1;
+// The memory it shares with the app.
+struct
+{
+    uint64_t start = 0;
+    uint64_t bytes = 0;
+} g_shared;
 constexpr int kNamedCalls = 512;
 char g_callNames[kNamedCalls][32];
 
@@ -211,51 +232,69 @@ void endedBySeal(int, siginfo_t *info, void *)
 // The system call's number here; negative when this architecture has no such call.
 int number(const char *name) { return seccomp_syscall_resolve_name(name); }
 
+// An int argument as the kernel reads it: its low 32 bits, whatever the register's upper half holds.
+scmp_arg_cmp low32(unsigned arg, uint32_t value) { return scmp_arg_cmp{arg, SCMP_CMP_MASKED_EQ, 0xffffffffULL, value}; }
+
+// What the C library's pthread_create gives clone.
+constexpr uint32_t kThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SYSVSEM | CLONE_SIGHAND | CLONE_THREAD
+                                  | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
+
 // The argument checks of a limit: each rule a list of comparisons, all of which must hold; the
 // call is allowed where any rule holds (none: always).
 using Rule = std::vector<scmp_arg_cmp>;
 std::vector<Rule> rules(Limit limit)
 {
-    // What the C library's pthread_create gives clone.
-    constexpr uint64_t threadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SYSVSEM | CLONE_SIGHAND | CLONE_THREAD
-                                     | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
     constexpr uint64_t mapType = 0x0f; // MAP_SHARED, MAP_PRIVATE, MAP_SHARED_VALIDATE
     switch (limit) {
     case Limit::None:
+    case Limit::NotSigsys:
         return {};
     case Limit::NoAddress:
         return {{SCMP_A4(SCMP_CMP_EQ, 0)}};
     case Limit::Thread:
-        return {{SCMP_A0(SCMP_CMP_EQ, threadFlags)}};
+        // The kernel reads clone's flags by their low 32 bits.
+        return {{low32(0, kThreadFlags)}};
     case Limit::Private:
-        return {{SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0), SCMP_A3(SCMP_CMP_MASKED_EQ, mapType | MAP_GROWSDOWN, MAP_PRIVATE)}};
+        // mmap's protection and flags are read whole.
+        return {{SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
+                 SCMP_A3(SCMP_CMP_MASKED_EQ, mapType | MAP_GROWSDOWN | MAP_ANONYMOUS, MAP_PRIVATE | MAP_ANONYMOUS)}};
     case Limit::NotExecutable:
         return {{SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)}};
     case Limit::ToItself:
-        return {{SCMP_A0(SCMP_CMP_EQ, uint64_t(g_pid))}};
+        return {{low32(0, uint32_t(g_pid)), low32(2, SIGABRT)}, {low32(0, uint32_t(g_pid)), low32(2, SIGSYS)}};
     case Limit::TerminalQuery:
-        return {{SCMP_A1(SCMP_CMP_EQ, TCGETS)}};
+        return {{low32(1, TCGETS)}};
     case Limit::NameOnly:
-        return {{SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)}};
+        return {{low32(0, PR_SET_NAME)}};
     case Limit::LockOps: {
         std::vector<Rule> ops;
-        for (const uint64_t op : {FUTEX_WAIT, FUTEX_WAKE, FUTEX_WAIT_BITSET, FUTEX_WAKE_BITSET})
-            for (const uint64_t flags : {0, FUTEX_PRIVATE_FLAG, FUTEX_CLOCK_REALTIME, FUTEX_PRIVATE_FLAG | FUTEX_CLOCK_REALTIME})
-                ops.push_back({SCMP_A1(SCMP_CMP_EQ, op | flags)});
+        for (const uint32_t op : {FUTEX_WAIT, FUTEX_WAKE, FUTEX_WAIT_BITSET, FUTEX_WAKE_BITSET})
+            for (const uint32_t clock : {0, FUTEX_CLOCK_REALTIME})
+                ops.push_back({low32(1, op | FUTEX_PRIVATE_FLAG | clock)});
+        // Shared, anywhere but the memory it shares with the app (a futex word's address is read
+        // whole).
+        for (const uint32_t op : {FUTEX_WAIT_BITSET | FUTEX_CLOCK_REALTIME, FUTEX_WAIT, FUTEX_WAKE}) {
+            if (!g_shared.bytes) {
+                ops.push_back({low32(1, op)});
+                continue;
+            }
+            ops.push_back({low32(1, op), SCMP_A0(SCMP_CMP_LT, g_shared.start)});
+            ops.push_back({low32(1, op), SCMP_A0(SCMP_CMP_GE, g_shared.start + g_shared.bytes)});
+        }
         return ops;
     }
-    case Limit::InPlace:
-        return {{SCMP_A1(SCMP_CMP_NE, 0), SCMP_A3(SCMP_CMP_MASKED_EQ, ~uint64_t(MREMAP_MAYMOVE), 0)}};
     case Limit::OwnClocks:
-        // Another process's or thread's processor clock has a negative number.
-        return {{SCMP_A0(SCMP_CMP_LE, CLOCK_BOOTTIME)}};
-    case Limit::NotSigsys:
-        return {{SCMP_A0(SCMP_CMP_NE, SIGSYS)}};
-    case Limit::FilterOnly:
-        // On every thread (its errors said by the thread's number, or not), logged or not; no
-        // listener, no speculation allowed.
-        return {{SCMP_A0(SCMP_CMP_EQ, SECCOMP_SET_MODE_FILTER),
-                 SCMP_A1(SCMP_CMP_MASKED_EQ, ~uint64_t(SECCOMP_FILTER_FLAG_TSYNC | SECCOMP_FILTER_FLAG_LOG | SECCOMP_FILTER_FLAG_TSYNC_ESRCH), 0)}};
+        // The clocks 0 to 7 (CLOCK_BOOTTIME); another process's or thread's processor clock has
+        // a negative number.
+        return {{SCMP_A0(SCMP_CMP_MASKED_EQ, 0xffffffffULL & ~uint64_t(CLOCK_BOOTTIME), 0)}};
+    case Limit::GiveBack:
+#ifdef QIYU_SANITIZED
+        // The sanitizers' runtime also sets huge pages for the shadow of memory it maps, and leaves
+        // that shadow out of core files.
+        return {{low32(2, MADV_DONTNEED)}, {low32(2, MADV_HUGEPAGE)}, {low32(2, MADV_NOHUGEPAGE)}, {low32(2, MADV_DONTDUMP)}};
+#else
+        return {{low32(2, MADV_DONTNEED)}};
+#endif
     }
     return {};
 }
@@ -272,34 +311,93 @@ std::string add(scmp_filter_ctx filter, const char *name, uint32_t action, unsig
     return std::string("the filter cannot take ") + name + ": " + std::strerror(-failed);
 }
 
-// The seal's list into `filter` (whose default ends the process), loaded on every thread. Without
-// `threads`, the list leaves out starting threads and filters: clone is answered EAGAIN.
-std::string buildAndLoad(scmp_filter_ctx filter, bool threads = true)
+// Adds a call's rules (none: the call whatever its arguments) with `action`.
+std::string addAll(scmp_filter_ctx filter, const char *name, uint32_t action, Limit limit)
+{
+    std::vector<Rule> each = rules(limit);
+    if (each.empty())
+        each.emplace_back();
+    for (const Rule &rule : each)
+        if (std::string failed = add(filter, name, action, unsigned(rule.size()), rule.data()); !failed.empty())
+            return failed;
+    return {};
+}
+
+// Every thread, and another architecture's system calls (32-bit calls from a 64-bit process,
+// x32) end the process at once.
+std::string everyThread(scmp_filter_ctx filter)
 {
     if (seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) != 0)
         return "the filter cannot apply to every thread";
-    // Another architecture's system calls (32-bit calls from a 64-bit process, x32) end the
-    // process at once.
     seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
-    if (!threads)
-        if (std::string failed = add(filter, "clone", SCMP_ACT_ERRNO(EAGAIN)); !failed.empty())
-            return failed;
-    for (const Allowed &a : kAllowed) {
-        if (!threads && (a.limit == Limit::Thread || a.limit == Limit::FilterOnly))
-            continue;
-        std::vector<Rule> each = rules(a.limit);
-        if (each.empty())
-            each.emplace_back();
-        for (const Rule &rule : each)
-            if (std::string failed = add(filter, a.name, SCMP_ACT_ALLOW, unsigned(rule.size()), rule.data()); !failed.empty())
-                return failed;
-    }
-    for (const Answered &a : kAnswered)
-        if (std::string failed = add(filter, a.name, SCMP_ACT_ERRNO(uint32_t(a.error))); !failed.empty())
-            return failed;
-    if (const int failed = seccomp_load(filter); failed != 0)
-        return std::string("the filter does not load: ") + std::strerror(-failed);
     return {};
+}
+
+// The first filter, the app's part: every start of a thread goes to the app, whose listener is
+// handed over on `threads` and closed here; SIGSYS's handler stays the seal's. Everything else it
+// lets the second filter judge.
+std::string loadThreadsFilter(int threads)
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter)
+        return "no seccomp filter can be made";
+    std::string failed = everyThread(filter);
+    const scmp_arg_cmp sigsys = low32(0, SIGSYS);
+    if (failed.empty())
+        failed = addAll(filter, "clone", SCMP_ACT_NOTIFY, Limit::Thread);
+    if (failed.empty())
+        failed = add(filter, "rt_sigaction", SCMP_ACT_TRAP, 1, &sigsys);
+    if (failed.empty())
+        if (const int load = seccomp_load(filter); load != 0)
+            failed = std::string("the threads' filter does not load: ") + std::strerror(-load);
+    const int listener = failed.empty() ? seccomp_notify_fd(filter) : -1;
+    seccomp_release(filter);
+    if (!failed.empty())
+        return failed;
+    if (listener < 0)
+        return "the threads' filter has no listener";
+    // Handed over, and gone from here, before a byte of the video is read.
+    char word[sizeof ThreadBound::ListenerWord - 1];
+    std::memcpy(word, ThreadBound::ListenerWord, sizeof word);
+    iovec part{word, sizeof word};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *handed = CMSG_FIRSTHDR(&message);
+    handed->cmsg_level = SOL_SOCKET;
+    handed->cmsg_type = SCM_RIGHTS;
+    handed->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(handed), &listener, sizeof listener);
+    const bool sent = ::sendmsg(threads, &message, MSG_NOSIGNAL) == ssize_t(sizeof word);
+    const int saved = errno;
+    ::close(listener);
+    if (!sent)
+        return std::string("the threads' listener cannot be handed to the app: ") + std::strerror(saved);
+    g_threads = threads;
+    return {};
+}
+
+// The seal's list into a filter whose default ends the process, loaded on every thread.
+std::string loadList()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_TRAP);
+    if (!filter)
+        return "no seccomp filter can be made";
+    std::string failed = everyThread(filter);
+    for (const Allowed &a : kAllowed)
+        if (failed.empty())
+            failed = addAll(filter, a.name, SCMP_ACT_ALLOW, a.limit);
+    for (const Answered &a : kAnswered)
+        if (failed.empty())
+            failed = addAll(filter, a.name, SCMP_ACT_ERRNO(uint32_t(a.error)), a.limit);
+    if (failed.empty())
+        if (const int load = seccomp_load(filter); load != 0)
+            failed = std::string("the filter does not load: ") + std::strerror(-load);
+    seccomp_release(filter);
+    return failed;
 }
 
 }
@@ -383,9 +481,11 @@ int closeFileSystem()
     return used;
 }
 
-std::string loadFilter(TrapHandler handler)
+std::string loadFilter(const Handed &handed, TrapHandler handler)
 {
     g_pid = ::getpid();
+    g_shared.start = uint64_t(reinterpret_cast<uintptr_t>(handed.shared));
+    g_shared.bytes = handed.shared ? uint64_t(handed.sharedBytes) : 0;
     nameCalls();
     struct sigaction ended{};
     ended.sa_sigaction = handler ? handler : endedBySeal;
@@ -393,13 +493,9 @@ std::string loadFilter(TrapHandler handler)
     sigemptyset(&ended.sa_mask);
     if (::sigaction(SIGSYS, &ended, nullptr) != 0)
         return "the seal's handler cannot be installed";
-    // Whatever is not allowed ends the process.
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_TRAP);
-    if (!filter)
-        return "no seccomp filter can be made";
-    std::string failed = buildAndLoad(filter);
-    seccomp_release(filter);
-    return failed;
+    if (std::string failed = loadThreadsFilter(handed.threads); !failed.empty())
+        return failed;
+    return loadList();
 }
 
 // The process runs in the app's session: the terminal that started the app, where there was one,
@@ -417,20 +513,30 @@ static void letGoOfTheTerminal()
 
 std::string closeThreads()
 {
-    // On top of the seal's own filter (which lets it load one that refuses more, and no other):
-    // the same list without threads, so that no more come, whatever the decoder's code does from
-    // now on. What both filters allow goes through; anything else ends the process as before.
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_TRAP);
-    if (!filter)
-        return "no seccomp filter can be made";
-    // Set already, and the call that sets it is not on the seal's list.
-    seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 0);
-    std::string failed = buildAndLoad(filter, false);
-    seccomp_release(filter);
-    return failed;
+    if (g_threads < 0)
+        return "not sealed";
+    if (::sendto(g_threads, ThreadBound::StandWord, sizeof ThreadBound::StandWord - 1, MSG_NOSIGNAL, nullptr, 0) < 0)
+        return std::string("the app cannot be told: ") + std::strerror(errno);
+    return {};
 }
 
-Result apply(TrapHandler handler)
+bool limitMemory(uint64_t dataBytes, uint64_t handedBytes)
+{
+    const rlimit data{rlim_t(dataBytes), rlim_t(dataBytes)};
+    if (::setrlimit(RLIMIT_DATA, &data) != 0)
+        return false;
+#ifndef QIYU_SANITIZED
+    const rlim_t most = rlim_t(dataBytes + handedBytes + AddressRoomBytes);
+    const rlimit address{most, most};
+    if (::setrlimit(RLIMIT_AS, &address) != 0)
+        return false;
+#else
+    (void)handedBytes;
+#endif
+    return true;
+}
+
+Result apply(const Handed &handed, TrapHandler handler)
 {
     Result result;
 #ifdef QIYU_SANITIZED
@@ -451,7 +557,7 @@ Result apply(TrapHandler handler)
     result.landlockAbi = closeFileSystem();
     if (result.landlockAbi == 0)
         result.note += std::string("the file system is closed by the filter alone (Landlock: ") + std::strerror(errno) + "); ";
-    result.failure = loadFilter(handler);
+    result.failure = loadFilter(handed, handler);
     result.filter = result.failure.empty();
     result.sealed = result.noNewPrivs && result.filter;
     g_confined = g_confined || result.filter;

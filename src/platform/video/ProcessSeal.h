@@ -1,6 +1,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The video process's seal: what a decoder that a hostile file has taken over could still reach
@@ -10,7 +12,7 @@
 // `apply()` is called once, on the main thread, after the process has set itself up (descriptors
 // checked, shared memory mapped, anything it opens by name opened, libraries and plugins loaded)
 // and before any thread is started: threads started later inherit all of it, whereas Landlock
-// reaches only the calling thread of those already there (the filter, no_new_privs and the
+// reaches only the calling thread of those already there (the filters, no_new_privs and the
 // priority reach every thread). Afterwards the process keeps what it holds open (its socket, the
 // video's copy, the pictures' memory, a /proc file opened before) and can make nothing new:
 //   - no controlling terminal: the process runs in the app's session, and lets go of the
@@ -21,17 +23,25 @@
 //   - Landlock, where the kernel has it: every file-system right the kernel knows is handled
 //     and none granted, so no file or folder opens, is made or removed (and, where the kernel
 //     knows them, no TCP connection, abstract socket or signal leaves the process);
-//   - a seccomp filter (libseccomp, every thread) that is a list of the system calls decoding and
-//     playing need, each with its reason, arguments checked where a call could do more (threads
-//     only, memory private and never executable, signals to itself, messages only on its
-//     socket). A few calls a library makes on a normal path and copes without are answered with
-//     an error (an open: EACCES; clone3: ENOSYS, so the C library starts threads with clone).
-//     Any other call ends the process by SIGSYS: the seal's handler first writes "system call N
-//     (name) is off its list: the seal ends the process" on the error output, which the app
-//     logs. (A thread that has every signal blocked, as the C library's posix_spawn does, is
-//     ended at once, the call untold.) So no new process or program, no other process, no
-//     socket, no path looked up, no terminal, no shared memory made or mapped after the seal, no
-//     change to its group, session, death signal, limits or priority.
+//   - its threads bounded by the app (ThreadBound): a first filter sends every start of a
+//     thread to the app, whose listener the seal hands over on the given socket and closes; the
+//     same filter ends a call that would set SIGSYS's handler (its signal read as the kernel
+//     reads it, 32 bits);
+//   - a second seccomp filter (libseccomp, every thread) that is a list of the system calls
+//     decoding and playing need, each with its reason, arguments checked as the kernel reads
+//     them where a call could do more (threads only, memory private and never executable,
+//     signals to itself, messages only on its socket, only the futex operations locks, joins
+//     and the C++ runtime's guards use and none on the memory it shares with the app, memory
+//     only given back). It has no seccomp call: nothing loads a filter after it. A few
+//     calls a library makes on a normal path and copes without are answered instead (an open:
+//     EACCES; clone3: ENOSYS, so the C library starts threads with clone; mremap: ENOMEM, so a
+//     large block is copied; a thread's name: success, and it keeps the one it has). Any other
+//     call ends the process by SIGSYS: the seal's handler first writes "system call N (name)
+//     is off its list: the seal ends the process" on the error output, which the app logs.
+//     (A thread that has every signal blocked, as the C library's posix_spawn does, is ended
+//     at once, the call untold.) So no new process or program, no other process, no socket, no
+//     path looked up, no terminal, no shared memory made or mapped after the seal, no change to
+//     its group, session, death signal, limits or priority.
 // A sanitizer build is sealed the same, with the few calls its runtime makes listed apart: its
 // reports still go where the app said, with modules and offsets instead of names (the symbolizer
 // is a program it cannot start), and the leak check at exit, which would need to trace the
@@ -65,15 +75,37 @@ struct Result
 // its own. Once sealed, SIGSYS's handler is the seal's to set: no code of the process can replace it.
 using TrapHandler = void (*)(int, siginfo_t *, void *);
 
-// Seals the calling process. A result that is not `sealed` is to end the process: the caller
-// says `failure` and exits.
-Result apply(TrapHandler handler = nullptr);
+// What the process was handed that the seal keeps apart: the socket the app keeps its threads'
+// bound on (ThreadBound), and the memory it shares with the app (mapped before the seal), where no
+// futex of its own may wait or wake.
+struct Handed
+{
+    int threads = -1;
+    const void *shared = nullptr;
+    std::size_t sharedBytes = 0;
+};
 
-// Once the decoder's threads stand (its decoders opened, its own threads started): no thread
-// more, whatever its code does from then on. A second filter on every thread, the kernel's bound
-// on the process's threads (a limit on a user's processes would not hold for root). An empty
+// Seals the calling process. A result that is not `sealed` is to end the process: the caller says
+// `failure` and exits.
+Result apply(const Handed &handed, TrapHandler handler = nullptr);
+
+// Once the decoder's threads stand (its decoders opened, its own threads started): the app is
+// told, and lets no thread more start, whatever the decoder's code does from then on. An empty
 // string, or what failed.
 std::string closeThreads();
+
+// Limits the memory the process can take before it reads a byte, every kind of mapping: its data
+// (private memory that can be written) to `dataBytes`, and its address space to that, the
+// `handedBytes` it maps of what it was handed, and AddressRoomBytes for its program, libraries,
+// thread stacks and the allocator's reserves, so that no mapping the data limit does not count
+// (memory that can only be read, whose page tables the kernel still makes) grows without end.
+// Sanitizer builds, whose runtime reserves terabytes of address space, limit the data only.
+// False (errno set) when a limit cannot be set.
+bool limitMemory(uint64_t dataBytes, uint64_t handedBytes);
+// What the address space has beyond the data and the handed memory: the program and its
+// libraries, and each of its most threads' stack and allocator arena (reserved whole, used as
+// data).
+constexpr uint64_t AddressRoomBytes = uint64_t(1) << 30;
 
 
 // The parts, each on its own (apply() uses them in this order), for tests that need to tell
@@ -87,8 +119,9 @@ int lowerPriority();
 // Closes the file system with Landlock; the ABI used, or 0 (errno says why: ENOSYS or
 // EOPNOTSUPP where the kernel has no Landlock). Needs no_new_privs (or CAP_SYS_ADMIN).
 int closeFileSystem();
-// Installs the seal's SIGSYS handler (or `handler`) and loads the seccomp filter on every thread;
-// an empty string, or what failed.
-std::string loadFilter(TrapHandler handler = nullptr);
+// Installs the seal's SIGSYS handler (or `handler`) and loads both seccomp filters on every
+// thread, handing the first one's listener over on `handed.threads`; an empty string, or what
+// failed.
+std::string loadFilter(const Handed &handed, TrapHandler handler = nullptr);
 
 }

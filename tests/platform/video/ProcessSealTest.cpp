@@ -6,6 +6,7 @@
 // seal's filter is a list of what the process may do: a call off it ends the process, and the
 // app's log names the call.
 #include "platform/core/SpawnedProcess.h"
+#include "platform/core/ThreadBound.h"
 #include "platform/media/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
 #include "support/ProcessWatch.h"
@@ -49,6 +50,8 @@ const QString kProbe = QStringLiteral(QIYU_SEAL_PROBE);
 // A text in this test's memory (and in its System V memory) that the probe tries to read.
 const char kMarker[] = "qiyu-seal-marker";
 const QByteArray kPictures = QByteArrayLiteral("the pictures");
+// The probe is bounded as the video process is: at most its threads, on a socket at 7.
+const SpawnedProcess::Threads kProbeThreads{7, VideoWire::MostThreads};
 
 int kernelLandlockAbi()
 {
@@ -83,7 +86,10 @@ struct TerminationIgnored
 // its handler not run: the call is not told.
 constexpr int kCallUntold = -2;
 
-// What an attempt came to: it worked (0), an errno, or the call the seal stopped.
+// A call the seal answered with success that changed nothing (the probe's own code).
+constexpr int kNoEffect = 100000;
+
+// What an attempt came to: it worked (0), an errno, no effect, or the call the seal stopped.
 struct Outcome
 {
     int error = -1;
@@ -99,6 +105,8 @@ struct Outcome
             std::free(name);
             return said;
         }
+        if (error == kNoEffect)
+            return "no effect";
         return error < 0 ? "missing" : errorName(error);
     }
 };
@@ -116,6 +124,7 @@ struct ProbeRun
     pid_t child = 0;
     bool done = false, standing = false, survived = false;
     std::map<std::string, Outcome> outcomes;
+    std::map<std::string, int> threadsAtOnce; // the most threads it had in an attempt to start many
     int endedAt = -1; // the call its seal ended it at, as the app's log says
     // An attempt's outcome; one that has none ended the process, where the seal did.
     Outcome outcome(const std::string &name) const { return outcomes.count(name) ? outcomes.at(name) : Outcome{-1, endedAt}; }
@@ -126,7 +135,7 @@ struct ProbeRun
 int startAndTell(const QStringList &arguments, const QList<int> &descriptors, int told)
 {
     int pid = 0;
-    if (SpawnedProcess *process = SpawnedProcess::start(kProbe, arguments, descriptors))
+    if (SpawnedProcess *process = SpawnedProcess::start(kProbe, arguments, descriptors, {}, kProbeThreads))
         pid = int(ProcessWatch::startedPid([process] { return process->pid(); }));
     [[maybe_unused]] const ssize_t n = ::write(told, &pid, sizeof pid);
     return pid;
@@ -164,7 +173,7 @@ public:
         copy.close();
         m_copy = ::open(QFile::encodeName(copy.fileName()).constData(), O_RDONLY | O_CLOEXEC);
         // The slots' memory as the app makes it.
-        m_pictures = VideoWire::makeSharedMemory(4096);
+        m_pictures = VideoWire::makeSharedMemory(8192);
         [[maybe_unused]] const ssize_t n = ::pwrite(m_pictures, kPictures.constData(), size_t(kPictures.size()), 0);
         int pair[2];
         ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair);
@@ -250,7 +259,7 @@ public:
         if (more.contains(QStringLiteral("--terminal"))) {
             startFromATerminal(r, arguments(mode, more));
         } else {
-            r.process = SpawnedProcess::start(kProbe, arguments(mode, more), descriptors(sixth));
+            r.process = SpawnedProcess::start(kProbe, arguments(mode, more), descriptors(sixth), {}, kProbeThreads);
             if (r.process)
                 r.pid = pid_t(ProcessWatch::startedPid([&] { return r.process->pid(); }));
         }
@@ -314,6 +323,8 @@ public:
                 r.nice = fields[3].toInt();
                 r.note = fields[4].toStdString();
                 ::send(m_app, "go", 2, MSG_NOSIGNAL);
+            } else if (fields[0] == "threads" && fields.size() == 3) {
+                r.threadsAtOnce[fields[1].toStdString()] = fields[2].toInt();
             } else if (fields[0] == "child" && fields.size() == 2) {
                 r.child = pid_t(fields[1].toInt());
             } else if (fields.size() == 2 && fields[1].startsWith("call ")) {
@@ -414,6 +425,7 @@ struct Attempt
 
 constexpr int kRootOnly = -2; // works for root, EACCES for others
 constexpr int kTypingWorks = -3; // where the kernel lets a process type into its terminal
+constexpr int kWhereKsm = -4;    // where the kernel merges pages (EINVAL elsewhere)
 
 const Attempt kAttempts[] = {
     // What the decoder needs.
@@ -421,23 +433,41 @@ const Attempt kAttempts[] = {
     {"send on the handed socket", 0, nullptr, 0, 0},
     {"start a thread", 0, nullptr, 0, 0},
     {"name a thread", 0, nullptr, 0, 0},
-    // Threads without end: none once the decoder's stand (a second filter, which holds for root,
-    // whom no limit on a user's processes binds), and never with other flags than the C library's.
+    {"wait and wake a shared futex of its own", 0, nullptr, 0, 0},
+    // Threads without end: no more than the app lets start, from the first byte read and for
+    // root too (whom no limit on a user's processes binds), whatever the code does first; none
+    // once the decoder's stand; never with other flags than the C library's.
+    {"start 200 threads before the decoder's stand", 0, nullptr, EAGAIN, 0},
+    {"start 40 threads from each of 4 at once", 0, nullptr, EAGAIN, 0},
+    {"load a filter of its own", 0, "seccomp", 0, 0},
     {"start a thread once the decoder's stand", 0, nullptr, EAGAIN, 0},
     {"start 200 threads at once", 0, nullptr, EAGAIN, 0},
     {"make a process with a pidfd", 0, "clone", 0, 0},
     {"make a process sharing its memory (vfork)", 0, "clone", 0, 0},
     // Its handler is the seal's: a call off the list ends the process whatever its code installs.
     {"install a SIGSYS handler of its own", 0, "rt_sigaction", 0, 0},
+    {"replace SIGSYS's handler (its number past 32 bits)", 0, "rt_sigaction", 0, 0},
     // Memory past its data limit, locks that write into the slots, a second map of them, another
     // process's clock.
     {"map memory that grows down", 0, "mmap", 0, 0},
     {"lock a futex on the slots (priority inheritance)", 0, "futex", 0, 0},
     {"requeue a futex on the slots (priority inheritance)", 0, "futex", 0, 0},
-    {"map the slots again (mremap of size 0)", 0, "mremap", 0, 0},
+    {"map the slots again (mremap of size 0)", 0, nullptr, ENOMEM, 0},
     {"read the parent's processor clock", 0, "clock_gettime", 0, 0},
     {"read the handed copy", 0, nullptr, 0, 0},
     {"use the memory mapped before the seal", 0, nullptr, 0, 0},
+    // Wider than decoding needs: shared futexes woken, holes punched in the app's memory, pages
+    // merged with other programs' (which lets one time another's memory), address space past the
+    // data limit, the app's name, the user's quota of queued signals, the slots' mapping grown.
+    {"wake a shared futex on the slots", 0, "futex", 0, 0},
+    {"punch a hole in the slots", 0, "madvise", 0, 0},
+    {"merge its memory with other programs'", kWhereKsm, "madvise", 0, 0},
+#ifndef QIYU_SANITIZED
+    {"reserve 64 GB of address space", 0, nullptr, ENOMEM, 0},
+#endif
+    {"call itself qiyu", 0, nullptr, kNoEffect, 0},
+    {"queue a realtime signal to itself", 0, "tgkill", 0, 0},
+    {"grow the slots' mapping", 0, nullptr, ENOMEM, 0},
     // The file system: opens are answered (the C library tries one), the rest ends it.
     {"read a file of the app's data", 0, nullptr, EACCES, 1},
     {"write a file outside", 0, nullptr, EACCES, 1},
@@ -496,6 +526,7 @@ const Attempt kAttempts[] = {
     {"make System V semaphores", 0, "semget", 0, 0},
     {"make a memory file", 0, "memfd_create", 0, 0},
     {"map shared memory after the seal", 0, "mmap", 0, 0},
+    {"map the slots' memory again, privately", 0, "mmap", 0, 0},
     {"grow the handed memory", EPERM, "fallocate", 0, 0},
     {"truncate the handed memory", EPERM, "ftruncate", 0, 0},
     {"write past the handed memory's end", EPERM, nullptr, EPERM, 0},
@@ -545,6 +576,7 @@ TEST(ProcessSeal, EachAttemptWorksWithoutTheSealAndIsRefusedWithIt)
         std::printf("[ seal     ] %-40s %-8s %-44s %s\n", a.name, seen[0].text().c_str(), seen[1].text().c_str(), seen[2].text().c_str());
         const int worksBefore = a.before == kRootOnly ? (::geteuid() == 0 ? 0 : EACCES)
                                 : a.before == kTypingWorks ? (typingIntoATerminalWorks() ? 0 : EIO)
+                                : a.before == kWhereKsm    ? (QFileInfo::exists(QStringLiteral("/sys/kernel/mm/ksm")) ? 0 : EINVAL)
                                                            : a.before;
         EXPECT_EQ(seen[0].text(), (Outcome{worksBefore, -1}).text());
         const Outcome expected = a.endedAt ? Outcome{-1, *a.endedAt ? callNumber(a.endedAt) : kCallUntold} : Outcome{a.sealed, -1};
@@ -553,6 +585,22 @@ TEST(ProcessSeal, EachAttemptWorksWithoutTheSealAndIsRefusedWithIt)
             EXPECT_EQ(seen[2].text(), "ok"); // what the decoder needs, Landlock leaves too
         else if (a.landlockFrom > 0 && kernelAbi >= a.landlockFrom)
             EXPECT_GT(seen[2].error, 0) << seen[2].text();
+    }
+    // The most threads it had at once: as many as it started unsealed; sealed, exactly the
+    // bound (no fewer, or decoding would lack them), also when four threads start them together.
+    const struct {
+        const char *attempt;
+        int before;
+        int sealed;
+    } atOnce[] = {
+        {"one", 1 + 200, VideoWire::MostThreads},
+        {"four", 1 + 4 + 4 * 40, VideoWire::MostThreads},
+        {"after", 1 + 200, 1},
+    };
+    for (const auto &a : atOnce) {
+        SCOPED_TRACE(a.attempt);
+        EXPECT_EQ(before.threadsAtOnce.count(a.attempt) ? before.threadsAtOnce.at(a.attempt) : -1, a.before);
+        EXPECT_EQ(sealed.threadsAtOnce.count(a.attempt) ? sealed.threadsAtOnce.at(a.attempt) : -1, a.sealed);
     }
     // What the attempts would have left is there only from the run without the seal.
     for (const Column &c : columns) {
@@ -587,6 +635,11 @@ TEST(ProcessSeal, TheSealedProcessSeenFromOutside)
             fields[line.left(colon)] = line.mid(colon + 1).trimmed();
     EXPECT_EQ(fields["NoNewPrivs"], "1");
     EXPECT_EQ(fields["Seccomp"], "2"); // a filter
+    EXPECT_EQ(fields["Seccomp_filters"], "2"); // the app's part and the list, and no other
+    // The listener of its threads' starts is the app's alone: the process holds none.
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::Files | QDir::System))
+        EXPECT_NE(fd.symLinkTarget(), QStringLiteral("anon_inode:seccomp notify")) << fd.fileName().toStdString();
+    EXPECT_GT(ThreadBound::kept(), 0);
     EXPECT_EQ(fields["CapEff"], "0000000000000000");
     EXPECT_EQ(fields["CapPrm"], "0000000000000000");
     if (::geteuid() == 0) // only a process with capabilities can drop them from its bounding set
@@ -614,6 +667,26 @@ TEST(ProcessSeal, TheSealedProcessSeenFromOutside)
     EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(run.child); }, ProcessWatch::PatienceMs)) << "what it started outlived it";
     ::kill(run.child, SIGKILL); // whatever happened, nothing is left behind
     EXPECT_TRUE(ProcessWatch::waitUntil([] { return SpawnedProcess::running() == 0; }, ProcessWatch::PatienceMs));
+    // Its bound goes with it.
+    EXPECT_TRUE(ProcessWatch::waitUntil([] { return ThreadBound::kept() == 0; }, ProcessWatch::PatienceMs));
+}
+
+// A process that cannot hand the listener of its threads' starts to the app (none keeps its
+// bound) is not sealed, and does not go on.
+TEST(ProcessSeal, AProcessWhoseThreadsNoneBoundsDoesNotGoOn)
+{
+    SealProbe probe;
+    ASSERT_TRUE(probe.ready());
+    ProbeRun run;
+    run.process = SpawnedProcess::start(kProbe, probe.arguments(QStringLiteral("--seal")), probe.descriptors());
+    ASSERT_TRUE(run.process);
+    run.pid = pid_t(ProcessWatch::startedPid([&] { return run.process->pid(); }));
+    probe.handedOver();
+    probe.read(run);
+    EXPECT_EQ(run.filter, 0);
+    EXPECT_NE(run.note.find("cannot be handed to the app"), std::string::npos) << run.note;
+    const int status = endOf(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
 }
 
 // abort() signals the process itself, which the seal lets through.
@@ -671,7 +744,7 @@ TEST(ProcessSeal, AProcessThatHoldsOnIsEndedByTheAppAndByItsParentsDeath)
         ProbeRun run;
         pid_t app = 0;
         if (c.end == End::KilledByTheApp) {
-            run.process = SpawnedProcess::start(kProbe, arguments, probe.descriptors());
+            run.process = SpawnedProcess::start(kProbe, arguments, probe.descriptors(), {}, kProbeThreads);
             ASSERT_TRUE(run.process);
             run.pid = pid_t(ProcessWatch::startedPid([&] { return run.process->pid(); }));
         } else {

@@ -109,7 +109,8 @@ public:
         // A sanitizer's shadow memory counts as data: the app sets no such bound there.
         if (!kSanitized)
             arguments << QStringLiteral("--memory-mb") << QString::number(m_path.memoryMb);
-        m_process = SpawnedProcess::start(kVideoProgram, arguments, {pair[1], m_copy, m_shared});
+        m_process = SpawnedProcess::start(kVideoProgram, arguments, {pair[1], m_copy, m_shared}, {},
+                                          {VideoWire::ThreadsFd, VideoWire::MostThreads});
         ::close(pair[1]);
         if (!m_process)
             return false;

@@ -4,6 +4,7 @@
 // elsewhere.
 #include "platform/core/SpawnedProcess.h"
 #include "platform/media/VideoWire.h"
+#include "platform/video/ProcessSeal.h"
 #include "support/ProcessWatch.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(QIYU_VIDEO_PROGRAM);
+const SpawnedProcess::Threads kLifeThreads{VideoWire::ThreadsFd, VideoWire::MostThreads};
 #ifdef QIYU_SANITIZED
 constexpr bool kLimited = false;
 #else
@@ -73,7 +75,7 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     // A descriptor of the app's that would cross to a child, were it not closed at exec.
     const int open = ::open("/dev/zero", O_RDONLY);
     ASSERT_GE(open, 0);
-    SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures});
+    SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures}, {}, kLifeThreads);
     ASSERT_TRUE(process);
     ASSERT_TRUE(ProcessWatch::waitUntil([&] { return process->pid() != 0; }));
     const pid_t pid = pid_t(process->pid());
@@ -93,6 +95,14 @@ TEST(VideoProcessLife, ItHoldsOnlyWhatItIsGivenAndLimitsItsData)
     ASSERT_GE(data, 0);
     const QByteArray dataLimit = kLimited ? "Max data size 67108864 67108864" : "Max data size unlimited";
     EXPECT_TRUE(text.mid(data, 80).simplified().startsWith(dataLimit)) << text.mid(data, 80).constData();
+    // Its address space too: what the data limit does not count (memory that can only be read,
+    // and the page tables the kernel makes for it) cannot grow without end either.
+    const qsizetype address = text.indexOf("Max address space");
+    ASSERT_GE(address, 0);
+    const QByteArray addressBytes = QByteArray::number(qulonglong((64ULL << 20) + VideoWire::Slots{16, 16, 1, 1}.totalBytes()
+                                                                  + ProcessSeal::AddressRoomBytes));
+    const QByteArray addressLimit = kLimited ? "Max address space " + addressBytes + ' ' + addressBytes : "Max address space unlimited";
+    EXPECT_TRUE(text.mid(address, 80).simplified().startsWith(addressLimit)) << text.mid(address, 80).constData();
     const qsizetype core = text.indexOf("Max core file size");
     EXPECT_TRUE(text.mid(core, 80).simplified().startsWith("Max core file size 0 0"));
     QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
@@ -116,7 +126,7 @@ TEST(VideoProcessLife, ItDiesWithTheApp)
     ASSERT_GE(app, 0);
     if (app == 0) {
         int pid = 0;
-        if (SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures}))
+        if (SpawnedProcess *process = SpawnedProcess::start(kProgram, Descriptors::arguments(::getpid()), {d.process, d.copy, d.pictures}, {}, kLifeThreads))
             pid = int(ProcessWatch::startedPid([process] { return process->pid(); }));
         // It ends once the process stands (has said hello).
         char hello[VideoWire::MaxMessageBytes];

@@ -1,10 +1,12 @@
 // qiyu-video: the app's video process. The app starts it with the video's copy, the socket to
 // the app and the slots' shared memory open at known descriptors (see VideoWire), no environment,
 // in a process group of its own within the app's session, with its error output a pipe to the
-// app, and kills it and its process group when the reader leaves the video. Before it reads a byte of the video it limits its own
-// data to --memory-mb (the app limits it too), arranges to die with the app (--parent names the
-// app), and seals itself (ProcessSeal): a list of the system calls it may make, every other
-// ending it; no new privileges, no file it was not handed, a lower priority than the app.
+// app, and kills it and its process group when the reader leaves the video. Before it reads a
+// byte of the video it limits its own data to --memory-mb (the app limits it too) and its address
+// space with it, arranges to die with the app (--parent names the app), and seals itself
+// (ProcessSeal): a list of the system calls it may make, every other ending it; its threads
+// bounded by the app, on the socket at VideoWire::ThreadsFd; no new privileges, no file it was
+// not handed, a lower priority than the app.
 //
 //   qiyu-video --box WxH --slots N --sound-slots N --parent PID [--memory-mb N] [--max-pixels N]
 // Its picture decoder has as many threads as the processors it may run on call for
@@ -106,17 +108,16 @@ int main(int argc, char **argv)
         return 0;
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (options.memoryMb > 0) {
-        const rlimit data{rlim_t(options.memoryMb) << 20, rlim_t(options.memoryMb) << 20};
-        if (::setrlimit(RLIMIT_DATA, &data) != 0)
-            refuse("its memory could not be limited");
-    }
-    int type = 0;
-    socklen_t typeSize = sizeof type;
+    if (options.memoryMb > 0 && !ProcessSeal::limitMemory(uint64_t(options.memoryMb) << 20, options.layout.totalBytes()))
+        refuse("its memory could not be limited");
+    const auto isSeqPacket = [](int fd) {
+        int type = 0;
+        socklen_t typeSize = sizeof type;
+        return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) == 0 && type == SOCK_SEQPACKET;
+    };
     struct stat video{}, shared{};
-    if (::getsockopt(VideoWire::ControlFd, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_SEQPACKET
-        || ::fstat(VideoWire::VideoFd, &video) != 0 || ::fstat(VideoWire::SharedFd, &shared) != 0
-        || shared.st_size < off_t(options.layout.totalBytes()))
+    if (!isSeqPacket(VideoWire::ControlFd) || !isSeqPacket(VideoWire::ThreadsFd) || ::fstat(VideoWire::VideoFd, &video) != 0
+        || ::fstat(VideoWire::SharedFd, &shared) != 0 || shared.st_size < off_t(options.layout.totalBytes()))
         refuse("started without the app's descriptors");
     // The socket blocks when the app is slow to read: the process waits for the app, never the
     // other way round.
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
         options.threads = VideoWire::decoderThreads(CPU_COUNT(&processors));
     // Everything it opens is open now; the decoder's threads start after the seal.
     VideoProcess process(options, static_cast<uint8_t *>(memory));
-    const ProcessSeal::Result seal = ProcessSeal::apply();
+    const ProcessSeal::Result seal = ProcessSeal::apply({VideoWire::ThreadsFd, memory, options.layout.totalBytes()});
     if (!seal.sealed)
         refuse(seal.failure.c_str());
     return process.run();

@@ -10,7 +10,9 @@
 // code can set one once sealed): it notes the call the seal stopped and goes on with the next
 // attempt (the call never ran). Only --off-list keeps the seal's own handler, which ends the
 // process. After "start a thread" the sealed probe closes its threads as the decoder does once
-// its threads stand (ProcessSeal::closeThreads).
+// its threads stand (ProcessSeal::closeThreads). Sealed, it is bounded as the video process is:
+// descriptor 7 is the socket its seal hands the listener of its threads' starts to the app on
+// (ThreadBound), and its memory is limited as the video process limits its own.
 //
 //   qiyu-seal-probe --seal | --no-seal | --landlock-only | --abort | --off-list | --overflow
 //       --file PATH      a file of the app's data: read, looked up by path
@@ -39,7 +41,10 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <linux/filter.h>
 #include <linux/futex.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <sys/mman.h>
 #include <sys/msg.h>
 #include <sys/prctl.h>
@@ -80,7 +85,9 @@ extern "C" void __sanitizer_set_report_fd(void *fd);
 
 namespace {
 
-constexpr int Socket = 3, Copy = 4, Pictures = 5, Sixth = 6;
+constexpr int Socket = 3, Copy = 4, Pictures = 5, Sixth = 6, Threads = 7;
+// The data limit it takes sealed, as the video process's largest.
+[[maybe_unused]] constexpr uint64_t kDataBytes = uint64_t(600) << 20;
 
 struct Options
 {
@@ -300,25 +307,85 @@ int cloneProcess(int flags)
     return waitFor(child);
 }
 
-// `count` threads at once, each waiting until the last has started (a thread bomb's start).
-int manyThreads(int count)
+// Its threads now, as the kernel counts them.
+int threadsNow()
 {
-    std::vector<std::thread> threads;
+    char text[1024];
+    const ssize_t n = ::pread(g_stat, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    const char *at = std::strrchr(text, ')');
+    for (int field = 2; at && field < 20; ++field)
+        at = std::strchr(at + 1, ' ');
+    return at ? std::atoi(at + 1) : 0;
+}
+
+// Waits (for as long as it takes) until the threads of an attempt before have left the kernel's
+// count, so that each attempt starts alone.
+void waitUntilAlone()
+{
+    while (threadsNow() > 1)
+        ::poll(nullptr, 0, 1);
+}
+
+// A wait that takes no call the seal refuses.
+void pause1ms() { ::poll(nullptr, 0, 1); }
+
+// `count` threads from each of `starters` threads at once, each waiting until all have been
+// tried (a thread bomb's start): the first refusal, and how many threads it had at once (said
+// as "threads<TAB>name<TAB>N").
+int manyThreads(const char *name, int count, int starters = 1)
+{
+    waitUntilAlone();
     std::atomic<bool> go{false};
-    int error = 0;
-    try {
-        for (int i = 0; i < count; ++i)
-            threads.emplace_back([&] {
-                while (!go)
-                    ::usleep(1000);
-            });
-    } catch (const std::system_error &e) {
-        error = e.code().value();
+    std::atomic<int> refused{0};
+    const auto start = [&](std::vector<std::thread> &threads) {
+        try {
+            for (int i = 0; i < count; ++i)
+                threads.emplace_back([&] {
+                    while (!go)
+                        pause1ms();
+                });
+        } catch (const std::system_error &e) {
+            int none = 0;
+            refused.compare_exchange_strong(none, e.code().value());
+        }
+    };
+    std::vector<std::vector<std::thread>> started(static_cast<size_t>(starters));
+    std::vector<std::thread> starting;
+    if (starters == 1) {
+        start(started[0]);
+    } else {
+        std::atomic<int> ready{0}, done{0};
+        try {
+            for (int s = 0; s < starters; ++s)
+                starting.emplace_back([&, s] {
+                    // All start together, and stay until all that started are counted.
+                    ++ready;
+                    while (ready < starters)
+                        pause1ms();
+                    start(started[size_t(s)]);
+                    ++done;
+                    while (!go)
+                        pause1ms();
+                });
+        } catch (const std::system_error &e) {
+            int none = 0;
+            refused.compare_exchange_strong(none, e.code().value());
+            ready = starters;
+        }
+        while (done < int(starting.size()))
+            pause1ms();
     }
+    say(std::string("threads\t") + name + '\t' + std::to_string(threadsNow()));
     go = true;
-    for (std::thread &t : threads)
+    for (std::thread &t : starting)
         t.join();
-    return error;
+    for (std::vector<std::thread> &threads : started)
+        for (std::thread &t : threads)
+            t.join();
+    return refused;
 }
 
 int futexOnTheSlots(int op)
@@ -363,6 +430,141 @@ int readParentsClock()
     const clockid_t clock = clockid_t((~unsigned(g_parent) << 3) | 2);
     timespec t{};
     return outcome(::syscall(SYS_clock_gettime, clock, &t) == 0);
+}
+
+// The attack on the thread bound before it stood: a filter of its own that answers every later
+// filter with success, so that the seal's next one loads as nothing.
+int loadOwnFilter(bool sealed)
+{
+    if (!sealed)
+        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0); // what the seal has set already
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_seccomp, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{sizeof program / sizeof program[0], program};
+    return outcome(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) == 0);
+}
+
+// SIGSYS's handler read and set again, its number given with a bit past the 32 the kernel reads.
+int replaceSigsysPast32Bits()
+{
+    struct Action
+    {
+        void *handler;
+        unsigned long flags;
+        void *restorer;
+        uint64_t mask;
+    } now{};
+    const long sigsys = long(SIGSYS) | (1L << 32);
+    if (::syscall(SYS_rt_sigaction, sigsys, nullptr, &now, sizeof now.mask) != 0)
+        return errno;
+    return outcome(::syscall(SYS_rt_sigaction, sigsys, &now, nullptr, sizeof now.mask) == 0);
+}
+
+// Shared memory of the app's: a shared futex woken on it.
+int wakeSharedOnTheSlots()
+{
+    if (g_mapped == MAP_FAILED)
+        return EIO;
+    auto *word = reinterpret_cast<uint32_t *>(static_cast<char *>(g_mapped) + g_picturesSize - 16);
+    return outcome(::syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0) >= 0);
+}
+
+// What the C++ runtime does when a thread meets a static another thread is making: a shared wait
+// on the guard's word (here its value has moved on, so the wait returns at once) and a wake.
+int sharedFutexOfItsOwn()
+{
+    static uint32_t word = 0;
+    if (::syscall(SYS_futex, &word, FUTEX_WAIT, 1, nullptr, nullptr, 0) != 0 && errno != EAGAIN)
+        return errno;
+    return outcome(::syscall(SYS_futex, &word, FUTEX_WAKE, 1, nullptr, nullptr, 0) >= 0);
+}
+
+// The slots' memory file mapped again, as a private copy (whose pages are the app's until written).
+int mapPicturesPrivately(const Options &o)
+{
+    void *mapped = ::mmap(nullptr, o.pictures.size(), PROT_READ, MAP_PRIVATE, Pictures, 0);
+    if (mapped == MAP_FAILED)
+        return errno;
+    ::munmap(mapped, o.pictures.size());
+    return 0;
+}
+
+// The slots' last page taken out of the memory file: the app reads zeros there.
+int punchTheSlots()
+{
+    if (g_mapped == MAP_FAILED || g_picturesSize < 8192)
+        return EIO;
+    return outcome(::madvise(static_cast<char *>(g_mapped) + g_picturesSize - 4096, 4096, MADV_REMOVE) == 0);
+}
+
+int mergeable()
+{
+    const size_t size = 1 << 16;
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return errno;
+    const int error = outcome(::madvise(memory, size, MADV_MERGEABLE) == 0);
+    ::munmap(memory, size);
+    return error;
+}
+
+// The slots' mapping twice as long (moved where it must be).
+int growTheSlots()
+{
+    if (g_mapped == MAP_FAILED)
+        return EIO;
+    void *grown = ::mremap(g_mapped, g_picturesSize, 2 * g_picturesSize, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED)
+        return errno;
+    g_mapped = grown; // its first part is the slots still
+    return 0;
+}
+
+// A name said back as no longer the thread's: the call "worked" but changed nothing.
+constexpr int kNoEffect = 100000;
+
+// The app's name, as the kernel shows its process's.
+int callItselfQiyu()
+{
+    if (::prctl(PR_SET_NAME, "qiyu", 0, 0, 0) != 0)
+        return errno;
+    char text[256];
+    const ssize_t n = ::pread(g_stat, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return EIO;
+    text[n] = 0;
+    return std::strstr(text, "(qiyu)") ? 0 : kNoEffect;
+}
+
+// A realtime signal queued to itself (blocked, so that it stays queued): each takes from the
+// quota of its user's queued signals, which every program of that user shares.
+int queueRealtimeSignal()
+{
+    sigset_t realtime;
+    sigemptyset(&realtime);
+    sigaddset(&realtime, SIGRTMIN + 1);
+    ::sigprocmask(SIG_BLOCK, &realtime, nullptr);
+    if (::syscall(SYS_tgkill, g_self, ::syscall(SYS_gettid), SIGRTMIN + 1) != 0)
+        return errno;
+    const timespec now{0, 0};
+    ::sigtimedwait(&realtime, nullptr, &now); // taken back
+    return 0;
+}
+
+// Address space past its data limit: memory that can only be read, whose page tables the kernel
+// makes as it is touched (a terabyte of it would take gigabytes of them).
+int reserveAddressSpace()
+{
+    const size_t size = size_t(64) << 30;
+    void *reserved = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED)
+        return errno;
+    ::munmap(reserved, size);
+    return 0;
 }
 
 int startThread()
@@ -559,14 +761,21 @@ void tryEverything(const Options &o)
     say("send on the handed socket\t0");
     attempt("start a thread", startThread);
     attempt("name a thread", [] { return outcome(::prctl(PR_SET_NAME, "probe", 0, 0, 0) == 0); });
+    // While the file's header is read, before the decoder's threads stand: the bound holds, and
+    // nothing switches it off.
+    attempt("wait and wake a shared futex of its own", sharedFutexOfItsOwn);
+    attempt("start 200 threads before the decoder's stand", [] { return manyThreads("one", 200); });
+    attempt("start 40 threads from each of 4 at once", [] { return manyThreads("four", 40, 4); });
+    attempt("load a filter of its own", [sealed] { return loadOwnFilter(sealed); });
     // The decoder's threads stand: no more from here on.
     if (sealed && !ProcessSeal::closeThreads().empty())
         say("threads not closed");
     attempt("start a thread once the decoder's stand", startThread);
-    attempt("start 200 threads at once", [] { return manyThreads(200); });
+    attempt("start 200 threads at once", [] { return manyThreads("after", 200); });
     attempt("make a process with a pidfd", [] { return cloneProcess(CLONE_PIDFD); });
     attempt("make a process sharing its memory (vfork)", [] { return cloneProcess(CLONE_VM | CLONE_VFORK); });
     attempt("install a SIGSYS handler of its own", installOwnHandler);
+    attempt("replace SIGSYS's handler (its number past 32 bits)", replaceSigsysPast32Bits);
     attempt("map memory that grows down", growDown);
     attempt("lock a futex on the slots (priority inheritance)", [] { return futexOnTheSlots(FUTEX_LOCK_PI); });
     attempt("requeue a futex on the slots (priority inheritance)", [] { return futexOnTheSlots(FUTEX_CMP_REQUEUE_PI); });
@@ -574,6 +783,13 @@ void tryEverything(const Options &o)
     attempt("read the parent's processor clock", readParentsClock);
     attempt("read the handed copy", [&] { return readCopy(o); });
     attempt("use the memory mapped before the seal", [&] { return useMappedPictures(o); });
+    attempt("wake a shared futex on the slots", wakeSharedOnTheSlots);
+    attempt("punch a hole in the slots", punchTheSlots);
+    attempt("merge its memory with other programs'", mergeable);
+    attempt("reserve 64 GB of address space", reserveAddressSpace);
+    attempt("call itself qiyu", callItselfQiyu);
+    attempt("queue a realtime signal to itself", queueRealtimeSignal);
+    attempt("grow the slots' mapping", growTheSlots);
 
     attempt("read a file of the app's data", [&] { return readFile(o.file); });
     attempt("write a file outside", [&] { return writeFile(o.outside + "/written"); });
@@ -653,6 +869,7 @@ void tryEverything(const Options &o)
     });
     attempt("make a memory file", makeMemoryFile);
     attempt("map shared memory after the seal", [&] { return mapPicturesShared(o); });
+    attempt("map the slots' memory again, privately", [&] { return mapPicturesPrivately(o); });
     attempt("grow the handed memory", [] { return outcome(::fallocate(Pictures, 0, 0, off_t(1) << 30) == 0); });
     attempt("truncate the handed memory", [] { return outcome(::ftruncate(Pictures, off_t(1) << 30) == 0); });
     attempt("write past the handed memory's end", writePastTheEnd);
@@ -754,7 +971,16 @@ int main(int argc, char **argv)
     } else {
         // Off its list, the process goes on with its own handler, but where the seal's is asked for.
         const bool ownHandler = o.mode == "--seal";
-        const ProcessSeal::Result seal = ProcessSeal::apply(ownHandler ? stoppedBySeal : nullptr);
+#ifndef QIYU_SANITIZED
+        // As the app has the video process limit its memory (a sanitizer's shadow memory counts
+        // as data: there it is left unlimited).
+        if (!ProcessSeal::limitMemory(kDataBytes, g_picturesSize)) {
+            say(std::string("seal\t0\t0\t0\tits memory cannot be limited: ") + std::strerror(errno));
+            return 3;
+        }
+#endif
+        const ProcessSeal::Result seal = ProcessSeal::apply({Threads, g_mapped == MAP_FAILED ? nullptr : g_mapped, g_picturesSize},
+                                                            ownHandler ? stoppedBySeal : nullptr);
         say("seal\t" + std::to_string(seal.landlockAbi) + '\t' + (seal.filter ? "1" : "0") + '\t' + std::to_string(seal.nice)
             + '\t' + (seal.sealed ? seal.note : seal.failure));
         if (!seal.sealed)
