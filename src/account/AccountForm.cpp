@@ -10,6 +10,7 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -83,6 +84,7 @@ Button *backgroundButton(QWidget *parent, const QRect &frame)
     button->setGeometry(frame);
     button->setAdjustsImageWhenHighlighted(false);
     QObject::connect(button, &Button::clicked, button, [parent] { endEditing(parent->window()); });
+    KeyFocus::markBackdrop(button); // the keyboard leaves a field by Tab
     button->lower();
     return button;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/ClassRegistry.h"
 #include "utils/UserMgrInfo.h"
@@ -69,6 +70,8 @@ void ZorvDL::viewDidLoad()
     // Return in the password field signs in, as the button does (and not while it is sending).
     connect(m_password, &QLineEdit::returnPressed, m_login, [this] { m_login->click(); });
     connect(m_register, &Button::clicked, this, &ZorvDL::ZhuceBtnFun);
+    // The keyboard's first Tab enters the form, not the bar above it.
+    KeyFocus::setStart(v, m_name);
 }
 
 void ZorvDL::viewWillAppear(bool)

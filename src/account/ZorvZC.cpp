@@ -8,6 +8,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
 #include "shell/WebDetailViewController.h"
@@ -50,6 +51,8 @@ void ZorvZC::viewDidLoad()
                                         QStringLiteral("隐私声明"), QColor(87, 107, 149));
     connect(m_register, &Button::clicked, this, &ZorvZC::ZhuceBtnFun);
     connect(m_privacy, &Button::clicked, this, &ZorvZC::PrivacyStatementAction);
+    // The keyboard's first Tab enters the form, not the bar above it.
+    KeyFocus::setStart(v, m_number);
 }
 
 void ZorvZC::viewWillAppear(bool)

@@ -12,6 +12,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshHeader.h"
@@ -116,6 +117,7 @@ void TipOffListViewController::viewDidLoad()
     m_searchButton->setObjectName(QStringLiteral("search"));
     Accessible::setName(m_searchButton, QStringLiteral("搜索"));
     HitArea::extend(m_searchButton, root); // the strip is lower than a finger
+    KeyFocus::markSearch(m_searchButton); // Ctrl+F and "/" press it
     connect(m_searchButton, &Button::clicked, this, &TipOffListViewController::rightAction);
 
     m_table = new TableView(TableView::Style::Plain, root);

@@ -1,6 +1,7 @@
 #include "affairs/TipOffSegmentedControl.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,6 +19,7 @@ TipOffSegmentedControl::TipOffSegmentedControl(const QStringList &titles, QWidge
     , m_selectedFont(font())
 {
     setProperty("qiyu_control", true); // takes its own presses
+    setFocusPolicy(Qt::TabFocus); // one stop of the keyboard's Tab
 }
 
 void TipOffSegmentedControl::setSelectedSegmentIndex(int index)
@@ -96,4 +98,23 @@ void TipOffSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
     }
+}
+
+void TipOffSegmentedControl::keyPressEvent(QKeyEvent *event)
+{
+    // The keyboard's ← and → choose the segment beside, as a tap on it does.
+    const int count = int(m_titles.size());
+    int to = m_selected;
+    switch (event->modifiers() ? 0 : event->key()) {
+    case Qt::Key_Left: to = m_selected - 1; break;
+    case Qt::Key_Right: to = m_selected + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = count - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (to < 0 || to >= count || to == m_selected)
+        return;
+    m_selected = to;
+    update();
+    emit valueChanged(to);
 }

@@ -6,10 +6,13 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Screen.h"
 #include "utils/FileExistUtil.h"
 #include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
+
+#include <utility>
 
 ArticleCommentBar::ArticleCommentBar(QWidget *host, CommentPoster poster,
                                      std::function<CommentDraft()> draft, QObject *parent)
@@ -45,11 +48,14 @@ bool ArticleCommentBar::isOpen() const { return m_dim && !m_dim->isHidden(); }
 void ArticleCommentBar::open()
 {
     AppWindow *window = AppWindow::instance();
+    if (!isOpen())
+        m_focusBefore = KeyFocus::remember(window);
     if (!m_dim) {
         m_dim = new Button(window);
         m_dim->setBackgroundColor(QColor(0, 0, 0, 89)); // black at alpha 0.35
         Accessible::setName(m_dim, QStringLiteral("收起评论框"));
         connect(m_dim, &Button::clicked, this, &ArticleCommentBar::close);
+        KeyFocus::markBackdrop(m_dim);
     }
     if (m_dim->parentWidget() != window)
         m_dim->setParent(window);
@@ -77,6 +83,7 @@ void ArticleCommentBar::close()
         m_dim->hide();
     if (m_bar)
         m_bar->prepareToDismiss();
+    KeyFocus::giveBack(std::exchange(m_focusBefore, {}));
 }
 
 void ArticleCommentBar::messageInputViewSendText(UIMessageInputView *, const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/CommentPost.h"
+#include "platform/ui/KeyFocus.h"
 #include "ui/UIMessageInputViewDelegate.h"
 
 #include <QObject>
@@ -55,4 +56,6 @@ private:
     Posting m_posting;
     QPointer<Button> m_dim;
     QPointer<UIMessageInputView> m_bar;
+    // What had the keyboard's focus when the box opened, given it back when the box closes.
+    KeyFocus::Memory m_focusBefore;
 };

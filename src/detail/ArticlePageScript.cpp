@@ -10,11 +10,25 @@ function connectBridge(use) {
   if (window.QiyuBridge) { use(window.QiyuBridge); return; }
   document.addEventListener('QiyuBridgeReady', function () { use(window.QiyuBridge); }, false);
 }
+// The keyboard: what a tap opens is a stop of Tab too, and Enter or Space on it is the reader's tap.
+function isKeyTap(e) { return e.type === 'keydown' && (e.key === 'Enter' || e.key === ' ') && !e.repeat; }
+document.addEventListener('DOMContentLoaded', function () {
+  var tappable = document.querySelectorAll('[onclick]');
+  for (var i = 0; i < tappable.length; i++)
+    if (tappable[i].tabIndex < 0) tappable[i].tabIndex = 0;
+}, false);
+document.addEventListener('keydown', function (e) {
+  var t = e.target;
+  if (!e.isTrusted || !isKeyTap(e) || !t || !t.getAttribute || t.getAttribute('onclick') === null
+      || typeof t.onclick !== 'function') return;
+  e.preventDefault();
+  t.onclick(e);
+}, false);
 function callApp(name, data) {
-  // Only the reader's tap reaches the app: a handler that got into the page some other way
-  // (an error or load event, a script's click) does not.
+  // Only the reader's tap (or Enter on what has the focus) reaches the app: a handler that got
+  // into the page some other way (an error or load event, a script's click) does not.
   var e = window.event;
-  if (!e || !e.isTrusted || e.type !== 'click') return;
+  if (!e || !e.isTrusted || (e.type !== 'click' && !isKeyTap(e))) return;
   if (qiyuBridge) qiyuBridge.callHandler(name, data, function (reply) {});
 }
 function answerApp(respond) {

@@ -213,6 +213,17 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     m_scale = pictureButton(top, QStringLiteral("AA"), true);
     Accessible::setName(m_scale, QStringLiteral("字号"));
     connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
+    // Ctrl+plus and Ctrl+minus change the text size as the chooser does.
+    DesktopInput::setKeys(root, [this](QKeyEvent *key) {
+        const std::optional<int> to = ZihaoChooseView::positionAfterKey(key);
+        if (!to)
+            return false;
+        if (*to != ZihaoChooseView::positionForStoredText(Preferences::instance().string(ZihaoChooseView::ScaleKey))) {
+            takePlace();
+            ZihaoChooseView(*to);
+        }
+        return true;
+    });
     line(top, TopBarHeight - 1, 1);
 
     // Each article screen keeps its own view (the profile is shared), so a screen opened over

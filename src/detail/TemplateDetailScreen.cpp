@@ -138,6 +138,17 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     Accessible::setName(m_scale, QStringLiteral("字号"));
     m_scale->move(w - 2 * m_share->width() - 30, 32);
     connect(m_scale, &Button::clicked, this, &TemplateDetailScreen::showZihao);
+    // Ctrl+plus and Ctrl+minus change the text size as the chooser does.
+    DesktopInput::setKeys(root, [this](QKeyEvent *key) {
+        const std::optional<int> to = ZihaoChooseView::positionAfterKey(key);
+        if (!to)
+            return false;
+        if (*to != ZihaoChooseView::positionForStoredText(Preferences::instance().string(ZihaoChooseView::ScaleKey))) {
+            takePlace();
+            ZihaoChooseView(*to);
+        }
+        return true;
+    });
     templateLine(m_topBar, TopBarHeight - 1, w, 1);
 
     // The screen keeps a view of its own (the engine profile is shared), so a screen opened over

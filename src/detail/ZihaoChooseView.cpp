@@ -7,9 +7,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OverlayFocus.h"
 
+#include <QKeyEvent>
 #include <QSlider>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     m_dim->setBackgroundColor(QColor::fromRgbF(0.2, 0.2, 0.2, 0.6));
     Accessible::setName(m_dim, QStringLiteral("关闭"));
     connect(m_dim, &Button::clicked, this, &ZihaoChooseView::close);
+    KeyFocus::markBackdrop(m_dim);
 
     m_panel = new QWidget(m_dim);
     m_panel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
@@ -51,8 +54,10 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     m_slider = new QSlider(Qt::Horizontal, m_panel);
     m_slider->setGeometry(10, 50, 300, 50);
     m_slider->setRange(0, SliderSteps);
-    // A chooser takes no focus: the page under it keeps its own.
-    m_slider->setFocusPolicy(Qt::NoFocus);
+    // The keyboard's Tab comes to it; its arrows go a whole size at a time. A tap gives it no
+    // focus: the page under it keeps its own.
+    m_slider->setFocusPolicy(Qt::TabFocus);
+    m_slider->setSingleStep(SliderSteps / 2);
     Accessible::setName(m_slider, QStringLiteral("字号：小、中、大"));
     const int start = positionForStoredText(Preferences::instance().string(ScaleKey));
     m_slider->setValue(start * SliderSteps / 2);
@@ -117,6 +122,22 @@ int ZihaoChooseView::snapped(double v)
     if (v < 0.5)
         return 0;
     return v < 1.5 ? 1 : 2;
+}
+
+std::optional<int> ZihaoChooseView::positionAfterKey(const QKeyEvent *key)
+{
+    if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::ControlModifier)
+        return std::nullopt;
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: step = 1; break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: step = -1; break;
+    default: return std::nullopt;
+    }
+    const int at = positionForStoredText(Preferences::instance().string(ScaleKey));
+    return std::clamp(at + step, 0, 2);
 }
 
 double ZihaoChooseView::storedScale()

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class Button;
+class QKeyEvent;
 class QSlider;
 
 // Told each text-size position the reader moves to: 0, 1 or 2.
@@ -49,6 +52,9 @@ public:
     static int snapped(double v);
     // The page scale the stored text names; an absent or unreadable one is the smallest.
     static double storedScale();
+    // Ctrl+plus (Ctrl+= too) and Ctrl+minus on an article: one size up or down from the stored
+    // one, through the chooser's own sizes; nothing for another key.
+    static std::optional<int> positionAfterKey(const QKeyEvent *key);
 
 private:
     void valueChanged(int raw);

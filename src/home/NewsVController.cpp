@@ -28,6 +28,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -244,6 +245,7 @@ void NewsVController::viewDidLoad()
     m_searchButton->setImage(search);
     Accessible::setName(m_searchButton, QStringLiteral("搜索"));
     m_searchButton->setGeometry(QRect(QPoint(0, 1), Images::pointSize(search)));
+    KeyFocus::markSearch(m_searchButton); // Ctrl+F and "/" press it
     connect(m_searchButton, &Button::clicked, this, &NewsVController::rightAction);
     m_table->setTableHeaderView(m_headerView);
     // The header is lower than a finger: the search place reaches into the list under it.

@@ -11,6 +11,7 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -178,6 +179,7 @@ void ChatViewController::createViews()
     m_inputViewBackground->setAttribute(Qt::WA_StyledBackground);
     m_inputViewBackground->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 89);"));
     m_inputViewBackground->hide();
+    KeyFocus::markBackdrop(m_inputViewBackground);
     auto *tap = new TapGestureRecognizer(m_inputViewBackground);
     connect(tap, &TapGestureRecognizer::tapped, this, &ChatViewController::inputViewBackgroundClickAction);
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TextMeasurer.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,7 @@ LiveSegmentedControl::LiveSegmentedControl(const QStringList &titles, QWidget *p
     , m_titles(titles)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::TabFocus); // one stop of the keyboard's Tab
 }
 
 void LiveSegmentedControl::setSelectedSegmentIndex(int index)
@@ -68,4 +70,23 @@ void LiveSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
     }
+}
+
+void LiveSegmentedControl::keyPressEvent(QKeyEvent *event)
+{
+    // The keyboard's ← and → choose the segment beside, as a tap on it does.
+    const int count = int(m_titles.size());
+    int to = m_selected;
+    switch (event->modifiers() ? 0 : event->key()) {
+    case Qt::Key_Left: to = m_selected - 1; break;
+    case Qt::Key_Right: to = m_selected + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = count - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (to < 0 || to >= count || to == m_selected)
+        return;
+    m_selected = to;
+    update();
+    emit valueChanged(to);
 }

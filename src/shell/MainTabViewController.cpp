@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewTag.h"
@@ -62,6 +63,7 @@ void MainTabViewController::initTabbarView()
     m_tabbarView = new QWidget(v);
     m_tabbarView->setGeometry(0, Screen::height() - BarHeight, Screen::width(), BarHeight);
     fillBackground(m_tabbarView, QColor(240, 240, 240));
+    KeyFocus::setStrip(m_tabbarView); // ← and → go from tab to tab
     // A tab list of four tabs, each named by the word its picture shows.
     Accessible::setRole(m_tabbarView, QAccessible::PageTabList);
     static const char16_t *const names[] = {u"新闻", u"数字报", u"服务", u"发现"};

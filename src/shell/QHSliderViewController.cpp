@@ -4,11 +4,14 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "shell/ClassRegistry.h"
+
+#include <QKeyEvent>
 
 namespace {
 // The drag's last finger position and movement, shared by all drags (one runs at a time).
@@ -81,6 +84,16 @@ void QHSliderViewController::viewDidLoad()
         if (!m_showingLeft && !m_showingRight)
             return false;
         closeSideBar();
+        return true;
+    });
+    // F10 and the menu key open and close the side menu, as its button and Escape do.
+    DesktopInput::setKeys(view(), [this](QKeyEvent *key) {
+        if ((key->key() != Qt::Key_F10 && key->key() != Qt::Key_Menu) || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        if (m_showingLeft || m_showingRight)
+            closeSideBar();
+        else
+            showLeftViewController();
         return true;
     });
     if (m_mainVC)
@@ -185,6 +198,7 @@ void QHSliderViewController::configureViewBlurWith(qreal offset, qreal scale)
         m_overlay = new ImageView(host);
         m_overlay->setGeometry(host->rect());
         m_overlay->setBackgroundColor(QColor(51, 51, 51, 153));
+        KeyFocus::markBackdrop(m_overlay); // Escape and the menu key close the menu
         m_tap = new TapGestureRecognizer(m_overlay);
         // The dimmed screen beside the open menu closes it.
         Accessible::setRole(m_overlay, QAccessible::Button);
@@ -235,12 +249,17 @@ void QHSliderViewController::finishOpenLeft()
     Accessible::setExpanded(m_leftSideView, true);
     setInteractive(m_leftSideView, true);
     setTapEnabled(true);
+    // Opened with the keyboard in hand: its first entry has the focus.
+    if (KeyFocus::keyboardMode())
+        KeyFocus::focusFirstIn(m_leftSideView);
 }
 
 void QHSliderViewController::finishOpenRight()
 {
     setInteractive(m_rightSideView, true);
     setTapEnabled(true);
+    if (KeyFocus::keyboardMode())
+        KeyFocus::focusFirstIn(m_rightSideView);
     if (m_finishShowRight)
         m_finishShowRight();
 }
@@ -253,6 +272,14 @@ void QHSliderViewController::finishClose(QWidget *host)
     Accessible::setExpanded(m_leftSideView, false);
     setTapEnabled(false);
     removeconfigureViewBlur();
+    // The focus leaves the bar that went out of sight, back to where it was before it opened.
+    QWidget *focus = view()->window()->focusWidget();
+    if (host && focus && host->isAncestorOf(focus)) {
+        view()->window()->setFocus(Qt::OtherFocusReason);
+        if (m_focusBeforeSide)
+            KeyFocus::giveBack(*m_focusBeforeSide);
+    }
+    m_focusBeforeSide.reset();
 }
 
 void QHSliderViewController::showLeftViewController()
@@ -263,6 +290,7 @@ void QHSliderViewController::showLeftViewController()
     }
     if (!leftAvailable() || !m_leftSideView)
         return;
+    m_focusBeforeSide = std::make_shared<KeyFocus::Memory>(KeyFocus::remember(view()));
     m_showingLeft = true;
     m_leftSideView->raise();
     emit leftWillShow();
@@ -282,6 +310,7 @@ void QHSliderViewController::showRightViewController()
     }
     if (!rightAvailable() || !m_rightSideView)
         return;
+    m_focusBeforeSide = std::make_shared<KeyFocus::Memory>(KeyFocus::remember(view()));
     m_showingRight = true;
     m_rightSideView->raise();
     configureViewBlurWith(0, RightScale);

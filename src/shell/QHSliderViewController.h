@@ -9,6 +9,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+
+namespace KeyFocus {
+struct Memory;
+}
 
 // The main screen's container: the content controller (the four tabs) fills it, and the left
 // menu slides in over the content from the left edge, by the menu button (0.4 s) or following a
@@ -109,4 +114,6 @@ private:
     qreal m_nDurationLeft = 0;
     bool m_showingLeft = false;
     bool m_showingRight = false;
+    // What had the keyboard's focus when a side bar opened, given back when it closes.
+    std::shared_ptr<KeyFocus::Memory> m_focusBeforeSide;
 };

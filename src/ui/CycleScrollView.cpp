@@ -1,9 +1,12 @@
 #include "ui/CycleScrollView.h"
 
 #include "platform/ui/Accessible.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "ui/PageControl.h"
+
+#include <QKeyEvent>
 
 #include <cmath>
 
@@ -26,6 +29,12 @@ CycleScrollView::CycleScrollView(const QRect &frame, double animationDuration, Q
                 if (m_scrollView->contentOffset() != middle)
                     m_scrollView->setContentOffset(middle, true);
             });
+    // One stop of the keyboard once it has pages: Enter opens the page in view, as a tap does.
+    setFocusPolicy(Qt::NoFocus);
+    KeyFocus::setActivate(this, [this] {
+        if (TapActionBlock && m_totalPageCount > 0)
+            TapActionBlock(m_currentPageIndex);
+    });
     // The timer is made stopped; the first page count starts it.
     if (animationDuration > 0)
         m_animationDuration = animationDuration;
@@ -71,6 +80,7 @@ void CycleScrollView::resumeTimerAfterInterval()
 void CycleScrollView::setTotalPagesCount(std::function<int()> count)
 {
     m_totalPageCount = count ? count() : 0;
+    setFocusPolicy(m_totalPageCount > 0 ? Qt::TabFocus : Qt::NoFocus);
     if (m_totalPageCount <= 0)
         return;
     configContentViews();
@@ -148,10 +158,22 @@ void CycleScrollView::onScrolled(QPoint offset)
         scrollIndex(m_currentPageIndex);
 }
 
-void CycleScrollView::advance()
+void CycleScrollView::advance() { turn(1); }
+
+void CycleScrollView::turn(int pages)
 {
     const QPoint at = m_scrollView->contentOffset();
-    m_scrollView->setContentOffset(QPoint(at.x() + m_scrollView->width(), 0), true);
+    m_scrollView->setContentOffset(QPoint(at.x() + pages * m_scrollView->width(), 0), true);
+}
+
+void CycleScrollView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_totalPageCount > 1 && !event->modifiers() && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        turn(event->key() == Qt::Key_Right ? 1 : -1);
+        resumeTimerAfterInterval(); // a full interval on the page the reader turned to
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CycleScrollView::resizeEvent(QResizeEvent *event)

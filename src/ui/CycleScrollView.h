@@ -43,11 +43,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // ← and → turn the pages while it has the keyboard's focus.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void configContentViews();
     void onScrolled(QPoint offset);
     void advance();
+    void turn(int pages);
     int validIndex(int index) const;
     int intervalMs() const;
 

@@ -5,6 +5,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewTag.h"
@@ -129,6 +130,7 @@ void DropDownBar::showChooseListViewInSection(int section, int choosedIndex)
     const bool first = !m_list;
     if (first) {
         m_backdrop = makeBackdrop();
+        KeyFocus::markBackdrop(m_backdrop);
         auto *tap = new TapGestureRecognizer(m_backdrop);
         connect(tap, &TapGestureRecognizer::tapped, this, &DropDownBar::bgTappedAction);
         m_list = makeList();

@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Screen.h"
 #include "ui/UiPictures.h"
 
@@ -20,6 +21,7 @@ DySuccessView::DySuccessView(QWidget *parent)
     m_dim->setBackgroundColor(QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.6f));
     m_dim->setTitleColor(Qt::white);
     connect(m_dim, &Button::clicked, this, &DySuccessView::clickAction);
+    KeyFocus::markBackdrop(m_dim); // 知道了 is the keyboard's
 
     const QPixmap picture = UiPictures::named(QStringLiteral("dySuccess"));
     const int ph = int(picture.deviceIndependentSize().height());

@@ -18,6 +18,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -170,6 +171,7 @@ void InteractionViewController::createViews()
     m_dimLayer->setAttribute(Qt::WA_StyledBackground);
     m_dimLayer->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 89);"));
     m_dimLayer->hide();
+    KeyFocus::markBackdrop(m_dimLayer);
 
     m_myMsgInputView = UIMessageInputView::messageInputViewWithType(0);
     buildHeader();

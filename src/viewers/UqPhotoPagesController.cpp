@@ -11,6 +11,7 @@
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/DesktopInput.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagedScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -249,6 +250,9 @@ void UqPhotoPagesController::createViews()
             singleTap();
         });
     });
+    // A stop of the keyboard: Enter shows or hides the bars, as a tap does.
+    m_pager->setFocusPolicy(Qt::TabFocus);
+    KeyFocus::setActivate(m_pager, [this] { singleTap(); });
     connect(doubleTap, &TapGestureRecognizer::tapped, this, [this, doubleTap] {
         Scheduler::current().cancel(m_pendingTap);
         m_pendingTap = 0;

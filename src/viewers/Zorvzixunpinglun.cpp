@@ -19,6 +19,7 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -231,6 +232,7 @@ void Zorvzixunpinglun::createViews()
     Accessible::setName(m_btnBlock, QStringLiteral("收起评论框"));
     Accessible::setPress(m_btnBlock, [this] { ExitEdit(); });
     m_btnBlock->hide();
+    KeyFocus::markBackdrop(m_btnBlock);
 
     m_myMsgInputView = UIMessageInputView::messageInputViewWithType(0);
     m_tempCell = new ZorvPinglunCell(root);

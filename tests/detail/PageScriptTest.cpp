@@ -150,6 +150,10 @@ TEST_F(PageScript, FunctionsReachTheAppOnlyInsideTheReadersClick)
         "{ type: 'load', isTrusted: true }",
         "{ type: 'mouseover', isTrusted: true }",
         "{ type: 'click', isTrusted: false }",
+        "{ type: 'keydown', key: 'Enter', isTrusted: false }",
+        "{ type: 'keydown', key: 'a', isTrusted: true }",
+        "{ type: 'keydown', key: 'Enter', isTrusted: true, repeat: true }",
+        "{ type: 'keyup', key: 'Enter', isTrusted: true }",
     };
     for (const QString &page : pages) {
         load(page, true);
@@ -162,6 +166,60 @@ TEST_F(PageScript, FunctionsReachTheAppOnlyInsideTheReadersClick)
         }
         eval("window.event = undefined;");
         EXPECT_EQ(call("onClickShare(2)").first, QStringLiteral("ShareCallback"));
+    }
+}
+
+// The keyboard on the app's pages: once the page has loaded, what a tap opens is a stop of Tab
+// (a link that is one keeps its place), and the reader's Enter or Space on it does what the tap
+// does; a script's key, another key or a held one does nothing, nor does Enter on what a tap
+// would not open.
+TEST_F(PageScript, EnterOnWhatATapOpensIsTheReadersTap)
+{
+    const auto d = article(QStringLiteral("b"));
+    const auto item = boardItem(QStringLiteral("c"));
+    const QString pages[] = {
+        HandleNewsDetail::getHTMLDetail(d, {}, {}, std::nullopt, false, 1.2, pageContext(lookups)),
+        HandleNewsDetail::getHTMLDetailForPhotograph(&d, true, 1.2, pageContext(lookups)),
+        HandleNewsDetail::getHTMLDetailForComplain(&item, {}, true, 1.2, pageContext(lookups)),
+    };
+    for (const QString &page : pages) {
+        load(page, true);
+        eval("var picture = { tabIndex: -1, getAttribute: function (n) { return n === 'onclick' ? 'onclickimage(0)' : null; },"
+             "  onclick: function (event) { onclickimage(0); } };"
+             "var link = { tabIndex: 0, getAttribute: function (n) { return n === 'onclick' ? 'onClickShare(1)' : null; },"
+             "  onclick: function (event) { onClickShare(1); } };"
+             "var text = { tabIndex: -1, getAttribute: function (n) { return null; }, onclick: null };"
+             "document.querySelectorAll = function (selector) { return selector === '[onclick]' ? [picture, link] : []; };");
+        ASSERT_TRUE(eval("typeof listeners['DOMContentLoaded'] === 'function' && typeof listeners['keydown'] === 'function'").toBool());
+        eval("listeners['DOMContentLoaded']({});");
+        EXPECT_EQ(eval("picture.tabIndex").toInt(), 0);
+        EXPECT_EQ(eval("link.tabIndex").toInt(), 0);
+        EXPECT_EQ(eval("text.tabIndex").toInt(), -1);
+        const struct {
+            const char *key;
+            const char *on;
+            const char *reaches; // nothing when empty
+        } cases[] = {
+            {"key: 'Enter', isTrusted: true", "picture", "testObjcCallback"},
+            {"key: ' ', isTrusted: true", "link", "ShareCallback"},
+            {"key: 'Enter', isTrusted: false", "picture", ""},
+            {"key: 'a', isTrusted: true", "picture", ""},
+            {"key: 'Enter', isTrusted: true, repeat: true", "picture", ""},
+            {"key: 'Enter', isTrusted: true", "text", ""},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.key << " on " << c.on);
+            eval("calls = []; var prevented = false;");
+            m_engine->evaluate(QStringLiteral("var e = { type: 'keydown', %1, target: %2, preventDefault: function () { prevented = true; } };"
+                                              "window.event = e; listeners['keydown'](e); window.event = undefined;")
+                                   .arg(QLatin1StringView(c.key), QLatin1StringView(c.on)));
+            const bool reaches = *c.reaches != 0;
+            EXPECT_EQ(eval("calls.length").toInt(), reaches ? 1 : 0);
+            if (reaches)
+                EXPECT_EQ(eval("lastCall().name").toString(), QString::fromLatin1(c.reaches));
+            // Space would scroll the page as well: the key is the tap's alone.
+            EXPECT_EQ(eval("prevented").toBool(), reaches);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSlider>
 
@@ -187,6 +188,27 @@ TEST_F(ZihaoChoose, ClosingLeavesThePageFocusAlone)
         page->removeEventFilter(&log);
         delete page;
     }
+}
+
+// The chooser by the keyboard: Tab comes to its slider, whose arrows go a whole size at a time,
+// the delegate hearing each size once; Tab on to 确定 and Enter closes it.
+TEST_F(ZihaoChoose, TheKeyboardMovesTheSliderASizeAtATime)
+{
+    AppWindow *window = activeWindow();
+    Recorder delegate;
+    auto *chooser = new ZihaoChooseView(&delegate);
+    QPointer<ZihaoChooseView> alive(chooser);
+    window->setFocus();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), chooser->slider());
+    for (const int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left})
+        QTest::keyClick(window->windowHandle(), Qt::Key(key));
+    EXPECT_EQ(delegate.told, (QList<double>{1, 2, 1, 0}));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), chooser->okButton());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    flushDeletes();
+    EXPECT_FALSE(alive);
 }
 
 // The text-size button's mark, a small and a large "A", draws its letters at 11 and 17 pixels

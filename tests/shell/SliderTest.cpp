@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -253,3 +254,59 @@ TEST_F(SliderTest, SharedInstanceIsMadeOnceAndRemadeOnlyAfterItsOwnerWent)
 }
 
 } // namespace
+
+namespace {
+
+// The side menu by the keyboard: F10 (or the menu key) opens it with its first control focused,
+// with no key pressed before too; Tab stays within it, the dimmed screen beside it out of reach;
+// F10 closes it and the focus is back on the control that had it. Opened with the mouse in hand
+// it takes no focus, and Escape closes it as F10 does.
+TEST_F(SliderTest, TheMenuKeyOpensAndClosesTheSideMenuAndTheFocusGoesInAndBack)
+{
+    build();
+    QApplication::setActiveWindow(window);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(300, 400)); // the mouse in hand
+    auto *entry = new Button(slider->LeftVC()->view());
+    entry->setObjectName(QStringLiteral("entry"));
+    entry->setGeometry(20, 100, 150, 44);
+    auto *second = new Button(slider->LeftVC()->view());
+    second->setGeometry(20, 200, 150, 44);
+    auto *onContent = new Button(content()->view());
+    onContent->setObjectName(QStringLiteral("on content"));
+    onContent->setGeometry(20, 100, 100, 44);
+    for (Button *b : {entry, second, onContent})
+        b->show();
+    const auto press = [&](int key) {
+        QTest::keyClick(window->windowHandle(), Qt::Key(key));
+        clock.advance(QHSliderViewController::AnimationMs);
+    };
+    for (const int key : {int(Qt::Key_F10), int(Qt::Key_Menu)}) {
+        SCOPED_TRACE(key);
+        window->setFocus();
+        press(key);
+        ASSERT_TRUE(slider->showingLeft());
+        EXPECT_EQ(window->focusWidget(), entry);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), entry) << "Tab left the menu";
+        press(key);
+        EXPECT_FALSE(slider->showingLeft());
+        EXPECT_TRUE(window->focusWidget() == window || !window->focusWidget());
+    }
+    // From a control of the screen.
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), onContent);
+    press(Qt::Key_F10);
+    EXPECT_EQ(window->focusWidget(), entry);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(slider->showingLeft());
+    EXPECT_EQ(window->focusWidget(), onContent);
+    // The mouse in hand: the menu's button opens it, the focus stays where it was.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(300, 400));
+    window->setFocus();
+    slider->showLeftViewController();
+    clock.advance(QHSliderViewController::AnimationMs);
+    EXPECT_TRUE(window->focusWidget() == window);
+}
+
+}

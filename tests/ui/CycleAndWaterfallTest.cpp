@@ -5,6 +5,7 @@
 #include "ui/QelCollectionViewFlowLayout.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 namespace {
 
@@ -122,6 +123,39 @@ TEST_F(CycleScrollViewTest, ATapOnTheCurrentViewReportsItsIndex)
     Finger(w).tap(QPoint(100, 50), c);
     EXPECT_EQ(tapped, QList<int>{0});
     host.setParent(nullptr);
+}
+
+// The keyboard's banner: one stop of Tab; ← and → turn it either way around its ends, and the
+// turn holds the next step of its timer a whole interval; Enter opens the page in view as a tap.
+TEST_F(CycleScrollViewTest, KeysTurnTheBannerAndEnterOpensThePageInView)
+{
+    AppWindow *w = nullptr;
+    CycleScrollView *c = makeInWindow(3, w);
+    const auto keepHost = qScopeGuard([this] { host.setParent(nullptr); }); // the window goes first
+    QApplication::setActiveWindow(w);
+    QList<int> tapped;
+    c->TapActionBlock = [&](int index) { tapped << index; };
+    w->setFocus();
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(w->focusWidget(), c);
+    const struct {
+        int key;
+        int shown;
+    } turns[] = {{Qt::Key_Left, 2}, {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 0}, {Qt::Key_Down, 0}};
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.key);
+        QTest::keyClick(w->windowHandle(), Qt::Key(t.key));
+        clock.advance(ScrollView::SettleMs + 50);
+        EXPECT_EQ(c->currentPageIndex(), t.shown);
+        EXPECT_EQ(labelIn(c, 1), QString::number(t.shown));
+    }
+    QTest::keyClick(w->windowHandle(), Qt::Key_Right);
+    clock.advance(ScrollView::SettleMs + 50);
+    ASSERT_EQ(c->currentPageIndex(), 1);
+    clock.advance(3000 - ScrollView::SettleMs - 100);
+    EXPECT_EQ(c->currentPageIndex(), 1) << "the timer turned the page the reader had just turned to";
+    QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(tapped, QList<int>{1});
 }
 
 // A finger's drag turns the banner either way, endlessly: to the right on the first page it

@@ -328,6 +328,28 @@ TEST_F(PhotoPagesScreenTest, ASingleTapHidesAndShowsBarsAndCaptionAndDropsTheCom
     EXPECT_GT(viewer->photoViewAt(1)->zoomScale(), 1.0);
 }
 
+// The keyboard: the pictures are a stop of Tab; Enter on them hides and shows the bars as a tap
+// does, ← and → turn them.
+TEST_F(PhotoPagesScreenTest, EnterOnThePicturesHidesAndShowsTheBars)
+{
+    UqPhotoPagesController *viewer = open(new UqPhotoPagesController(threePictures()));
+    QWidget *window = viewer->view()->window();
+    QApplication::setActiveWindow(window);
+    window->setFocus();
+    for (int i = 0; i < 12 && !(window->focusWidget() && window->focusWidget()->inherits("PagedScrollView")); ++i)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(window->focusWidget() && window->focusWidget()->inherits("PagedScrollView"));
+    for (const PhotoPagesState expected : {PhotoPagesState::BrowsingInterfaceHidden, PhotoPagesState::Browsing}) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        clock.advance(UqPhotoPagesController::BarsFadeMs);
+        EXPECT_EQ(viewer->state(), expected);
+        EXPECT_EQ(viewer->upperToolbar()->isVisible(), expected == PhotoPagesState::Browsing);
+    }
+    QTest::keyClick(window->windowHandle(), Qt::Key_Right);
+    clock.advance(1000);
+    EXPECT_EQ(shownNumber(viewer), QStringLiteral("2/3"));
+}
+
 // The right-hand parts follow the window's width.
 TEST_F(PhotoPagesScreenTest, RightHandPartsFollowTheWidth)
 {

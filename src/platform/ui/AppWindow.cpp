@@ -3,6 +3,7 @@
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -33,6 +34,7 @@ AppWindow::AppWindow()
     KeyWindow::setKeyWindow(this);
     // A desktop reader's keys and mouse buttons reach only the surface on top.
     DesktopInput::install();
+    KeyFocus::reset();
 }
 
 AppWindow::~AppWindow()
@@ -159,6 +161,8 @@ bool AppWindow::event(QEvent *event)
         setFocus(Qt::ActiveWindowFocusReason);
     return QWidget::event(event);
 }
+
+bool AppWindow::focusNextPrevChild(bool next) { return KeyFocus::focusNextPrevChild(this, next); }
 
 void AppWindow::resizeEvent(QResizeEvent *)
 {

@@ -48,6 +48,8 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    // Tab leaving a page, or the focused control hiding: the keyboard's order (KeyFocus).
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -11,7 +11,8 @@ Button::Button(QWidget *parent)
     : QAbstractButton(parent)
     , m_font(Fonts::system(15))
 {
-    setFocusPolicy(Qt::NoFocus);
+    // A stop of the keyboard's Tab; a tap gives no focus, as on a phone.
+    setFocusPolicy(Qt::TabFocus);
     m_titleColors[Normal] = Qt::white;
     Accessible::install();
 }

@@ -50,15 +50,26 @@ CollectionView::CollectionView(CollectionViewLayout *layout, QWidget *parent)
 {
     setAlwaysBounceVertical(true);
     connect(m_tap, &TapGestureRecognizer::tapped, this, [this] {
-        const auto ip = indexPathForItemAt(m_tap->locationIn(contentWidget()).toPoint());
-        if (!ip)
-            return;
-        QPointer<CollectionView> self(this);
-        if (m_source)
-            m_source->didSelectItem(this, *ip);
-        if (self)
-            emit itemSelected(*ip);
+        if (const auto ip = indexPathForItemAt(m_tap->locationIn(contentWidget()).toPoint()))
+            activateItem(*ip);
     });
+}
+
+void CollectionView::activateItem(const IndexPath &index)
+{
+    QPointer<CollectionView> self(this);
+    if (m_source)
+        m_source->didSelectItem(this, index);
+    if (self)
+        emit itemSelected(index);
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell *cell) const
+{
+    for (const auto &[ip, shown] : m_visible)
+        if (shown == cell)
+            return ip;
+    return std::nullopt;
 }
 
 CollectionView::~CollectionView() { m_source = nullptr; }
@@ -134,6 +145,7 @@ void CollectionView::layoutContent()
         if (!cell)
             continue;
         cell->setParent(contentWidget());
+        cell->setFocusPolicy(Qt::TabFocus); // an item the reader opens is a stop of the keyboard
         cell->setGeometry(m_layout->frameForItem(ip));
         cell->show();
         m_visible[ip] = cell;

@@ -92,6 +92,9 @@ public:
     CollectionViewCell *cellForItem(const IndexPath &index) const;
     QList<CollectionViewCell *> visibleCells() const;
     std::optional<IndexPath> indexPathForItemAt(QPoint contentPoint) const;
+    std::optional<IndexPath> indexPathForCell(const CollectionViewCell *cell) const;
+    // What a tap on the item does (the keyboard's Enter on it too): tells the data source.
+    void activateItem(const IndexPath &index);
     // The recognizer that selects items; subclasses narrow where it may begin.
     TapGestureRecognizer *tapGestureRecognizer() const { return m_tap; }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/DesktopInput.h"
 
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/KeyFocus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,20 +56,30 @@ SurfaceHandlers *handlersFor(QWidget *w, QWidget *surface)
     return nullptr;
 }
 
-// Who takes the keys that `w` was given on `surface`: the nearest handlers of its own or its
-// ancestors' within the surface, else the deepest shown screen's within it (the screen on top of
-// a navigation stack, whichever widget of the window holds the focus).
-SurfaceHandlers *keysFor(QWidget *w, QWidget *surface)
+// Who may take the keys that `w` was given on `surface`, first to last: the handlers of its own
+// and its ancestors' within the surface, nearest first, else the deepest shown screen's within it
+// (the screen on top of a navigation stack, whichever widget of the window holds the focus) and
+// the shown ones around that.
+QList<SurfaceHandlers *> keysFor(QWidget *w, QWidget *surface)
 {
-    if (SurfaceHandlers *h = handlersFor(w, surface); h && h->keys)
-        return h;
+    QList<SurfaceHandlers *> takers;
+    if (within(w, surface)) {
+        for (QWidget *at = w; at; at = at->parentWidget()) {
+            if (SurfaceHandlers *h = SurfaceHandlers::of(at, false); h && h->keys)
+                takers << h;
+            if (at == surface)
+                break;
+        }
+    }
     const QList<SurfaceHandlers *> inside = surface->findChildren<SurfaceHandlers *>(QStringLiteral("qiyuDesktopHandlers"));
     for (qsizetype i = inside.size() - 1; i >= 0; --i) {
         auto *holder = qobject_cast<QWidget *>(inside[i]->parent());
-        if (inside[i]->keys && holder && holder->isVisible())
-            return inside[i];
+        if (inside[i]->keys && holder && holder->isVisible() && !takers.contains(inside[i]))
+            takers << inside[i];
     }
-    return nullptr;
+    if (SurfaceHandlers *own = SurfaceHandlers::of(surface, false); own && own->keys && !takers.contains(own))
+        takers << own;
+    return takers;
 }
 
 // The surface's back control that shows, is enabled and lies on top of the others.
@@ -165,9 +176,16 @@ private:
         }
         if (event->type() == QEvent::ShortcutOverride)
             return false;
-        SurfaceHandlers *h = keysFor(w, top);
-        if (h && event->type() == QEvent::KeyPress && h->keys(event))
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            for (SurfaceHandlers *h : keysFor(w, top))
+                if (h->keys(event)) {
+                    KeyFocus::keyUsed();
+                    return true;
+                }
+            // Then the keyboard's ways through the surface's controls.
+            if (KeyFocus::key(event, top))
+                return true;
+        }
         if (within(w, top))
             return false;
         // Meant for a screen under the one on top (which kept the focus): the surface on top
@@ -195,6 +213,7 @@ void install()
         return;
     filter = new Filter(qApp);
     qApp->installEventFilter(filter);
+    KeyFocus::install();
 }
 
 void markBack(QAbstractButton *control)

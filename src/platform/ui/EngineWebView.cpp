@@ -144,6 +144,8 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     // when a script (not a tap) makes them; none of them leaves the app (see acceptNavigationRequest).
     m_page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
     m_view->setPage(m_page);
+    // The keyboard's focus on the view goes into the page (its first link on Tab, its last on Shift+Tab).
+    setFocusProxy(m_view);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

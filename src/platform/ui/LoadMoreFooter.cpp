@@ -1,5 +1,6 @@
 #include "platform/ui/LoadMoreFooter.h"
 
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/TableView.h"
 
 #include <QMouseEvent>
@@ -11,6 +12,8 @@ LoadMoreFooter::LoadMoreFooter(ScrollView *scrollView)
     in.setBottom(in.bottom() + Height);
     scrollView->setContentInset(in);
     setState(State::Idle);
+    // Enter on it does what a tap does.
+    KeyFocus::setActivate(this, [this] { beginRefreshing(); });
     connect(scrollView, &ScrollView::scrolled, this, [this] {
         follow();
         check();
@@ -62,6 +65,8 @@ void LoadMoreFooter::setShownWithoutRows(bool shown)
 void LoadMoreFooter::setState(State state)
 {
     m_state = state;
+    // A stop of the keyboard while a tap on it would load more.
+    setFocusPolicy(state == State::Idle ? Qt::TabFocus : Qt::NoFocus);
     switch (state) {
     case State::Idle: showStatus(QStringLiteral("点击或上拉加载更多"), false); break;
     case State::Refreshing: showStatus(QStringLiteral("正在加载更多的数据..."), true); break;

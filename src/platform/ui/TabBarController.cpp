@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Screen.h"
 
 #include <QFontMetrics>
@@ -35,6 +36,7 @@ TabBar::TabBar(QWidget *parent)
 {
     Accessible::setRole(this, QAccessible::PageTabList);
     resize(Screen::width(), Height);
+    KeyFocus::setStrip(this); // ← and → go from tab to tab
 }
 
 void TabBar::setItems(const QList<TabBarItem> &items)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -173,6 +174,8 @@ void TableView::computeGeometry()
 
 void TableView::reloadData()
 {
+    // The row the keyboard is on keeps it, whatever cell shows it now.
+    const KeyFocus::Memory focused = KeyFocus::remember(contentWidget());
     for (auto &[ip, cell] : m_visible) {
         cell->setSelected(false);
         m_pool.put(cell);
@@ -190,6 +193,7 @@ void TableView::reloadData()
     if (!isDragging() && along(contentOffset()) > along(max))
         setContentOffset(isHorizontal() ? QPoint(max.x(), contentOffset().y()) : QPoint(contentOffset().x(), max.y()));
     layoutContent();
+    KeyFocus::giveBack(focused);
     emit reloaded();
 }
 
@@ -309,6 +313,8 @@ void TableView::tileRows(const QRect &visible)
         if (cell->parentWidget() != contentWidget())
             cell->setParent(contentWidget());
         styleCell(cell);
+        // A row the reader opens is a stop of the keyboard; a pager's page is a screen, no row.
+        cell->setFocusPolicy(m_allowsSelection && !isPagingEnabled() ? Qt::TabFocus : Qt::NoFocus);
         cell->setGeometry(rectForRow(ip));
         cell->setSelected(m_selected == ip);
         m_visible[ip] = cell;

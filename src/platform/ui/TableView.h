@@ -101,7 +101,8 @@ public:
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
     bool allowsSelection() const { return m_allowsSelection; }
-    // What a tap on the row does: selects it and tells the delegate (a screen reader's press).
+    // What a tap on the row does (a screen reader's press, the keyboard's Enter too): selects it and
+    // tells the delegate.
     void activateRow(const IndexPath &index);
 
     void setRowHeight(int height) { m_rowHeight = height; }

@@ -3,12 +3,15 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/ContainerView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 
 #include <QEvent>
 #include <QWidget>
+
+#include <utility>
 
 NavigationItem::NavigationItem(QObject *parent)
     : QObject(parent)
@@ -195,6 +198,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
     view();
     m_transitionAnimated = animated;
     m_appearance = appearing ? Appearance::Appearing : Appearance::Disappearing;
+    if (!appearing)
+        m_focusWhenCovered = std::make_shared<KeyFocus::Memory>(KeyFocus::remember(m_view.data()));
     if (appearing)
         viewWillAppear(animated);
     else
@@ -216,6 +221,9 @@ void ViewController::endAppearanceTransition()
     }
     for (ViewController *c : appearanceChildren())
         c->endAppearanceTransition();
+    // Back on screen: the control that opened what covered it has the keyboard's focus again.
+    if (m_appearance == Appearance::Appeared && m_focusWhenCovered)
+        KeyFocus::giveBack(*std::exchange(m_focusWhenCovered, nullptr));
 }
 
 ViewController *ViewController::rootAncestor()

@@ -6,9 +6,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class NavigationController;
 class TabBarController;
+namespace KeyFocus {
+struct Memory;
+}
 #include <QWidget>
 
 #include "platform/ui/InterfaceOrientation.h"
@@ -145,4 +149,6 @@ private:
     QPointer<ViewController> m_presenting;
     Appearance m_appearance = Appearance::Disappeared;
     bool m_transitionAnimated = false;
+    // The keyboard's focus within the screen when it was covered, given back when it shows again.
+    std::shared_ptr<KeyFocus::Memory> m_focusWhenCovered;
 };

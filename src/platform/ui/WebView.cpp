@@ -67,6 +67,8 @@ bool WebView::takeReaderTap()
     return tapAt && Scheduler::current().nowMs() - *tapAt <= TapAllowanceMs;
 }
 
+void WebView::readerPressedKey() { m_unspentTapAtMs = Scheduler::current().nowMs(); }
+
 void WebView::followDrag()
 {
     using S = GestureRecognizer::State;

@@ -102,6 +102,8 @@ public:
     // TapAllowanceMs of the tap (on the Scheduler's clock): what a page opens on its own, it opens
     // once per tap at most, and only at once.
     bool takeReaderTap();
+    // The reader pressed Enter or Space in the page (the keyboard's tap): it counts as a tap.
+    void readerPressedKey();
     // The drag's glide: how far the content has moved since the finger let go.
     QPoint glide() const { return m_glide; }
     void setGlide(QPoint glide);
