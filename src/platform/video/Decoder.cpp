@@ -159,6 +159,10 @@ void Decoder::stop()
         std::lock_guard lock(m_seekMutex);
         m_seekMoved.notify_all();
     }
+    {
+        std::lock_guard lock(m_placeMutex);
+        m_placeMoved.notify_all();
+    }
     std::lock_guard lock(m_startMutex);
     m_startMoved.notify_all();
 }
@@ -168,10 +172,15 @@ void Decoder::seek(int64_t positionMs, uint32_t generation)
     m_queue.restart(generation);
     // Under the seek's lock, so that a later seek's interruption is never undone by a thread
     // taking an earlier one.
-    std::lock_guard lock(m_seekMutex);
-    m_seek = SeekTo{std::max<int64_t>(0, positionMs), generation};
-    m_file.interrupt();
-    m_seekMoved.notify_all();
+    {
+        std::lock_guard lock(m_seekMutex);
+        m_seek = SeekTo{std::max<int64_t>(0, positionMs), generation};
+        m_file.interrupt();
+        m_seekMoved.notify_all();
+    }
+    // The sound waiting for the old place's pictures goes elsewhere.
+    std::lock_guard lock(m_placeMutex);
+    m_placeMoved.notify_all();
 }
 
 std::optional<Decoder::SeekTo> Decoder::takeSeek(uint32_t &generation, ArrivingFile::Reader &reader)
@@ -192,6 +201,8 @@ void Decoder::awaitSeek(uint32_t generation)
 
 void Decoder::placeRead(bool pictures, uint32_t generation)
 {
+    if (pictures)
+        picturesBegan(generation);
     bool both = false;
     {
         std::lock_guard lock(m_placeMutex);
@@ -200,6 +211,26 @@ void Decoder::placeRead(bool pictures, uint32_t generation)
     }
     if (both)
         m_queue.finish(PlaybackQueue::Outcome::End, generation);
+}
+
+void Decoder::picturesBegan(uint32_t generation)
+{
+    {
+        std::lock_guard lock(m_placeMutex);
+        m_picturesBegan = std::max<int64_t>(m_picturesBegan, generation);
+    }
+    m_placeMoved.notify_all();
+}
+
+bool Decoder::awaitPictures(uint32_t generation)
+{
+    const auto elsewhere = [&] {
+        std::lock_guard lock(m_seekMutex);
+        return m_seek && m_seek->generation != generation;
+    };
+    std::unique_lock lock(m_placeMutex);
+    m_placeMoved.wait(lock, [&] { return m_stopped || m_picturesBegan >= int64_t(generation) || elsewhere(); });
+    return !m_stopped && m_picturesBegan >= int64_t(generation);
 }
 
 namespace {
@@ -546,6 +577,8 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         if (at + sound.durationMs <= s.skipUntilMs)
             return Next::On;
         sound.positionMs = at;
+        if (!awaitPictures(s.generation))
+            return m_stopped ? Next::Stop : Next::Elsewhere;
         return added(m_queue.pushSound(std::move(sound), s.generation));
     };
     const auto decodeSound = [&](const AVPacket *packet) { return decode(s.decoder, s.frame, packet, m_stopped, takeSound, fail); };
@@ -745,8 +778,10 @@ void Decoder::decodePictures()
         ++p.shown;
         p.lastSentMs = at;
         const Next next = added(m_queue.pushPicture(std::move(picture), p.generation));
-        if (next == Next::On)
+        if (next == Next::On && p.placeShown != int64_t(p.generation)) {
             p.placeShown = p.generation;
+            picturesBegan(p.generation);
+        }
         return next;
     };
     const auto decodePicture = [&](const AVPacket *packet) { return decode(p.decoder, p.frame, packet, m_stopped, takePicture, fail); };

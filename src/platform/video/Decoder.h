@@ -31,8 +31,9 @@ class PlaybackQueue;
 // LateShownEveryMs still is, so that a machine too slow for every picture shows some, evenly),
 // and where the file's index has a key picture near enough the decoding goes on from there. The
 // reader sees pictures skip, never the sound break, and never stands for a key picture seconds
-// away. A place ends once both have read all of it; after the end the threads wait: a seek starts
-// them again from another place.
+// away. A place's sound is queued from when its first picture is (the start and each seek: a
+// picture slow to decode does not start the place behind the sound). A place ends once both have
+// read all of it; after the end the threads wait: a seek starts them again from another place.
 class Decoder
 {
 public:
@@ -102,6 +103,11 @@ private:
     void awaitSeek(uint32_t generation);
     // One side has read all of the place of `generation`: once both have, it has ended.
     void placeRead(bool pictures, uint32_t generation);
+    // The place's pictures have begun: its first is queued, or it has none. Its sound waits for
+    // that (awaitPictures: false where a seek or the stop came first), so that the sound starts
+    // with the first picture, not ahead of the pictures by what that took to decode.
+    void picturesBegan(uint32_t generation);
+    bool awaitPictures(uint32_t generation);
 
     ArrivingFile &m_file;
     PlaybackQueue &m_queue;
@@ -111,8 +117,10 @@ private:
     std::condition_variable m_seekMoved;
     std::optional<SeekTo> m_seek; // the newest
     std::mutex m_placeMutex;
+    std::condition_variable m_placeMoved;
     int64_t m_picturesReadTo = -1; // the generation each side has read all of
     int64_t m_soundReadTo = -1;
+    int64_t m_picturesBegan = -1;  // the generation whose pictures have begun
     // The pictures' thread opens its demuxer and decoder while the reading thread opens the file,
     // and decodes once the reading thread has said the file opened.
     enum class PicturesStart { Opening, Ready, Failed, Abandoned, Go };

@@ -8,6 +8,7 @@
 #include "support/VideoFixtures.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -18,6 +19,7 @@ extern "C" {
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -341,6 +343,88 @@ TEST(VideoDecoder, ItsSoundDoesNotWaitBehindItsPictures)
         ::close(fd);
         EXPECT_GE(soundUntilMs, c.soundMs - 100);
     }
+}
+
+// Where the first picture of a video's packets stands in the file (FFmpeg's own reading).
+int64_t firstPicturePosition(const QByteArray &bytes)
+{
+    char name[] = "/tmp/positions-XXXXXX";
+    const int fd = ::mkstemp(name);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    if (fd >= 0)
+        ::close(fd);
+    int64_t position = -1;
+    AVFormatContext *format = nullptr;
+    if (written && avformat_open_input(&format, name, nullptr, nullptr) == 0) {
+        AVPacket *packet = av_packet_alloc();
+        while (packet && position < 0 && av_read_frame(format, packet) == 0) {
+            if (format->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                position = packet->pos;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&format);
+    }
+    ::unlink(name);
+    return position;
+}
+
+// A place's sound is queued from when its first picture is, never before, so that the sound does
+// not start ahead of the pictures by what the first picture took to decode: a clip whose pictures
+// start 2 s into its sound, its copy come as far as its first picture, queues no sound while that
+// picture's bytes are awaited; once they come its first picture is queued before any sound, and
+// the sound comes from the file's start.
+TEST(VideoDecoder, APlacesSoundStartsWithItsFirstPicture)
+{
+    const QByteArray bytes = fixture("sync-pictures-late.mp4");
+    const int64_t firstPicture = firstPicturePosition(bytes);
+    ASSERT_GT(firstPicture, 0);
+    char name[] = "/tmp/decoded-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ArrivingFile file(fd);
+    file.told(VideoWire::Came{firstPicture, bytes.size(), VideoWire::Came::Coming});
+    PlaybackQueue queue;
+    std::atomic<bool> pictureCame{false}, soundBeforePicture{false};
+    queue.setAdded([&] {
+        if (queue.nextPicture())
+            pictureCame = true;
+        if (queue.nextSound() && !pictureCame)
+            soundBeforePicture = true;
+    });
+    Decoder::Settings settings;
+    settings.boxWidth = 160;
+    settings.boxHeight = 90;
+    int64_t firstSoundMs = -1, firstPictureMs = -1;
+    {
+        Decoder decoder(file, queue, settings);
+        decoder.start({});
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] { return file.awaiting(); }));
+        EXPECT_EQ(queue.nextSound(), nullptr) << "sound queued before any picture";
+        file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] {
+            if (const DecodedPicture *picture = queue.nextPicture()) {
+                pictureCame = true;
+                if (firstPictureMs < 0)
+                    firstPictureMs = picture->positionMs;
+                queue.giveBack(queue.popPicture());
+            }
+            while (const std::optional<DecodedSound> sound = queue.popSound()) {
+                if (!pictureCame)
+                    soundBeforePicture = true;
+                if (firstSoundMs < 0)
+                    firstSoundMs = sound->positionMs;
+            }
+            return queue.outcome().has_value();
+        }));
+    }
+    ::close(fd);
+    EXPECT_FALSE(soundBeforePicture);
+    EXPECT_EQ(firstPictureMs, 2000);
+    EXPECT_GE(firstSoundMs, 0);
+    EXPECT_LE(firstSoundMs, 25);
 }
 
 // Pictures that fall too far behind the app's clock are skipped up to a key picture near enough,
