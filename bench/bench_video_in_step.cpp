@@ -288,6 +288,7 @@ struct Play
     qint64 endUs = -1;
     std::vector<Seen> seen;
     int appShown = -1; // what the app's player says it handed its view
+    qint64 appFirstUs = -1; // when the app's player says its first picture came
 };
 
 struct Figures
@@ -394,6 +395,8 @@ public:
                 const qint64 us = words.value(1).toLongLong();
                 if (words.value(0) == "tap") {
                     play.tapUs = us;
+                } else if (words.value(0) == "first") {
+                    play.appFirstUs = us;
                 } else if (words.value(0) == "view" && words.size() >= 6 && !viewSeen) {
                     viewSeen = true;
                     const QRect view(words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
@@ -553,8 +556,11 @@ int main(int argc, char **argv)
                     QString pictures = QStringLiteral("%1 of %2").arg(f.pictures).arg(clip.seconds * kPicturesASecond);
                     if (play.appShown >= 0)
                         pictures += QStringLiteral(" (the player says %1)").arg(play.appShown);
+                    QString first = f.firstMs >= 0 ? QStringLiteral("%1 ms").arg(f.firstMs) : QStringLiteral("none");
+                    if (play.appFirstUs >= 0)
+                        first += QStringLiteral(" (the player's %1 ms)").arg((play.appFirstUs - play.tapUs) / 1000);
                     std::printf("| %s | %s | %d | %s | %s | %d | %d of %d (%d) | %d | %s |%s\n", qPrintable(clip.name), qPrintable(play.player), run,
-                                f.firstMs >= 0 ? qPrintable(QStringLiteral("%1 ms").arg(f.firstMs)) : "none", qPrintable(pictures),
+                                qPrintable(first), qPrintable(pictures),
                                 f.picturesFirstSeconds, f.flashes, clip.seconds - 1, f.inStep, f.beeps, qPrintable(offsets(f)),
                                 play.ended ? "" : " DID NOT END");
                     std::fflush(stdout);
