@@ -56,6 +56,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/sendfile.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -484,6 +485,10 @@ std::vector<pid_t> busyLoops(const std::vector<int> &cpus, int count)
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setsid();
+            // It ends with the benchmark, however that ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() == 1)
+                ::_exit(0);
             cpu_set_t one;
             CPU_ZERO(&one);
             CPU_SET(cpus[size_t(i) % cpus.size()], &one);

@@ -23,8 +23,11 @@
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <atomic>
 #include <memory>
 #include <sched.h>
+#include <thread>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +58,9 @@ enum class Reader {
     Waits,
     // Leaves (closes its end of the socket) at the first picture.
     LeavesAtFirstPicture,
+    // Keeps every picture it is sent (as pictures that fall behind the sound and are not shown
+    // before it reaches them) and takes the sound as it comes, keeping each piece.
+    HoldsPictures,
 };
 // How the copy comes: whole; its first third, the rest once the process says it waits for it;
 // half, and then its fetch fails.
@@ -79,6 +85,8 @@ public:
     explicit WiredRun(const Path &path) : m_path(path) {}
     ~WiredRun()
     {
+        if (m_mapped)
+            ::munmap(m_mapped, kLayout.totalBytes());
         delete m_process;
         for (int fd : {m_app, m_copy, m_shared})
             if (fd >= 0)
@@ -102,6 +110,10 @@ public:
         m_shared = VideoWire::makeSharedMemory(kLayout.totalBytes());
         if (!whole || m_copy < 0 || m_shared < 0)
             return false;
+        void *mapped = ::mmap(nullptr, kLayout.totalBytes(), PROT_READ, MAP_SHARED, m_shared, 0);
+        if (mapped == MAP_FAILED)
+            return false;
+        m_mapped = static_cast<uint8_t *>(mapped);
         QStringList arguments{QStringLiteral("--box"), QStringLiteral("%1x%2").arg(kLayout.boxWidth).arg(kLayout.boxHeight),
                               QStringLiteral("--slots"), QString::number(kLayout.count),
                               QStringLiteral("--sound-slots"), QString::number(kLayout.soundCount),
@@ -160,6 +172,19 @@ public:
     int mostThreads() const { return m_mostThreads; }
     int sounds() const { return m_sounds; }
     bool sought(uint32_t generation) const { return m_sought >= generation; }
+    // The sound it was sent (HoldsPictures): each piece's place and its samples (stereo, 16 bits).
+    struct Piece
+    {
+        int64_t positionMs = 0;
+        std::vector<int16_t> samples;
+    };
+    const std::vector<Piece> &heard() const { return m_heard; }
+    // Leaves, as the app ends the process.
+    void leave()
+    {
+        if (m_app >= 0)
+            ::close(std::exchange(m_app, -1));
+    }
     const QStringList &oddities() const { return m_said; }
 
 private:
@@ -180,12 +205,17 @@ private:
             if (!kLayout.holds(*picture))
                 m_said << QStringLiteral("a picture that does not fit its slot");
             ++m_pictures;
-            tell(VideoWire::Released{picture->slot});
+            if (m_path.reader != Reader::HoldsPictures)
+                tell(VideoWire::Released{picture->slot});
             playing();
         } else if (const auto *sound = std::get_if<VideoWire::Sound>(&message)) {
             if (!kLayout.holds(*sound))
                 m_said << QStringLiteral("sound that does not fit its slot");
             ++m_sounds;
+            if (m_path.reader == Reader::HoldsPictures && kLayout.holds(*sound)) {
+                const auto *samples = reinterpret_cast<const int16_t *>(m_mapped + kLayout.soundOffset(sound->slot));
+                m_heard.push_back({sound->positionMs, std::vector<int16_t>(samples, samples + sound->bytes / sizeof(int16_t))});
+            }
             tell(VideoWire::SoundReleased{sound->slot});
             playing();
         } else if (const auto *status = std::get_if<VideoWire::Status>(&message)) {
@@ -215,6 +245,7 @@ private:
     {
         switch (m_path.reader) {
         case Reader::Waits:
+        case Reader::HoldsPictures:
             return;
         case Reader::LeavesAtFirstPicture:
             if (m_pictures > 0 && m_app >= 0)
@@ -243,6 +274,8 @@ private:
     uint32_t m_seeks = 0, m_sought = 0;
     bool m_toldAll = false;
     int m_mostThreads = 0;
+    uint8_t *m_mapped = nullptr;
+    std::vector<Piece> m_heard;
     std::optional<VideoWire::Message> m_lastWord;
     QStringList m_said;
 };
@@ -412,6 +445,80 @@ TEST(SealedPlayback, ItsDecoderHasAThreadMoreThanTheProcessorsItMayRunOn)
             return run.done();
         }));
         EXPECT_EQ(run.mostThreads(), threads);
+    }
+}
+
+// Every sample of a video's sound reaches the app from its first, whatever its pictures do: on a
+// processor a loop keeps busy, with every picture slot held (pictures that cannot keep up with the
+// sound, as on a loaded machine, are not shown before it reaches them), the sound of a 20 s clip
+// of 500 pictures comes whole, piece after piece from 0 ms to its end, each beep at its second and
+// nothing loud between them: none of it is left out, none replaced by silence.
+TEST(SealedPlayback, EverySampleOfItsSoundComesWhateverItsPicturesDo)
+{
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    pinAll(one);
+    std::atomic<bool> busy{true};
+    std::thread loop([&] {
+        while (busy)
+            asm volatile("" ::: "memory");
+    });
+    constexpr int64_t kSeconds = 20;
+    WiredRun run(Path{"20 s of sound and pictures", VideoFixtures::fixture("sync-20s.mp4"), End::AppLeft, Reader::HoldsPictures});
+    const bool started = run.start();
+    const bool spawned = started && ProcessWatch::waitUntil([&] { return run.pid() != 0 || run.done(); });
+    pinAll(all); // the loop stays on the process's processor
+    ASSERT_TRUE(spawned);
+    const auto heardUntilMs = [&] {
+        int64_t until = 0;
+        for (const WiredRun::Piece &piece : run.heard())
+            until = std::max<int64_t>(until, piece.positionMs + VideoWire::SoundFormat::msFor(int64_t(piece.samples.size() * sizeof(int16_t))));
+        return until;
+    };
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] {
+        run.listen();
+        return heardUntilMs() >= kSeconds * 1000 - 50 || run.done();
+    }));
+    busy = false;
+    loop.join();
+    run.leave();
+    EXPECT_TRUE(ProcessWatch::waitUntil([&] { return run.done(); }));
+
+    // Each piece follows on from the one before, from the file's start.
+    const std::vector<WiredRun::Piece> &heard = run.heard();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_LE(heard.front().positionMs, 1);
+    constexpr int kFramesAMs = VideoWire::SoundFormat::Rate / 1000;
+    std::vector<int16_t> left(size_t(kSeconds * 1000 * kFramesAMs), 0);
+    int64_t endMs = heard.front().positionMs;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        const WiredRun::Piece &piece = heard[i];
+        EXPECT_NEAR(double(piece.positionMs), double(endMs), 1.0) << "piece " << i << " does not follow on";
+        endMs = piece.positionMs + VideoWire::SoundFormat::msFor(int64_t(piece.samples.size() * sizeof(int16_t)));
+        for (size_t frame = 0; frame * 2 < piece.samples.size(); ++frame) {
+            const size_t at = size_t(piece.positionMs * kFramesAMs) + frame;
+            if (at < left.size())
+                left[at] = piece.samples[frame * 2];
+        }
+    }
+    EXPECT_GE(endMs, kSeconds * 1000 - 50);
+    // A beep at each whole second from 1 s, for 0.1 s, and nothing loud between them.
+    const auto loud = [&](int64_t fromMs, int64_t toMs) {
+        for (int64_t at = fromMs * kFramesAMs; at < toMs * kFramesAMs && at < int64_t(left.size()); ++at)
+            if (std::abs(int(left[size_t(at)])) > 8000)
+                return true;
+        return false;
+    };
+    for (int64_t second = 1; second < kSeconds; ++second) {
+        EXPECT_TRUE(loud(second * 1000, second * 1000 + 100)) << "no beep at " << second << " s";
+        EXPECT_FALSE(loud(second * 1000 - 880, second * 1000 - 20)) << "sound where there is none before " << second << " s";
     }
 }
 
