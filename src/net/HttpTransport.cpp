@@ -68,8 +68,14 @@ void startStream(Sink *sink)
         return;
     curl_off_t length = -1;
     curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    HttpReplyStart start{status, qint64(length), {}};
+    for (const QByteArray &name : sink->request->replyHeaders) {
+        curl_header *header = nullptr;
+        const bool has = curl_easy_header(sink->curl, name.constData(), 0, CURLH_HEADER, -1, &header) == CURLHE_OK;
+        start.headers.append(has && header->value ? QByteArray(header->value) : QByteArray());
+    }
     sink->streaming = true;
-    sink->refused = sink->request->receiveStart && !sink->request->receiveStart(status, qint64(length));
+    sink->refused = sink->request->receiveStart && !sink->request->receiveStart(start);
 }
 
 size_t writeBody(char *ptr, size_t size, size_t n, void *userdata)

@@ -20,6 +20,16 @@ class QUrl;
 // every exchange has a total time limit besides its idle limit. Redirects are followed by hand:
 // only to http(s), never from https down to http, and a body is carried only to the same host
 // (a 307/308 that would re-send a form elsewhere ends the exchange as a failure).
+// The head of the final reply, as a request that takes its body piece by piece sees it.
+struct HttpReplyStart
+{
+    long status = 0;
+    qint64 length = -1; // declared; -1 when it names none
+    // The values of the headers the request named (HttpRequest::replyHeaders), in that order;
+    // empty for one the reply does not have.
+    QList<QByteArray> headers;
+};
+
 struct HttpRequest
 {
     enum class Kind { Json, Picture, Video };
@@ -39,11 +49,12 @@ struct HttpRequest
     qint64 maxBodyBytes = 0;
 
     // A reply too large to hold (a video) is handed over as it arrives instead of kept: first
-    // `receiveStart` with the final reply's status and declared length (-1 when it names none),
-    // then `receive` with each piece of its body, on the exchange's thread. Either returning
-    // false ends the exchange as cancelled. Such a reply is taken as sent, never decompressed,
-    // so that its length is that of the bytes handed over.
-    std::function<bool(long status, qint64 length)> receiveStart;
+    // `receiveStart` with the final reply's head (its status, declared length and the headers
+    // named in `replyHeaders`), then `receive` with each piece of its body, on the exchange's
+    // thread. Either returning false ends the exchange as cancelled. Such a reply is taken as
+    // sent, never decompressed, so that its length is that of the bytes handed over.
+    std::function<bool(const HttpReplyStart &start)> receiveStart;
+    QList<QByteArray> replyHeaders;
     std::function<bool(const char *data, qint64 size)> receive;
     // Set from any thread, ends this exchange within a moment.
     std::shared_ptr<const std::atomic<bool>> cancel;

@@ -3,12 +3,14 @@
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Scheduler.h"
 
 #include <QDir>
 #include <QtEndian>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +19,36 @@ namespace {
 // A box's size and type; a size of 1 says a 64-bit size follows.
 constexpr qsizetype kBoxHeader = 8;
 constexpr qsizetype kLargeBoxHeader = 16;
+
+// What a reply's head names, in the order the request asks for it.
+const QList<QByteArray> kReplyHeaders = {"Content-Range", "ETag", "Last-Modified"};
+enum { ContentRange, ETag, LastModified };
+
+// "bytes FIRST-LAST/LENGTH" (LENGTH "*" when unknown: -1); false for anything else.
+bool readContentRange(const QByteArray &value, qint64 *first, qint64 *length)
+{
+    const QByteArray text = value.trimmed();
+    if (!text.startsWith("bytes "))
+        return false;
+    const qsizetype dash = text.indexOf('-');
+    const qsizetype slash = text.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return false;
+    bool ok = false;
+    *first = text.mid(6, dash - 6).trimmed().toLongLong(&ok);
+    if (!ok || *first < 0)
+        return false;
+    const qint64 last = text.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok);
+    if (!ok || last < *first)
+        return false;
+    const QByteArray total = text.mid(slash + 1).trimmed();
+    if (total == "*") {
+        *length = -1;
+        return true;
+    }
+    *length = total.toLongLong(&ok);
+    return ok && *length > last;
+}
 
 }
 
@@ -44,8 +76,9 @@ std::shared_ptr<VideoDownload> VideoDownload::start(const QUrl &url, const QStri
         download->end(State::Failed);
         return download;
     }
+    download->m_since.start();
     // The task keeps the download (and its file) until the exchange is over.
-    Dispatch::network([download] { download->run(); });
+    Dispatch::network([download] { run(download); });
     return download;
 }
 
@@ -68,6 +101,12 @@ bool VideoDownload::open(const QString &folder)
     return true;
 }
 
+VideoDownload::Progress VideoDownload::snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_progress;
+}
+
 VideoDownload::Progress VideoDownload::progress() const
 {
     std::lock_guard lock(m_mutex);
@@ -85,37 +124,119 @@ int VideoDownload::openForReading() const
 
 void VideoDownload::cancel() { m_cancel->store(true); }
 
-void VideoDownload::run()
+void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
 {
+    VideoDownload &d = *self;
+    d.m_tryFrom = d.snapshot().received;
+    d.m_refusedStatus = false;
+    const qint64 leftMs = qint64(AppConfig::instance().videoTotalTimeoutMs()) - d.m_since.elapsed();
+    if (d.m_cancel->load() || leftMs <= 0) {
+        d.end(d.m_cancel->load() ? State::Cancelled : State::Failed);
+        return;
+    }
     HttpRequest request;
-    request.url = m_url.toString(QUrl::FullyEncoded);
+    request.url = d.m_url.toString(QUrl::FullyEncoded);
     request.method = "GET";
     request.kind = HttpRequest::Kind::Video;
     request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
-    request.totalTimeoutMs = AppConfig::instance().videoTotalTimeoutMs();
-    request.receiveStart = [this](long status, qint64 length) { return begin(status, length); };
-    request.receive = [this](const char *data, qint64 size) { return append(data, size); };
-    request.cancel = m_cancel;
+    request.totalTimeoutMs = int(leftMs);
+    if (d.m_tryFrom > 0) {
+        // From where it stopped, only while the file is the one whose start came (else the whole
+        // new file, which is refused as another).
+        request.headers.append({"Range", "bytes=" + QByteArray::number(d.m_tryFrom) + '-'});
+        if (!d.m_etag.isEmpty() && !d.m_etag.startsWith("W/"))
+            request.headers.append({"If-Range", d.m_etag});
+        else if (!d.m_lastModified.isEmpty())
+            request.headers.append({"If-Range", d.m_lastModified});
+    }
+    request.replyHeaders = kReplyHeaders;
+    request.receiveStart = [&d](const HttpReplyStart &reply) { return d.begin(reply); };
+    request.receive = [&d](const char *data, qint64 size) { return d.append(data, size); };
+    request.cancel = d.m_cancel;
     const HttpResponse response = HttpTransport::perform(request);
 
-    if (progress().state == State::Refused)
+    const Progress now = d.snapshot();
+    if (now.state == State::Refused)
         return; // told when its start showed it
-    if (m_cancel->load())
-        end(State::Cancelled);
-    else if (!response.ok || response.status < 200 || response.status > 299)
-        end(State::Failed);
-    else
-        end(State::Complete);
+    if (d.m_cancel->load()) {
+        d.end(State::Cancelled);
+        return;
+    }
+    const bool whole = now.length >= 0 ? now.received == now.length : true;
+    if (response.ok && response.status >= 200 && response.status <= 299 && whole && !d.m_givenUp) {
+        d.end(State::Complete);
+        return;
+    }
+    // Stopped short once the reply had begun: taken up again from there, while the tries last.
+    // (Or a resume answered with an error: a server that has trouble for a moment.)
+    const bool dropped = response.failure == HttpResponse::Failure::Connection || response.failure == HttpResponse::Failure::TimedOut
+                         || response.ok || d.m_refusedStatus;
+    if (now.received > d.m_tryFrom)
+        d.m_triesWithoutBytes = 0;
+    if (now.state != State::Receiving || d.m_givenUp || !dropped || d.m_triesWithoutBytes >= MostResumes) {
+        d.end(State::Failed);
+        return;
+    }
+    const int delayMs = resumeDelayMs(d.m_triesWithoutBytes++);
+    ++d.m_resumes;
+    const std::weak_ptr<VideoDownload> weak = self;
+    Dispatch::main([weak, delayMs] { resumeLater(weak, delayMs); });
 }
 
-bool VideoDownload::begin(long status, qint64 length)
+void VideoDownload::resumeLater(const std::weak_ptr<VideoDownload> &self, int delayMs)
 {
-    if (status < 200 || status > 299)
+    // Nothing waits for it but the app's clock: a download its screen has let go goes with its file.
+    Scheduler::current().schedule(delayMs, nullptr, [self] {
+        if (const std::shared_ptr<VideoDownload> download = self.lock())
+            Dispatch::network([download] { run(download); });
+    });
+}
+
+qint64 VideoDownload::sameFileFrom(const HttpReplyStart &reply, qint64 from) const
+{
+    const QByteArray etag = reply.headers.value(ETag);
+    const QByteArray lastModified = reply.headers.value(LastModified);
+    // Where the file named a validator at first, the same one.
+    if ((!m_etag.isEmpty() && etag != m_etag) || (!m_lastModified.isEmpty() && lastModified != m_lastModified))
+        return -1;
+    const qint64 length = m_progress.length;
+    if (reply.status == 206) {
+        qint64 first = 0;
+        qint64 total = -1;
+        if (!readContentRange(reply.headers.value(ContentRange), &first, &total) || first != from)
+            return -1;
+        if (length >= 0 && total != length)
+            return -1;
+        return 0;
+    }
+    // The whole file again: as long as before (where it said), its start compared with what came.
+    if (reply.status == 200 && (length < 0 || reply.length == length))
+        return from;
+    return -1;
+}
+
+bool VideoDownload::begin(const HttpReplyStart &reply)
+{
+    if (reply.status < 200 || reply.status > 299) {
+        m_refusedStatus = m_tryFrom > 0;
         return false; // a page saying why, not the video
+    }
+    if (m_tryFrom > 0) {
+        const qint64 resent = sameFileFrom(reply, m_tryFrom);
+        if (resent < 0) {
+            m_givenUp = true; // another file: what came cannot be gone on from
+            return false;
+        }
+        m_resent = resent;
+        return true;
+    }
+    m_etag = reply.headers.value(ETag).trimmed();
+    m_lastModified = reply.headers.value(LastModified).trimmed();
+    m_resent = 0;
     {
         std::lock_guard lock(m_mutex);
         m_progress.state = State::Receiving;
-        m_progress.length = length;
+        m_progress.length = reply.length;
     }
     tell();
     return true;
@@ -143,7 +264,29 @@ bool VideoDownload::refusedByItsStart(const char *data, qint64 size, bool comple
 
 bool VideoDownload::append(const char *data, qint64 size)
 {
+    // The whole file again: what came already is compared, not written.
+    if (m_resent > 0) {
+        const qint64 from = m_tryFrom - m_resent;
+        const qint64 compared = qMin(size, m_resent);
+        QByteArray kept(compared, Qt::Uninitialized);
+        if (::pread(m_fd, kept.data(), size_t(compared), off_t(from)) != ssize_t(compared)
+            || std::memcmp(kept.constData(), data, size_t(compared)) != 0) {
+            m_givenUp = true; // another file
+            return false;
+        }
+        m_resent -= compared;
+        data += compared;
+        size -= compared;
+        if (size == 0)
+            return true;
+    }
     const qint64 at = m_progress.received; // only this thread moves it
+    // Across its tries the file stays within the video size limit, and within its length.
+    if (at + size > HttpTransport::replyLimitBytes(HttpRequest::Kind::Video)
+        || (m_progress.length >= 0 && at + size > m_progress.length)) {
+        m_givenUp = true;
+        return false;
+    }
     qint64 done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(at + done));

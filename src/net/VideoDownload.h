@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 
@@ -9,12 +10,23 @@
 #include <mutex>
 
 class QTemporaryFile;
+struct HttpReplyStart;
 
 // An article's video, fetched on the network pool into a private file as it arrives, so that the
 // video process reads it from the disk while the rest is still coming, and nothing ever waits on
 // the server itself. The exchange keeps every limit of the network layer: it gives up when no
-// byte has moved for the idle limit, past the video size limit and after the video time limit; a
-// redirect follows the usual rules. Only a 2xx reply counts; its bytes are the file.
+// byte has moved for the idle limit, past the video size limit and after the video time limit
+// (for the whole fetch); a redirect follows the usual rules. Only a 2xx reply counts; its bytes
+// are the file.
+//
+// A phone's network drops and stalls transfers: one that stops short of the file's end (its
+// connection closed, or no byte for the idle limit) once the reply has begun is taken up again
+// from where it stopped, on a new connection, as a player reconnects: a Range request (with
+// If-Range where the reply named a validator), after `resumeDelayMs` on the app's Scheduler.
+// The server must still serve the same file: a 206 from that byte with the same length, or the
+// whole file again (a server that takes no ranges), the same length and the same bytes where they
+// came already; the same ETag and Last-Modified as at first where it named them. Another file
+// ends the fetch as failed; so do MostResumes tries in a row that bring no byte.
 //
 // The app reads no byte of a video beyond its first box: a file that does not start as an MP4 or
 // QuickTime file does (a file type box) is refused as soon as that shows, and its fetch ends
@@ -40,6 +52,12 @@ public:
     // `first` holds the file's first bytes (all of it when `complete`).
     static Start startOf(const QByteArray &first, bool complete);
 
+    // Tries in a row that bring no byte before the fetch gives up, and how long the app waits
+    // before each (0, 1 and 3 s: a dropped connection is taken up at once, a server that keeps
+    // failing less and less often).
+    static constexpr int MostResumes = 3;
+    static constexpr int resumeDelayMs(int resume) { return ((1 << resume) - 1) * 1000; }
+
     // Starts fetching on the network pool into a private file in `folder`. `changed` is called
     // (on the network pool's thread) when the progress moves: once, and again only after the
     // listener has read `progress()`, so that it hears of every move (the last bytes before the
@@ -55,8 +73,10 @@ public:
     // read as far as it has come; -1 when there is no file.
     int openForReading() const;
 
-    // Ends the fetch within a moment. From any thread.
+    // Ends the fetch within a moment, and any resume waiting. From any thread.
     void cancel();
+    // How many times the fetch was taken up again, all told.
+    int resumes() const { return m_resumes.load(); }
 
     VideoDownload(const VideoDownload &) = delete;
     VideoDownload &operator=(const VideoDownload &) = delete;
@@ -64,9 +84,17 @@ public:
 private:
     VideoDownload(const QUrl &url, std::function<void()> changed);
     bool open(const QString &folder);
-    void run();
-    bool begin(long status, qint64 length);
+    // One exchange, from the first byte not yet come; then the end, or a resume.
+    static void run(const std::shared_ptr<VideoDownload> &self);
+    // Takes the fetch up again after the delay of its next try, on the app's Scheduler.
+    static void resumeLater(const std::weak_ptr<VideoDownload> &self, int delayMs);
+    bool begin(const HttpReplyStart &reply);
+    // A resume's reply is the same file, from where it is to go on: how many bytes of it to
+    // compare with what came before before writing on (the whole file again); -1 for another file.
+    qint64 sameFileFrom(const HttpReplyStart &reply, qint64 from) const;
     bool append(const char *data, qint64 size);
+    // The progress as the writing thread reads it (the listener's word is not taken).
+    Progress snapshot() const;
     void end(State state);
     void tell();
     // Reads the first box as it comes: whether the file is refused.
@@ -80,6 +108,18 @@ private:
 
     mutable std::mutex m_mutex;
     Progress m_progress;
+    // The writing thread's alone (one exchange at a time): the first reply's validators, how many
+    // bytes of this reply came before and are compared rather than written, what this try
+    // started from, whether the fetch is over for good (another file, past the size limit).
+    QByteArray m_etag;
+    QByteArray m_lastModified;
+    qint64 m_resent = 0;
+    qint64 m_tryFrom = 0;
+    bool m_givenUp = false;
+    bool m_refusedStatus = false; // a resume was answered with an error status
+    int m_triesWithoutBytes = 0;
+    QElapsedTimer m_since; // since the fetch began: its time limit is the whole fetch's
+    std::atomic<int> m_resumes{0};
     QByteArray m_first; // the writing thread's alone: the first bytes, until the start is known
     bool m_startKnown = false;
     mutable std::atomic<bool> m_untold{false}; // a move was told and the listener has not looked yet

@@ -5,16 +5,20 @@
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Scheduler.h"
 #include "support/Mp4Boxes.h"
 #include "support/ProcessWatch.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -259,6 +263,230 @@ TEST_F(VideoDownloadTest, AFileThatIsNoVideoEndsItsFetchAtOnce)
     EXPECT_LT(download->progress().received, 4 << 20);
     download.reset();
     EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, kPatienceMs));
+}
+
+// A fetch that stops short, taken up again on the app's clock. Each request's head as the server
+// had it; the server's own script says what each request gets.
+class VideoResumeTest : public VideoDownloadTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoDownloadTest::SetUp();
+        Scheduler::setCurrent(&clock);
+        // A transfer that stands still gives up after this (the network layer's idle limit).
+        HttpTransport::setDefaultIdleTimeoutMs(300);
+    }
+    void TearDown() override
+    {
+        HttpTransport::setDefaultIdleTimeoutMs(10000);
+        Scheduler::setCurrent(nullptr);
+        VideoDownloadTest::TearDown();
+    }
+    // Runs what the main thread is given and the app's clock, until `done` or the suite's
+    // patience: a resume waits for the clock, which moves a second at a time here.
+    bool settle(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > kPatienceMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            clock.advance(1000);
+        }
+        return true;
+    }
+    // The byte a request's Range asks from; -1 for none.
+    static qint64 rangeFrom(const QByteArray &request)
+    {
+        const qsizetype at = request.indexOf("\r\nRange: bytes=");
+        if (at < 0)
+            return -1;
+        const qsizetype from = at + 15;
+        return request.mid(from, request.indexOf('-', from) - from).toLongLong();
+    }
+    static QByteArray header(const QByteArray &request, const QByteArray &name)
+    {
+        const qsizetype at = request.indexOf("\r\n" + name + ": ");
+        if (at < 0)
+            return {};
+        const qsizetype from = at + 4 + name.size();
+        return request.mid(from, request.indexOf("\r\n", from) - from);
+    }
+
+    ManualScheduler clock;
+};
+
+// A transfer that stops after 78 % (its connection held open until the idle limit, or closed) is
+// taken up again at once from where it stopped, on a new connection, with a Range request naming
+// the file's validator; the server's 206 from there, or the whole file again from one that takes
+// no ranges, completes the copy byte for byte.
+TEST_F(VideoResumeTest, AFetchThatStopsIsTakenUpFromWhereItStopped)
+{
+    const QByteArray body = movie(40, 1000);
+    const qsizetype cut = body.size() * 78 / 100;
+    enum class Stops { HeldOpen, Closed };
+    enum class Again { FromThere, WholeFile };
+    const struct {
+        const char *name;
+        Stops stops;
+        Again again;
+    } cases[] = {
+        {"held open, then a range", Stops::HeldOpen, Again::FromThere},
+        {"closed, then a range", Stops::Closed, Again::FromThere},
+        {"closed, then the whole file (no ranges taken)", Stops::Closed, Again::WholeFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        QList<QByteArray> requests;
+        ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+            const qint64 from = rangeFrom(connection.request());
+            {
+                std::lock_guard lock(mutex);
+                requests.append(connection.request());
+            }
+            const QByteArray validator = "ETag: \"v1\"";
+            if (from < 0 || c.again == Again::WholeFile) {
+                const bool first = from < 0;
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", validator,
+                                                               "Content-Length: " + QByteArray::number(body.size())}));
+                if (!first) {
+                    connection.send(body);
+                    return;
+                }
+                connection.send(body.left(cut));
+                if (c.stops == Stops::HeldOpen)
+                    connection.hold();
+                return;
+            }
+            connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", validator,
+                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                               + QByteArray::number(body.size() - 1) + '/'
+                                                               + QByteArray::number(body.size()),
+                                                           "Content-Length: " + QByteArray::number(body.size() - from)})
+                            + body.mid(from));
+        });
+        std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
+        ASSERT_TRUE(settle([&] { return download->progress().state != State::Waiting && download->progress().state != State::Receiving; }))
+            << "received " << download->progress().received;
+        EXPECT_EQ(download->progress().state, State::Complete);
+        EXPECT_EQ(fileOf(*download), body);
+        EXPECT_EQ(download->resumes(), 1);
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(rangeFrom(requests[0]), -1);
+        EXPECT_EQ(rangeFrom(requests[1]), cut);
+        EXPECT_EQ(header(requests[1], "If-Range"), "\"v1\"");
+    }
+}
+
+// The copy goes on only from the same file: a resume answered with another file (another
+// validator, another length, a range from elsewhere, other bytes where they came already) ends
+// the fetch as failed at once; a server that brings no byte more gives up after MostResumes tries,
+// waiting 0, 1 and 3 s on the app's clock before them; one that has trouble for a moment (an error
+// status) and then serves the rest completes it.
+TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
+{
+    const QByteArray body = movie(40, 1000);
+    const qsizetype cut = body.size() / 2;
+    const QByteArray length = QByteArray::number(body.size());
+    using Answer = std::function<void(ScriptedHttpServer::Connection &, qint64 from, int resume)>;
+    const auto range = [&](qint64 from, const QByteArray &etag, qint64 total, const QByteArray &rest) {
+        return ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: " + etag,
+                                              "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                  + QByteArray::number(from + rest.size() - 1) + '/' + QByteArray::number(total),
+                                              "Content-Length: " + QByteArray::number(rest.size())})
+               + rest;
+    };
+    QByteArray otherBytes = body;
+    otherBytes[100] = char(otherBytes[100] ^ 0xff);
+    const struct {
+        const char *name;
+        Answer answer;
+        State state;
+        int resumes;
+        std::vector<int> delays; // what the app's clock waited before each resume
+    } cases[] = {
+        {"another validator",
+         [&](ScriptedHttpServer::Connection &c, qint64 from, int) { c.send(range(from, "\"v2\"", body.size(), body.mid(from))); },
+         State::Failed, 1, {0}},
+        {"another length",
+         [&](ScriptedHttpServer::Connection &c, qint64 from, int) { c.send(range(from, "\"v1\"", body.size() + 10, body.mid(from))); },
+         State::Failed, 1, {0}},
+        {"a range from elsewhere",
+         [&](ScriptedHttpServer::Connection &c, qint64 from, int) { c.send(range(from - 10, "\"v1\"", body.size(), body.mid(from - 10))); },
+         State::Failed, 1, {0}},
+        {"the whole file again, other bytes where they came",
+         [&](ScriptedHttpServer::Connection &c, qint64, int) {
+             c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"v1\"", "Content-Length: " + length}) + otherBytes);
+         },
+         State::Failed, 1, {0}},
+        {"no byte more, ever",
+         [&](ScriptedHttpServer::Connection &c, qint64 from, int) {
+             c.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"v1\"",
+                                                   "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(body.size() - 1)
+                                                       + '/' + length,
+                                                   "Content-Length: " + QByteArray::number(body.size() - from)}));
+             c.hold();
+         },
+         State::Failed, VideoDownload::MostResumes, {0, 1000, 3000}},
+        {"an error for a moment, then the rest",
+         [&](ScriptedHttpServer::Connection &c, qint64 from, int resume) {
+             if (resume == 1)
+                 c.send(ScriptedHttpServer::head(503, {"Content-Type: text/html", "Content-Length: 4"}) + "busy");
+             else
+                 c.send(range(from, "\"v1\"", body.size(), body.mid(from)));
+         },
+         State::Complete, 2, {0, 1000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> requests{0};
+        ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+            const int request = requests++;
+            if (request == 0) {
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"v1\"", "Content-Length: " + length})
+                                + body.left(cut));
+                return; // closed mid-way
+            }
+            c.answer(connection, rangeFrom(connection.request()), request);
+        });
+        const std::size_t delaysBefore = clock.scheduledDelays().size();
+        std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
+        ASSERT_TRUE(settle([&] { return download->progress().state != State::Waiting && download->progress().state != State::Receiving; }));
+        EXPECT_EQ(download->progress().state, c.state);
+        EXPECT_EQ(download->resumes(), c.resumes);
+        EXPECT_EQ(requests.load(), c.resumes + 1);
+        const std::vector<int> delays(clock.scheduledDelays().begin() + qsizetype(delaysBefore), clock.scheduledDelays().end());
+        EXPECT_EQ(delays, c.delays);
+        if (c.state == State::Complete)
+            EXPECT_EQ(fileOf(*download), body);
+    }
+}
+
+// A fetch whose screen has gone is not taken up again: a download let go while it waits for its
+// resume goes with its file, and no request more reaches the server.
+TEST_F(VideoResumeTest, AFetchLetGoIsNotTakenUpAgain)
+{
+    const QByteArray body = movie(40, 1000);
+    std::atomic<int> requests{0};
+    ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+        ++requests;
+        connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + QByteArray::number(body.size())})
+                        + body.left(body.size() / 2));
+    });
+    std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        return clock.pendingCount() > 0;
+    }, kPatienceMs)) << "no resume waits";
+    download.reset();
+    EXPECT_TRUE(waitFor([&] { return QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }, kPatienceMs));
+    clock.advance(10000);
+    Dispatch::drain();
+    EXPECT_EQ(requests.load(), 1);
 }
 
 }
