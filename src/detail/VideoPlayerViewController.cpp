@@ -183,19 +183,25 @@ void VideoPlayerViewController::downloadMoved()
     if (m_ended || !m_download || !m_player)
         return;
     const VideoDownload::Progress progress = m_download->progress();
-    if (progress.state == VideoDownload::State::Failed) {
-        fail(Failure::Unreachable);
-        return;
-    }
     if (progress.state == VideoDownload::State::Refused) {
         fail(Failure::Unreadable);
         return;
     }
     // The process may read the file once its start shows it is a video and its length is known:
     // declared by the reply, or at its end.
+    const bool readable = progress.playable && progress.sizeKnown();
+    if (progress.state == VideoDownload::State::Failed) {
+        // What came still plays: the player says it cannot be fetched once it needs what did not
+        // come. A fetch that gave nothing to play says so at once.
+        if (readable)
+            m_player->tellCame(progress.received, progress.length, false, true);
+        else
+            fail(Failure::Unreachable);
+        return;
+    }
     const bool coming = progress.state == VideoDownload::State::Receiving
                         || progress.state == VideoDownload::State::Complete;
-    if (coming && progress.playable && progress.sizeKnown()) {
+    if (coming && readable) {
         m_player->tellCame(progress.received, progress.length, progress.state == VideoDownload::State::Complete, false);
         m_controls->setAvailable(progress.received, progress.length);
     }
@@ -228,7 +234,12 @@ void VideoPlayerViewController::play()
             ToastOverlay::showText(view(), SoundUnplayableText, ToastOverlay::kDefaultMargin, SoundUnplayableMs);
     });
     connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
-        fail(failure == MoviePlayer::Failure::MissingPart ? Failure::MissingPart : playerFailure());
+        if (failure == MoviePlayer::Failure::MissingPart)
+            fail(Failure::MissingPart);
+        else if (failure == MoviePlayer::Failure::Unfetched)
+            fail(Failure::Unreachable);
+        else
+            fail(playerFailure());
     });
     connect(m_player, &MoviePlayer::ended, this, [this] {
         // A video that ends before it showed anything held nothing to show. One that played to

@@ -7,6 +7,7 @@
 #include "detail/VideoPlayerViewController.h"
 #include "detail/VideoScreenTest.h"
 #include "net/HttpTransport.h"
+#include "net/VideoDownload.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Scheduler.h"
@@ -776,19 +777,34 @@ TEST_F(VideoPlayerTest, PauseHoldsItAndASeekGoesThere)
     }
 }
 
-// A video whose sound is of a kind no decoder here knows plays its pictures and says, for a
-// while over them, that its sound cannot play: never a silent video without a word.
+// A video whose sound is of a kind no decoder here knows, or whose sound decodes to what cannot be
+// made into the app's (100 channels: no resampler takes them), plays its pictures and says, for a
+// while over them, that its sound cannot play: never a silent video without a word. (Before, the
+// second went silent without a word, its sound said to play.)
 TEST_F(VideoPlayerTest, ASoundThatCannotPlayIsSaidAndThePicturesPlay)
 {
+    QByteArray hundred = fixture("kind-pcm.mov");
+    const QList<qsizetype> entries = Mp4Boxes::find(hundred, "moov/trak/mdia/minf/stbl/stsd/sowt");
+    ASSERT_EQ(entries.size(), 1);
+    hundred.replace(entries.front() + 24, 2, Mp4Boxes::be16(100)); // a version 0 entry's channel count
     server->onPath(QStringLiteral("/video/unknown-sound.mp4"), [](const RecordedRequest &) {
         return StandInReply::raw(fixture("kind-unknown-sound.mp4"), "video/mp4");
     });
-    VideoPlayerViewController *player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/unknown-sound.mp4")));
-    ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures >= 3 || player->playbackEnded(); }, kPatienceMs));
-    EXPECT_EQ(says(player), QString());
-    EXPECT_TRUE(player->player() && player->player()->soundUnplayable());
-    EXPECT_EQ(toastTexts(player->view()), QStringList{VideoPlayerViewController::SoundUnplayableText});
-    close(player);
+    server->onPath(QStringLiteral("/video/hundred-channels.mov"), [hundred](const RecordedRequest &) {
+        return StandInReply::raw(hundred, "video/mp4");
+    });
+    for (const char *path : {"/video/unknown-sound.mp4", "/video/hundred-channels.mov"}) {
+        SCOPED_TRACE(path);
+        QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(path)));
+        ASSERT_TRUE(waitAsTimePasses([&] {
+            return !player || player->playbackEnded() || (record.pictures >= 3 && player->player() && player->player()->soundUnplayable());
+        }, kPatienceMs));
+        ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
+        EXPECT_EQ(says(player), QString());
+        EXPECT_TRUE(player->player() && player->player()->soundUnplayable());
+        EXPECT_EQ(toastTexts(player->view()), QStringList{VideoPlayerViewController::SoundUnplayableText});
+        close(player);
+    }
     // The news video, whose sound plays, says nothing of it.
     VideoPlayerViewController *news = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
     ASSERT_TRUE(waitAsTimePasses([&] { return record.pictures >= 3 || news->playbackEnded(); }, kPatienceMs));
@@ -837,6 +853,113 @@ TEST_F(VideoPlayerTest, StartsBeforeTheWholeVideoHasCome)
     ASSERT_TRUE(waitAsTimePasses([&] { return picturesShown(player) > 0; }, kPatienceMs)) << says(player).toStdString();
     EXPECT_LT(sent.load(), video.size()) << "the first picture waited for the whole video";
     EXPECT_TRUE(player->pictureView()->isVisible());
+    close(player);
+}
+
+// A phone's network stalls and drops: a server that sends 78 % of the clip at once and then
+// nothing (its connection held open, or closed) leaves the video playing what came, the loading
+// wheel turning at its end while the fetch goes on from there on a new connection; once the rest
+// comes (a Range request answered with the rest) it plays on to its end. Where the rest never
+// comes (every resume stands still) it plays to where the copy stops and only then says "无法获取视频".
+// (Before, the player said "无法获取视频" at the idle limit, with most of the clip in hand.)
+TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
+{
+    const int idleMs = 1500;
+    HttpTransport::setDefaultIdleTimeoutMs(idleMs);
+    const QByteArray video = clip();
+    ASSERT_GT(video.size(), 30000);
+    const qsizetype cut = video.size() * 78 / 100;
+    const QByteArray length = QByteArray::number(video.size());
+    enum class Stops { HeldOpen, Closed };
+    const struct {
+        const char *name;
+        Stops stops;
+        bool restComes;
+    } cases[] = {
+        {"held open, then the rest", Stops::HeldOpen, true},
+        {"closed, then the rest", Stops::Closed, true},
+        {"held open, and nothing more", Stops::HeldOpen, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> resumes{0};
+        ScriptedHttpServer stopping([&](ScriptedHttpServer::Connection &connection) {
+            const QByteArray &request = connection.request();
+            const qsizetype range = request.indexOf("\r\nRange: bytes=");
+            if (range < 0) {
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"clip\"", "Content-Length: " + length})
+                                + video.left(cut));
+                if (c.stops == Stops::HeldOpen)
+                    connection.hold();
+                return;
+            }
+            ++resumes;
+            const qint64 from = request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
+            connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"clip\"",
+                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                               + QByteArray::number(video.size() - 1) + '/' + length,
+                                                           "Content-Length: " + QByteArray::number(video.size() - from)}));
+            if (c.restComes)
+                connection.send(video.mid(from));
+            else
+                connection.hold();
+        });
+        finished = 0;
+        QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(stopping.baseUrl() + QStringLiteral("/clip.mp4")));
+        bool wheelAtTheCut = false;
+        EXPECT_TRUE(waitAsTimePasses([&] {
+            if (!player)
+                return true;
+            wheelAtTheCut = wheelAtTheCut || (record.furthestMs > 2000 && player->loadingIndicator()->isAnimating() && !player->playbackEnded());
+            return player->playbackEnded();
+        }, ProcessWatch::RealLimitMs));
+        flushDeletes();
+        EXPECT_EQ(finished, 1);
+        EXPECT_GE(resumes.load(), 1) << "the fetch was not taken up again";
+        if (c.restComes) {
+            // Played to its end, and closed as a video played to its end does.
+            EXPECT_FALSE(player) << (player ? says(player).toStdString() : "");
+            EXPECT_GT(record.furthestMs, 3500);
+            continue;
+        }
+        ASSERT_TRUE(player);
+        EXPECT_EQ(resumes.load(), VideoDownload::MostResumes);
+        EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreachable));
+        // All that came has played; the wheel turned at its end while the fetch went on.
+        EXPECT_GT(record.furthestMs, 2500);
+        EXPECT_TRUE(wheelAtTheCut);
+        close(player);
+    }
+}
+
+// The last part of the clip trickles in: the reader, waiting at the front of what came, goes back
+// two seconds and the video plays on from there, without waiting for the rest.
+TEST_F(VideoPlayerTest, AReaderAtTheFrontOfWhatCameGoesBackAndPlaysOn)
+{
+    const QByteArray video = clip();
+    ASSERT_GT(video.size(), 30000);
+    const qsizetype first = video.size() * 78 / 100;
+    ScriptedHttpServer trickling([&](ScriptedHttpServer::Connection &c) {
+        c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + QByteArray::number(video.size())}));
+        c.send(video.left(first));
+        for (qsizetype at = first; at < video.size(); at += 50)
+            if (!c.pause(250) || !c.send(video.mid(at, 50)))
+                return;
+    });
+    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(trickling.baseUrl() + QStringLiteral("/clip.mp4")));
+    ASSERT_TRUE(waitAsTimePasses([&] {
+        return !player || player->playbackEnded() || (record.pictures > 0 && player->player()->isAwaiting() && record.furthestMs > 1500);
+    }, ProcessWatch::RealLimitMs)) << "it never stood at the front";
+    ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
+    MoviePlayer *movie = player->player();
+    const qint64 front = movie->position();
+    const int picturesBefore = record.pictures;
+    movie->seek(front - 2000);
+    EXPECT_TRUE(waitAsTimePasses([&] {
+        return !player || player->playbackEnded() || (!movie->isSeeking() && movie->position() >= front - 1000);
+    }, ProcessWatch::RealLimitMs));
+    ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
+    EXPECT_GT(record.pictures, picturesBefore + 10) << "it did not play on from where the reader went";
     close(player);
 }
 
@@ -1106,6 +1229,27 @@ TEST_P(VideoPlayerWithoutSound, AVideoPlaysWithoutSoundWhereThereIsNone)
     EXPECT_FALSE(record.sound);
     close(player);
     qunsetenv(GetParam().first);
+    qunsetenv("PULSE_SERVER");
+}
+
+// Without a sound server the clock carries the sound too: a video of one picture and 3.5 s of
+// sound plays to its end and closes as played (the picture staying while the time runs on as far
+// as the sound that came), never standing for a next picture that does not come. (A clock that
+// stood where the last picture lasts held the sound back, and the video never ended.)
+TEST_F(VideoPlayerTest, OnePictureAndItsSoundPlayToTheirEndWithoutASoundServer)
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    server->onPath(QStringLiteral("/video/one-picture.mp4"), [](const RecordedRequest &) {
+        return StandInReply::raw(fixture("sync-one-picture.mp4"), "video/mp4");
+    });
+    finished = 0;
+    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + QStringLiteral("/video/one-picture.mp4")));
+    EXPECT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded(); }, kPatienceMs));
+    flushDeletes();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(player) << (player ? says(player).toStdString() : "");
+    EXPECT_EQ(record.pictures, 1);
+    EXPECT_GT(record.furthestMs, 1000) << "the time stood with the picture";
     qunsetenv("PULSE_SERVER");
 }
 
@@ -1390,7 +1534,7 @@ TEST_F(VideoPlayerTest, WhenItsSoundDeviceStandsStillOrGoesThePicturesGoOn)
         QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(server->baseUrl() + QLatin1String(kVideo)));
         ASSERT_TRUE(waitInItsOwnTime(player, [&] { return record.furthestMs >= 1000 || !player || player->playbackEnded(); },
                                      kPatienceMs));
-        ASSERT_TRUE(player && !player->playbackEnded()) << says(player).toStdString();
+        ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
         EXPECT_TRUE(record.sound);
         if (c.goes)
             sound.kill();

@@ -64,10 +64,14 @@ template<typename Io> void fields(Io &io, Hello &m) { io(m.version); }
 template<typename Io> void fields(Io &io, Opened &m) { io(m.width, m.height, m.durationMs, m.sound); }
 template<typename Io> void fields(Io &io, Picture &m) { io(m.slot, m.width, m.height, m.stride, m.positionMs); }
 template<typename Io> void fields(Io &io, Sound &m) { io(m.slot, m.bytes, m.positionMs); }
-template<typename Io> void fields(Io &io, Status &m) { io(m.positionMs, m.awaiting, m.pictures, m.peakKb); }
+template<typename Io> void fields(Io &io, Status &m)
+{
+    io(m.positionMs, m.awaiting, m.pictures, m.peakKb, m.generation, m.decoded);
+}
 template<typename Io> void fields(Io &io, Sought &m) { io(m.generation, m.positionMs); }
-template<typename Io> void fields(Io &io, Ended &m) { io(m.peakKb); }
+template<typename Io> void fields(Io &io, Ended &m) { io(m.peakKb, m.cut); }
 template<typename Io> void fields(Io &io, Failed &m) { io(m.reason, m.peakKb); }
+template<typename Io> void fields(Io &io, SoundLost &) { io(); }
 
 // Whether the values read make sense for their kind.
 bool sensible(const Came &m)
@@ -86,7 +90,7 @@ bool sensible(const Sound &m) { return m.positionMs >= 0; }
 bool sensible(const Status &m) { return m.positionMs >= 0 && m.awaiting <= 1 && m.peakKb >= 0; }
 bool sensible(const Sought &m) { return m.generation > 0 && m.positionMs >= 0; }
 bool sensible(const Failed &m) { return (m.reason == Failed::Unreadable || m.reason == Failed::OutOfMemory) && m.peakKb >= 0; }
-bool sensible(const Ended &m) { return m.peakKb >= 0; }
+bool sensible(const Ended &m) { return m.peakKb >= 0 && m.cut <= 1; }
 bool sensible(const Behind &m) { return m.positionMs >= 0; }
 template<typename T> bool sensible(const T &) { return true; }
 

@@ -107,14 +107,18 @@ struct Sound
     int64_t positionMs = 0;
 };
 // Process → app, four times a second whatever else it does: how far it has sent pictures and
-// sound of this place, whether it stands waiting for bytes still to come, and the most memory it
-// has held.
+// sound of this place, whether it does nothing but wait for bytes still to come, the most memory
+// it has held, the seek it has taken last (its `generation`: what it says is of that place) and
+// how many frames its decoder has decoded, all told (its headway, also where it hands nothing on,
+// as on its way to a seek's place).
 struct Status
 {
     int64_t positionMs = 0;
     uint32_t awaiting = 0;
     uint32_t pictures = 0;
     int64_t peakKb = 0;
+    uint32_t generation = 0;
+    uint64_t decoded = 0;
 };
 // Process → app: playback stands at the place seek `generation` asked for; what follows comes
 // from there.
@@ -124,10 +128,12 @@ struct Sought
     int64_t positionMs = 0;
 };
 // Process → app: it has sent all there is from this place on (its last picture and sound); the
-// app plays them out at their time.
+// app plays them out at their time. `cut`: all there is of the copy, which stops short of the
+// video's end (the app said its fetch gave up): the rest cannot be played.
 struct Ended
 {
     int64_t peakKb = 0;
+    uint32_t cut = 0;
 };
 // Process → app: the video cannot play (nothing in it to show, or it took more than it may).
 struct Failed
@@ -137,13 +143,20 @@ struct Failed
     int64_t peakKb = 0;
 };
 
+// Process → app: the sound, said to play when the file opened, cannot be made into the app's any
+// more (its frames changed to a kind the resampler cannot take): what follows is silence, and
+// the reader is to be told.
+struct SoundLost
+{
+};
+
 using Message = std::variant<Came, Released, SoundReleased, Seek, Behind, Hello, Opened, Picture, Sound, Status,
-                             Sought, Ended, Failed>;
+                             Sought, Ended, Failed, SoundLost>;
 
 // Which side says a message: each side refuses the other's kinds coming back.
 bool fromApp(const Message &message);
 
-constexpr uint32_t Version = 5;
+constexpr uint32_t Version = 6;
 // No message is longer.
 constexpr std::size_t MaxMessageBytes = 64;
 

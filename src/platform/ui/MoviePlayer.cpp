@@ -343,41 +343,55 @@ void MoviePlayer::seek(qint64 ms)
             m_heldSound.pop_front();
         }
         m_allSent = false;
+        m_cut = false;
         m_soundPlaying = false;
         m_behindToldMs = -1;
         m_stillMs = 0;
         tellSeeking(true);
+        // What it waited for was at the old place; what it waits for at the new one it says of
+        // that place (a status of this seek's generation).
+        tellAwaiting(false);
     }
     tellPosition(to);
 }
 
 void MoviePlayer::send(const VideoWire::Message &message)
 {
+    using namespace VideoWire;
+    // A slot given back is the process's until it fills it again: it is not given back twice.
+    if ((std::holds_alternative<Released>(message) || std::holds_alternative<SoundReleased>(message)) && releaseQueued(message))
+        return;
+    // What is behind at an older place means nothing at the new one: it goes with the seek.
+    if (std::holds_alternative<Seek>(message))
+        m_outbox.erase(std::remove_if(m_outbox.begin(), m_outbox.end(),
+                                      [](const auto &queued) { return std::holds_alternative<Behind>(queued.first); }),
+                       m_outbox.end());
     // The newest word of how far the copy has come, of where to go and of what is behind replaces
     // one of its kind not yet sent; every other word is sent in its turn.
-    const std::size_t kind = message.index();
-    const bool replaces = std::holds_alternative<VideoWire::Came>(message) || std::holds_alternative<VideoWire::Seek>(message)
-                          || std::holds_alternative<VideoWire::Behind>(message);
-    std::vector<char> bytes = VideoWire::write(message);
-    if (replaces) {
-        const auto same = std::find_if(m_outbox.begin(), m_outbox.end(), [kind](const auto &queued) { return queued.first == kind; });
+    if (std::holds_alternative<Came>(message) || std::holds_alternative<Seek>(message) || std::holds_alternative<Behind>(message)) {
+        const auto same = std::find_if(m_outbox.begin(), m_outbox.end(),
+                                       [&message](const auto &queued) { return queued.first.index() == message.index(); });
         if (same != m_outbox.end()) {
-            // A seek replaced is one the process never hears of: what is behind at an older place
-            // goes with it.
-            if (std::holds_alternative<VideoWire::Seek>(message))
-                m_outbox.erase(std::remove_if(m_outbox.begin(), m_outbox.end(), [](const auto &queued) {
-                                   return queued.first == VideoWire::Message(VideoWire::Behind{}).index();
-                               }), m_outbox.end());
-            const auto again = std::find_if(m_outbox.begin(), m_outbox.end(), [kind](const auto &queued) { return queued.first == kind; });
-            if (again != m_outbox.end()) {
-                again->second = std::move(bytes);
-                flushOutbox();
-                return;
-            }
+            *same = {message, write(message)};
+            flushOutbox();
+            return;
         }
     }
-    m_outbox.emplace_back(kind, std::move(bytes));
+    m_outbox.emplace_back(message, write(message));
     flushOutbox();
+}
+
+bool MoviePlayer::releaseQueued(const VideoWire::Message &release) const
+{
+    return std::any_of(m_outbox.begin(), m_outbox.end(), [&release](const auto &queued) {
+        if (const auto *picture = std::get_if<VideoWire::Released>(&release))
+            if (const auto *waiting = std::get_if<VideoWire::Released>(&queued.first))
+                return waiting->slot == picture->slot;
+        if (const auto *sound = std::get_if<VideoWire::SoundReleased>(&release))
+            if (const auto *waiting = std::get_if<VideoWire::SoundReleased>(&queued.first))
+                return waiting->slot == sound->slot;
+        return false;
+    });
 }
 
 void MoviePlayer::flushOutbox()
@@ -470,29 +484,32 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
     if (const auto *picture = std::get_if<VideoWire::Picture>(&*message)) {
         if (!layout().holds(*picture))
             return false;
-        ++m_progress;
-        // Pictures of the place before a seek go back unseen; a slot the app holds is not the
+        // A slot the app holds, or one whose giving back has not left the app yet, is not the
         // process's to fill.
+        if (releaseQueued(VideoWire::Released{picture->slot})
+            || std::any_of(m_due.begin(), m_due.end(), [&](const VideoWire::Picture &p) { return p.slot == picture->slot; }))
+            return false;
+        // Pictures of the place before a seek go back unseen: no headway towards the new place.
         if (m_seeking) {
             send(VideoWire::Released{picture->slot});
             return true;
         }
-        if (std::any_of(m_due.begin(), m_due.end(), [&](const VideoWire::Picture &p) { return p.slot == picture->slot; }))
-            return false;
+        ++m_progress;
         m_due.push_back(*picture);
         // What it hands on it did not wait for: it awaits no bytes, whatever its last status said.
         tellAwaiting(false);
         return true;
     }
     if (const auto *sound = std::get_if<VideoWire::Sound>(&*message)) {
-        if (!layout().holds(*sound)
+        if (!layout().holds(*sound) || releaseQueued(VideoWire::SoundReleased{sound->slot})
             || std::find(m_heldSound.begin(), m_heldSound.end(), sound->slot) != m_heldSound.end())
             return false;
-        ++m_progress;
         if (m_seeking) {
             send(VideoWire::SoundReleased{sound->slot});
             return true;
         }
+        ++m_progress;
+        m_soundCameToMs = qMax(m_soundCameToMs, sound->positionMs + VideoWire::SoundFormat::msFor(sound->bytes));
         takeSound(*sound);
         tellAwaiting(false);
         m_heldSound.push_back(sound->slot);
@@ -500,8 +517,17 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         return true;
     }
     if (const auto *status = std::get_if<VideoWire::Status>(&*message)) {
+        if (status->generation > m_seekGeneration)
+            return false; // a place of no seek of the app's
         m_peakKb = qMax(m_peakKb, status->peakKb);
-        if (!m_seeking)
+        // Its decoder's headway counts, also where it hands nothing on (on its way to a seek's
+        // place, catching up).
+        if (status->decoded > m_decodedHeard) {
+            m_decodedHeard = status->decoded;
+            ++m_progress;
+        }
+        // What it awaits at a place before the last seek is nothing the reader waits for.
+        if (status->generation == m_seekGeneration)
             tellAwaiting(status->awaiting);
         return true;
     }
@@ -513,6 +539,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
             m_stillMs = 0;
             m_clock.begin(sought->positionMs, soundKeepsTime(), monotonicUs());
             m_placeUnshown = true;
+            m_shownMs = m_shownBeforeMs = m_soundCameToMs = -1;
             tellSeeking(false);
             tellPosition(sought->positionMs);
         }
@@ -520,9 +547,19 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
     }
     if (const auto *ended = std::get_if<VideoWire::Ended>(&*message)) {
         m_peakKb = qMax(m_peakKb, ended->peakKb);
-        ++m_progress;
-        if (!m_seeking)
-            allSent();
+        // The end of the place before a seek is no end.
+        if (!m_seeking) {
+            ++m_progress;
+            allSent(ended->cut != 0);
+        }
+        return true;
+    }
+    if (std::holds_alternative<VideoWire::SoundLost>(*message)) {
+        // Its sound turned to silence mid-way: never a silent video without a word.
+        if (!m_soundUnplayable) {
+            m_soundUnplayable = true;
+            emit soundCannotPlay();
+        }
         return true;
     }
     if (const auto *failed = std::get_if<VideoWire::Failed>(&*message)) {
@@ -546,6 +583,7 @@ void MoviePlayer::takePicture(const VideoWire::Picture &p)
     for (int y = 0; y < p.height; ++y)
         std::memcpy(image.scanLine(y), from + qsizetype(y) * p.stride, size_t(p.width) * 4);
     send(VideoWire::Released{p.slot});
+    m_shownBeforeMs = std::exchange(m_shownMs, p.positionMs);
     QImage shown = m_picture;
     tellPicture(image);
     m_spare = std::move(shown);
@@ -580,8 +618,18 @@ void MoviePlayer::present()
     // Until the next is due, while the clock runs; or until it runs on its own.
     m_presenter->stop();
     if (m_due.empty()) {
-        if (m_allSent)
+        if (m_allSent) {
             finishIfPlayed();
+            return;
+        }
+        // Without sound keeping the time the clock runs no further than the last picture lasts
+        // (as long as the gap before it), until the next has come: the time shown is one the
+        // pictures reached. Where the video has sound the clock carries it too (the device gone,
+        // it goes as the clock reaches it): as far as the sound that came.
+        if (m_shownMs >= 0) {
+            const qint64 lastsMs = m_shownBeforeMs >= 0 ? std::clamp<qint64>(m_shownMs - m_shownBeforeMs, 0, VideoClock::LateUs / 1000) : 0;
+            m_clock.awaitPicture(qMax(m_shownMs + lastsMs, m_soundCameToMs), now);
+        }
         return;
     }
     qint64 atUs = -1;
@@ -689,8 +737,12 @@ void MoviePlayer::watch()
     m_readyMs += waited;
     // Its words go on whatever its decoder does: one that sends nothing while it may (slots free,
     // the bytes it needs there, playback neither paused nor over) makes no headway and is stuck.
+    // A seek is answered also while paused or while the sound device stands: the process makes its
+    // way to the place (its decoding is headway) or waits for the place's bytes (and says so of
+    // that place). One that does neither answers no seek, and is stuck as any other.
     const bool slotsFree = int(m_due.size()) < m_slots && (!m_soundTrack || int(m_heldSound.size()) < SoundSlots);
-    const bool mayProgress = m_hello && !m_paused && !isAwaiting() && !m_allSent && slotsFree;
+    const bool waits = m_awaiting || (!m_seeking && (m_paused || m_soundStanding));
+    const bool mayProgress = m_hello && !waits && !m_allSent && slotsFree;
     if (mayProgress && m_progress == m_watchedProgress)
         m_stillMs += passed - waited;
     else
@@ -722,11 +774,12 @@ void MoviePlayer::processEnded()
     tellFailure(started ? Failure::Unreadable : Failure::MissingPart);
 }
 
-void MoviePlayer::allSent()
+void MoviePlayer::allSent(bool cut)
 {
     if (m_allSent)
         return;
     m_allSent = true;
+    m_cut = cut;
     // Nothing more is to come of this place. The pictures it sent still show at their times and
     // its last sound plays out, unless its device has gone: the end comes once both are done.
     if (m_sound && m_soundTrack && !m_soundOff) {
@@ -746,8 +799,13 @@ void MoviePlayer::finishIfPlayed()
 {
     if (!m_allSent || m_done || !m_due.empty() || m_soundPlaying || m_paused)
         return;
+    const bool cut = m_cut;
     stopProcess();
-    tellEnded();
+    // What came has played: the rest, which the fetch gave up on, cannot.
+    if (cut)
+        tellFailure(Failure::Unfetched);
+    else
+        tellEnded();
 }
 
 void MoviePlayer::failNow(Failure failure)

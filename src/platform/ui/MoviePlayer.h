@@ -46,9 +46,10 @@ class MoviePlayer : public QObject
 {
     Q_OBJECT
 public:
-    // Why the video does not play: the video process is missing (or cannot start), or the video
-    // holds nothing it can show within its bounds.
-    enum class Failure { MissingPart, Unreadable };
+    // Why the video does not play: the video process is missing (or cannot start), the video
+    // holds nothing it can show within its bounds, or the place it is to play lies past where its
+    // copy stops, the fetch having given up (tellCame's `failed`): it has played what came.
+    enum class Failure { MissingPart, Unreadable, Unfetched };
     Q_ENUM(Failure)
 
     // Tests: the program to start instead of the one beside the app (a build that misbehaves on
@@ -95,7 +96,8 @@ public:
     // closed here), for pictures fitted to `box` pixels. Once per player.
     virtual void play(int video, QSize box);
     // How far the copy has come: bytes, the length it will have, and whether it is all there or
-    // will come no further.
+    // will come no further (`failed`: what came still plays; the video fails with Unfetched once
+    // it needs what did not come).
     virtual void tellCame(qint64 received, qint64 length, bool complete, bool failed);
     // The whole copy has come: the process never awaits bytes again.
     bool allCame() const { return m_allCame; }
@@ -201,14 +203,16 @@ private:
     void tellBehind();
     // Queues a message for the process and sends what its socket takes.
     void send(const VideoWire::Message &message);
+    // A slot's giving back waits in the outbox: the process cannot have it back yet.
+    bool releaseQueued(const VideoWire::Message &release) const;
     void flushOutbox();
     bool flooding();
     void watch();
     void processStarted();
     void processEnded();
-    // The process said its last word: the video played to its end (once the pictures it sent have
-    // shown and its sound has played: then finishIfPlayed).
-    void allSent();
+    // The process said its last word: the video played to its end, or to where its copy stops
+    // (`cut`), once the pictures it sent have shown and its sound has played: then finishIfPlayed.
+    void allSent(bool cut);
     void finishIfPlayed();
     bool soundKeepsTime() const;
     void failNow(Failure failure);
@@ -239,12 +243,15 @@ private:
     bool m_hello = false;
     bool m_lastWord = false; // Failed heard
     bool m_allSent = false;  // Ended heard for this place: what it sent plays out, then the end
+    bool m_cut = false;      // ... and the end is where the copy stops, not the video's
     bool m_done = false;
-    // Said to the process and not yet taken by its socket, each with its kind.
-    std::deque<std::pair<std::size_t, std::vector<char>>> m_outbox;
+    // Said to the process and not yet taken by its socket. Bounded: at most one word of each kind
+    // that a newer one replaces, and one giving back of each slot.
+    std::deque<std::pair<VideoWire::Message, std::vector<char>>> m_outbox;
     QSocketNotifier *m_writable = nullptr;
-    int m_progress = 0;        // pictures, sound and answers the process has sent
+    int m_progress = 0;        // pictures, sound and answers the process has sent, and its decoding
     int m_watchedProgress = 0; // as the watch last saw it
+    quint64 m_decodedHeard = 0; // frames its decoder has decoded, as its last status said
     QElapsedTimer m_floodClock;
     double m_floodAllowance = FloodBurst;
     qint64 m_floodAtMs = 0;
@@ -269,6 +276,9 @@ private:
     QTimer *m_presenter;
     VideoClock m_clock;
     bool m_placeUnshown = true; // the first picture of a place (the start, a seek) shows at once
+    qint64 m_shownMs = -1;       // the time of the picture shown last at this place
+    qint64 m_shownBeforeMs = -1; // and of the one before it
+    qint64 m_soundCameToMs = -1; // where the sound sent of this place reaches
 
     QImage m_picture;
     QSize m_videoSize;

@@ -14,6 +14,7 @@ void VideoClock::begin(int64_t positionMs, bool withSound, int64_t nowUs)
     m_heardUs = -1;
     m_moving = false;
     m_awaitUntilUs = withSound && !m_paused ? nowUs + SoundWaitUs : -1;
+    m_ceilingUs = -1;
 }
 
 void VideoClock::heard(int64_t positionUs, int64_t atUs, bool moving, int64_t nowUs)
@@ -34,6 +35,7 @@ void VideoClock::soundOff(int64_t nowUs)
     m_anchorUs = nowUs;
     m_bySound = false;
     m_awaitUntilUs = -1;
+    m_ceilingUs = -1;
 }
 
 void VideoClock::soundOn(int64_t nowUs)
@@ -44,6 +46,7 @@ void VideoClock::soundOn(int64_t nowUs)
     m_floorUs = m_atUs;
     m_anchorUs = nowUs;
     m_bySound = true;
+    m_ceilingUs = -1;
     m_freshFromUs = nowUs;
     m_heardUs = -1;
     m_moving = false;
@@ -78,11 +81,29 @@ void VideoClock::nextPicture(int64_t positionMs, int64_t nowUs)
 {
     if (!m_begun || m_paused || m_bySound)
         return;
+    if (m_ceilingUs >= 0) {
+        // It stood for this picture: on from where it stood.
+        m_atUs = videoUs(nowUs);
+        m_anchorUs = nowUs;
+        m_ceilingUs = -1;
+    }
     if (videoUs(nowUs) - positionMs * 1000 > LateUs) {
         m_atUs = positionMs * 1000;
         m_anchorUs = nowUs;
         m_floorUs = m_atUs;
     }
+}
+
+void VideoClock::awaitPicture(int64_t atMostMs, int64_t nowUs)
+{
+    if (!m_begun || m_bySound || atMostMs * 1000 <= m_ceilingUs)
+        return;
+    // It goes on from where it stands (or stood at the lower bound), never further than the new one.
+    if (!m_paused) {
+        m_atUs = videoUs(nowUs);
+        m_anchorUs = nowUs;
+    }
+    m_ceilingUs = std::max(m_atUs, atMostMs * 1000);
 }
 
 int64_t VideoClock::bySoundUs(int64_t nowUs) const
@@ -103,7 +124,7 @@ int64_t VideoClock::videoUs(int64_t nowUs) const
     else if (m_bySound)
         us = bySoundUs(nowUs);
     else
-        us = m_atUs + (nowUs - m_anchorUs);
+        us = m_ceilingUs >= 0 ? std::min(m_ceilingUs, m_atUs + (nowUs - m_anchorUs)) : m_atUs + (nowUs - m_anchorUs);
     m_floorUs = std::max(m_floorUs, us);
     return m_floorUs;
 }
@@ -116,7 +137,7 @@ bool VideoClock::running(int64_t nowUs) const
         return nowUs >= m_awaitUntilUs;
     if (m_bySound)
         return m_moving && m_heardUs >= 0 && nowUs - m_heardAtUs < FreshUs;
-    return true;
+    return m_ceilingUs < 0 || m_atUs + (nowUs - m_anchorUs) < m_ceilingUs;
 }
 
 int64_t VideoClock::runsOnItsOwnAtUs() const { return m_paused ? -1 : m_awaitUntilUs; }

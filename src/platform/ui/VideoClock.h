@@ -45,8 +45,13 @@ public:
     void soundOn(int64_t nowUs);
     void setPaused(bool paused, int64_t nowUs);
     // The next picture to show is at `positionMs`: without sound, one too late moves the clock
-    // back to it.
+    // back to it, and a clock that stood for it (awaitPicture) runs on from where it stood.
     void nextPicture(int64_t positionMs, int64_t nowUs);
+    // Without sound: no picture to show next has come (bytes still to come, a slow decoder). The
+    // clock runs on to `atMostMs` at most (as long as the last picture lasts, or the sound that
+    // came) and stands there until the next comes or more sound does (a later call, which moves
+    // the bound on): it never shows a time the pictures have not reached, nor goes back.
+    void awaitPicture(int64_t atMostMs, int64_t nowUs);
 
     int64_t videoUs(int64_t nowUs) const;
     // Whether it moves now; while it stands waiting for the sound's first word, when it runs on
@@ -70,6 +75,7 @@ private:
     int64_t m_atUs = 0;          // by the system's clock: the video's time at `m_anchorUs`;
     int64_t m_anchorUs = 0;      // paused or waiting: where it stands
     int64_t m_awaitUntilUs = -1; // standing for the sound's first word until then
+    int64_t m_ceilingUs = -1;    // without sound, awaiting a picture: it runs no further
     int64_t m_freshFromUs = 0;   // words of the sound from before this are stale
     // The sound's last word: where it stood, when, and whether it moved.
     int64_t m_heardUs = -1;

@@ -47,6 +47,12 @@ bool ArrivingFile::awaiting() const
     return m_awaiting > 0;
 }
 
+int ArrivingFile::readersAwaiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_awaiting;
+}
+
 int64_t ArrivingFile::length() const
 {
     std::lock_guard lock(m_mutex);
@@ -80,8 +86,9 @@ int ArrivingFile::Reader::read(uint8_t *into, int size)
     }
     if (f.m_stopped || interrupted())
         return AVERROR_EXIT;
+    m_cut = m_position >= f.m_came.received && f.m_came.received < f.m_came.length && f.m_came.state == VideoWire::Came::Failed;
     if (m_position >= f.m_came.received)
-        return f.m_came.state == VideoWire::Came::Failed ? AVERROR(EIO) : AVERROR_EOF;
+        return m_cut ? AVERROR(EIO) : AVERROR_EOF;
     const int count = int(std::min<int64_t>(size, f.m_came.received - m_position));
     const int64_t at = m_position;
     lock.unlock();

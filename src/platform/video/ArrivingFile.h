@@ -25,8 +25,9 @@ public:
     // reader until it resumes: the decoder is to go elsewhere in the file (any thread).
     void interrupt();
 
-    // A reader waits for bytes still to come.
+    // A reader waits for bytes still to come; how many do.
     bool awaiting() const;
+    int readersAwaiting() const;
     int64_t length() const;
 
     // One demuxer's reading of the file, from its own thread.
@@ -40,6 +41,9 @@ public:
         int64_t seek(int64_t offset, int whence);
         // Reads again after the file was interrupted.
         void resume();
+        // Its last read stopped where the copy does, the fetch having given up before the rest
+        // came: what the demuxer met there is no end of the video's, nor damage.
+        bool cut() const { return m_cut; }
 
         Reader(const Reader &) = delete;
         Reader &operator=(const Reader &) = delete;
@@ -50,6 +54,7 @@ public:
         ArrivingFile &m_file;
         int64_t m_position = 0;
         uint64_t m_resumedAt = 0; // the file's interruptions when it last resumed
+        bool m_cut = false;
     };
 
 private:

@@ -117,11 +117,28 @@ void turn(const std::vector<uint8_t> &from, std::vector<uint8_t> &to, int width,
     }
 }
 
-PlaybackQueue::Outcome failure(int error)
+// What a failure is: memory refused, the copy's cut (the demuxer met where the fetch gave up:
+// no fault of the file's), or the file unreadable.
+PlaybackQueue::Outcome failure(int error, bool cut)
 {
-    return error == AVERROR(ENOMEM) || AllocationWatch::refused() ? PlaybackQueue::Outcome::OutOfMemory
-                                                                   : PlaybackQueue::Outcome::Unreadable;
+    if (error == AVERROR(ENOMEM) || AllocationWatch::refused())
+        return PlaybackQueue::Outcome::OutOfMemory;
+    return cut ? PlaybackQueue::Outcome::Cut : PlaybackQueue::Outcome::Unreadable;
 }
+
+// A thread of the decoder waits for a seek, for the file's opening or for the other thread while
+// one stands: it does nothing of its own (see Decoder::awaitsOnlyBytes).
+class Parked
+{
+public:
+    explicit Parked(std::atomic<int> &parked) : m_parked(parked) { ++m_parked; }
+    ~Parked() { --m_parked; }
+    Parked(const Parked &) = delete;
+    Parked &operator=(const Parked &) = delete;
+
+private:
+    std::atomic<int> &m_parked;
+};
 
 }
 
@@ -195,22 +212,34 @@ std::optional<Decoder::SeekTo> Decoder::takeSeek(uint32_t &generation, ArrivingF
 
 void Decoder::awaitSeek(uint32_t generation)
 {
+    const Parked parked(m_parked);
     std::unique_lock lock(m_seekMutex);
     m_seekMoved.wait(lock, [&] { return m_stopped || (m_seek && m_seek->generation != generation); });
 }
 
-void Decoder::placeRead(bool pictures, uint32_t generation)
+void Decoder::placeRead(bool pictures, uint32_t generation, bool cut)
 {
     if (pictures)
         picturesBegan(generation);
     bool both = false;
+    bool cutShort = false;
     {
         std::lock_guard lock(m_placeMutex);
         (pictures ? m_picturesReadTo : m_soundReadTo) = generation;
+        (pictures ? m_picturesCut : m_soundCut) = cut;
         both = m_picturesReadTo == int64_t(generation) && m_soundReadTo == int64_t(generation);
+        cutShort = m_picturesCut || m_soundCut;
     }
+    // Played to where the copy stops, where the fetch gave up before the rest came.
     if (both)
-        m_queue.finish(PlaybackQueue::Outcome::End, generation);
+        m_queue.finish(cutShort ? PlaybackQueue::Outcome::Cut : PlaybackQueue::Outcome::End, generation);
+}
+
+bool Decoder::awaitsOnlyBytes() const
+{
+    // Each of the two threads is parked or waits in a read (no thread does both at once).
+    const int readers = m_file.readersAwaiting();
+    return readers > 0 && readers + m_parked.load() >= 2;
 }
 
 void Decoder::picturesBegan(uint32_t generation)
@@ -229,7 +258,12 @@ bool Decoder::awaitPictures(uint32_t generation)
         return m_seek && m_seek->generation != generation;
     };
     std::unique_lock lock(m_placeMutex);
-    m_placeMoved.wait(lock, [&] { return m_stopped || m_picturesBegan >= int64_t(generation) || elsewhere(); });
+    const auto moved = [&] { return m_stopped || m_picturesBegan >= int64_t(generation) || elsewhere(); };
+    if (!moved()) {
+        // Waiting for the other thread: what that does is what the decoder does.
+        const Parked parked(m_parked);
+        m_placeMoved.wait(lock, moved);
+    }
     return !m_stopped && m_picturesBegan >= int64_t(generation);
 }
 
@@ -464,12 +498,18 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         int64_t skipUntilMs = -1; // after a seek: what comes before this is left out
         uint32_t generation = 0;
         bool off = false;
+        // What frames the resampler was made for: it is made again when they change (a stream
+        // may change its rate or its channels mid-way).
+        int rate = 0;
+        int sampleFormat = -1;
+        AVChannelLayout layout{};
         ~Sound()
         {
             av_frame_free(&frame);
             av_packet_free(&packet);
             swr_free(&resampler);
             avcodec_free_context(&decoder);
+            av_channel_layout_uninit(&layout);
         }
     } s;
     Demuxer demuxer(m_file);
@@ -481,7 +521,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
         }
         m_startMoved.notify_all();
         if (!m_stopped)
-            m_queue.finish(failure(error), s.generation);
+            m_queue.finish(failure(error, demuxer.reader.cut()), s.generation);
     };
 
     int error = demuxer.open();
@@ -509,6 +549,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
     }
     // The pictures' decoder stands, on the pictures' own thread, or the file does not play.
     {
+        const Parked parked(m_parked);
         std::unique_lock lock(m_startMutex);
         m_startMoved.wait(lock, [this] { return m_stopped || m_picturesStart != PicturesStart::Opening; });
         error = m_picturesError;
@@ -546,13 +587,24 @@ void Decoder::run(std::function<void(const Opened &)> opened)
 
     // Sound as the app plays it, into the queue.
     const auto takeSound = [&](AVFrame *f) {
-        if (!s.resampler) {
+        m_decoded.fetch_add(1, std::memory_order_relaxed);
+        // Made for the frames as they come: a change of rate or channels mid-way makes it again
+        // (else it would play the new ones at the old speed, or read channels they do not have).
+        if (!s.resampler || f->sample_rate != s.rate || f->format != s.sampleFormat
+            || av_channel_layout_compare(&f->ch_layout, &s.layout) != 0) {
+            swr_free(&s.resampler);
+            av_channel_layout_uninit(&s.layout);
+            s.rate = f->sample_rate;
+            s.sampleFormat = f->format;
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_S16, VideoWire::SoundFormat::Rate, &f->ch_layout,
-                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
+            if (av_channel_layout_copy(&s.layout, &f->ch_layout) < 0
+                || swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_S16, VideoWire::SoundFormat::Rate, &f->ch_layout,
+                                       AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0
                 || swr_init(s.resampler) < 0) {
                 swr_free(&s.resampler);
-                s.off = true; // the pictures play on without sound
+                // The pictures play on without sound, and the reader is told.
+                s.off = true;
+                m_queue.loseSound();
                 return Next::On;
             }
         }
@@ -604,7 +656,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
             continue;
         }
         if (!soundStream || s.off) {
-            placeRead(false, s.generation);
+            placeRead(false, s.generation, false);
             atEnd = true;
             continue;
         }
@@ -619,7 +671,7 @@ void Decoder::run(std::function<void(const Opened &)> opened)
             // The end of the file, or as far as it could be read: the decoder gives what it holds.
             if (decodeSound(nullptr) == Next::Stop)
                 return;
-            placeRead(false, s.generation);
+            placeRead(false, s.generation, demuxer.reader.cut());
             atEnd = true;
             continue;
         }
@@ -664,7 +716,7 @@ void Decoder::decodePictures()
     Demuxer demuxer(m_file);
     const auto fail = [&](int error) {
         if (!m_stopped)
-            m_queue.finish(failure(error), p.generation);
+            m_queue.finish(failure(error, demuxer.reader.cut()), p.generation);
     };
 
     int error = demuxer.open();
@@ -683,6 +735,7 @@ void Decoder::decodePictures()
         error = AVERROR(ENOMEM);
     int64_t originUs = 0;
     {
+        const Parked parked(m_parked);
         std::unique_lock lock(m_startMutex);
         if (m_picturesStart == PicturesStart::Opening) {
             m_picturesStart = p.decoder && error >= 0 ? PicturesStart::Ready : PicturesStart::Failed;
@@ -712,6 +765,7 @@ void Decoder::decodePictures()
 
     // A picture fitted to the box, into the queue.
     const auto takePicture = [&](AVFrame *f) {
+        m_decoded.fetch_add(1, std::memory_order_relaxed);
         if (f->width <= 0 || f->height <= 0)
             return Next::On;
         // Times that jump (an edit an hour on, a broken table) are closed up: a picture comes
@@ -836,10 +890,10 @@ void Decoder::decodePictures()
             if (decodePicture(nullptr) == Next::Stop)
                 return;
             if (p.shown == 0 && p.generation == 0) {
-                fail(AVERROR_INVALIDDATA); // nothing in it plays
+                fail(AVERROR_INVALIDDATA); // nothing in it plays (as far as the copy came)
                 return;
             }
-            placeRead(true, p.generation);
+            placeRead(true, p.generation, demuxer.reader.cut());
             atEnd = true;
             continue;
         }

@@ -83,6 +83,13 @@ public:
     void seek(int64_t positionMs, uint32_t generation);
     // Ends the threads' work at once; the destructor waits for them.
     void stop();
+    // Frames decoded so far, pictures and sound, all told: the decoder's headway, whatever it
+    // hands on (pictures before a seek's place or too late to show are decoded and not shown).
+    uint64_t decoded() const { return m_decoded.load(std::memory_order_relaxed); }
+    // Its threads do nothing but wait for bytes still to come: each waits for them, or for a
+    // seek, the file's opening or the other thread (and one of them for bytes). A thread on its
+    // way to a seek's place, decoding, does not wait.
+    bool awaitsOnlyBytes() const;
 
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
@@ -101,8 +108,9 @@ private:
     std::optional<SeekTo> takeSeek(uint32_t &generation, ArrivingFile::Reader &reader);
     // Waits for a seek from the place of `generation`, or the stop.
     void awaitSeek(uint32_t generation);
-    // One side has read all of the place of `generation`: once both have, it has ended.
-    void placeRead(bool pictures, uint32_t generation);
+    // One side has read all of the place of `generation`, or all of it there is where the copy
+    // was `cut`: once both have, it has ended (cut, where either was).
+    void placeRead(bool pictures, uint32_t generation, bool cut);
     // The place's pictures have begun: its first is queued, or it has none. Its sound waits for
     // that (awaitPictures: false where a seek or the stop came first), so that the sound starts
     // with the first picture, not ahead of the pictures by what that took to decode.
@@ -113,6 +121,8 @@ private:
     PlaybackQueue &m_queue;
     const Settings m_settings;
     std::atomic<bool> m_stopped{false};
+    std::atomic<uint64_t> m_decoded{0};
+    std::atomic<int> m_parked{0}; // threads waiting for a seek, the file's opening or the other
     std::mutex m_seekMutex;
     std::condition_variable m_seekMoved;
     std::optional<SeekTo> m_seek; // the newest
@@ -121,6 +131,8 @@ private:
     int64_t m_picturesReadTo = -1; // the generation each side has read all of
     int64_t m_soundReadTo = -1;
     int64_t m_picturesBegan = -1;  // the generation whose pictures have begun
+    bool m_picturesCut = false;    // and whether it met the copy's cut there
+    bool m_soundCut = false;
     // The pictures' thread opens its demuxer and decoder while the reading thread opens the file,
     // and decodes once the reading thread has said the file opened.
     enum class PicturesStart { Opening, Ready, Failed, Abandoned, Go };

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Outcomes that end one place's run (a seek starts another), not the playback.
+bool placeBound(PlaybackQueue::Outcome outcome)
+{
+    return outcome == PlaybackQueue::Outcome::End || outcome == PlaybackQueue::Outcome::Cut;
+}
+
+}
+
 PlaybackQueue::Added PlaybackQueue::add(uint32_t generation, const std::function<bool()> &room,
                                         const std::function<void()> &take)
 {
@@ -87,11 +97,11 @@ void PlaybackQueue::finish(Outcome outcome, uint32_t generation)
 {
     {
         std::lock_guard lock(m_mutex);
-        // A failure ends playback whatever place it was going to; the end is the end of its
-        // generation's place only.
-        if (m_outcome && *m_outcome != Outcome::End)
+        // A failure ends playback whatever place it was going to; the end (or the copy's cut) is
+        // the end of its generation's place only.
+        if (m_outcome && !placeBound(*m_outcome))
             return;
-        if (outcome == Outcome::End && generation != m_generation)
+        if (placeBound(outcome) && generation != m_generation)
             return;
         m_outcome = outcome;
     }
@@ -120,7 +130,7 @@ void PlaybackQueue::restart(uint32_t generation)
         m_sound.clear();
         m_soundMs = 0;
         m_behindMs.reset();
-        if (m_outcome == Outcome::End)
+        if (m_outcome && placeBound(*m_outcome))
             m_outcome.reset();
     }
     m_room.notify_all();
@@ -183,7 +193,23 @@ std::optional<PlaybackQueue::Outcome> PlaybackQueue::outcome() const
 {
     std::lock_guard lock(m_mutex);
     // A failure is told at once; the end once all before it has been taken.
-    if (m_outcome == Outcome::End && (!m_pictures.empty() || !m_sound.empty()))
+    if (m_outcome && placeBound(*m_outcome) && (!m_pictures.empty() || !m_sound.empty()))
         return std::nullopt;
     return m_outcome;
+}
+
+void PlaybackQueue::loseSound()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_soundLost = true;
+    }
+    if (m_added)
+        m_added();
+}
+
+bool PlaybackQueue::soundLost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_soundLost;
 }

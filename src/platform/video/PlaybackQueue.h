@@ -36,7 +36,10 @@ struct DecodedSound
 class PlaybackQueue
 {
 public:
-    enum class Outcome { End, Unreadable, OutOfMemory };
+    // End: the place is played to the file's end. Cut: to where the copy stops, the fetch having
+    // given up before the rest came (the rest cannot come). Both are told once every picture and
+    // sound before them has been taken; a failure at once.
+    enum class Outcome { End, Unreadable, OutOfMemory, Cut };
     // What an add did: taken, refused as the old generation's, or refused because the queue stopped.
     enum class Added { Taken, Stale, Stopped };
     // The most sound held ahead while no picture waits (about 11 MB).
@@ -60,6 +63,9 @@ public:
     // waits for late pictures then), or for another generation (a seek not yet begun here).
     std::optional<int64_t> behindMs(uint32_t generation) const;
     void finish(Outcome outcome, uint32_t generation);
+    // The sound can no longer be made into the app's (its decoder's frames changed to a kind the
+    // resampler cannot take): the pictures play on without it, and the app is to be told.
+    void loseSound();
     // Waiting ends at once, from now on.
     void stop();
 
@@ -80,6 +86,7 @@ public:
     // What the decoder ended this generation with: a failure at once, the end once every picture
     // and sound has been taken.
     std::optional<Outcome> outcome() const;
+    bool soundLost() const;
 
 private:
     Added add(uint32_t generation, const std::function<bool()> &room, const std::function<void()> &take);
@@ -97,5 +104,6 @@ private:
     uint32_t m_generation = 0;
     std::optional<Outcome> m_outcome;
     std::optional<int64_t> m_behindMs; // said for this generation
+    bool m_soundLost = false;
     bool m_stopped = false;
 };

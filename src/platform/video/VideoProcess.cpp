@@ -138,22 +138,32 @@ void VideoProcess::take(const VideoWire::Message &message)
     } else if (const auto *behind = std::get_if<VideoWire::Behind>(&message)) {
         m_queue.setBehind(behind->positionMs, behind->generation);
     } else if (const auto *seek = std::get_if<VideoWire::Seek>(&message)) {
-        // A seek before the file has opened, or one that does not come after the last, makes no
-        // sense: refused.
-        if (!m_opened || seek->generation <= m_generation)
+        // One that does not come after the last makes no sense: refused. One before the file has
+        // opened waits for it (the newest replacing an older).
+        if (seek->generation <= (m_heldSeek ? m_heldSeek->generation : m_generation))
             return;
-        m_generation = seek->generation;
-        m_decoder->seek(seek->positionMs, seek->generation);
-        m_soughtUntold = true;
-        m_started = false;
-        m_allSent = false;
-        m_placeMs = seek->positionMs;
-        m_sentUntilMs = seek->positionMs;
-        m_soundLeft.clear();
-        m_soundSentUntilMs = -1;
-        m_lastPictureMs = -1;
-        m_soundWantedSinceMs = -1;
+        if (!m_opened) {
+            m_heldSeek = *seek;
+            return;
+        }
+        goTo(*seek);
     }
+}
+
+void VideoProcess::goTo(const VideoWire::Seek &seek)
+{
+    m_heldSeek.reset();
+    m_generation = seek.generation;
+    m_decoder->seek(seek.positionMs, seek.generation);
+    m_soughtUntold = true;
+    m_started = false;
+    m_allSent = false;
+    m_placeMs = seek.positionMs;
+    m_sentUntilMs = seek.positionMs;
+    m_soundLeft.clear();
+    m_soundSentUntilMs = -1;
+    m_lastPictureMs = -1;
+    m_soundWantedSinceMs = -1;
 }
 
 void VideoProcess::send(const VideoWire::Message &message)
@@ -213,6 +223,13 @@ int64_t VideoProcess::step()
         }
         send(*opened);
     }
+    if (m_heldSeek && m_opened)
+        goTo(*m_heldSeek);
+    if (m_hasSound && !m_soundLost && m_queue.soundLost()) {
+        // What it has sent plays; silence follows as far as the pictures go.
+        m_soundLost = true;
+        send(VideoWire::SoundLost{});
+    }
     if (!m_started && (m_queue.nextPicture() || m_queue.nextSound() || outcome)) {
         // The first of this place: the place stands; what follows comes from there, whichever
         // track comes first (a track that starts later starts later).
@@ -229,9 +246,10 @@ int64_t VideoProcess::step()
     sendSound();
     const int64_t steady = MonotonicClock::nowMs();
     fillSilence(steady);
-    if (outcome == PlaybackQueue::Outcome::End && !m_allSent && m_soundLeft.empty() && !m_queue.nextSound()) {
+    const bool placeEnds = outcome == PlaybackQueue::Outcome::End || outcome == PlaybackQueue::Outcome::Cut;
+    if (placeEnds && !m_allSent && m_soundLeft.empty() && !m_queue.nextSound()) {
         m_allSent = true;
-        send(VideoWire::Ended{peakKb()});
+        send(VideoWire::Ended{peakKb(), outcome == PlaybackQueue::Outcome::Cut ? 1u : 0u});
     }
     // While the app waits for sound that does not come, it looks again when a hole would be filled.
     return m_soundWantedSinceMs >= 0 ? std::max<int64_t>(1, m_soundWantedSinceMs + kHoleAfterMs - steady) : kStatusEveryMs;
@@ -331,13 +349,16 @@ void VideoProcess::fillSilence(int64_t steadyMs)
         return;
     const std::optional<PlaybackQueue::Outcome> outcome = m_queue.outcome();
     int64_t to = -1;
-    if (outcome == PlaybackQueue::Outcome::End) {
+    if (outcome == PlaybackQueue::Outcome::End || outcome == PlaybackQueue::Outcome::Cut) {
         // Everything is decoded: the sound runs as far as the last picture shows.
         to = m_lastPictureMs + kLastPictureMs;
-    } else if (m_soundEndMs > 0 && m_soundSentUntilMs >= m_soundEndMs - kSoundGapMs) {
-        // The track has ended: as far as the pictures are decoded.
-        if (const DecodedPicture *next = m_queue.nextPicture())
-            to = next->positionMs + kLastPictureMs;
+    } else if (m_soundLost || (m_soundEndMs > 0 && m_soundSentUntilMs >= m_soundEndMs - kSoundGapMs)) {
+        // The track has ended (or its sound is lost): as far as the pictures are decoded, those
+        // sent (which the app shows as the sound reaches them) and the next.
+        const DecodedPicture *next = m_queue.nextPicture();
+        const int64_t furthest = std::max<int64_t>(m_lastPictureMs, next ? next->positionMs : -1);
+        if (furthest >= 0)
+            to = furthest + kLastPictureMs;
     } else if (std::none_of(m_lent.begin(), m_lent.end(), [](bool lent) { return !lent; })) {
         // Every slot waits for the sound to reach its picture; none comes, for a while.
         const int64_t earliest = *std::min_element(m_lentMs.begin(), m_lentMs.end());
@@ -363,10 +384,14 @@ void VideoProcess::fillSilence(int64_t steadyMs)
 
 void VideoProcess::tellStatus()
 {
-    // It waits for bytes when it has nothing to hand on and the decoder waits for the copy.
+    // It waits for bytes when it has nothing to hand on and its decoder does nothing but wait for
+    // the copy. (On the way to a seek's place one thread may decode long while the other waits
+    // for bytes: that is work, not a wait.)
     const bool idle = !m_started || (m_queue.empty() && m_soundLeft.empty());
-    const bool awaiting = idle && !m_allSent && m_file.awaiting();
-    send(VideoWire::Status{std::max<int64_t>(0, m_sentUntilMs), awaiting ? 1u : 0u, m_shown, peakKb()});
+    const bool awaiting = idle && !m_allSent && m_decoder && m_decoder->awaitsOnlyBytes();
+    const uint32_t generation = m_heldSeek ? m_heldSeek->generation : m_generation;
+    send(VideoWire::Status{std::max<int64_t>(0, m_sentUntilMs), awaiting ? 1u : 0u, m_shown, peakKb(), generation,
+                           m_decoder ? m_decoder->decoded() : 0});
 }
 
 void VideoProcess::injectFault()

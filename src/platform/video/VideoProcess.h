@@ -59,6 +59,8 @@ public:
 private:
     void readControl();
     void take(const VideoWire::Message &message);
+    // Goes to the place the app's seek asks for.
+    void goTo(const VideoWire::Seek &seek);
     // Queues a message for the app and sends what the socket takes.
     void send(const VideoWire::Message &message);
     void flush();
@@ -93,6 +95,7 @@ private:
     int m_status = -1; // /proc/self/status, opened before the seal
     std::atomic<bool> m_opened{false};
     bool m_hasSound = false;      // its sound track decodes
+    bool m_soundLost = false;     // it stopped decoding mid-way: silence from there (the app told)
     int64_t m_soundEndMs = 0;     // where that track ends (0: the file does not say)
     std::vector<int64_t> m_lentMs; // the time of the picture in each slot the app holds
     int64_t m_lastPictureMs = -1; // the last picture sent of this place
@@ -107,6 +110,9 @@ private:
 
     bool m_started = false;  // this place's first picture or sound (or its end) is there
     uint32_t m_generation = 0;
+    // A seek that came before the file opened: done once it has (the decoder cannot go anywhere
+    // before it has read the file's index).
+    std::optional<VideoWire::Seek> m_heldSeek;
     bool m_soughtUntold = false;
     bool m_allSent = false;  // Ended said for this place
     int64_t m_placeMs = 0;   // where this place starts

@@ -17,7 +17,8 @@ TEST(VideoWire, EveryMessageReadsBackAsWritten)
         Came{1234, 50000, Came::Coming}, Came{50000, 50000, Came::Complete}, Came{0, 0, Came::Failed},
         Released{2}, SoundReleased{7}, Seek{61000, 3}, Behind{2040, 3}, Behind{0, 0}, Hello{Version},
         Opened{480, 270, 4000, Opened::Plays}, Opened{480, 270, 0, Opened::Undecodable}, Opened{0, 0, 1000, Opened::NoSound}, Picture{1, 320, 180, 1280, 3960},
-        Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200}, Sought{3, 60960}, Ended{51200}, Failed{Failed::OutOfMemory, 614400},
+        Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200, 3, 5000000000}, Sought{3, 60960}, Ended{51200}, Ended{51200, 1},
+        Failed{Failed::OutOfMemory, 614400}, SoundLost{},
     };
     for (const Message &m : messages) {
         SCOPED_TRACE(m.index());
@@ -56,6 +57,7 @@ TEST(VideoWire, WhatIsNoMessageReadsAsNothing)
         {"a status neither waiting nor not", write(Status{0, 2, 0, 0})},
         {"an unknown reason", write(Failed{0, 0})},
         {"a negative peak", write(Ended{-5})},
+        {"an end neither cut nor not", write(Ended{0, 2})},
         {"a seek before the video's start", write(Seek{-1, 1})},
         {"a seek of no generation", write(Seek{1000, 0})},
         {"an answer to no seek", write(Sought{0, 1000})},
@@ -80,7 +82,7 @@ TEST(VideoWire, EachKindHasOneSideThatSaysIt)
                              Message(Behind{})})
         EXPECT_TRUE(fromApp(m)) << m.index();
     for (const Message &m : {Message(Hello{}), Message(Opened{1, 1, 0, 0}), Message(Picture{}), Message(Sound{}),
-                             Message(Status{}), Message(Sought{1, 0}), Message(Ended{}), Message(Failed{})})
+                             Message(Status{}), Message(Sought{1, 0}), Message(Ended{}), Message(Failed{}), Message(SoundLost{})})
         EXPECT_FALSE(fromApp(m)) << m.index();
 }
 

@@ -6,6 +6,7 @@
 // whose time stands still while it says it plays, or that floods the app, is ended.
 #include "platform/core/AppConfig.h"
 #include "platform/ui/MoviePlayer.h"
+#include "platform/ui/VideoClock.h"
 #include "support/UiTest.h"
 #include "support/ProcessWatch.h"
 
@@ -386,6 +387,149 @@ TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)
 #endif
     qunsetenv("QIYU_VIDEO_MEMORY_MB");
     AppConfig::instance().reset();
+}
+
+// A seek near the download front: the process said it awaited bytes; on its way to the seek's
+// place it decodes (from a key picture far before it), burning the processor for twice
+// BurntAwaitingMs, and says of that place that it awaits nothing. What it awaited before the seek
+// is no wait at the new place: the player neither ends it for burning while it awaits bytes nor
+// turns the wheel for bytes, and plays on once it stands there. (Before, the word that it awaited
+// bytes stayed through the seek, and a good video was ended a second after the seek.)
+TEST_F(MoviePlayerTest, AWaitForBytesEndsWithASeek)
+{
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("seek-on-its-way")});
+    MoviePlayer player;
+    Outcome outcome = Outcome::None;
+    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
+    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    // A word of the app's every tenth of a second, which it answers.
+    QElapsedTimer told;
+    ASSERT_TRUE(waitAsTimePasses([&] {
+        if (!told.isValid() || told.elapsed() >= 100) {
+            player.tellCame(500, 1000, false, false);
+            told.start();
+        }
+        return player.isAwaiting() && player.picturesShown() == 1;
+    }, ProcessWatch::RealLimitMs)) << "its word that it awaits bytes";
+    player.seek(300);
+    EXPECT_TRUE(waitAsTimePasses([&] { return outcome != Outcome::None || (!player.isSeeking() && player.picturesShown() == 2); },
+                                 ProcessWatch::RealLimitMs));
+    EXPECT_EQ(int(outcome), int(Outcome::None)) << "a good video was ended";
+    EXPECT_FALSE(player.isSeeking());
+    EXPECT_EQ(player.picturesShown(), 2);
+    EXPECT_FALSE(player.isAwaiting());
+}
+
+// A seek the process takes and never answers while it neither decodes nor awaits bytes is no
+// headway: it is ended as stuck after StillMs of its own time. One that awaits the bytes of the
+// seek's place, and says so of that place, waits without fault. (Before, a seek not answered kept
+// the player seeking for ever.)
+TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
+{
+    const struct {
+        const char *script;
+        Outcome outcome;
+    } cases[] = {
+        {"seek-unanswered", Outcome::Failed},
+        {"seek-awaits-bytes", Outcome::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        MoviePlayer::setProgramArguments({QStringLiteral("--script"), QString::fromLatin1(c.script)});
+        MoviePlayer player;
+        Outcome outcome = Outcome::None;
+        QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
+        QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return player.isOpened();
+        }, ProcessWatch::RealLimitMs));
+        player.seek(5000);
+        qint64 endedAfterMs = -1;
+        // A word for each of the app's, the app's clock a tenth of a second on each time.
+        for (qint64 moved = 0; moved <= 2 * MoviePlayer::StillMs && outcome == Outcome::None; moved += 100) {
+            const bool awaited = player.isAwaiting();
+            player.tellCame(1000, 1000, true, false);
+            (void)QTest::qWaitFor([&] { return outcome != Outcome::None || player.isAwaiting() != awaited; }, 20);
+            clock.advance(100);
+            if (outcome != Outcome::None)
+                endedAfterMs = moved;
+        }
+        EXPECT_EQ(int(outcome), int(c.outcome));
+        if (c.outcome == Outcome::Failed)
+            EXPECT_GE(endedAfterMs, MoviePlayer::StillMs - 100);
+        else
+            EXPECT_TRUE(player.isSeeking());
+    }
+}
+
+// What the app says waits for a process that does not read, bounded: a slot given back waits at
+// most once, and a process that fills a slot whose giving back it cannot have heard of yet (it is
+// still in the app's outbox) breaks the wire and is ended. (Before, a process that went on
+// filling slots while the app sought made the app queue a release for each, hundreds a second,
+// for ever.)
+TEST_F(MoviePlayerTest, AProcessThatFillsSlotsItWasNotGivenIsEnded)
+{
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("refills-unheard")});
+    MoviePlayer player;
+    Outcome outcome = Outcome::None;
+    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
+    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    player.tellCame(1000, 1000, true, false);
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return player.picturesShown() == 1;
+    }, ProcessWatch::RealLimitMs));
+    player.seek(500);
+    EXPECT_TRUE(waitAsTimePasses([&] { return outcome != Outcome::None; }, ProcessWatch::PatienceMs))
+        << "the app went on queueing what the process does not read";
+    EXPECT_EQ(int(outcome), int(Outcome::Failed));
+}
+
+// Without sound, while the process awaits bytes with no picture left to show, the time shown
+// stands where the last picture lasts (40 ms after it), however long the wait: never a time the
+// pictures have not reached, and no jump back when the next comes. (Before, it ran on by the
+// system's clock, and went back by the wait when the next picture came.)
+TEST_F(MoviePlayerTest, WithoutSoundTheTimeStandsWhileAPictureIsAwaited)
+{
+    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("pictures-then-awaiting")});
+    MoviePlayer player;
+    Outcome outcome = Outcome::None;
+    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
+    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
+    std::vector<qint64> times;
+    QObject::connect(&player, &MoviePlayer::positionChanged, [&](qint64 ms) { times.push_back(ms); });
+    qint64 furthestShownMs = -1;
+    QObject::connect(&player, &MoviePlayer::pictureChanged, [&] {
+        const int grey = qGray(player.picture().pixel(0, 0));
+        furthestShownMs = std::max<qint64>(furthestShownMs, grey == 0x80 ? 0 : grey / 0x20 * 40);
+    });
+    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    // It awaits bytes once the pictures sent have shown (it says so to each word of the app's, a
+    // word every tenth of a second); then the wait lasts (in real time: the clock without sound is
+    // the system's) well past the 250 ms after which a late picture would move the clock back.
+    QElapsedTimer awaited;
+    QElapsedTimer told;
+    ASSERT_TRUE(waitAsTimePasses([&] {
+        if (!told.isValid() || told.elapsed() >= 100) {
+            player.tellCame(500, 1000, false, false);
+            told.start();
+        }
+        if (!awaited.isValid() && player.isAwaiting() && furthestShownMs == 80)
+            awaited.start();
+        return awaited.isValid() && awaited.elapsed() >= 3 * VideoClock::LateUs / 1000;
+    }, ProcessWatch::RealLimitMs));
+    ASSERT_FALSE(times.empty());
+    EXPECT_LE(*std::max_element(times.begin(), times.end()), 120) << "the time ran past the pictures";
+    player.tellCame(1000, 1000, true, false);
+    EXPECT_TRUE(waitAsTimePasses([&] { return outcome != Outcome::None; }, ProcessWatch::PatienceMs));
+    EXPECT_EQ(int(outcome), int(Outcome::Played));
+    EXPECT_EQ(furthestShownMs, 120);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i], times[i - 1]) << "the time went back from " << times[i - 1] << " to " << times[i];
 }
 
 }

@@ -83,7 +83,21 @@ TEST_F(ArrivingFileTest, ReadsGoNoFurtherThanWhatHasCome)
     ArrivingFile::Reader failed(failedFile);
     failedFile.told(came(10, 1000, VideoWire::Came::Failed));
     EXPECT_EQ(failed.read(buffer, 400), 10);
+    EXPECT_FALSE(failed.cut());
     EXPECT_EQ(failed.read(buffer, 400), AVERROR(EIO));
+    // What the reading met there is the copy's cut, and only while it stands there.
+    EXPECT_TRUE(failed.cut());
+    EXPECT_EQ(failed.seek(0, SEEK_SET), 0);
+    EXPECT_EQ(failed.read(buffer, 4), 4);
+    EXPECT_FALSE(failed.cut());
+
+    // A fetch that failed once every byte had come cut nothing: the file ends where it ends.
+    ArrivingFile allFile(m_fd);
+    ArrivingFile::Reader all(allFile);
+    allFile.told(came(1000, 1000, VideoWire::Came::Failed));
+    EXPECT_EQ(all.seek(1000, SEEK_SET), 1000);
+    EXPECT_EQ(all.read(buffer, 400), AVERROR_EOF);
+    EXPECT_FALSE(all.cut());
 }
 
 // The length is asked first and known with the app's first word; a stop ends every wait.

@@ -5,6 +5,7 @@
 #include "platform/video/ArrivingFile.h"
 #include "platform/video/Decoder.h"
 #include "platform/video/PlaybackQueue.h"
+#include "support/Mp4Boxes.h"
 #include "support/VideoFixtures.h"
 
 extern "C" {
@@ -42,14 +43,16 @@ struct Played
     std::vector<int64_t> whiteMs; // the pictures that are white
     std::vector<std::pair<int64_t, int64_t>> soundMs; // each piece: where it starts and ends
     int pixelsMade = 0;
+    bool soundLost = false;
 };
 
 // Decodes `bytes` whole into a box of `box`, taking every picture as it comes; with `giveBack`,
 // each picture's pixels go back to the queue once taken, as the process gives them back once shown;
 // the app's clock, following the sound, having left behind what comes before `behindMs`; its
-// pictures not taken for the first `holdPicturesMs` (so that the reading goes far ahead).
+// pictures not taken for the first `holdPicturesMs` (so that the reading goes far ahead); where
+// `cutAt` is given, the copy's fetch having given up after that many bytes.
 Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBack = false,
-              std::optional<int64_t> behindMs = {}, int holdPicturesMs = 0)
+              std::optional<int64_t> behindMs = {}, int holdPicturesMs = 0, std::optional<int64_t> cutAt = {})
 {
     av_log_set_level(AV_LOG_QUIET); // damaged files are what these tests are about
     char name[] = "/tmp/decoded-XXXXXX";
@@ -59,7 +62,8 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBac
     if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
         return played;
     ArrivingFile file(fd);
-    file.told(VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
+    file.told(cutAt ? VideoWire::Came{*cutAt, bytes.size(), VideoWire::Came::Failed}
+                    : VideoWire::Came{bytes.size(), bytes.size(), VideoWire::Came::Complete});
     PlaybackQueue queue;
     if (behindMs)
         queue.setBehind(*behindMs, 0);
@@ -107,8 +111,18 @@ Played decode(const QByteArray &bytes, int boxWidth, int boxHeight, bool giveBac
         }
     }
     played.pixelsMade = queue.pixelsMade();
+    played.soundLost = queue.soundLost();
     ::close(fd);
     return played;
+}
+
+// How long the sound decoded lasts, all told.
+int64_t soundMsOf(const Played &played)
+{
+    int64_t ms = 0;
+    for (const auto &[from, to] : played.soundMs)
+        ms += to - from;
+    return ms;
 }
 
 using VideoFixtures::fixture;
@@ -492,6 +506,99 @@ TEST(VideoDecoder, WithoutSoundKeepingTheTimeNoPictureIsSkipped)
     for (int64_t ms = 0; ms < 4000; ms += 40)
         EXPECT_NE(std::find(played.picturesMs.begin(), played.picturesMs.end(), ms), played.picturesMs.end())
             << "no picture at " << ms << " ms";
+}
+
+// Sound whose frames change their rate and channels mid-way (MP3, whose every frame says its
+// own: 1 s mono at 44.1 kHz, then 1 s stereo at 22.05 kHz, and the other way round) plays at its
+// own speed throughout: each piece as long as its frame, two seconds in all. (Made once from the
+// first frame, the sound after the change came at twice its speed, or half, or read channels its
+// frames do not have.)
+TEST(VideoDecoder, SoundThatChangesItsRateOrChannelsMidWayPlaysAtItsOwnSpeed)
+{
+    for (const char *file : {"sound-changes-rate.mp4", "sound-changes-channels.mp4"}) {
+        SCOPED_TRACE(file);
+        const QByteArray bytes = fixture(file);
+        ASSERT_FALSE(bytes.isEmpty()) << "no fixture";
+        const Played played = decode(bytes, 160, 96);
+        ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+        EXPECT_TRUE(played.opened.sound);
+        EXPECT_FALSE(played.soundLost);
+        ASSERT_FALSE(played.soundMs.empty());
+        // Each piece lasts until the next starts, before the change and after it (away from the
+        // encoder's priming at the start of each stream); the two seconds are all there.
+        for (size_t i = 1; i + 1 < played.soundMs.size(); ++i) {
+            const auto [from, to] = played.soundMs[i];
+            if ((from >= 100 && from < 1000) || from >= 1150)
+                EXPECT_NEAR(double(to - from), double(played.soundMs[i + 1].first - from), 2.0) << "the piece at " << from << " ms";
+        }
+        EXPECT_GE(soundMsOf(played), 1950);
+        EXPECT_NEAR(double(played.soundMs.back().second), 2115.0, 30.0);
+    }
+}
+
+// Sound the app cannot be given (frames of 100 channels, which no resampler takes: the sample
+// entry of the PCM clip says so) is said to be lost, while its pictures play to their end; the
+// sound of a kind that plays is not.
+TEST(VideoDecoder, SoundThatCannotBeMadeIntoTheAppsIsSaidToBeLost)
+{
+    QByteArray hundred = fixture("kind-pcm.mov");
+    const QList<qsizetype> entries = Mp4Boxes::find(hundred, "moov/trak/mdia/minf/stbl/stsd/sowt");
+    ASSERT_EQ(entries.size(), 1);
+    // A version 0 sound entry: its channel count 24 bytes into the entry.
+    hundred.replace(entries.front() + 24, 2, Mp4Boxes::be16(100));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool lost;
+    } cases[] = {
+        {"PCM in 100 channels", hundred, true},
+        {"PCM in one channel", fixture("kind-pcm.mov"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = decode(c.bytes, 160, 96);
+        ASSERT_EQ(played.outcome, PlaybackQueue::Outcome::End);
+        // Its decoder opens: the app is told at first that it plays.
+        EXPECT_TRUE(played.opened.sound);
+        EXPECT_EQ(played.soundLost, c.lost);
+        EXPECT_GE(played.pictures, 20);
+        if (c.lost)
+            EXPECT_EQ(soundMsOf(played), 0);
+        else
+            EXPECT_NEAR(double(soundMsOf(played)), 1000.0, 60.0);
+    }
+}
+
+// A copy whose fetch gave up plays to where it stops, and that end says it is the copy's (Cut),
+// not the video's; a copy cut before its index is cut, not unreadable; a whole copy whose fetch
+// said it failed past its last byte has no cut.
+TEST(VideoDecoder, ACopyCutShortEndsWhereItStops)
+{
+    const QByteArray bytes = newsVideo();
+    const Played whole = decode(bytes, 320, 180);
+    ASSERT_EQ(whole.outcome, PlaybackQueue::Outcome::End);
+    const struct {
+        const char *name;
+        int64_t cutAt;
+        PlaybackQueue::Outcome outcome;
+        bool pictures; // some, and fewer than the whole has
+    } cases[] = {
+        {"at half", bytes.size() / 2, PlaybackQueue::Outcome::Cut, true},
+        {"within its index", 1000, PlaybackQueue::Outcome::Cut, false},
+        {"at its last byte", bytes.size(), PlaybackQueue::Outcome::End, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = decode(bytes, 320, 180, false, {}, 0, c.cutAt);
+        ASSERT_TRUE(played.outcome);
+        EXPECT_EQ(*played.outcome, c.outcome);
+        if (c.pictures) {
+            EXPECT_GT(played.pictures, 0);
+            EXPECT_LT(played.pictures, whole.pictures);
+        }
+        if (c.cutAt == bytes.size())
+            EXPECT_EQ(played.pictures, whole.pictures);
+    }
 }
 
 }

@@ -43,6 +43,8 @@ constexpr bool kSanitized = false;
 #endif
 // As the app starts it, in a small box.
 const VideoWire::Slots kLayout{320, 180, 3, 8};
+// Where the reader who seeks before the file opens goes.
+constexpr int64_t kEarlySeekMs = 2000;
 // The app's own bound on the process's data, and a small one that the largest clip runs past.
 constexpr int kMemoryMb = 600;
 constexpr int kSmallMemoryMb = 200;
@@ -61,12 +63,15 @@ enum class Reader {
     // Keeps every picture it is sent (as pictures that fall behind the sound and are not shown
     // before it reaches them) and takes the sound as it comes, keeping each piece.
     HoldsPictures,
+    // Goes to 2 s before the process has heard what has come (so before it can open the file).
+    SeeksBeforeItOpens,
 };
 // How the copy comes: whole; its first third, the rest once the process says it waits for it;
 // half, and then its fetch fails.
 enum class Copy { Whole, InTwoParts, FailsHalfway };
 // How the run ends: the process's last word (and its exit), or by itself once the app left.
-enum class End { Ended, Unreadable, OutOfMemory, AppLeft };
+// Cut: it ended where the copy stops, saying so.
+enum class End { Ended, Cut, Unreadable, OutOfMemory, AppLeft };
 
 struct Path
 {
@@ -131,6 +136,9 @@ public:
             m_status = status;
             m_ended = true;
         });
+        // A seek ahead of everything else: the process hears it before it can open the file.
+        if (m_path.reader == Reader::SeeksBeforeItOpens)
+            tell(VideoWire::Seek{kEarlySeekMs, ++m_seeks});
         // What has come waits in the socket for the process.
         const qint64 length = m_path.bytes.size();
         switch (m_path.copy) {
@@ -226,12 +234,16 @@ private:
             }
         } else if (const auto *sought = std::get_if<VideoWire::Sought>(&message)) {
             m_sought = std::max(m_sought, sought->generation);
+            if (m_path.reader == Reader::SeeksBeforeItOpens && sought->positionMs != kEarlySeekMs)
+                m_said << QStringLiteral("the early seek answered at %1 ms").arg(sought->positionMs);
             playing();
         } else if (std::holds_alternative<VideoWire::Ended>(message) || std::holds_alternative<VideoWire::Failed>(message)) {
             if (m_lastWord)
                 m_said << QStringLiteral("a word after its last");
             // An earlier place all sent before the process heard of the next: not its last word.
-            const uint32_t lastPlace = m_path.reader == Reader::SeeksNearTheEnd || m_path.reader == Reader::SeeksPastTheEnd ? 2 : 0;
+            const uint32_t lastPlace = m_path.reader == Reader::SeeksNearTheEnd || m_path.reader == Reader::SeeksPastTheEnd ? 2
+                                       : m_path.reader == Reader::SeeksBeforeItOpens                              ? 1
+                                                                                                                  : 0;
             if (std::holds_alternative<VideoWire::Ended>(message) && m_sought < lastPlace)
                 return;
             m_lastWord = message;
@@ -246,6 +258,7 @@ private:
         switch (m_path.reader) {
         case Reader::Waits:
         case Reader::HoldsPictures:
+        case Reader::SeeksBeforeItOpens:
             return;
         case Reader::LeavesAtFirstPicture:
             if (m_pictures > 0 && m_app >= 0)
@@ -295,7 +308,8 @@ TEST(SealedPlayback, EveryPathEndsWithItsOwnWordAndNotByTheSeal)
         {"the news video (H.264, AAC)", VideoFixtures::newsVideo(), End::Ended},
         {"the news video, seeking past its end", VideoFixtures::newsVideo(), End::Ended, Reader::SeeksPastTheEnd},
         {"the news video, its copy in two parts", VideoFixtures::newsVideo(), End::Ended, Reader::SeeksNearTheEnd, Copy::InTwoParts},
-        {"the news video, its fetch failing halfway", VideoFixtures::newsVideo(), End::Ended, Reader::Waits, Copy::FailsHalfway},
+        {"the news video, its fetch failing halfway", VideoFixtures::newsVideo(), End::Cut, Reader::Waits, Copy::FailsHalfway},
+        {"the news video, sought before it opens", VideoFixtures::newsVideo(), End::Ended, Reader::SeeksBeforeItOpens},
         {"the news video, the app leaving", VideoFixtures::newsVideo(), End::AppLeft, Reader::LeavesAtFirstPicture},
         {"the news video in H.265", VideoFixtures::fixture("night-ferry-hevc.mp4"), End::Ended},
         {"the news video, fragmented (its length untold), seeking past its end", VideoFixtures::fixture("night-ferry-fragmented.mp4"), End::Ended,
@@ -377,10 +391,14 @@ TEST(SealedPlayback, EveryPathEndsWithItsOwnWordAndNotByTheSeal)
         const std::optional<VideoWire::Message> last = run.lastWord();
         switch (path.end) {
         case End::Ended:
-            EXPECT_TRUE(last && std::holds_alternative<VideoWire::Ended>(*last));
+        case End::Cut: {
+            const auto *ended = last ? std::get_if<VideoWire::Ended>(&*last) : nullptr;
+            ASSERT_TRUE(ended) << "no end said";
+            EXPECT_EQ(ended->cut, path.end == End::Cut ? 1u : 0u);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
             EXPECT_GT(run.pictures() + run.sounds(), 0);
             break;
+        }
         case End::Unreadable:
         case End::OutOfMemory: {
             const auto *failed = last ? std::get_if<VideoWire::Failed>(&*last) : nullptr;
@@ -396,6 +414,8 @@ TEST(SealedPlayback, EveryPathEndsWithItsOwnWordAndNotByTheSeal)
         }
         if (path.reader == Reader::SeeksNearTheEnd || path.reader == Reader::SeeksPastTheEnd)
             EXPECT_TRUE(run.sought(2)) << "it did not answer both seeks";
+        if (path.reader == Reader::SeeksBeforeItOpens)
+            EXPECT_TRUE(run.sought(1)) << "it did not answer the seek made before it opened";
         EXPECT_TRUE(run.oddities().isEmpty()) << run.oddities().join(u'\n').toStdString();
         const QStringList written = caught.warnings().filter(QStringLiteral("[%1]:").arg(run.pid()));
         EXPECT_TRUE(written.isEmpty()) << "it wrote on its error output: " << written.join(u'\n').toStdString();

@@ -6,6 +6,7 @@
 #include "platform/video/ProcessSeal.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -52,7 +53,18 @@ void awaitRelease()
             return;
 }
 
-Status still(int64_t at, uint32_t awaiting = 0) { return Status{at, awaiting, 1, 1000}; }
+Status still(int64_t at, uint32_t awaiting = 0, uint32_t generation = 0, uint64_t decoded = 0)
+{
+    return Status{at, awaiting, 1, 1000, generation, decoded};
+}
+
+// The processor time the process has had, in ms.
+int64_t processorMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 }
 
@@ -282,6 +294,93 @@ int main(int argc, char **argv)
             if (std::holds_alternative<Came>(m))
                 say(still(40 * word));
         }
+    }
+    if (script == "seek-on-its-way") {
+        // It awaits bytes and says so, until the app seeks. On its way to the seek's place (a key
+        // picture far before it) it decodes, burning the processor for twice BurntAwaitingMs,
+        // and says of that place that it awaits nothing and decodes on; then it stands there and
+        // hands the place's picture on.
+        Message m;
+        const Seek *seek = nullptr;
+        while (hear(&m)) {
+            if ((seek = std::get_if<Seek>(&m)))
+                break;
+            if (std::holds_alternative<Came>(m))
+                say(still(0, 1));
+        }
+        if (!seek)
+            return 0;
+        const Seek to = *seek;
+        const int64_t from = processorMs();
+        uint64_t decoded = 0;
+        for (int64_t said = from; processorMs() - from < 2000;) {
+            for (int spin = 0; spin < 100000; ++spin)
+                asm volatile("" ::: "memory");
+            if (processorMs() - said >= 100) {
+                said = processorMs();
+                say(still(to.positionMs, 0, to.generation, ++decoded));
+            }
+        }
+        say(Sought{to.generation, to.positionMs});
+        std::memset(static_cast<char *>(shared) + layout.slotBytes(), 0x40, 8 * 8 * 4);
+        say(Picture{1, 8, 8, 32, to.positionMs});
+        while (hear(&m))
+            if (std::holds_alternative<Came>(m))
+                say(still(to.positionMs, 0, to.generation, decoded));
+        return 0;
+    }
+    if (script == "seek-unanswered" || script == "seek-awaits-bytes") {
+        // It takes the app's seeks and answers none: it decodes nothing and awaits nothing (stuck),
+        // or it awaits the bytes of the seek's place (no fault), and says so of that place.
+        uint32_t generation = 0;
+        const uint32_t awaiting = script == "seek-awaits-bytes" ? 1 : 0;
+        for (Message m; hear(&m);) {
+            if (const auto *seek = std::get_if<Seek>(&m))
+                generation = seek->generation;
+            else if (std::holds_alternative<Came>(m))
+                say(still(0, generation ? awaiting : 0, generation, 7));
+        }
+        return 0;
+    }
+    if (script == "refills-unheard") {
+        // Once the app seeks it reads nothing more, and fills slot after slot again without
+        // having heard that the app gave any back, saying all the while that it decodes on (at
+        // less than the app's bound on messages).
+        uint32_t generation = 0;
+        for (Message m; hear(&m);)
+            if (const auto *seek = std::get_if<Seek>(&m)) {
+                generation = seek->generation;
+                break;
+            }
+        for (uint32_t i = 1;; ++i) {
+            say(Picture{i % layout.count, 8, 8, 32, 40});
+            say(still(40, 0, generation, i));
+            ::usleep(8000);
+        }
+    }
+    if (script == "pictures-then-awaiting") {
+        // Three pictures 40 ms apart at once, then it waits for bytes and says so until the rest
+        // has come; then the fourth, and the end.
+        for (uint32_t i = 1; i <= 2; ++i) {
+            std::memset(static_cast<char *>(shared) + layout.slotBytes() * i, int(0x20 * i), 8 * 8 * 4);
+            say(Picture{i, 8, 8, 32, int64_t(i) * 40});
+        }
+        for (Message m; hear(&m);) {
+            const auto *came = std::get_if<Came>(&m);
+            if (!came)
+                continue;
+            if (came->state != Came::Complete) {
+                say(still(80, 1));
+                continue;
+            }
+            std::memset(static_cast<char *>(shared) + layout.slotBytes() * 3, 0x60, 8 * 8 * 4);
+            say(Picture{3, 8, 8, 32, 120});
+            say(Ended{1000});
+            while (hear()) {
+            }
+            return 0;
+        }
+        return 0;
     }
     if (script == "flood") {
         for (int64_t at = 0;; ++at)
