@@ -45,6 +45,19 @@ protected:
     }
 
     enum class Outcome { None, Played, Failed };
+
+    // Starts `player` on the test's copy, `outcome` following how it ends.
+    void start(MoviePlayer &player, Outcome &outcome)
+    {
+        QObject::connect(&player, &MoviePlayer::ended, [&outcome] { outcome = Outcome::Played; });
+        QObject::connect(&player, &MoviePlayer::failed, [&outcome] { outcome = Outcome::Failed; });
+        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    }
+    // The stand-in acts `script` in the players started from now on.
+    static void act(const char *script)
+    {
+        MoviePlayer::setProgramArguments({QStringLiteral("--script"), QString::fromLatin1(script)});
+    }
     struct Run
     {
         Outcome outcome = Outcome::None;
@@ -172,14 +185,12 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
-        MoviePlayer::setProgramArguments({QStringLiteral("--script"), QString::fromLatin1(c.script)});
+        act(c.script);
         MoviePlayer player;
         Outcome outcome = Outcome::None;
-        QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
-        QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
         qint64 pid = 0;
         QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
-        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+        start(player, outcome);
         ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }, ProcessWatch::RealLimitMs)); // its start is the system's time
         qint64 endedAfterMs = -1;
         // A process that burns has burnt its allowance only once it had the processor for it: on
@@ -284,14 +295,12 @@ TEST_F(MoviePlayerTest, PicturesSentAheadShowAtTheirTimeOnTheAppsClock)
 // messages, and the player waited for an answer to a seek the process never heard of.)
 TEST_F(MoviePlayerTest, NothingTheAppSaysIsLostWhileItsProcessDoesNotRead)
 {
-    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("deaf-then-answers")});
+    act("deaf-then-answers");
     MoviePlayer player;
     Outcome outcome = Outcome::None;
-    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
-    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
     qint64 pid = 0;
     QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
-    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    start(player, outcome);
     ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0 && player.isOpened(); }, ProcessWatch::RealLimitMs));
     for (int i = 1; i <= 2000; ++i) {
         player.tellCame(1000, 1000, true, false);
@@ -397,12 +406,10 @@ TEST_F(MoviePlayerTest, TheMemorySettingLimitsTheProcess)
 // bytes stayed through the seek, and a good video was ended a second after the seek.)
 TEST_F(MoviePlayerTest, AWaitForBytesEndsWithASeek)
 {
-    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("seek-on-its-way")});
+    act("seek-on-its-way");
     MoviePlayer player;
     Outcome outcome = Outcome::None;
-    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
-    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
-    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    start(player, outcome);
     // A word of the app's every tenth of a second, which it answers.
     QElapsedTimer told;
     ASSERT_TRUE(waitAsTimePasses([&] {
@@ -436,12 +443,10 @@ TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
-        MoviePlayer::setProgramArguments({QStringLiteral("--script"), QString::fromLatin1(c.script)});
+        act(c.script);
         MoviePlayer player;
         Outcome outcome = Outcome::None;
-        QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
-        QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
-        player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+        start(player, outcome);
         ASSERT_TRUE(ProcessWatch::waitUntil([&] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             return player.isOpened();
@@ -472,12 +477,10 @@ TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
 // for ever.)
 TEST_F(MoviePlayerTest, AProcessThatFillsSlotsItWasNotGivenIsEnded)
 {
-    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("refills-unheard")});
+    act("refills-unheard");
     MoviePlayer player;
     Outcome outcome = Outcome::None;
-    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
-    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
-    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    start(player, outcome);
     player.tellCame(1000, 1000, true, false);
     ASSERT_TRUE(ProcessWatch::waitUntil([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -495,11 +498,9 @@ TEST_F(MoviePlayerTest, AProcessThatFillsSlotsItWasNotGivenIsEnded)
 // system's clock, and went back by the wait when the next picture came.)
 TEST_F(MoviePlayerTest, WithoutSoundTheTimeStandsWhileAPictureIsAwaited)
 {
-    MoviePlayer::setProgramArguments({QStringLiteral("--script"), QStringLiteral("pictures-then-awaiting")});
+    act("pictures-then-awaiting");
     MoviePlayer player;
     Outcome outcome = Outcome::None;
-    QObject::connect(&player, &MoviePlayer::ended, [&] { outcome = Outcome::Played; });
-    QObject::connect(&player, &MoviePlayer::failed, [&] { outcome = Outcome::Failed; });
     std::vector<qint64> times;
     QObject::connect(&player, &MoviePlayer::positionChanged, [&](qint64 ms) { times.push_back(ms); });
     qint64 furthestShownMs = -1;
@@ -507,7 +508,7 @@ TEST_F(MoviePlayerTest, WithoutSoundTheTimeStandsWhileAPictureIsAwaited)
         const int grey = qGray(player.picture().pixel(0, 0));
         furthestShownMs = std::max<qint64>(furthestShownMs, grey == 0x80 ? 0 : grey / 0x20 * 40);
     });
-    player.play(::open(m_copy.fileName().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC), QSize(16, 16));
+    start(player, outcome);
     // It awaits bytes once the pictures sent have shown (it says so to each word of the app's, a
     // word every tenth of a second); then the wait lasts (in real time: the clock without sound is
     // the system's) well past the 250 ms after which a late picture would move the clock back.
