@@ -5,6 +5,7 @@
 #include "platform/media/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <cstdlib>
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
 {
     Slots layout;
     std::string script;
+    int64_t lastPlace = -1; // the place of the last seek the app says, where a script needs it
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--box")
@@ -82,6 +84,8 @@ int main(int argc, char **argv)
             layout.soundCount = uint32_t(std::atoi(argv[i + 1]));
         else if (name == "--script")
             script = argv[i + 1];
+        else if (name == "--last-seek")
+            lastPlace = std::atoll(argv[i + 1]);
     }
     // The process's end of the socket blocks, as the video process's does: its words are never
     // dropped.
@@ -218,35 +222,32 @@ int main(int argc, char **argv)
     }
     if (script == "deaf-then-answers") {
         // Reads nothing for a while (a process kept from the processors), however much the app
-        // says meanwhile; then answers the last seek it hears, and plays to its end from there.
+        // says meanwhile; then reads what waited until it hears the seek to the place it was told
+        // is the last (as long as that takes: the app may wait long for a processor between
+        // turns), answers it, and plays to its end from there.
+        if (lastPlace < 0)
+            return 4;
         ::usleep(1500 * 1000);
-        Message m;
         uint32_t lastSeek = 0;
-        int64_t lastPlace = 0;
         std::vector<bool> lent(layout.count, false);
         lent[0] = true;
-        // What the app said meanwhile: read until it has been quiet for a while (it says what
-        // waited as the socket takes it).
-        for (;;) {
-            pollfd readable{ControlFd, POLLIN, 0};
-            if (::poll(&readable, 1, 300) <= 0)
-                break;
+        for (int64_t heardPlace = -1; heardPlace != lastPlace;) {
             char bytes[MaxMessageBytes + 1];
             const ssize_t n = ::recv(ControlFd, bytes, sizeof bytes, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 return 0;
             if (const std::optional<Message> heard = read(bytes, size_t(n))) {
                 if (const auto *seek = std::get_if<Seek>(&*heard)) {
                     lastSeek = seek->generation;
-                    lastPlace = seek->positionMs;
+                    heardPlace = seek->positionMs;
                 } else if (const auto *released = std::get_if<Released>(&*heard)) {
                     if (released->slot < lent.size())
                         lent[released->slot] = false;
                 }
             }
         }
-        if (lastSeek == 0)
-            return 4;
         say(Sought{lastSeek, lastPlace});
         const uint32_t slot = lent[0] ? 1 : 0;
         std::memset(static_cast<char *>(shared) + slot * layout.slotBytes(), 0x40, 8 * 8 * 4);
