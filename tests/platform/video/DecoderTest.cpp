@@ -17,6 +17,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ extern "C" {
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -599,6 +601,58 @@ TEST(VideoDecoder, ACopyCutShortEndsWhereItStops)
         if (c.cutAt == bytes.size())
             EXPECT_EQ(played.pictures, whole.pictures);
     }
+}
+
+
+// The decoder says it does nothing but wait for bytes only while neither thread decodes: the
+// copy of a 3840 × 2160 clip stops at 90 % (its first picture is two thirds of it); its sound
+// reads to where the copy stops long before its pictures, slow to scale, get there. From the first moment it says so until both threads
+// wait at the copy's end (and for ever after: no byte comes), it decodes nothing more. (Before,
+// one thread waiting for bytes was taken for the decoder's waiting, while the other decoded on:
+// the app took a decoder burning the processor for one that waits, and ended a good video.)
+TEST(VideoDecoder, ItAwaitsOnlyBytesOnlyWhileNeitherThreadDecodes)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    const QByteArray bytes = fixture("picture-3840x2160.mp4");
+    ASSERT_FALSE(bytes.isEmpty()) << "no fixture";
+    char name[] = "/tmp/awaited-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::unlink(name);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ArrivingFile file(fd);
+    file.told(VideoWire::Came{bytes.size() * 9 / 10, bytes.size(), VideoWire::Came::Coming});
+    PlaybackQueue queue;
+    Decoder::Settings settings;
+    settings.boxWidth = 320;
+    settings.boxHeight = 180;
+    {
+        Decoder decoder(file, queue, settings);
+        decoder.start([](const Decoder::Opened &) {});
+        std::optional<uint64_t> decodedWhenSaid;
+        int pictures = 0;
+        QElapsedTimer patience;
+        patience.start();
+        // Everything it hands on is taken at once, so that nothing but the copy holds it back.
+        while (file.readersAwaiting() < 2 && patience.elapsed() < ProcessWatch::PatienceMs) {
+            while (queue.popSound()) {
+            }
+            while (queue.nextPicture()) {
+                queue.giveBack(queue.popPicture());
+                ++pictures;
+            }
+            if (!decodedWhenSaid && decoder.awaitsOnlyBytes())
+                decodedWhenSaid = decoder.decoded();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(file.readersAwaiting(), 2) << "its threads did not both come to the copy's end";
+        EXPECT_GT(pictures, 1);
+        EXPECT_TRUE(decoder.awaitsOnlyBytes());
+        if (!decodedWhenSaid)
+            decodedWhenSaid = decoder.decoded();
+        EXPECT_EQ(decoder.decoded(), *decodedWhenSaid) << "it said it awaits only bytes and decoded on";
+    }
+    ::close(fd);
 }
 
 }
