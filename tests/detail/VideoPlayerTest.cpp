@@ -871,14 +871,18 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
     const qsizetype cut = video.size() * 78 / 100;
     const QByteArray length = QByteArray::number(video.size());
     enum class Stops { HeldOpen, Closed };
+    // What a resume gets: the rest, nothing (its connection held open), or another file (the
+    // fetch gives up at once, long before the video has played what came).
+    enum class Resumed { Rest, Nothing, AnotherFile };
     const struct {
         const char *name;
         Stops stops;
-        bool restComes;
+        Resumed resumed;
     } cases[] = {
-        {"held open, then the rest", Stops::HeldOpen, true},
-        {"closed, then the rest", Stops::Closed, true},
-        {"held open, and nothing more", Stops::HeldOpen, false},
+        {"held open, then the rest", Stops::HeldOpen, Resumed::Rest},
+        {"closed, then the rest", Stops::Closed, Resumed::Rest},
+        {"held open, and nothing more", Stops::HeldOpen, Resumed::Nothing},
+        {"closed, and then another file", Stops::Closed, Resumed::AnotherFile},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -894,12 +898,17 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
                 return;
             }
             ++resumes;
+            if (c.resumed == Resumed::AnotherFile) {
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"other\"", "Content-Length: " + length})
+                                + video);
+                return;
+            }
             const qint64 from = request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
             connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"clip\"",
                                                            "Content-Range: bytes " + QByteArray::number(from) + '-'
                                                                + QByteArray::number(video.size() - 1) + '/' + length,
                                                            "Content-Length: " + QByteArray::number(video.size() - from)}));
-            if (c.restComes)
+            if (c.resumed == Resumed::Rest)
                 connection.send(video.mid(from));
             else
                 connection.hold();
@@ -916,18 +925,20 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
         flushDeletes();
         EXPECT_EQ(finished, 1);
         EXPECT_GE(resumes.load(), 1) << "the fetch was not taken up again";
-        if (c.restComes) {
+        if (c.resumed == Resumed::Rest) {
             // Played to its end, and closed as a video played to its end does.
             EXPECT_FALSE(player) << (player ? says(player).toStdString() : "");
             EXPECT_GT(record.furthestMs, 3500);
             continue;
         }
         ASSERT_TRUE(player);
-        EXPECT_EQ(resumes.load(), VideoDownload::MostResumes);
+        EXPECT_EQ(resumes.load(), c.resumed == Resumed::Nothing ? VideoDownload::MostResumes : 1);
         EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreachable));
-        // All that came has played; the wheel turned at its end while the fetch went on.
+        // All that came has played (also where the fetch gave up before); the wheel turned at
+        // its end while the fetch went on.
         EXPECT_GT(record.furthestMs, 2500);
-        EXPECT_TRUE(wheelAtTheCut);
+        if (c.resumed == Resumed::Nothing)
+            EXPECT_TRUE(wheelAtTheCut);
         close(player);
     }
 }
