@@ -1,5 +1,7 @@
 #include "affairs/TipOffSegmentedControl.h"
 
+#include "platform/ui/SegmentKeys.h"
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -102,19 +104,15 @@ void TipOffSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
 
 void TipOffSegmentedControl::keyPressEvent(QKeyEvent *event)
 {
-    // The keyboard's ← and → choose the segment beside, as a tap on it does.
-    const int count = int(m_titles.size());
-    int to = m_selected;
-    switch (event->modifiers() ? 0 : event->key()) {
-    case Qt::Key_Left: to = m_selected - 1; break;
-    case Qt::Key_Right: to = m_selected + 1; break;
-    case Qt::Key_Home: to = 0; break;
-    case Qt::Key_End: to = count - 1; break;
-    default: QWidget::keyPressEvent(event); return;
-    }
-    if (to < 0 || to >= count || to == m_selected)
+    // The keyboard chooses a segment as a tap on it does.
+    const std::optional<int> to = segmentChosenByKey(event, m_selected, int(m_titles.size()));
+    if (!to) {
+        QWidget::keyPressEvent(event);
         return;
-    m_selected = to;
+    }
+    if (*to == m_selected)
+        return;
+    m_selected = *to;
     update();
-    emit valueChanged(to);
+    emit valueChanged(*to);
 }
