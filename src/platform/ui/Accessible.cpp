@@ -308,6 +308,30 @@ public:
     }
 };
 
+// An interface whose children are the widgets that children() lists, in that order.
+template <class Base>
+class ListedChildren : public Base
+{
+public:
+    using Base::Base;
+
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> list = children();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(children().indexOf(static_cast<QWidget *>(child->object())));
+    }
+
+protected:
+    virtual QList<QWidget *> children() const = 0;
+};
+
 int rowCount(const TableView *table)
 {
     int n = 0;
@@ -318,10 +342,10 @@ int rowCount(const TableView *table)
 
 // The rows of a table: a list (or a tab list) of the rows in view, among whatever else its
 // content holds (a header, section titles, a footer), in reading order.
-class RowsAccessible : public QAccessibleWidget
+class RowsAccessible : public ListedChildren<QAccessibleWidget>
 {
 public:
-    RowsAccessible(QWidget *content, TableView *table) : QAccessibleWidget(content), m_table(table) {}
+    RowsAccessible(QWidget *content, TableView *table) : ListedChildren(content), m_table(table) {}
 
     QAccessible::Role role() const override
     {
@@ -353,21 +377,8 @@ public:
         addHintedStates(m_table, s);
         return s;
     }
-    int childCount() const override { return int(children().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QWidget *> list = children();
-        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list[index]) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(children().indexOf(static_cast<QWidget *>(child->object())));
-    }
-
 private:
-    QList<QWidget *> children() const
+    QList<QWidget *> children() const override
     {
         QList<QWidget *> list = shownChildren(widget(), m_table->orientation());
         list.removeIf([this](QWidget *w) { return besideTheRows(w, m_table); });
@@ -378,10 +389,10 @@ private:
 
 // The table itself: what stands before its rows (the pull-to-refresh control, the header view),
 // the list of its rows, and what follows them (the footer view, the load-more control).
-class TableAccessible : public ViewAccessible
+class TableAccessible : public ListedChildren<ViewAccessible>
 {
 public:
-    explicit TableAccessible(TableView *table) : ViewAccessible(table) {}
+    explicit TableAccessible(TableView *table) : ListedChildren(table) {}
     TableView *table() const { return static_cast<TableView *>(widget()); }
 
     // The role and the name given to a table are its list's (see RowsAccessible).
@@ -391,21 +402,8 @@ public:
         return t == QAccessible::Name || t == QAccessible::Description ? QString() : ViewAccessible::text(t);
     }
 
-    int childCount() const override { return int(children().size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QWidget *> list = children();
-        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list[index]) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(children().indexOf(static_cast<QWidget *>(child->object())));
-    }
-
 private:
-    QList<QWidget *> children() const
+    QList<QWidget *> children() const override
     {
         QWidget *content = table()->contentWidget();
         QList<QWidget *> before, after;
