@@ -215,14 +215,7 @@ void GeneralNewsDetailsController::buildBars(QWidget *root)
     connect(m_scale, &Button::clicked, this, &GeneralNewsDetailsController::showZihao);
     // Ctrl+plus and Ctrl+minus change the text size as the chooser does.
     DesktopInput::setKeys(root, [this](QKeyEvent *key) {
-        const std::optional<int> to = ZihaoChooseView::positionAfterKey(key);
-        if (!to)
-            return false;
-        if (*to != ZihaoChooseView::positionForStoredText(Preferences::instance().string(ZihaoChooseView::ScaleKey))) {
-            takePlace();
-            ZihaoChooseView(*to);
-        }
-        return true;
+        return ZihaoChooseView::chooseByKey(key, this, [this] { takePlace(); });
     });
     line(top, TopBarHeight - 1, 1);
 

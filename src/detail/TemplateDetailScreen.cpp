@@ -140,14 +140,7 @@ void TemplateDetailScreen::buildBars(QWidget *root)
     connect(m_scale, &Button::clicked, this, &TemplateDetailScreen::showZihao);
     // Ctrl+plus and Ctrl+minus change the text size as the chooser does.
     DesktopInput::setKeys(root, [this](QKeyEvent *key) {
-        const std::optional<int> to = ZihaoChooseView::positionAfterKey(key);
-        if (!to)
-            return false;
-        if (*to != ZihaoChooseView::positionForStoredText(Preferences::instance().string(ZihaoChooseView::ScaleKey))) {
-            takePlace();
-            ZihaoChooseView(*to);
-        }
-        return true;
+        return ZihaoChooseView::chooseByKey(key, this, [this] { takePlace(); });
     });
     templateLine(m_topBar, TopBarHeight - 1, w, 1);
 

@@ -140,6 +140,19 @@ std::optional<int> ZihaoChooseView::positionAfterKey(const QKeyEvent *key)
     return std::clamp(at + step, 0, 2);
 }
 
+bool ZihaoChooseView::chooseByKey(const QKeyEvent *key, ZihaoChooseViewDelegate *delegate,
+                                  const std::function<void()> &first)
+{
+    const std::optional<int> to = positionAfterKey(key);
+    if (!to)
+        return false;
+    if (*to != positionForStoredText(Preferences::instance().string(ScaleKey))) {
+        first();
+        delegate->ZihaoChooseView(*to);
+    }
+    return true;
+}
+
 double ZihaoChooseView::storedScale()
 {
     bool ok = false;

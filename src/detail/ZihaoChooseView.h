@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class Button;
@@ -55,6 +56,9 @@ public:
     // Ctrl+plus (Ctrl+= too) and Ctrl+minus on an article: one size up or down from the stored
     // one, through the chooser's own sizes; nothing for another key.
     static std::optional<int> positionAfterKey(const QKeyEvent *key);
+    // As positionAfterKey, telling the delegate the new position (after `first`) when the key leads
+    // to another size than the stored one; false for another key.
+    static bool chooseByKey(const QKeyEvent *key, ZihaoChooseViewDelegate *delegate, const std::function<void()> &first);
 
 private:
     void valueChanged(int raw);
