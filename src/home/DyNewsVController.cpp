@@ -49,17 +49,6 @@ NavigationController *dyRootNavigation(ViewController *fallback)
     return nav ? nav : fallback->navigationController();
 }
 
-std::shared_ptr<IndexNewsItemModel> dyItemOf(const BaseNewsItemFrame *layout)
-{
-    if (auto *f = dynamic_cast<const IndexNewsItemFrame *>(layout))
-        return f->newsItemModel();
-    if (auto *f = dynamic_cast<const BigPictureNewsItemFrame *>(layout))
-        return f->newsItemModel();
-    if (auto *f = dynamic_cast<const AtlasNewsItemFrame *>(layout))
-        return f->newsItemModel();
-    return nullptr;
-}
-
 bool dyReadsOne(const QString &text) { return !text.isEmpty() && TextNumbers::leadingInt(text) == 1; }
 
 }
@@ -417,14 +406,8 @@ void DyNewsVController::didSelectRow(TableView *table, const IndexPath &index)
     if (index.row < 0 || index.row >= m_newsItemFrames.size())
         return;
     const std::shared_ptr<BaseNewsItemFrame> layout = m_newsItemFrames.at(index.row);
-    if (const auto item = dyItemOf(layout.get())) {
-        const QString show = item->show.value_or(QString());
-        const QString bumped = NewsVController::bumpedViewCount(show);
-        if (bumped != show) {
-            item->show = bumped;
-            table->reloadData();
-        }
-    }
+    if (NewsVController::countTap(layout.get()))
+        table->reloadData();
     QPointer<DyNewsVController> self(this);
     ViewController *screen = HandleNewsClass::getColumnSkipClass(layout);
     if (screen) {

@@ -77,17 +77,6 @@ QJsonArray rowEntries(const JsonView &reply)
                                        QStringLiteral("title"), ReplyReading::kMaxListRows);
 }
 
-std::shared_ptr<IndexNewsItemModel> itemOf(const BaseNewsItemFrame *layout)
-{
-    if (auto *f = dynamic_cast<const IndexNewsItemFrame *>(layout))
-        return f->newsItemModel();
-    if (auto *f = dynamic_cast<const BigPictureNewsItemFrame *>(layout))
-        return f->newsItemModel();
-    if (auto *f = dynamic_cast<const AtlasNewsItemFrame *>(layout))
-        return f->newsItemModel();
-    return nullptr;
-}
-
 }
 
 NewsVController::NewsVController(QObject *parent) : ViewController(parent) {}
@@ -118,6 +107,25 @@ QString NewsVController::bumpedViewCount(const QString &show)
         return show;
     const qint64 count = show.toLongLong();
     return count <= 9998 ? QString::number(count + 1) : show;
+}
+
+bool NewsVController::countTap(const BaseNewsItemFrame *layout)
+{
+    std::shared_ptr<IndexNewsItemModel> item;
+    if (auto *f = dynamic_cast<const IndexNewsItemFrame *>(layout))
+        item = f->newsItemModel();
+    else if (auto *f = dynamic_cast<const BigPictureNewsItemFrame *>(layout))
+        item = f->newsItemModel();
+    else if (auto *f = dynamic_cast<const AtlasNewsItemFrame *>(layout))
+        item = f->newsItemModel();
+    if (!item)
+        return false;
+    const QString show = item->show.value_or(QString());
+    const QString bumped = bumpedViewCount(show);
+    if (bumped == show)
+        return false;
+    item->show = bumped;
+    return true;
 }
 
 bool NewsVController::isLocalNewsColumn(const QString &classid)
@@ -827,14 +835,8 @@ void NewsVController::didSelectRow(TableView *table, const IndexPath &index)
     if (index.row < 0 || index.row >= m_newsItemFrames.size())
         return;
     const std::shared_ptr<BaseNewsItemFrame> layout = m_newsItemFrames.at(index.row);
-    if (const auto item = itemOf(layout.get())) {
-        const QString show = item->show.value_or(QString());
-        const QString bumped = bumpedViewCount(show);
-        if (bumped != show) {
-            item->show = bumped;
-            table->reloadData();
-        }
-    }
+    if (countTap(layout.get()))
+        table->reloadData();
     pushOnRoot(HandleNewsClass::getSkipClass(layout));
     table->deselectRow(index, true);
 }

@@ -104,6 +104,9 @@ public:
     static QString bannerCaptionTitle(const QString &title);
     // A view count after a tap: a whole number up to 9998 goes up by one; anything else stays.
     static QString bumpedViewCount(const QString &show);
+    // A tap on a row counts as a view: the count the row's news item shows goes up as
+    // bumpedViewCount says; true when it changed (the list then draws its rows anew).
+    static bool countTap(const BaseNewsItemFrame *layout);
     // The cities' local-news columns carry the location button.
     static bool isLocalNewsColumn(const QString &classid);
     // The column (banner) id this page asks the server for: the chosen city's on "2373".
