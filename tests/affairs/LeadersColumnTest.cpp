@@ -24,6 +24,7 @@
 #include "platform/core/ShownText.h"
 #include "shell/ClassRegistry.h"
 #include "shell/StackedScreenTest.h"
+#include "support/NewsRows.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -121,15 +122,7 @@ protected:
     {
         QStringList out;
         for (const auto &layout : page->newsItemFrames()) {
-            std::shared_ptr<IndexNewsItemModel> item;
-            if (auto *f = dynamic_cast<IndexNewsItemFrame *>(layout.get()))
-                item = f->newsItemModel();
-            else if (auto *f = dynamic_cast<AdvertNewsItemFrame *>(layout.get()))
-                item = f->newsItemModel();
-            else if (auto *f = dynamic_cast<BigPictureNewsItemFrame *>(layout.get()))
-                item = f->newsItemModel();
-            else if (auto *f = dynamic_cast<AtlasNewsItemFrame *>(layout.get()))
-                item = f->newsItemModel();
+            const std::shared_ptr<IndexNewsItemModel> item = newsItemOfRow(layout.get());
             out << (item ? item->ID.value_or(QString()) : QStringLiteral("?"));
         }
         return out;

@@ -51,6 +51,7 @@
 #include "server/DemoContent.h"
 #include "support/AppTest.h"
 #include "support/NewsColumns.h"
+#include "support/NewsRows.h"
 #include "utils/ApplicationUtils.h"
 #include "viewers/InteractionViewController.h"
 #include "viewers/UqPhotoPagesController.h"
@@ -65,19 +66,6 @@
 namespace {
 
 QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
-
-std::shared_ptr<IndexNewsItemModel> itemOf(const std::shared_ptr<BaseNewsItemFrame> &layout)
-{
-    if (auto *f = dynamic_cast<const IndexNewsItemFrame *>(layout.get()))
-        return f->newsItemModel();
-    if (auto *f = dynamic_cast<const BigPictureNewsItemFrame *>(layout.get()))
-        return f->newsItemModel();
-    if (auto *f = dynamic_cast<const AtlasNewsItemFrame *>(layout.get()))
-        return f->newsItemModel();
-    if (auto *f = dynamic_cast<const AdvertNewsItemFrame *>(layout.get()))
-        return f->newsItemModel();
-    return nullptr;
-}
 
 bool hasPicture(const IndexNewsItemModel &item)
 {
@@ -120,7 +108,7 @@ QList<Row> newsRows(const QList<std::shared_ptr<BaseNewsItemFrame>> &layouts, in
 {
     QList<Row> rows;
     for (int i = 0; i < layouts.size(); ++i) {
-        const std::shared_ptr<IndexNewsItemModel> item = itemOf(layouts[i]);
+        const std::shared_ptr<IndexNewsItemModel> item = newsItemOfRow(layouts[i].get());
         rows << Row{IndexPath{section, i}, item ? text(item->title) : QString(), item && hasPicture(*item), true,
                     item ? text(item->ID) : QString(), HandleNewsClass::skipRoute(layouts[i]).postsSkipPolitics};
     }
@@ -511,7 +499,7 @@ TEST_F(DemoRowsTest, EveryCityColumn)
             EXPECT_EQ(text(banner->newsItemModel()->ClassID), city.focusID) << name.toStdString() << " banner";
         EXPECT_FALSE(local->newsItemFrames().isEmpty()) << name.toStdString() << ": no rows";
         for (const std::shared_ptr<BaseNewsItemFrame> &row : local->newsItemFrames())
-            if (const std::shared_ptr<IndexNewsItemModel> item = itemOf(row))
+            if (const std::shared_ptr<IndexNewsItemModel> item = newsItemOfRow(row.get()))
                 EXPECT_EQ(text(item->ClassID), city.newsID) << name.toStdString() << " row " << text(item->title).toStdString();
         walkNewsPage(name, local);
     }
@@ -568,7 +556,7 @@ TEST_F(DemoRowsTest, Favourites)
     for (const QString &kind : kinds) {
         int row = -1;
         for (int i = 0; i < news->newsItemFrames().size() && row < 0; ++i)
-            if (auto item = itemOf(news->newsItemFrames()[i]); item && text(item->IsAtlas) == kind && text(item->ParentID) != "2847")
+            if (auto item = newsItemOfRow(news->newsItemFrames()[i].get()); item && text(item->IsAtlas) == kind && text(item->ParentID) != "2847")
                 row = i;
         ASSERT_GE(row, 0) << kind.toStdString();
         news->didSelectRow(news->table_view(), IndexPath{0, row});

@@ -23,6 +23,7 @@
 #include "shell/LeftViewController.h"
 #include "shell/ZaravevViewController.h"
 #include "support/ProcessWatch.h"
+#include "support/NewsRows.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 #include "viewers/UqPhotoPagesController.h"
@@ -100,14 +101,7 @@ protected:
     }
     static QString idOfRow(NewsVController *list, int row)
     {
-        const BaseNewsItemFrame *layout = list->newsItemFrames().value(row).get();
-        std::shared_ptr<IndexNewsItemModel> item;
-        if (auto *f = dynamic_cast<const IndexNewsItemFrame *>(layout))
-            item = f->newsItemModel();
-        else if (auto *f = dynamic_cast<const BigPictureNewsItemFrame *>(layout))
-            item = f->newsItemModel();
-        else if (auto *f = dynamic_cast<const AtlasNewsItemFrame *>(layout))
-            item = f->newsItemModel();
+        const std::shared_ptr<IndexNewsItemModel> item = newsItemOfRow(list->newsItemFrames().value(row).get());
         return item ? item->ID.value_or(QString()) : QString();
     }
     // The page's element that has the focus, by what a tap on it does.

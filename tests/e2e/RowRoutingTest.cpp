@@ -20,6 +20,7 @@
 #include "shell/ZaravevViewController.h"
 #include "support/PageScripts.h"
 #include "support/AppTest.h"
+#include "support/NewsRows.h"
 #include "ui/SegmentTableView.h"
 #include "viewers/InteractionViewController.h"
 #include "viewers/UqPhotoPagesController.h"
@@ -66,15 +67,7 @@ protected:
     {
         for (int row = 0; row < list->newsItemFrames().size(); ++row) {
             const BaseNewsItemFrame *layout = list->newsItemFrames()[row].get();
-            std::shared_ptr<IndexNewsItemModel> item;
-            if (auto *f = dynamic_cast<const IndexNewsItemFrame *>(layout))
-                item = f->newsItemModel();
-            else if (auto *f = dynamic_cast<const BigPictureNewsItemFrame *>(layout))
-                item = f->newsItemModel();
-            else if (auto *f = dynamic_cast<const AtlasNewsItemFrame *>(layout))
-                item = f->newsItemModel();
-            else if (auto *f = dynamic_cast<const AdvertNewsItemFrame *>(layout))
-                item = f->newsItemModel();
+            const std::shared_ptr<IndexNewsItemModel> item = newsItemOfRow(layout);
             if (item && test(*layout, *item))
                 return row;
         }
