@@ -447,31 +447,25 @@ void SpawnedProcess::readErrors(bool all)
         if (kept < n && m_errorBytes - n <= ErrorBytes)
             logError(QByteArrayLiteral("(the rest of its error output is dropped)"));
     }
-    if (!all && !closed && m_errorBytes > ErrorBytes) {
-        // Past the bound (and said so): the rest is read and dropped by a thread of its own, so
-        // that a program writing without end neither keeps the window busy nor waits on a full
-        // pipe. What is left of a line goes now.
-        if (!m_errorLine.isEmpty() && !m_errorLineCut)
-            logError(m_errorLine);
-        m_errorLine.clear();
-        if (QSocketNotifier *notifier = std::exchange(m_errorNotifier, nullptr)) {
-            notifier->setEnabled(false);
-            notifier->deleteLater(); // it may be what called
-        }
-        dropTheRest(std::exchange(m_errors, -1));
+    // The program has ended, or nothing can write any more; or the output is past its bound (and
+    // said so), when the rest is read and dropped by a thread of its own, so that a program
+    // writing without end neither keeps the window busy nor waits on a full pipe. Either way what
+    // is left of a line goes now and the window reads no more.
+    const bool pastBound = !all && !closed && m_errorBytes > ErrorBytes;
+    if (!all && !closed && !pastBound)
         return;
+    if (!m_errorLine.isEmpty() && !m_errorLineCut)
+        logError(m_errorLine);
+    m_errorLine.clear();
+    if (QSocketNotifier *notifier = std::exchange(m_errorNotifier, nullptr)) {
+        notifier->setEnabled(false);
+        notifier->deleteLater(); // it may be what called
     }
-    if (all || closed) {
-        // The program has ended, or nothing can write any more: what is left of a line goes too.
-        if (!m_errorLine.isEmpty() && !m_errorLineCut)
-            logError(m_errorLine);
-        m_errorLine.clear();
-        if (QSocketNotifier *notifier = std::exchange(m_errorNotifier, nullptr)) {
-            notifier->setEnabled(false);
-            notifier->deleteLater(); // it may be what called
-        }
-        ::close(std::exchange(m_errors, -1));
-    }
+    const int errors = std::exchange(m_errors, -1);
+    if (pastBound)
+        dropTheRest(errors);
+    else
+        ::close(errors);
 }
 
 void SpawnedProcess::logError(const QByteArray &line)
