@@ -104,15 +104,11 @@ void TipOffSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
 
 void TipOffSegmentedControl::keyPressEvent(QKeyEvent *event)
 {
-    // The keyboard chooses a segment as a tap on it does.
-    const std::optional<int> to = segmentChosenByKey(event, m_selected, int(m_titles.size()));
-    if (!to) {
+    const auto choose = [this](int to) {
+        m_selected = to;
+        update();
+        emit valueChanged(to);
+    };
+    if (!chooseSegmentByKey(event, m_selected, int(m_titles.size()), choose))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    if (*to == m_selected)
-        return;
-    m_selected = *to;
-    update();
-    emit valueChanged(*to);
 }

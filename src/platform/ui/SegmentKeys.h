@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 
-#include <optional>
+#include <functional>
 
 // The keys of a bar of segments: ← and → choose the segment beside, Home and End the first and the
-// last. Says which segment the key chooses in a bar of `count` segments with `selected` chosen:
-// `selected` itself when the key leads past an end, nothing when the key (or a modifier held with
-// it) is not one of the bar's.
-inline std::optional<int> segmentChosenByKey(const QKeyEvent *event, int selected, int count)
+// last, as a tap on it does. In a bar of `count` segments with `selected` chosen, calls `choose`
+// with the segment the key leads to when that is another one (at an end nothing changes); false
+// when the key (or a modifier held with it) is not one of the bar's.
+inline bool chooseSegmentByKey(const QKeyEvent *event, int selected, int count, const std::function<void(int)> &choose)
 {
     int to = selected;
     switch (event->modifiers() ? 0 : event->key()) {
@@ -16,7 +16,9 @@ inline std::optional<int> segmentChosenByKey(const QKeyEvent *event, int selecte
     case Qt::Key_Right: to = selected + 1; break;
     case Qt::Key_Home: to = 0; break;
     case Qt::Key_End: to = count - 1; break;
-    default: return std::nullopt;
+    default: return false;
     }
-    return to < 0 || to >= count ? selected : to;
+    if (to >= 0 && to < count && to != selected)
+        choose(to);
+    return true;
 }
