@@ -32,6 +32,8 @@ packages=(
   # The screen reader's view of the app (scripts/screen-reader-tree.sh): the desktop's
   # accessibility bus, a session bus to hold it, and the library Orca reads it with.
   at-spi2-core dbus-daemon dbus-bin python3-pyatspi
+  # A real notification service for the desktop-notification test (run under Xvfb on its own bus).
+  dunst
 )
 missing=()
 for p in "${packages[@]}"; do

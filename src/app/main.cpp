@@ -1,6 +1,9 @@
 // 栖屿: the newspaper group's news client in a phone-sized window.
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/ui/DesktopNotifications.h"
 #include "platform/media/MediaBackend.h"
 #include "platform/core/OwnerOnly.h"
 #include "platform/core/PushInbox.h"
@@ -79,30 +82,61 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("qiyu"));
     QApplication::setApplicationVersion(AppConfig::instance().value(QStringLiteral("APP_VERSION")));
 
-    // Pushes arrive through a folder here (see README); --push <file.json> launches as from that push.
-    PushInbox push;
-    PushService::setCurrent(&push);
-    QVariantMap launchOptions;
+    // --push <file.json> starts as from that push; --open <ClassName> opens a screen no built
+    // screen opens yet (see README).
     const QStringList args = QApplication::arguments();
+    QJsonObject asked;
     const qsizetype at = args.indexOf(QStringLiteral("--push"));
     if (at >= 0 && at + 1 < args.size()) {
         QFile file(args.at(at + 1));
-        if (file.open(QIODevice::ReadOnly)) {
+        if (file.open(QIODevice::ReadOnly) && file.size() <= PushInbox::MaxPayloadBytes) {
             const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
             if (doc.isObject())
-                launchOptions.insert(QString::fromLatin1(AppDelegate::RemoteNotificationKey), doc.object().toVariantMap());
+                asked.insert(QStringLiteral("push"), doc.object());
         }
     }
+    const qsizetype open = args.indexOf(QStringLiteral("--open"));
+    if (open >= 0 && open + 1 < args.size())
+        asked.insert(QStringLiteral("open"), args.at(open + 1));
+
+    // One instance per data folder: a start on a folder the app already runs on hands what it
+    // was asked to that one, which comes to the front, and ends here.
+    SingleInstance instance(DataFolders::root());
+    if (instance.start(asked) == SingleInstance::Outcome::HandedOver)
+        return 0;
+
+    // Pushes arrive through a folder here (see README).
+    PushInbox push;
+    PushService::setCurrent(&push);
+    // While the window is minimised or behind another, pushes show through the desktop's
+    // notification service.
+    DesktopNotifications desktopNotifications;
+    DesktopNotifications::setCurrent(&desktopNotifications);
+    QVariantMap launchOptions;
+    if (asked.contains(QStringLiteral("push")))
+        launchOptions.insert(QString::fromLatin1(AppDelegate::RemoteNotificationKey),
+                             asked.value(QStringLiteral("push")).toObject().toVariantMap());
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions(launchOptions);
-    // --open <ClassName>: a developer's way to a screen no built screen opens yet (see README).
-    const qsizetype open = args.indexOf(QStringLiteral("--open"));
-    if (open >= 0 && open + 1 < args.size())
-        DeveloperEntry::openWhenReady(args.at(open + 1));
+    if (asked.contains(QStringLiteral("open")))
+        DeveloperEntry::openWhenReady(asked.value(QStringLiteral("open")).toString());
+    // What a later start on this folder asks: its push opens as one the reader opened, its screen
+    // opens, and the window comes to the front either way.
+    QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QJsonObject &message) {
+        const QJsonObject push = message.value(QStringLiteral("push")).toObject();
+        if (!push.isEmpty())
+            delegate.didOpenRemoteNotification(push.toVariantMap());
+        else
+            delegate.bringWindowForward();
+        const QString open = message.value(QStringLiteral("open")).toString();
+        if (!open.isEmpty())
+            DeveloperEntry::openWhenReady(open);
+    });
     scheduleScreenshot(delegate.getWindow());
     const int result = app.exec();
     AppWindow::destroy(); // the screens go while the delegate's services are still there
     PushService::setCurrent(nullptr);
+    DesktopNotifications::setCurrent(nullptr);
     return result;
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopNotifications.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
 #include "shell/ADViewController.h"
@@ -52,6 +53,13 @@ QString formatted(const QVariant &v)
 }
 
 bool hasValue(const QVariant &v) { return v.isValid() && !v.isNull(); }
+
+// What a push says to the reader: its alert, or the app's stand-in when it says nothing.
+QString pushAlertText(const QVariantMap &payload)
+{
+    const QString alert = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toString();
+    return alert.isEmpty() ? QStringLiteral("栖屿推送标题") : alert;
+}
 
 // A payload value handed on as it is: its text, or none when it is missing.
 QString plain(const QVariant &v) { return hasValue(v) ? formatted(v) : QString(); }
@@ -258,16 +266,51 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
     m_pushUserInfo = payload;
     Application &app = Application::instance();
     app.setApplicationIconBadgeNumber(0);
-    if (app.applicationState() != Application::State::Active) {
+    const Application::State state = app.applicationState();
+    const bool outside = state == Application::State::Background
+        || (state == Application::State::Active && m_window && !m_window->isActiveWindow());
+    DesktopNotifications *desktop = DesktopNotifications::current();
+    if (!outside || !desktop) {
+        answerPushInside();
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    desktop->notify(QStringLiteral("栖屿"), pushAlertText(payload),
+                    [self, payload] { if (self) self->didOpenRemoteNotification(payload); },
+                    [self] { if (self) self->answerPushInside(); });
+}
+
+void AppDelegate::answerPushInside()
+{
+    if (Application::instance().applicationState() != Application::State::Active) {
         openReceivedPush(); // the reader opened it from outside
         return;
     }
-    const QString alert = payload.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toString();
-    const QString message = (alert.isEmpty() ? QStringLiteral("栖屿推送标题") : alert) + QStringLiteral("  <<查看详情");
+    const QString message = pushAlertText(m_pushUserInfo) + QStringLiteral("  <<查看详情");
     auto *view = new AlertView(QStringLiteral("要闻推送"), message, QStringLiteral("忽略"), {QStringLiteral("点击查看")});
     view->setTag(PushAlertTag);
     connect(view, &AlertView::clicked, this, [this, tag = view->tag()](int index) { alertViewClickedButtonAtIndex(tag, index); });
     view->show(m_window);
+}
+
+void AppDelegate::didOpenRemoteNotification(const QVariantMap &payload)
+{
+    bringWindowForward();
+    m_pushUserInfo = payload;
+    Application::instance().setApplicationIconBadgeNumber(0);
+    openReceivedPush();
+}
+
+void AppDelegate::bringWindowForward()
+{
+    if (!m_window)
+        return;
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 void AppDelegate::alertViewClickedButtonAtIndex(int tag, int index)

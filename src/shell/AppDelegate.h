@@ -48,7 +48,16 @@ public:
     bool openURL(const QUrl &url, const QString &sourceApplication, const QVariant &annotation);
     void didRegisterUserNotificationSettings();
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    // A push while the app runs. With the window in front the "要闻推送" alert asks first; with
+    // the window minimised or behind another one the desktop's notification service shows it
+    // (when there is one), and activating it opens the push's screen with the window brought
+    // forward; a minimised window without such a service opens the screen at once.
     void didReceiveRemoteNotification(const QVariantMap &payload);
+    // The reader opened a push from outside the window (the desktop's notification, or a later
+    // start of the app from a push): the window comes to the front and the push's screen opens.
+    void didOpenRemoteNotification(const QVariantMap &payload);
+    // Restores a minimised window and brings it to the front.
+    void bringWindowForward();
     // The push alert's answer: "点击查看" (index 1) opens the latest payload 0.5 s later.
     void alertViewClickedButtonAtIndex(int tag, int index);
 
@@ -84,6 +93,8 @@ private:
     void dismissViewController(ADViewController *advert);
     // Opens the last received payload when it names a screen; else clears the pending alerts.
     void openReceivedPush();
+    // What a push does in the window itself: the alert, or in the background the screen at once.
+    void answerPushInside();
 
     QPointer<AppWindow> m_window;
     QPointer<NavigationController> m_navController;

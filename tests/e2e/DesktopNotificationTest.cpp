@@ -1,0 +1,380 @@
+// Pushes while the window is minimised or behind another one show through the desktop's
+// notification service; activating one brings the window forward with the push's screen. Against
+// a stand-in service on a session bus the test starts, and once against a real one (dunst, on an
+// X display of its own).
+#include "platform/core/PushInbox.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DesktopNotifications.h"
+#include "shell/ZaravevViewController.h"
+#include "support/AppTest.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+constexpr int kLimitMs = 60000;
+
+// Turns the event loop until `done` holds or a minute passes; says whether it holds.
+bool turnUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer limit(kLimitMs);
+    while (!done() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A session bus of the test's own: no service starts on demand on it, so a name is there only
+// when someone took it.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                         .arg(m_dir.path())
+                         .toUtf8());
+        config.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address")});
+        if (!m_daemon.waitForStarted(kLimitMs))
+            return;
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kLimitMs)) {
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        for (const QString &name : m_connections)
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.kill();
+        m_daemon.waitForFinished(kLimitMs);
+    }
+    QString address() const { return m_address; }
+    QDBusConnection connect(const QString &name)
+    {
+        m_connections << name;
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_connections;
+};
+
+struct NotifyCall
+{
+    QString appName;
+    QString icon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+};
+
+// The desktop's notification service as the app sees it: it keeps what it was asked to show
+// and can say a notification was activated.
+class StandInNotificationService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    explicit StandInNotificationService(QDBusConnection bus)
+        : m_bus(std::move(bus))
+    {
+        m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots);
+        m_registered = m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    bool registered() const { return m_registered; }
+    std::vector<NotifyCall> calls;
+
+    void activate(uint id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << QStringLiteral("default");
+        m_bus.send(signal);
+    }
+
+public slots:
+    uint Notify(const QString &appName, uint, const QString &icon, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int)
+    {
+        calls.push_back({appName, icon, summary, body, actions, hints});
+        return uint(calls.size()) + 40; // the service's ids are its own
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+
+private:
+    QDBusConnection m_bus;
+    bool m_registered = false;
+};
+
+void dropPayload(const QString &folder, const QByteArray &json)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("/payload.tmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(json);
+    f.close();
+    ASSERT_TRUE(QFile::rename(f.fileName(), folder + QStringLiteral("/payload.json")));
+}
+
+enum class Window { Minimised, Behind, InFront };
+
+class DesktopNotificationTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        Application::instance().setApplicationState(Application::State::Active);
+        startServer();
+        ASSERT_FALSE(bus.address().isEmpty());
+        inbox = std::make_unique<PushInbox>(inboxDir.path() + QStringLiteral("/inbox"));
+        PushService::setCurrent(inbox.get());
+        notifications = std::make_unique<DesktopNotifications>(bus.connect(QStringLiteral("app")));
+        DesktopNotifications::setCurrent(notifications.get());
+    }
+    void TearDown() override
+    {
+        for (AlertView *alert : AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0);
+        delete other;
+        DesktopNotifications::setCurrent(nullptr);
+        AppTest::TearDown();
+        Application::instance().setApplicationState(Application::State::Active); // as the next test starts
+        inbox.reset();
+        notifications.reset();
+    }
+
+    void putWindow(Window where)
+    {
+        AppWindow *window = delegate->getWindow();
+        switch (where) {
+        case Window::Minimised:
+            window->showMinimized();
+            ASSERT_TRUE(turnUntil([] { return Application::instance().applicationState() == Application::State::Background; }));
+            break;
+        case Window::Behind:
+            other = new QWidget;
+            other->resize(200, 200);
+            other->show();
+            other->activateWindow();
+            ASSERT_TRUE(turnUntil([this] { return QApplication::activeWindow() == other; }));
+            break;
+        case Window::InFront:
+            window->activateWindow();
+            ASSERT_TRUE(turnUntil([window] { return window->isActiveWindow(); }));
+            break;
+        }
+    }
+
+    QString pageUrl() const { return server->baseUrl() + QStringLiteral("/demo/advert/festival.html"); }
+    void pushIntoInbox()
+    {
+        dropPayload(inbox->folder(), QStringLiteral(R"({"aps":{"alert":"鹭洲海鲜节开幕"},"type":6,"url":"%1"})")
+                                         .arg(pageUrl())
+                                         .toUtf8());
+        clock.advance(PushInbox::PollMs);
+    }
+    ZaravevViewController *pushedPage() const
+    {
+        return qobject_cast<ZaravevViewController *>(rootNav()->presentedViewController());
+    }
+    void settlePresent() { clock.advance(AppDelegate::PushRouteDelayMs + ViewController::PresentMs); }
+
+    PrivateBus bus;
+    QTemporaryDir inboxDir;
+    std::unique_ptr<PushInbox> inbox;
+    std::unique_ptr<DesktopNotifications> notifications;
+    QPointer<QWidget> other;
+};
+
+struct WindowCase
+{
+    const char *name;
+    Window window;
+};
+
+class OutsideTheWindow : public DesktopNotificationTest, public ::testing::WithParamInterface<WindowCase>
+{
+};
+
+TEST_P(OutsideTheWindow, APushShowsOneNotificationAndActivatingItOpensItsScreenInFront)
+{
+    StandInNotificationService service(bus.connect(QStringLiteral("service")));
+    ASSERT_TRUE(service.registered());
+    launchToMainScreen();
+    putWindow(GetParam().window);
+
+    pushIntoInbox();
+    ASSERT_TRUE(turnUntil([&] { return !service.calls.empty(); }));
+    ASSERT_EQ(service.calls.size(), 1u);
+    const NotifyCall &shown = service.calls.front();
+    EXPECT_EQ(shown.summary, QStringLiteral("栖屿"));
+    EXPECT_EQ(shown.appName, QStringLiteral("栖屿"));
+    EXPECT_EQ(shown.body, QStringLiteral("鹭洲海鲜节开幕"));
+    EXPECT_EQ(shown.icon, QStringLiteral("qiyu"));
+    EXPECT_EQ(shown.actions.value(0), QStringLiteral("default"));
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty()); // the window does not ask as well
+    settlePresent();
+    EXPECT_FALSE(pushedPage()); // nothing opens until the reader says so
+
+    service.activate(41);
+    AppWindow *window = delegate->getWindow();
+    ASSERT_TRUE(turnUntil([window] { return !window->isMinimized() && window->isActiveWindow(); }));
+    settlePresent();
+    ZaravevViewController *page = pushedPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->urllink, pageUrl());
+    EXPECT_EQ(Application::instance().applicationState(), Application::State::Active);
+    EXPECT_EQ(service.calls.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OutsideTheWindow,
+                         ::testing::Values(WindowCase{"Minimised", Window::Minimised}, WindowCase{"Behind", Window::Behind}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DesktopNotificationTest, InFrontTheAlertAsksAndNoNotificationShows)
+{
+    StandInNotificationService service(bus.connect(QStringLiteral("service")));
+    ASSERT_TRUE(service.registered());
+    launchToMainScreen();
+    putWindow(Window::InFront);
+    pushIntoInbox();
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
+    EXPECT_EQ(AlertView::visibleAlerts().first()->message(), QStringLiteral("鹭洲海鲜节开幕  <<查看详情"));
+    EXPECT_TRUE(service.calls.empty());
+}
+
+// Where nobody shows notifications the app does as it always did, and says nothing more: a
+// minimised window opens the push's screen, one behind another asks with its alert.
+struct WithoutServiceCase
+{
+    const char *name;
+    Window window;
+    bool alerts;
+    bool opens;
+};
+
+class WithoutAService : public DesktopNotificationTest, public ::testing::WithParamInterface<WithoutServiceCase>
+{
+};
+
+TEST_P(WithoutAService, ThePushIsAnsweredInTheWindowAsBefore)
+{
+    launchToMainScreen();
+    putWindow(GetParam().window);
+    pushIntoInbox();
+    ASSERT_TRUE(turnUntil([&] { return !AlertView::visibleAlerts().isEmpty() || pushedPage(); }));
+    settlePresent();
+    EXPECT_EQ(!AlertView::visibleAlerts().isEmpty(), GetParam().alerts);
+    EXPECT_EQ(pushedPage() != nullptr, GetParam().opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WithoutAService,
+                         ::testing::Values(WithoutServiceCase{"Minimised", Window::Minimised, false, true},
+                                           WithoutServiceCase{"Behind", Window::Behind, true, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A real notification service from the desktop: dunst on an X server of its own (Xvfb) and the
+// test's session bus. It shows the push; its "action" command activates it.
+class X11Display
+{
+public:
+    X11Display()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(kLimitMs))
+            return;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(kLimitMs)) {
+        }
+        const QString number = QString::fromUtf8(m_server.readLine()).trimmed();
+        if (!number.isEmpty())
+            m_name = u':' + number;
+    }
+    ~X11Display()
+    {
+        m_server.kill();
+        m_server.waitForFinished(kLimitMs);
+    }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+TEST_F(DesktopNotificationTest, DunstShowsThePushOfAMinimisedWindowAndItsActionOpensTheScreen)
+{
+    X11Display display;
+    ASSERT_FALSE(display.name().isEmpty());
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("HOME"), home.path()); // no reader's own settings
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess dunst;
+    dunst.setProcessEnvironment(env);
+    dunst.start(QStringLiteral("dunst"), {});
+    ASSERT_TRUE(dunst.waitForStarted(kLimitMs)) << "dunst: " << dunst.errorString().toStdString();
+    QDBusConnection watcher = bus.connect(QStringLiteral("watcher"));
+    ASSERT_TRUE(turnUntil([&] {
+        return watcher.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+    })) << dunst.readAllStandardError().toStdString();
+    const auto dunstctl = [&](const QStringList &args) {
+        QProcess ctl;
+        ctl.setProcessEnvironment(env);
+        ctl.start(QStringLiteral("dunstctl"), args);
+        ctl.waitForFinished(kLimitMs);
+        return QString::fromUtf8(ctl.readAllStandardOutput()).trimmed();
+    };
+
+    launchToMainScreen();
+    putWindow(Window::Minimised);
+    pushIntoInbox();
+    ASSERT_TRUE(turnUntil([&] { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}) == u'1'; }))
+        << dunst.readAllStandardError().toStdString();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    settlePresent();
+    EXPECT_FALSE(pushedPage());
+
+    dunstctl({QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(turnUntil([&] { return !delegate->getWindow()->isMinimized(); }));
+    settlePresent();
+    ZaravevViewController *page = pushedPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->urllink, pageUrl());
+    dunst.kill();
+    dunst.waitForFinished(kLimitMs);
+}
+
+} // namespace
+
+#include "DesktopNotificationTest.moc"
