@@ -237,6 +237,7 @@ TEST_P(OutsideTheWindow, APushShowsOneNotificationAndActivatingItOpensItsScreenI
     EXPECT_EQ(shown.appName, QStringLiteral("栖屿"));
     EXPECT_EQ(shown.body, QStringLiteral("鹭洲海鲜节开幕"));
     EXPECT_EQ(shown.icon, QStringLiteral("qiyu"));
+    EXPECT_EQ(shown.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("com.luzhouchenkan.qiyu"));
     EXPECT_EQ(shown.actions.value(0), QStringLiteral("default"));
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty()); // the window does not ask as well
     settlePresent();

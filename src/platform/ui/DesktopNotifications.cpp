@@ -46,7 +46,7 @@ void DesktopNotifications::notify(const QString &title, const QString &body, std
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
                                                        QString::fromLatin1(Interface), QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(IconName)}};
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(DesktopEntry)}};
     call << title                                  // app_name
          << uint(0)                                // replaces_id
          << QString::fromLatin1(IconName)          // app_icon

@@ -9,7 +9,8 @@
 
 // What the app tells the reader while its window is minimised or behind another one, shown by the
 // desktop's notification service (org.freedesktop.Notifications on the session bus): a title, a
-// text and the app's icon ("qiyu", the icon the desktop entry names), with a default action.
+// text and the app's icon ("qiyu", the icon the desktop entry names), with a default action; the
+// desktop entry's name tells the service which program sends it.
 // Nothing here waits on the bus: the service's answers come back as they come.
 class DesktopNotifications : public QObject
 {
@@ -19,6 +20,7 @@ public:
     static constexpr const char *Path = "/org/freedesktop/Notifications";
     static constexpr const char *Interface = "org.freedesktop.Notifications";
     static constexpr const char *IconName = "qiyu";
+    static constexpr const char *DesktopEntry = "com.luzhouchenkan.qiyu";
 
     explicit DesktopNotifications(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
     ~DesktopNotifications() override;
