@@ -673,3 +673,12 @@ bool TestSoundServer::heardPast(qint64 us)
     const std::vector<Recording> &all = recordings();
     return !all.empty() && !all.back().samples.empty() && all.back().sampleUs(qint64(all.back().samples.size())) > us;
 }
+
+qint64 TestSoundServer::heardUntilUs(qint64 us)
+{
+    qint64 until = -1;
+    for (const Recording &r : recordings())
+        if (!r.samples.empty() && r.sampleUs(0) < us)
+            until = std::min(us, r.sampleUs(qint64(r.samples.size())));
+    return until;
+}

@@ -110,6 +110,11 @@ public:
     std::string tenthsFrom(qint64 fromUs);
     // The recording reaches past `us` on the monotonic clock.
     bool heardPast(qint64 us);
+    // Where the ear's hearing reaches before `us`: the end of the last recording that began before
+    // it, on the monotonic clock (-1: none). An ear on a server that is killed hears up to where
+    // the server had given it the sound; what the device played after that, no one heard, and
+    // it is no silence.
+    qint64 heardUntilUs(qint64 us);
 
 private:
     struct Server

@@ -248,7 +248,11 @@ private:
                 const qint64 dueMs = kSoundBackMs + std::max<qint64>(s.latencyMs, p.latencyAfterMs);
                 if (backMs > dueMs)
                     judgeOrExcuse(Sound, p.faultToUs, back, backMs - dueMs, "the sound came back " + std::to_string(backMs) + " ms after the device moved again");
-                silences = sound->silences(firstSound, p.faultFromUs, kNoSilenceMs);
+                // A killed server takes with it what its device played and the ear had not yet
+                // been given (PipeWire's pulse server gives it a cycle at a time, 21 ms): no one
+                // heard that, and it is no silence.
+                const qint64 heardToUs = s.fault.kind == Fault::Kill ? sound->heardUntilUs(p.faultFromUs) : p.faultFromUs;
+                silences = sound->silences(firstSound, heardToUs, kNoSilenceMs);
                 for (const auto &silence : sound->silences(back, lastUs, kNoSilenceMs))
                     silences.push_back(silence);
             }
