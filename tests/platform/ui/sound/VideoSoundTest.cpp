@@ -259,11 +259,19 @@ private:
         } else {
             silences = sound->silences(firstSound, lastUs, kNoSilenceMs);
         }
+        // A silence is made where the server ran short of sound, and heard as much later as its
+        // device holds before the speaker (a headset's 200 ms, and what it holds over that as the
+        // server fills it, up to as much again): the stretch where it happened is that much before
+        // it was heard. (A null device holds nothing: what it says it holds as it starts afresh
+        // is silence it plays first.)
+        const qint64 heldLeastUs = qint64(s.latencyMs) * 1000;
+        const qint64 heldMostUs = std::clamp<qint64>(p.latencyMs, s.latencyMs, 2 * qint64(s.latencyMs)) * 1000;
         qint64 longestMs = 0;
         for (const auto &[fromUs, toUs] : silences) {
             const qint64 ms = (toUs - fromUs) / 1000;
             longestMs = std::max(longestMs, ms);
-            judgeOrExcuse(Sound, fromUs - kNoSilenceMs * 1000, toUs, ms - kNoSilenceMs, "a silence of " + std::to_string(ms) + " ms");
+            judgeOrExcuse(Sound, fromUs - heldMostUs - kNoSilenceMs * 1000, toUs - heldLeastUs, ms - kNoSilenceMs,
+                          "a silence of " + std::to_string(ms) + " ms");
         }
         // No drift: the first flashes and the last as far from their beeps (of those judged where
         // their beeps stand).
