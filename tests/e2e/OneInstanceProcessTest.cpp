@@ -1,5 +1,5 @@
 // The real program started again on a data folder it already runs on: the later start hands its
-// push to the running one, which opens the push's screen, and ends with 0. Another folder runs
+// push or the screen it was asked for to the running one, which opens it, and ends with 0. Another folder runs
 // its own instance; a socket left by a killed instance does not keep the next start from running.
 #include "platform/core/SingleInstance.h"
 #include "support/TestSupport.h"
@@ -95,6 +95,12 @@ TEST_F(OneInstanceProcessTest, ALaterStartHandsItsPushToTheRunningOneAndEnds)
     EXPECT_TRUE(turnUntil([&] { return askedForArticle(QStringLiteral("2361014")); }));
     QProcess *plain = start(data.path());
     EXPECT_TRUE(endsWithZero(plain)) << plain->readAllStandardError().toStdString();
+    // A screen asked for by name opens in the running one (the push list asks for its rows).
+    const auto askedForPushList = [&] { return !server.requestsFor(QStringLiteral("get_push_list")).empty(); };
+    ASSERT_FALSE(askedForPushList());
+    QProcess *opening = start(data.path(), {QStringLiteral("--open"), QStringLiteral("PushInfoViewController")});
+    EXPECT_TRUE(endsWithZero(opening)) << opening->readAllStandardError().toStdString();
+    EXPECT_TRUE(turnUntil(askedForPushList));
     EXPECT_EQ(first->state(), QProcess::Running);
 
     // Another folder: an instance of its own, with its window.
