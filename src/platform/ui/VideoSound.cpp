@@ -519,10 +519,14 @@ private:
             v.taken->fetch_add(wrote);
             v.place.wrote();
         }
-        // What is left of a short sound starts without waiting for the server's first fill.
+        // The last of the sound is written: the server is told to play all it holds. (A short
+        // sound starts without waiting for the server's first fill; PipeWire's pulse server, which
+        // reads a stream a cycle of its graph at a time, reads the last part of a cycle only when
+        // told so: without, the stream would wait for it for ever.)
         if (v.finishing && v.pending.empty() && !v.triggered && v.written > 0) {
             v.triggered = true;
             unref(pa_stream_trigger(v.stream, nullptr, nullptr));
+            unref(pa_stream_drain(v.stream, nullptr, nullptr));
         }
     }
 

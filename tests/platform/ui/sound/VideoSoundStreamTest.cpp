@@ -141,6 +141,46 @@ TEST_P(VideoSoundStream, APlayGivenWhileItsStreamConnectsHolds)
     EXPECT_EQ(m_server->streamsCorked(kAppName), std::vector<bool>{false});
 }
 
+// A video's last sound plays out to its end, whatever its length (a cycle of PipeWire's graph
+// or not), on a server as it stands and on one killed and started again under the stream: its end
+// is said once its last sample has been read, and its device is never taken for gone meanwhile
+// (before, after a restart of PipeWire the last part of a cycle was never read: the device stood
+// until the app gave it up, 4 s after the video's end).
+TEST_P(VideoSoundStream, ItsLastSoundPlaysOutOnAServerAsItStandsOrStartedAgain)
+{
+    const struct {
+        const char *name;
+        bool startedAgain;
+        int frames;
+    } cases[] = {
+        {"a whole second", false, 48000},
+        {"a second and a part of a cycle", false, 48000 + 113},
+        {"a whole second, after a restart", true, 48000},
+        {"a second and a part of a cycle, after a restart", true, 48000 + 113},
+        {"a part of a cycle, after a restart", true, 301},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sound = standingSound();
+        ASSERT_TRUE(sound->hasDevice());
+        QSignalSpy off(sound.get(), &VideoSound::off);
+        QSignalSpy back(sound.get(), &VideoSound::back);
+        QSignalSpy drained(sound.get(), &VideoSound::drained);
+        if (c.startedAgain) {
+            m_server->kill();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !off.isEmpty(); }, kStreamPatienceMs)) << "the server's end went unseen";
+            ASSERT_GE(m_server->startAgain(), 0) << m_server->says().toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !back.isEmpty(); }, kStreamPatienceMs)) << "the server's return went unseen";
+            off.clear();
+            sound->restartAt(200);
+        }
+        sound->play(tone(double(c.frames) / VideoWire::SoundFormat::Rate), 200);
+        sound->finish();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !drained.isEmpty(); }, kStreamPatienceMs)) << "its end never came";
+        EXPECT_TRUE(off.isEmpty()) << "its device was taken for gone at its end";
+    }
+}
+
 // Once no video wants sound (its player closed), the app leaves the server and its sound thread
 // sleeps: a server that ends when idle can end, and the machine is not woken for nothing.
 TEST_P(VideoSoundStream, OnceNoVideoWantsSoundTheAppLeavesTheServerAlone)
