@@ -389,9 +389,7 @@ void GeneralNewsDetailsController::showArticle(const NewsContentReply &article)
     if (!article.details)
         return;
     // Another article starts at its top.
-    ++m_placeGeneration;
-    m_place.reset();
-    m_restorePlace = false;
+    m_place.forget();
     m_article = article;
     if (!m_variant.keepsRecommendations)
         m_article.relatad.reset();
@@ -561,17 +559,14 @@ void GeneralNewsDetailsController::ZihaoChooseView(double position)
     // The page is built anew at the new size; once it has loaded and stands at that size, the
     // reader is put back at the place taken when the chooser opened (the chooser covers the page,
     // so it cannot move).
-    m_restorePlace = true;
+    m_place.restoreOnNextLoad();
     showWebViewContent(m_webScale);
 }
 
 void GeneralNewsDetailsController::didFinishLoad(WebView &view)
 {
     BuiltPage::loadFinished(view);
-    if (!std::exchange(m_restorePlace, false) || !m_place)
-        return;
-    if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
-        view.evaluateWhenLaidOut(restore);
+    m_place.loadFinished(view);
 }
 
 void GeneralNewsDetailsController::didFailLoad(WebView &view, const QString &)
@@ -581,16 +576,7 @@ void GeneralNewsDetailsController::didFailLoad(WebView &view, const QString &)
 
 void GeneralNewsDetailsController::takePlace()
 {
-    const quint64 generation = ++m_placeGeneration;
-    m_place.reset();
-    m_restorePlace = false;
-    if (!m_web || !m_article.details)
-        return;
-    QPointer<GeneralNewsDetailsController> self(this);
-    m_web->evaluate(PagePlace::captureScript(), [self, generation](const QVariant &place) {
-        if (self && generation == self->m_placeGeneration)
-            self->m_place = place;
-    });
+    m_place.take(m_article.details ? m_web.data() : nullptr);
 }
 
 void GeneralNewsDetailsController::showPicture(int index)

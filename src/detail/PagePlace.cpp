@@ -1,8 +1,11 @@
 #include "detail/PagePlace.h"
 
+#include "platform/ui/WebView.h"
+
 #include <QVariantList>
 
 #include <cmath>
+#include <utility>
 
 namespace PagePlace {
 
@@ -42,6 +45,28 @@ QString restoreScript(const QVariant &place)
                "})(%1, %2)")
         .arg(index)
         .arg(part, 0, 'g', 10);
+}
+
+
+void Keeper::take(WebView *page)
+{
+    const quint64 generation = ++m_state->generation;
+    m_state->place.reset();
+    m_state->restore = false;
+    if (!page)
+        return;
+    page->evaluate(captureScript(), [state = std::weak_ptr<State>(m_state), generation](const QVariant &place) {
+        if (const auto s = state.lock(); s && generation == s->generation)
+            s->place = place;
+    });
+}
+
+void Keeper::loadFinished(WebView &view)
+{
+    if (!std::exchange(m_state->restore, false) || !m_state->place)
+        return;
+    if (const QString restore = restoreScript(*m_state->place); !restore.isEmpty())
+        view.evaluateWhenLaidOut(restore);
 }
 
 }

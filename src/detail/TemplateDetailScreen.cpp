@@ -330,17 +330,14 @@ void TemplateDetailScreen::ZihaoChooseView(double position)
     // The page is built anew at the new size; once it has loaded and stands at that size, the
     // reader is put back at the place taken when the chooser opened (the chooser covers the page,
     // so it cannot move).
-    m_restorePlace = true;
+    m_place.restoreOnNextLoad();
     showWebViewContent(m_webScale);
 }
 
 void TemplateDetailScreen::didFinishLoad(WebView &view)
 {
     BuiltPage::loadFinished(view);
-    if (!std::exchange(m_restorePlace, false) || !m_place)
-        return;
-    if (const QString restore = PagePlace::restoreScript(*m_place); !restore.isEmpty())
-        view.evaluateWhenLaidOut(restore);
+    m_place.loadFinished(view);
 }
 
 void TemplateDetailScreen::didFailLoad(WebView &view, const QString &)
@@ -350,16 +347,7 @@ void TemplateDetailScreen::didFailLoad(WebView &view, const QString &)
 
 void TemplateDetailScreen::takePlace()
 {
-    const quint64 generation = ++m_placeGeneration;
-    m_place.reset();
-    m_restorePlace = false;
-    if (!m_web || !hasItem())
-        return;
-    QPointer<TemplateDetailScreen> self(this);
-    m_web->evaluate(PagePlace::captureScript(), [self, generation](const QVariant &place) {
-        if (self && generation == self->m_placeGeneration)
-            self->m_place = place;
-    });
+    m_place.take(hasItem() ? m_web.data() : nullptr);
 }
 
 void TemplateDetailScreen::showPicture(int pageNumber)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "detail/PagePlace.h"
 #include "detail/ZihaoChooseView.h"
 #include "net/CommenReturnData.h"
 #include "platform/ui/ViewController.h"
@@ -165,9 +166,7 @@ private:
     quint64 m_generation = 0;
     // The reader's place, taken when the text-size chooser opens, and whether the page being
     // loaded is to be put back there.
-    std::optional<QVariant> m_place;
-    quint64 m_placeGeneration = 0;
-    bool m_restorePlace = false;
+    PagePlace::Keeper m_place;
 
     QPointer<WebView> m_web;
     std::unique_ptr<BridgeCore> m_bridge;
