@@ -58,25 +58,6 @@ const QString kPartnerChannel = QStringLiteral("2847");
 
 QString listPref(const char *key) { return Preferences::instance().string(QString::fromLatin1(key)); }
 
-void pushOnRoot(ViewController *screen)
-{
-    if (!screen)
-        return;
-    QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
-    if (NavigationController *nav = slider ? slider->navigationController() : nullptr)
-        nav->pushViewController(screen, true);
-    else
-        screen->deleteLater();
-}
-
-// The rows of a list reply that can be shown: an entry without its id and title is skipped, and
-// a runaway list is cut at the list cap.
-QJsonArray rowEntries(const JsonView &reply)
-{
-    return ReplyReading::usableEntries(reply[QStringLiteral("data")].list(QStringLiteral("value")), QStringLiteral("ID"),
-                                       QStringLiteral("title"), ReplyReading::kMaxListRows);
-}
-
 }
 
 NewsVController::NewsVController(QObject *parent) : ViewController(parent) {}
@@ -126,6 +107,23 @@ bool NewsVController::countTap(const BaseNewsItemFrame *layout)
         return false;
     item->show = bumped;
     return true;
+}
+
+QJsonArray NewsVController::rowEntries(const JsonView &reply)
+{
+    return ReplyReading::usableEntries(reply[QStringLiteral("data")].list(QStringLiteral("value")), QStringLiteral("ID"),
+                                       QStringLiteral("title"), ReplyReading::kMaxListRows);
+}
+
+void NewsVController::pushOnRoot(ViewController *screen)
+{
+    if (!screen)
+        return;
+    QHSliderViewController *slider = QHSliderViewController::sharedSliderController();
+    if (NavigationController *nav = slider ? slider->navigationController() : nullptr)
+        nav->pushViewController(screen, true);
+    else
+        screen->deleteLater();
 }
 
 bool NewsVController::isLocalNewsColumn(const QString &classid)

@@ -21,6 +21,7 @@
 #include <optional>
 
 class Button;
+class JsonView;
 class ImageView;
 class Label;
 class LoadMoreFooter;
@@ -107,6 +108,12 @@ public:
     // A tap on a row counts as a view: the count the row's news item shows goes up as
     // bumpedViewCount says; true when it changed (the list then draws its rows anew).
     static bool countTap(const BaseNewsItemFrame *layout);
+    // The rows of a list reply that can be shown: an entry without its id and title is skipped,
+    // and a runaway list is cut at the list cap.
+    static QJsonArray rowEntries(const JsonView &reply);
+    // A row's screen pushed on the side menu's navigation; dropped when there is none. Null does
+    // nothing.
+    static void pushOnRoot(ViewController *screen);
     // The cities' local-news columns carry the location button.
     static bool isLocalNewsColumn(const QString &classid);
     // The column (banner) id this page asks the server for: the chosen city's on "2373".
