@@ -1,15 +1,20 @@
 #!/usr/bin/python3
 """Reads the running app over the desktop's accessibility bus as a screen reader does (pyatspi, the
 library Orca uses) and prints the tree of the news home, an article, its comments and the sign-in
-form: each object's role, name and states, indented by depth. It moves between them as a screen
-reader's user does, by the objects' own actions (press a row, a button). Exits non-zero when the
-news home shows a row that is not a list item named by its title, or a button without a name, or
-when a screen does not come within the patience given."""
+form: each object's role, name and states, indented by depth; a page's own tree (the page engine's:
+headings, paragraphs, pictures, links) whole, as a reader's browse mode reads it, not only what
+shows. It moves between them as a screen reader's user does, by the objects' own actions (press a
+row, a button), and keeps the article as a favourite on the way, listening for what the app
+announces. Exits non-zero when the news home shows a row that is not a list item named by its title,
+or a button without a name; when the article's page does not read as its title's heading with its
+paragraphs, its comments' heading and no picture or link without a name; when keeping the article
+is not announced as it comes; or when a screen does not come within the patience given."""
 
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PATIENCE = float(sys.argv[1]) if len(sys.argv) > 1 else 90.0
 APP_NAME = "qiyu"
@@ -48,6 +53,10 @@ def showing(o):
     return s is not None and s.contains(pyatspi.STATE_SHOWING)
 
 
+def is_page(o):
+    return role_of(o) in ("document web", "document frame")
+
+
 def children(o):
     n = safe(lambda: o.childCount, 0) or 0
     out = []
@@ -58,13 +67,16 @@ def children(o):
     return out
 
 
-def walk(o, depth=0, limit=60):
-    """The objects that show, depth first, with their depth."""
-    if depth > limit or not showing(o):
+def walk(o, depth=0, limit=60, in_page=False):
+    """The objects that show, depth first, with their depth; inside a page, all that the page
+    engine puts in its tree, scrolled out of sight or not (a reader's browse mode reads the whole
+    page; what the page hides is not in the tree)."""
+    if depth > limit or not (in_page or showing(o)):
         return
     yield o, depth
+    in_page = in_page or is_page(o)
     for c in children(o):
-        yield from walk(c, depth + 1, limit)
+        yield from walk(c, depth + 1, limit, in_page)
 
 
 def app():
@@ -85,10 +97,28 @@ def window():
     return None
 
 
+# What the app announced as it came: the notices that came to show, by name.
+announced = []
+
+
+def heard(event):
+    o = event.source
+    if event.detail1 and role_of(o) in ("notification", "alert"):
+        announced.append(name_of(o))
+
+
+def pump():
+    """Lets the bus's events in (the listeners run here)."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 def wait_for(what, test):
     """Waits for `test()` to give something, within the patience."""
     end = time.monotonic() + PATIENCE
     while time.monotonic() < end:
+        pump()
         found = safe(test)
         if found:
             return found
@@ -132,14 +162,45 @@ def find(root, role, name=None, startswith=None):
     return None
 
 
-def page_with_text(root):
-    """The page engine's document, once it holds what it reads (headings, paragraphs, text)."""
+def page_with_text(root, last=None):
+    """The page engine's document, once it holds what it reads (headings, paragraphs, text); with
+    `last`, once it holds a heading so named (the page's end is laid out too)."""
     for o, _ in walk(root):
-        if role_of(o) in ("document web", "document frame"):
-            for p, _ in walk(o):
-                if p is not o and (name_of(p).strip() or role_of(p) in ("heading", "paragraph", "static")):
+        if is_page(o):
+            for p, _ in walk(o, in_page=True):
+                if p is o:
+                    continue
+                if last is not None:
+                    if role_of(p) == "heading" and name_of(p).strip() == last:
+                        return o
+                elif name_of(p).strip() or role_of(p) in ("heading", "paragraph", "static"):
                     return o
     return None
+
+
+def check_page(what, root, title, sections):
+    """The page reads as a reader needs: its title as a heading, then paragraphs, each of the
+    sections' headings, and no picture or link without a name."""
+    page = next((o for o, _ in walk(root) if is_page(o)), None)
+    if page is None:
+        faults.append("%s: no page" % what)
+        return
+    headings, paragraphs = [], 0
+    for o, _ in walk(page, in_page=True):
+        role = role_of(o)
+        if role == "heading":
+            headings.append(name_of(o).strip())
+        elif role == "paragraph":
+            paragraphs += 1
+        elif role in ("image", "link") and not name_of(o).strip():
+            faults.append("%s: a %s without a name" % (what, role))
+    if not headings or headings[0] != title:
+        faults.append("%s: its first heading is not its title %r but %r" % (what, title, headings[:1]))
+    for section in sections:
+        if section not in headings:
+            faults.append("%s: no heading %r among %r" % (what, section, headings))
+    if paragraphs == 0:
+        faults.append("%s: no paragraph" % what)
 
 
 def news_list(root):
@@ -192,6 +253,7 @@ def check_news_home(root, rows):
 
 
 def main():
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:showing")
     win = wait_for("the app on the accessibility bus", window)
     if win is None:
         return 1
@@ -209,11 +271,23 @@ def main():
     article_title = name_of(first).split("，")[0]
     comments = wait_for("the article's comment button",
                         lambda: find(window(), "push button", startswith="评论"))
-    # The page itself, as the engine exposes it, once its text is there.
-    wait_for("the article's page", lambda: page_with_text(window()))
+    # The page itself, as the engine exposes it, once its text is there to its end.
+    wait_for("the article's page", lambda: page_with_text(window(), last="猜你喜欢"))
     print_tree("article (%s)" % article_title, window())
+    check_page("the article", window(), article_title, ["用户跟帖", "相关报道", "猜你喜欢"])
     if comments is None:
         return 1
+
+    # Kept as a favourite: the box is checked and the app says so as it comes.
+    keep = find(window(), "check box", name="收藏")
+    if keep is None or not press(keep, "收藏"):
+        return 1
+    if wait_for("收藏成功 announced", lambda: "收藏成功" in announced) is None:
+        faults.append("keeping the article was not announced; heard %r" % announced)
+    wait_for("the favourite checked", lambda: safe(lambda: find(window(), "check box", name="收藏")
+                                                            .getState().contains(pyatspi.STATE_CHECKED)))
+    print("announced: %s" % ", ".join(announced))
+    print()
 
     # Its comments.
     if not press(comments, "the comment button"):

@@ -5,6 +5,7 @@
 #include "detail/DetailPictures.h"
 #include "detail/XZIntroduceViewController.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Fonts.h"
@@ -66,6 +67,7 @@ void XZDetailViewController::viewDidLoad()
     line->setPixmap(DetailPictures::named(QStringLiteral("topline")));
     line->setScaledContents(true);
     line->setGeometry(0, TopBarHeight - 1, w, 1);
+    Accessible::setRole(line, QAccessible::Separator); // a line, not a picture to a screen reader
 
     buildHeader(root);
     buildPages(root);

@@ -76,6 +76,7 @@ QLabel *line(QWidget *parent, int y, int height)
     l->setScaledContents(true);
     l->setGeometry(0, y, parent->width(), height);
     l->setAttribute(Qt::WA_TransparentForMouseEvents); // a drawn line takes no tap from the buttons
+    Accessible::setRole(l, QAccessible::Separator); // a line, not a picture to a screen reader
     return l;
 }
 

@@ -55,6 +55,14 @@ public:
     PageSecurityPolicy policy;
 };
 
+// What a screen reader is told of the page's own parts (the page engine builds its tree from
+// them): a title or a section's bar is a heading, what a tap opens is a link, a picture beside
+// words that say the same is left unread.
+const QString Heading1 = QStringLiteral(" role=\"heading\" aria-level=\"1\"");
+const QString Heading2 = QStringLiteral(" role=\"heading\" aria-level=\"2\"");
+const QString Link = QStringLiteral(" role=\"link\"");
+const QString Unread = QStringLiteral(" alt=\"\"");
+
 QString widthAttribute(qint64 width, Family family)
 {
     if (family == Family::Program)
@@ -80,8 +88,11 @@ QString placePictures(const QString &body, const QList<NewsDetailImageModel> &pi
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const NewsDetailImageModel &picture = pictures[i];
         const QString call = QStringLiteral("onclickimage(%1)").arg(firstNumber + i);
+        // A screen reader names the picture by its place among the page's pictures.
         const QString tag = QStringLiteral("<img src=\"") + esc(picture.url) + QStringLiteral("\" ")
-                            + widthAttribute(picture.width, family) + writer.onclick(call) + QStringLiteral("/>");
+                            + widthAttribute(picture.width, family)
+                            + QStringLiteral(" alt=\"图片 %1\"").arg(firstNumber + i + 1) + writer.onclick(call)
+                            + QStringLiteral("/>");
         const QString ref = picture.ref.value_or(QString());
         if (!ref.isEmpty())
             markers.push_back({ref, tag, body.indexOf(ref)});
@@ -223,7 +234,7 @@ QString head(const QString &script, double scale, PageWriter &writer)
 QString titleAndSource(const NewsDetailsModel &detail, const HandleNewsDetail::Context &context)
 {
     const QString source = detail.Source.value_or(QString()).isEmpty() ? QStringLiteral("无") : *detail.Source;
-    return QStringLiteral("<div class=\"title\">") + esc(detail.title) + QStringLiteral("</div>\n<div class=\"info\">"
+    return QStringLiteral("<div class=\"title\"") + Heading1 + u'>' + esc(detail.title) + QStringLiteral("</div>\n<div class=\"info\">"
                           "<span class=\"info_from\">来源:")
            + HtmlSanitizer::escape(source) + QStringLiteral(" </span><span class=\"info_time\">")
            + HtmlSanitizer::escape(HandleNewsDetail::publishTimeText(detail.PublishTime, context.zone))
@@ -246,9 +257,9 @@ QString shareBlock(PageWriter &writer)
     QString out = QStringLiteral("<div class=\"share\"><div class=\"share_box\">");
     for (int n = 0; n < 3; ++n) {
         out += QStringLiteral("<div class=\"share_cell\" style=\"width:%1\"><a").arg(QLatin1StringView(cells[n].width))
-               + writer.onclick(QStringLiteral("onClickShare(%1)").arg(n))
+               + Link + writer.onclick(QStringLiteral("onClickShare(%1)").arg(n))
                + QStringLiteral("><img class=\"share_icon\" src=\"") + QLatin1StringView(cells[n].icon)
-               + QStringLiteral("\"/><span class=\"share_word\">") + QString::fromUtf8(cells[n].caption)
+               + u'"' + Unread + QStringLiteral("/><span class=\"share_word\">") + QString::fromUtf8(cells[n].caption)
                + QStringLiteral("</span></a></div>");
     }
     out += QStringLiteral("</div><div class=\"share_caption\">分享到</div></div>\n");
@@ -257,9 +268,12 @@ QString shareBlock(PageWriter &writer)
 
 QString columnBar(const QString &columnName, const QString &label, PageWriter &writer)
 {
-    return QStringLiteral("<div class=\"column_bar\"><div class=\"column_name\"") + writer.onclick(QStringLiteral("onClickToClass()"))
+    // A bar without its column's name (a biography's) shows nothing there to tap or read.
+    const QString named = columnName.isEmpty() ? QStringLiteral(" aria-hidden=\"true\"") : Link;
+    return QStringLiteral("<div class=\"column_bar\"><div class=\"column_name\"") + named
+           + writer.onclick(QStringLiteral("onClickToClass()"))
            + u'>' + HtmlSanitizer::escape(columnName) + QStringLiteral("</div><div class=\"column_sep\"></div><div class=\"column_dy\"")
-           + writer.onclick(QStringLiteral("onClickDingyue()")) + QStringLiteral("><a id=\"dy\">") + label
+           + Link + writer.onclick(QStringLiteral("onClickDingyue()")) + QStringLiteral("><a id=\"dy\">") + label
            + QStringLiteral("</a></div></div>\n");
 }
 
@@ -267,8 +281,9 @@ QString commentsBlock(const std::optional<QList<CommentItem>> &comments, PageWri
 {
     if (!comments || comments->isEmpty())
         return {};
-    const QString open = QStringLiteral("<a class=\"comment_item\"") + writer.onclick(QStringLiteral("onClickToCommit()")) + u'>';
-    QString out = QStringLiteral("<div class=\"comment_head\">用户跟帖</div>\n<div class=\"comment_box\">");
+    const QString open = QStringLiteral("<a class=\"comment_item\"") + Link
+                         + writer.onclick(QStringLiteral("onClickToCommit()")) + u'>';
+    QString out = QStringLiteral("<div class=\"comment_head\"") + Heading2 + QStringLiteral(">用户跟帖</div>\n<div class=\"comment_box\">");
     for (const CommentItem &c : *comments) {
         out += open + QStringLiteral("<div class=\"comment_row\"><div class=\"comment_line\"><span class=\"comment_author\">")
                + esc(c.author) + QStringLiteral("</span><span class=\"comment_time\">") + esc(c.dateline)
@@ -283,10 +298,10 @@ QString relatedBlock(const QList<NewsDetailRelatedModel> &related, PageWriter &w
 {
     if (related.isEmpty())
         return {};
-    QString out = QStringLiteral("<div class=\"related\"><div class=\"bar\"><img class=\"bar_icon\" src=\"relevant@2x.png\"/>"
-                                 "相关报道</div>");
+    QString out = QStringLiteral("<div class=\"related\"><div class=\"bar\"") + Heading2
+                  + QStringLiteral("><img class=\"bar_icon\" src=\"relevant@2x.png\"") + Unread + QStringLiteral("/>相关报道</div>");
     for (qsizetype n = 0; n < related.size(); ++n)
-        out += QStringLiteral("<div class=\"related_row\"") + writer.onclick(QStringLiteral("onclickxiangguan(%1)").arg(n))
+        out += QStringLiteral("<div class=\"related_row\"") + Link + writer.onclick(QStringLiteral("onclickxiangguan(%1)").arg(n))
                + QStringLiteral("><p>") + esc(related[n].title) + QStringLiteral("</p></div>");
     out += QStringLiteral("</div>\n");
     return out;
@@ -296,18 +311,20 @@ QString recommendationsBlock(const QList<NewsDetailRelatadModel> &relatad, PageW
 {
     if (relatad.isEmpty())
         return {};
-    QString out = QStringLiteral("<div id=\"read\"><div class=\"bar bar_read\"><img class=\"bar_icon\" src=\"read@2x.png\"/>"
-                                 "猜你喜欢</div>");
+    QString out = QStringLiteral("<div id=\"read\"><div class=\"bar bar_read\"") + Heading2
+                  + QStringLiteral("><img class=\"bar_icon\" src=\"read@2x.png\"") + Unread + QStringLiteral("/>猜你喜欢</div>");
     for (qsizetype n = 0; n < relatad.size(); ++n) {
         const NewsDetailRelatadModel &r = relatad[n];
-        out += QStringLiteral("<div class=\"read_row\"") + writer.onclick(QStringLiteral("onclickxiangguanYuedu(%1)").arg(n))
+        out += QStringLiteral("<div class=\"read_row\"") + Link
+               + writer.onclick(QStringLiteral("onclickxiangguanYuedu(%1)").arg(n))
                + QStringLiteral("><div class=\"read_pic\"><img src=\"") + esc(r.img)
-               + QStringLiteral("\" width=\"78\" height=\"57\"/></div>");
+               + QStringLiteral("\" width=\"78\" height=\"57\"") + Unread + QStringLiteral("/></div>");
         if (TextNumbers::leadingInt(r.status.value_or(QString())) != 0)
             out += QStringLiteral("<span class=\"read_ad\">广告</span>");
         out += QStringLiteral("<div class=\"read_title\">") + esc(r.title) + QStringLiteral("</div></div>");
     }
-    out += QStringLiteral("<div class=\"read_footer\"><img class=\"read_logo\" src=\"logo@2x.png\"/>由plista提供</div></div>\n");
+    out += QStringLiteral("<div class=\"read_footer\"><img class=\"read_logo\" src=\"logo@2x.png\"") + Unread
+           + QStringLiteral("/>由plista提供</div></div>\n");
     return out;
 }
 
@@ -321,7 +338,8 @@ QString likeCell(const NewsDetailsModel &detail, bool liked, PageWriter &writer)
             count = QStringLiteral("1");
     } else {
         icon = QStringLiteral("<div id=\"sub\" class=\"zan_icon\" style=\"background-image:url(unpraise.png)\"><a")
-               + writer.onclick(QStringLiteral("onClickZan();")) + QStringLiteral("></a></div>");
+               + Link + QStringLiteral(" aria-label=\"点赞\"") + writer.onclick(QStringLiteral("onClickZan();"))
+               + QStringLiteral("></a></div>");
     }
     return QStringLiteral("<div class=\"zan\">") + icon + QStringLiteral("<div id=\"sub_word\"><a>")
            + HtmlSanitizer::escape(count) + QStringLiteral("</a></div></div>\n");
@@ -374,8 +392,8 @@ QString likeIcon(bool liked, PageWriter &writer)
 {
     if (liked)
         return QStringLiteral("<div  class=\"share_praise_img\"></div>");
-    return QStringLiteral("<div id=\"sub\" class=\"share_sub_img\"><a") + writer.onclick(QStringLiteral("onClickZan();"))
-           + QStringLiteral("></a></div>");
+    return QStringLiteral("<div id=\"sub\" class=\"share_sub_img\"><a") + Link + QStringLiteral(" aria-label=\"点赞\"")
+           + writer.onclick(QStringLiteral("onClickZan();")) + QStringLiteral("></a></div>");
 }
 
 QString likeCount(const std::optional<QString> &count, bool liked)
@@ -395,7 +413,8 @@ QString officialReplies(const ComplainsDetailModel &detail, const HandleNewsDeta
 {
     if (detail.offical.isEmpty())
         return {};
-    QString out = QStringLiteral("<div class=\"share_top\"><span class=\"share_top_label\">复</span>"
+    QString out = QStringLiteral("<div class=\"share_top\"") + Heading2
+                  + QStringLiteral("><span class=\"share_top_label\" aria-hidden=\"true\">复</span>"
                                  "<span class=\"share_top_word\">部门/记者回复</span><a class=\"share_top_link\" href=\"")
                   + HtmlSanitizer::escape(context.replyNoticeUrl) + QStringLiteral("\">（部门回复须知）</a></div>");
     int number = int(detail.imgs.size());
@@ -415,9 +434,9 @@ QString boardComments(const ComplainsDetailModel &detail, PageWriter &writer)
 {
     if (detail.cmts.isEmpty())
         return {};
-    const QString open = QStringLiteral("<a") + writer.onclick(QStringLiteral("onClickToClass();")) + u'>';
-    QString out = QStringLiteral("<div id=\"thread\" class=\"thread_content\"><div class=\"thread_top\">"
-                                 "<span class=\"thread_top_word\">用户跟帖</span></div>"
+    const QString open = QStringLiteral("<a") + Link + writer.onclick(QStringLiteral("onClickToClass();")) + u'>';
+    QString out = QStringLiteral("<div id=\"thread\" class=\"thread_content\"><div class=\"thread_top\"") + Heading2
+                  + QStringLiteral("><span class=\"thread_top_word\">用户跟帖</span></div>"
                                  "<div class=\"thread_send\"><div class=\"thread_send_content\">");
     for (const CmtModel &c : detail.cmts) {
         out += open + QStringLiteral("<div class=\"thread_content_single\"><div class=\"thread_content_title\">"

@@ -80,6 +80,7 @@ void templateLine(QWidget *parent, int y, int width, int height)
     l->setScaledContents(true);
     l->setGeometry(0, y, width, height);
     l->setAttribute(Qt::WA_TransparentForMouseEvents); // a drawn line takes no tap from the buttons
+    Accessible::setRole(l, QAccessible::Separator); // a line, not a picture to a screen reader
 }
 
 }

@@ -58,10 +58,13 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     // focus: the page under it keeps its own.
     m_slider->setFocusPolicy(Qt::TabFocus);
     m_slider->setSingleStep(SliderSteps / 2);
-    Accessible::setName(m_slider, QStringLiteral("字号：小、中、大"));
+    // A screen reader reads the slider by the size it stands at ("字号：中"), its number being
+    // only the drag's hundredths; the sizes it goes through are its description.
+    Accessible::setDescription(m_slider, QStringLiteral("小、中、大"));
     const int start = positionForStoredText(Preferences::instance().string(ScaleKey));
     m_slider->setValue(start * SliderSteps / 2);
     m_zihaoIndex = start;
+    nameSlider(start);
     connect(m_slider, &QSlider::valueChanged, this, &ZihaoChooseView::valueChanged);
 
     m_ok = new Button(m_panel);
@@ -100,9 +103,15 @@ void ZihaoChooseView::valueChanged(int raw)
     m_snapping = false;
     if (position == m_zihaoIndex)
         return;
+    nameSlider(position);
     m_zihaoIndex = position;
     if (m_delegate)
         m_delegate->ZihaoChooseView(position);
+}
+
+void ZihaoChooseView::nameSlider(int position)
+{
+    Accessible::setName(m_slider, QStringLiteral("字号：") + QString::fromUtf8(Labels[std::clamp(position, 0, 2)]));
 }
 
 double ZihaoChooseView::scaleForPosition(int position) { return Scales[std::clamp(position, 0, 2)]; }

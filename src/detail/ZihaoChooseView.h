@@ -62,6 +62,7 @@ public:
 
 private:
     void valueChanged(int raw);
+    void nameSlider(int position);
 
     ZihaoChooseViewDelegate *m_delegate;
     Button *m_dim = nullptr;

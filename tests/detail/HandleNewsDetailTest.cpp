@@ -91,7 +91,7 @@ TEST_F(ArticlePage, PictureWidthRuleOnBothFamilies)
     for (const Case &c : cases) {
         const auto d = article(QStringLiteral("<p>a</p><!--IMG#0--><p>b</p>"),
                                {picture(QStringLiteral("http://img.example/1.jpg"), c.width, QStringLiteral("<!--IMG#0-->"))});
-        const QString expected = QStringLiteral("<img src=\"http://img.example/1.jpg\" %1 onclick=\"onclickimage(0)\"/>");
+        const QString expected = QStringLiteral("<img src=\"http://img.example/1.jpg\" %1 alt=\"图片 1\" onclick=\"onclickimage(0)\"/>");
         for (const QString &page : {news(d), biography(d), partner(d)})
             EXPECT_EQ(imageTags(page), QStringList{expected.arg(QLatin1StringView(c.program))}) << c.width;
         EXPECT_EQ(imageTags(photo(d)), QStringList{expected.arg(QLatin1StringView(c.templ))}) << c.width;
@@ -111,7 +111,7 @@ TEST_F(ArticlePage, MarkersAreReplacedEverywhereOnceAndInOrder)
     ASSERT_EQ(tags.size(), 3);
     EXPECT_EQ(tags[0], tags[1]);
     EXPECT_TRUE(tags[0].contains(u"onclickimage(0)"));
-    EXPECT_EQ(tags[2], QStringLiteral("<img src=\"\" width=\"300px\" height=\"auto\" onclick=\"onclickimage(3)\"/>"));
+    EXPECT_EQ(tags[2], QStringLiteral("<img src=\"\" width=\"300px\" height=\"auto\" alt=\"图片 4\" onclick=\"onclickimage(3)\"/>"));
     EXPECT_FALSE(news(d).contains(u"b.jpg"));
     EXPECT_FALSE(news(d).contains(u"c.jpg"));
     EXPECT_TRUE(news(d).contains(u"x<img"));
@@ -123,7 +123,7 @@ TEST_F(ArticlePage, AMarkerInsideAnInsertedTagIsNotReplacedAgain)
     const auto d = article(QStringLiteral("[A]"), {picture(QStringLiteral("http://i/src.jpg"), 100, QStringLiteral("[A]")),
                                                    picture(QStringLiteral("http://i/x.jpg"), 100, QStringLiteral("src"))});
     EXPECT_EQ(imageTags(news(d)), QStringList{QStringLiteral(
-                                      "<img src=\"http://i/src.jpg\" width=\"100px\" height=\"auto\" onclick=\"onclickimage(0)\"/>")});
+                                      "<img src=\"http://i/src.jpg\" width=\"100px\" height=\"auto\" alt=\"图片 1\" onclick=\"onclickimage(0)\"/>")});
 }
 
 TEST_F(ArticlePage, BodyExtractionOnlyOnProgramPages)
@@ -214,7 +214,7 @@ TEST_F(ArticlePage, RelatedAndRecommendationBlocks)
     EXPECT_TRUE(dom.byClass(QStringLiteral("read_row"))[1].text().contains(u"广告"));
     EXPECT_EQ(page.count(u"由plista提供"), 1);
     EXPECT_TRUE(page.indexOf(u"由plista提供") > page.indexOf(u"推荐乙"));
-    EXPECT_TRUE(page.contains(u"<img src=\"http://i/t1.jpg\" width=\"78\" height=\"57\"/>"));
+    EXPECT_TRUE(page.contains(u"<img src=\"http://i/t1.jpg\" width=\"78\" height=\"57\" alt=\"\"/>"));
     EXPECT_TRUE(page.contains(u"onclick=\"onclickxiangguanYuedu(1)\""));
 
     const QString empty = news(d);
@@ -293,7 +293,7 @@ TEST_F(ArticlePage, PartnerPageLikeCell)
         ASSERT_TRUE(dom.byId(QStringLiteral("sub")));
         EXPECT_TRUE(dom.byId(QStringLiteral("sub"))->attribute("style").contains(u"unpraise.png"));
         EXPECT_EQ(dom.byId(QStringLiteral("sub_word"))->text(), QStringLiteral("0"));
-        EXPECT_TRUE(page.contains(u"<a onclick=\"onClickZan();\"></a>"));
+        EXPECT_TRUE(page.contains(u"onclick=\"onClickZan();\"></a>"));
     }
     // No comments, recommendations or their functions on this page.
     const QString page = partner(d);
@@ -312,10 +312,10 @@ TEST_F(ArticlePage, TemplatePagesLikeIconAndCount)
     QString page = board(item);
     EXPECT_TRUE(page.contains(u"<div  class=\"share_praise_img\"></div>"));
     EXPECT_TRUE(page.contains(u"<div id=\"sub_word\">1</div>"));
-    EXPECT_FALSE(page.contains(u"<a onclick=\"onClickZan();\">"));
+    EXPECT_FALSE(page.contains(u"onclick=\"onClickZan();\""));
     lookups.politicsLiked = false;
     page = board(item);
-    EXPECT_TRUE(page.contains(u"<div id=\"sub\" class=\"share_sub_img\"><a onclick=\"onClickZan();\"></a></div>"));
+    EXPECT_TRUE(page.contains(u"<div id=\"sub\" class=\"share_sub_img\"><a role=\"link\" aria-label=\"点赞\" onclick=\"onClickZan();\"></a></div>"));
     EXPECT_TRUE(page.contains(u"<div id=\"sub_word\">0</div>"));
 
     auto post = article(QStringLiteral("b"));
@@ -344,7 +344,7 @@ TEST_F(ArticlePage, BoardReplyPicturesNumberOnAfterTheItemsPictures)
     for (int n = 0; n < 5; ++n)
         EXPECT_TRUE(page.contains(QStringLiteral("<img src=\"http://i/%1.jpg\"").arg(n) + u' '
                                   + (n == 4 ? QStringLiteral("width=\"100%\"") : QStringLiteral("width=\"100\""))
-                                  + QStringLiteral(" height=\"auto\" onclick=\"onclickimage(%1)\"/>").arg(n)))
+                                  + QStringLiteral(" height=\"auto\" alt=\"图片 %1\" onclick=\"onclickimage(%2)\"/>").arg(n + 1).arg(n)))
             << n;
     const HtmlDom dom(page);
     EXPECT_EQ(dom.byClass(QStringLiteral("share_top")).size(), 1);
@@ -376,7 +376,7 @@ TEST_F(ArticlePage, BoardCommentBlock)
     EXPECT_EQ(dom.byClass(QStringLiteral("thread_content_single")).size(), 2);
     EXPECT_EQ(dom.byClass(QStringLiteral("thread_content_left"))[1].text(), QStringLiteral("乙"));
     EXPECT_EQ(dom.byClass(QStringLiteral("thread_content_link")).size(), 1);
-    EXPECT_EQ(page.count(u"<a onclick=\"onClickToClass();\">"), 3);
+    EXPECT_EQ(page.count(u"<a role=\"link\" onclick=\"onClickToClass();\">"), 3);
 }
 
 TEST_F(ArticlePage, TemplatePageWithoutModelOrTemplateIsEmpty)
@@ -442,7 +442,7 @@ TEST_F(ArticlePage, OutsideTextIsEscapedAndNotSubstituted)
     auto post = d;
     const QString photoPage = photo(post);
     expectNothingRuns(photoPage);
-    EXPECT_TRUE(photoPage.contains(QStringLiteral("<div class=\"page_title\">") + escaped + QStringLiteral("</div>")));
+    EXPECT_TRUE(photoPage.contains(QStringLiteral("<div class=\"page_title\" role=\"heading\" aria-level=\"1\">") + escaped + QStringLiteral("</div>")));
 
     auto item = boardItem(QStringLiteral("正文<script>alert(5)</script>[zan]"));
     item.title = nasty;
@@ -458,7 +458,7 @@ TEST_F(ArticlePage, OutsideTextIsEscapedAndNotSubstituted)
     item.offical = {reply};
     const QString boardPage = board(item);
     expectNothingRuns(boardPage);
-    EXPECT_TRUE(boardPage.contains(QStringLiteral("<div class=\"page_title\">") + escaped + QStringLiteral("</div>")));
+    EXPECT_TRUE(boardPage.contains(QStringLiteral("<div class=\"page_title\" role=\"heading\" aria-level=\"1\">") + escaped + QStringLiteral("</div>")));
     EXPECT_TRUE(boardPage.contains(u"<span>来源：[commentConten]</span>"));
     EXPECT_TRUE(boardPage.contains(u"<div id=\"sub_word\">[title]</div>"));
     EXPECT_TRUE(boardPage.contains(u"<p class=\"thread_content_p\">[zancount]</p>"));
@@ -530,4 +530,79 @@ TEST_F(ArticlePage, PageStructure)
     EXPECT_TRUE(partnerDom.byId(QStringLiteral("sub")));
     EXPECT_TRUE(partnerDom.byId(QStringLiteral("sub_word")));
     EXPECT_FALSE(partnerDom.byId(QStringLiteral("read")));
+}
+
+// What a screen reader is told of every kind of page, as the page engine reads the markup: the
+// title is the one level-1 heading and each section's bar a level-2 heading; whatever a tap
+// opens is a link with a name or a picture named by its place; a picture beside words that say
+// the same is left unread (an empty alt) and none is left without an alt at all.
+TEST_F(ArticlePage, AReaderIsToldTheHeadingsLinksAndPicturesOfEveryPage)
+{
+    const QList<NewsDetailImageModel> pics{picture(QStringLiteral("http://i/a.jpg"), 300, QStringLiteral("[a]")),
+                                           picture(QStringLiteral("http://i/b.jpg"), 300, QStringLiteral("[b]"))};
+    const auto d = article(QStringLiteral("<p>[a]</p><p>正文</p><p>[b]</p>"), pics);
+    NewsDetailRelatadModel rec;
+    rec.title = QStringLiteral("推荐一");
+    rec.img = QStringLiteral("http://i/r.jpg");
+    auto item = boardItem(QStringLiteral("正文[a]"), {pics[0]});
+    OfficialReplyItem reply;
+    reply.content = QStringLiteral("已派人检修[b]");
+    reply.imgs = {pics[1]};
+    reply.name = QStringLiteral("市政管理处");
+    item.offical = {reply};
+    CmtModel cmt;
+    cmt.author = QStringLiteral("甲");
+    cmt.content = QStringLiteral("同感");
+    item.cmts = {cmt};
+
+    const QString title = d.title.value_or(QString());
+    const struct {
+        const char *name;
+        QString page;
+        QString heading;      // the level-1 heading's words, none when empty
+        QStringList sections; // the level-2 headings' words, in order
+        QStringList pictures; // the names of the pictures a tap opens, in order
+    } cases[] = {
+        {"news article", news(d, oneComment(), relatedList(), {rec}), title, {QStringLiteral("用户跟帖"), QStringLiteral("相关报道"), QStringLiteral("猜你喜欢")},
+         {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
+        {"biography", biography(d), QString(), {QStringLiteral("相关报道")}, {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
+        {"partner article", partner(d), title, {QStringLiteral("相关报道")}, {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
+        {"photo post", photo(d), title, {}, {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
+        {"board item", board(item), item.title.value_or(QString()),
+         {QStringLiteral("复部门/记者回复（部门回复须知）"), QStringLiteral("用户跟帖")}, {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HtmlDom dom(c.page);
+        ASSERT_TRUE(dom.ok());
+        const auto level = [&](const char *n) {
+            QStringList words;
+            for (const auto &e : dom.all([n](const auto &e) {
+                     return e.attribute("role") == u"heading" && e.attribute("aria-level") == QLatin1StringView(n);
+                 }))
+                words << e.text().simplified();
+            return words;
+        };
+        EXPECT_EQ(level("1"), c.heading.isEmpty() ? QStringList() : QStringList{c.heading});
+        EXPECT_EQ(level("2"), c.sections);
+
+        QStringList pictures;
+        for (const auto &e : dom.all([](const auto &e) { return e.has("onclick"); })) {
+            const QString onclick = e.attribute("onclick");
+            if (e.name == u"img") {
+                pictures << e.attribute("alt");
+                continue;
+            }
+            if (e.attribute("aria-hidden") == u"true") { // what shows nothing is not read either
+                EXPECT_TRUE(e.text().trimmed().isEmpty()) << "hides words from a reader: " << onclick.toStdString();
+                continue;
+            }
+            EXPECT_EQ(e.attribute("role"), QStringLiteral("link")) << onclick.toStdString();
+            const QString name = e.has("aria-label") ? e.attribute("aria-label") : e.text().simplified();
+            EXPECT_FALSE(name.isEmpty()) << "a link without a name: " << onclick.toStdString();
+        }
+        EXPECT_EQ(pictures, c.pictures);
+        for (const auto &e : dom.byName("img"))
+            EXPECT_TRUE(e.has("alt")) << e.attribute("src").toStdString();
+    }
 }

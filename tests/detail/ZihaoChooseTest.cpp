@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPointer>
@@ -201,8 +202,20 @@ TEST_F(ZihaoChoose, TheKeyboardMovesTheSliderASizeAtATime)
     window->setFocus();
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     ASSERT_EQ(window->focusWidget(), chooser->slider());
-    for (const int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left})
-        QTest::keyClick(window->windowHandle(), Qt::Key(key));
+    // A screen reader says the size the slider stands at by its name, as the panel writes it.
+    const auto spoken = [&] {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(chooser->slider());
+        return iface ? iface->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(), QStringLiteral("字号：小"));
+    const struct { int key; const char *spoken; } steps[] = {
+        {Qt::Key_Right, "字号：中"}, {Qt::Key_Right, "字号：大"}, {Qt::Key_Right, "字号：大"},
+        {Qt::Key_Left, "字号：中"}, {Qt::Key_Left, "字号：小"}, {Qt::Key_Left, "字号：小"},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(window->windowHandle(), Qt::Key(step.key));
+        EXPECT_EQ(spoken(), QString::fromUtf8(step.spoken));
+    }
     EXPECT_EQ(delegate.told, (QList<double>{1, 2, 1, 0}));
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     ASSERT_EQ(window->focusWidget(), chooser->okButton());

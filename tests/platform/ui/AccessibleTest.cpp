@@ -19,6 +19,9 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QPointer>
 
 #include <vector>
@@ -338,4 +341,71 @@ TEST_F(AccessibleTest, NoticesAreNotificationsNamedByWhatTheySay)
     clock.advance(1000);
 }
 
+}
+
+namespace {
+
+// What the app tells a screen reader as it happens: each event with the role and the name its
+// object has at that moment.
+struct Told
+{
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+};
+std::vector<Told> *g_told = nullptr;
+
+void tell(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    if (g_told && iface)
+        g_told->push_back({event->type(), iface->role(), iface->text(QAccessible::Name)});
+}
+
+}
+
+// A toast and the status-bar notice are said as they come: the reader hears the notice come to
+// show (or, standing already, show anew) or an alert, as a notification with its words; a notice
+// that stands and changes its words is heard again with the new ones.
+TEST_F(AccessibleTest, NoticesAreSaidAsTheyCome)
+{
+    std::vector<Told> told;
+    // As when a screen reader listens: the platform's accessibility is on and its updates are ours.
+    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_TRUE(platform);
+    const bool wasActive = platform->isActive();
+    platform->setActive(true);
+    g_told = &told;
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(tell);
+    const auto said = [&](const QString &words) {
+        for (const Told &t : told)
+            if ((t.type == QAccessible::ObjectShow || t.type == QAccessible::Alert) && t.role == QAccessible::Notification
+                && t.name == words)
+                return true;
+        return false;
+    };
+    const struct {
+        const char *name;
+        std::function<void()> show;
+        QString words;
+    } cases[] = {
+        {"a toast", [&] { ToastOverlay::showText(window, QStringLiteral("收藏成功"), ToastOverlay::kDefaultMargin, 1500); },
+         QStringLiteral("收藏成功")},
+        {"a status-bar notice", [] { StatusBarNotice::showWithStatus(QStringLiteral("正在发送"), StatusBarNotice::Style::Default); },
+         QStringLiteral("正在发送")},
+        {"the notice standing, with new words", [] {
+             StatusBarNotice::showWithStatus(QStringLiteral("发送成功"), StatusBarNotice::Style::Success);
+         }, QStringLiteral("发送成功")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        c.show();
+        EXPECT_TRUE(said(c.words)) << "not said as it came";
+    }
+    QAccessible::installUpdateHandler(previous);
+    platform->setActive(wasActive);
+    g_told = nullptr;
+    StatusBarNotice::dismiss();
+    clock.advance(1500);
 }
