@@ -11,11 +11,13 @@ function connectBridge(use) {
   document.addEventListener('QiyuBridgeReady', function () { use(window.QiyuBridge); }, false);
 }
 // The keyboard: what a tap opens is a stop of Tab too, and Enter or Space on it is the reader's tap.
+// Its own place in the order stays; the engine reads 0 for a link without an address, which it
+// still passes over, so the place is given whenever the page gave none.
 function isKeyTap(e) { return e.type === 'keydown' && (e.key === 'Enter' || e.key === ' ') && !e.repeat; }
 document.addEventListener('DOMContentLoaded', function () {
   var tappable = document.querySelectorAll('[onclick]');
   for (var i = 0; i < tappable.length; i++)
-    if (tappable[i].tabIndex < 0) tappable[i].tabIndex = 0;
+    if (!tappable[i].hasAttribute('tabindex')) tappable[i].tabIndex = 0;
 }, false);
 document.addEventListener('keydown', function (e) {
   var t = e.target;

@@ -18,6 +18,7 @@ struct Read
     QAccessible::Role role;
     QString name; // the object's name, or the words it holds (a paragraph's text)
     QString widget; // the widget it stands for, where it is one (for the messages)
+    bool focusable = false;
 };
 
 class PageReadAloud : public ArticleInEngineTest
@@ -55,7 +56,8 @@ protected:
                 name = name.simplified();
             }
             out << Read{iface->role(), name,
-                        AccessibleWalk::widgetOf(iface) ? AccessibleWalk::describe(iface) : QString()};
+                        AccessibleWalk::widgetOf(iface) ? AccessibleWalk::describe(iface) : QString(),
+                        bool(iface->state().focusable)};
         });
         return out;
     }
@@ -163,11 +165,14 @@ TEST_F(PageReadAloud, ThePagesTreesAreReadFromTheScreensAroundThem)
             if (it != read.cend())
                 at = it - read.cbegin() + 1;
         }
-        // No picture or link of the page that says nothing.
-        for (const Read &r : read)
+        // No picture or link of the page that says nothing, and every link a stop of the keyboard
+        // (the reader's Tab and the screen reader's focus come to it).
+        for (const Read &r : read) {
             EXPECT_FALSE((r.role == R::Graphic || r.role == R::Link) && r.name.isEmpty())
                 << "a " << qAccessibleRoleString(r.role) << " without a name " << r.widget.toStdString() << "; it read:\n"
                 << shown(read).toStdString();
+            EXPECT_FALSE(r.role == R::Link && !r.focusable) << "the link \"" << r.name.toStdString() << "\" takes no focus";
+        }
 
         // From the page's heading back up to the window, as a reader's "where am I" goes.
         QAccessibleInterface *heading = nullptr;

@@ -184,16 +184,23 @@ TEST_F(PageScript, EnterOnWhatATapOpensIsTheReadersTap)
     };
     for (const QString &page : pages) {
         load(page, true);
-        eval("var picture = { tabIndex: -1, getAttribute: function (n) { return n === 'onclick' ? 'onclickimage(0)' : null; },"
-             "  onclick: function (event) { onclickimage(0); } };"
-             "var link = { tabIndex: 0, getAttribute: function (n) { return n === 'onclick' ? 'onClickShare(1)' : null; },"
-             "  onclick: function (event) { onClickShare(1); } };"
-             "var text = { tabIndex: -1, getAttribute: function (n) { return null; }, onclick: null };"
-             "document.querySelectorAll = function (selector) { return selector === '[onclick]' ? [picture, link] : []; };");
+        // Each element says whether the page gave it a place in the order (`placed`) and notes a
+        // place given to it; the engine reads 0 for a link without an address (the anchor) and
+        // still passes over it.
+        eval("function element(index, placed, onclick, tap) { return { index: index, given: false,"
+             "  get tabIndex() { return this.index; }, set tabIndex(v) { this.index = v; this.given = true; },"
+             "  hasAttribute: function (n) { return n === 'tabindex' && placed; },"
+             "  getAttribute: function (n) { return n === 'onclick' ? onclick : null; }, onclick: tap }; }"
+             "var picture = element(-1, false, 'onclickimage(0)', function (event) { onclickimage(0); });"
+             "var anchor = element(0, false, 'onClickShare(0)', function (event) { onClickShare(0); });"
+             "var link = element(0, true, 'onClickShare(1)', function (event) { onClickShare(1); });"
+             "var text = element(-1, false, null, null);"
+             "document.querySelectorAll = function (selector) { return selector === '[onclick]' ? [picture, anchor, link] : []; };");
         ASSERT_TRUE(eval("typeof listeners['DOMContentLoaded'] === 'function' && typeof listeners['keydown'] === 'function'").toBool());
         eval("listeners['DOMContentLoaded']({});");
         EXPECT_EQ(eval("picture.tabIndex").toInt(), 0);
-        EXPECT_EQ(eval("link.tabIndex").toInt(), 0);
+        EXPECT_TRUE(eval("anchor.given && anchor.tabIndex === 0").toBool()) << "a link without an address is no stop";
+        EXPECT_FALSE(eval("link.given").toBool()) << "the page's own place was changed";
         EXPECT_EQ(eval("text.tabIndex").toInt(), -1);
         const struct {
             const char *key;
