@@ -534,6 +534,11 @@ void GeneralNewsDetailsController::showGuideOnce()
     Accessible::setName(m_guideView, QStringLiteral("点这里调整正文字号，轻点任意处关闭")); // the words it draws
     m_guideView->setGeometry(m_guideBackdrop->rect());
     connect(m_guideView, &Button::clicked, this, &GeneralNewsDetailsController::removeFromWindow);
+    // Escape puts the guide away as a tap on it does; the article stays.
+    DesktopInput::setBack(m_guideBackdrop, [this] {
+        removeFromWindow();
+        return true;
+    });
     m_guideBackdrop->show();
     m_guideBackdrop->raise();
     Scheduler::current().schedule(GuideMs, m_guideBackdrop, [this] { removeFromWindow(); });

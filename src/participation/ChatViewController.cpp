@@ -327,6 +327,14 @@ void ChatViewController::messageAction()
         _inputView = UIMessageInputView::messageInputViewWithType(0);
     _inputView->setIsAlwaysShow(true);
     _inputView->setDelegate(this);
+    // Escape closes the box as a tap on the dim layer does, its text kept, whether the box has
+    // the focus or not.
+    const auto closes = [this] {
+        exitEdit();
+        return true;
+    };
+    DesktopInput::setBack(m_inputViewBackground, closes);
+    DesktopInput::setBack(_inputView, closes);
     m_inputViewBackground->show();
     m_inputViewBackground->raise();
     _inputView->prepareToShow();

@@ -65,6 +65,8 @@ void SegmentTableView::didSelectRow(TableView *, const IndexPath &index)
         return;
     m_lastIndex = index.row;
     m_tableView->reloadData();
+    // A title tapped where the strip's end cuts it comes whole into sight.
+    m_tableView->scrollToRow(index, TableView::ScrollPosition::None, true);
 }
 
 void SegmentTableView::selectIndex(int index)

@@ -74,6 +74,8 @@ UIMessageInputView::UIMessageInputView(const QRectF &frame)
     m_inputTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputTextView->setGeometry(FieldX, FieldY, Screen::width() - 45, FieldHeight);
     m_inputTextView->setChangeFilter([this](const QString &replacement) { return shouldChangeText(replacement); });
+    // The field grows to a few lines: Return sends, Shift+Return starts a new line.
+    m_inputTextView->setShiftReturnBreaksLine(true);
     connect(m_inputTextView, &QTextEdit::textChanged, this, &UIMessageInputView::textViewDidChange);
     connect(m_inputTextView, &UIPlaceHolderTextView::editingEnded, this, &UIMessageInputView::textViewShouldEndEditing);
     // While the reader writes, Escape closes the box as a tap beside it does (the text stays);

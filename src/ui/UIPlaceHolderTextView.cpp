@@ -83,8 +83,15 @@ void UIPlaceHolderTextView::layoutPlaceholder()
 void UIPlaceHolderTextView::keyPressEvent(QKeyEvent *event)
 {
     if (!isReadOnly()) {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && m_shiftReturnBreaksLine && (event->modifiers() & Qt::ShiftModifier)) {
+            textCursor().insertText(QStringLiteral("\n"));
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
         QString replacement;
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (enter)
             replacement = QStringLiteral("\n");
         else if (!event->text().isEmpty() && (event->text().at(0).isPrint() || event->text() == QLatin1String("\t")))
             replacement = event->text();

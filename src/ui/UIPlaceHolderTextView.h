@@ -37,6 +37,9 @@ public:
     Label *placeHolderLabel() const { return m_label; }
 
     void setChangeFilter(ChangeFilter filter) { m_filter = std::move(filter); }
+    // Return is handed to the change filter as "\n" (a box sends with it). In a field that takes
+    // more than one line, Shift+Return starts a new line instead; elsewhere it is Return.
+    void setShiftReturnBreaksLine(bool breaks) { m_shiftReturnBreaksLine = breaks; }
 
     // Typed text and the caret start where the hint does, HintInset in from the field's left edge,
     // on lines as wide as the document margin leaves them: the text area moves right, its right
@@ -63,5 +66,6 @@ private:
     QString m_placeholder;
     QColor m_placeholderColor{170, 170, 170};
     QPointer<Label> m_label;
+    bool m_shiftReturnBreaksLine = false;
     ChangeFilter m_filter;
 };

@@ -6,11 +6,14 @@
 
 #include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
+#include "participation/PhotoLiveViewController.h"
+#include "platform/core/Preferences.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/HitArea.h"
 #include "shell/QHSliderViewController.h"
+#include "shell/ZaravevViewController.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
@@ -59,6 +62,12 @@ Standing standing(AppWindow *window, RvNavigationController *root, QHSliderViewC
 class EveryScreenEscape : public EveryScreenWalk
 {
 protected:
+    void SetUp() override
+    {
+        EveryScreenWalk::SetUp();
+        m_mainDepth = standing(delegate->getWindow(), rootNav(), slider()).depth;
+    }
+
     void check(const QString &name, QWidget *) override
     {
         AppWindow *window = delegate->getWindow();
@@ -92,7 +101,9 @@ protected:
             EXPECT_LT(after.depth, before.depth) << "it went somewhere, not back";
             return;
         }
-        // It stayed: then neither does the control in the back button's place, if there is one,
+        // It stayed: only the main screen, with nothing over it, has nowhere to go back to.
+        EXPECT_LE(before.depth, m_mainDepth) << "a screen over the main screen does not answer Escape";
+        // Then neither does the control in the back button's place, if there is one,
         // go back (on the main screen that place opens the menu).
         QWidget *control = HitArea::reached(window, BackPlace);
         if (!control)
@@ -109,6 +120,7 @@ protected:
     // Where a bar's back button stands, at the top left.
     static constexpr QPoint BackPlace{20, 42};
     int m_stops = 0;
+    int m_mainDepth = 0;
 };
 
 TEST_P(EveryScreenEscape, RegisteredScreens)
@@ -208,6 +220,157 @@ TEST_F(OverlaysTakeEscapeFirst, AlertSheetAndCommentBoxThenTheArticle)
     flushDeletes();
     EXPECT_NE(rootNav()->topViewController(), article);
 }
+
+// At both phone sizes: a partner's page, the live room's chat box, the text-size guide over a
+// new article and the comment box's Return, each as a reader on the desktop meets them.
+class DesktopKeysOnScreens : public AccountTest, public ::testing::WithParamInterface<WindowSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(QSize(GetParam().first, GetParam().second));
+        AccountTest::SetUp();
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        launchToMainScreen();
+        delegate->getWindow()->show();
+    }
+    void TearDown() override
+    {
+        AccountTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    QWindow *handle() const { return delegate->getWindow()->windowHandle(); }
+    void back(bool byMouse)
+    {
+        if (byMouse)
+            QTest::mouseClick(handle(), Qt::BackButton, {}, QPoint(100, 300));
+        else
+            QTest::keyClick(handle(), Qt::Key_Escape);
+        settled();
+    }
+    void settled()
+    {
+        settleScreens();
+        clock.advance(ViewController::PresentMs + NavigationController::SlideMs + UIMessageInputView::MoveMs);
+        flushDeletes();
+    }
+};
+
+// A partner's page (城市服务, 热门活动, the discover tiles), pushed or presented: Escape and the
+// mouse's back button close it as its ✕ does, and leave what was under it in front.
+TEST_P(DesktopKeysOnScreens, APartnersPageClosesAsItsCloseDoes)
+{
+    const struct {
+        const char *how;
+        const char *pushtype;
+        bool byMouse;
+    } rows[] = {{"pushed, Escape", "", false}, {"pushed, the back button", "", true},
+                {"presented, Escape", "1", false}, {"presented, the back button", "1", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.how);
+        ViewController *under = rootNav()->topViewController();
+        auto *page = qobject_cast<ZaravevViewController *>(ClassRegistry::create(QStringLiteral("ZaravevViewController")));
+        ASSERT_TRUE(page);
+        page->urllink = QStringLiteral("http://127.0.0.1:1/partner.html");
+        page->pushtype = QString::fromLatin1(row.pushtype);
+        QPointer<ZaravevViewController> shown(page);
+        if (page->pushtype.isEmpty())
+            rootNav()->pushViewController(page, false);
+        else
+            slider()->presentViewController(page, false);
+        settled();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(shown->view()->isVisible());
+        back(row.byMouse);
+        EXPECT_TRUE(!shown || !shown->view()->isVisible()) << "the page stayed";
+        EXPECT_FALSE(slider()->presentedViewController());
+        EXPECT_EQ(rootNav()->topViewController(), under);
+    }
+}
+
+// With words typed in the live room's chat box, the first Escape closes the box as a tap on its
+// dim does, the room staying and the words kept for the box's next opening; the next one leaves
+// the room.
+TEST_P(DesktopKeysOnScreens, TheLiveRoomsChatBoxClosesFirstItsWordsKept)
+{
+    auto *room = pushRegistered<PhotoLiveViewController>(QStringLiteral("PhotoLiveViewController"), {{"_newsid", "2361010"}});
+    ASSERT_TRUE(room);
+    QPointer<PhotoLiveViewController> shown(room);
+    const QString words = QStringLiteral("现场好热闹");
+    for (const bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "the back button" : "Escape");
+        room->messageAction();
+        settled();
+        ASSERT_TRUE(room->inputView());
+        room->inputView()->getInputTextView()->setText(words);
+        ASSERT_TRUE(room->inputViewBackground()->isVisible());
+        back(byMouse);
+        ASSERT_TRUE(shown) << "the room closed with the box";
+        EXPECT_EQ(rootNav()->topViewController(), room);
+        EXPECT_FALSE(room->inputViewBackground()->isVisible()) << "the dim stayed";
+        EXPECT_FALSE(room->inputView()->isCustomFirstResponder());
+        room->messageAction();
+        settled();
+        EXPECT_EQ(room->inputView()->getInputTextView()->toPlainText(), words);
+        room->inputViewBackgroundClickAction();
+        settled();
+    }
+    back(false);
+    EXPECT_TRUE(!shown || rootNav()->topViewController() != room) << "the room did not close";
+}
+
+// Over an article opened for the first time, the text-size guide: Escape puts the guide away and
+// leaves the article in front; the guide has been seen and shows no more.
+TEST_P(DesktopKeysOnScreens, EscapeDismissesTheTextSizeGuide)
+{
+    Preferences::instance().remove(GeneralNewsDetailsController::GuideKey);
+    auto *article = pushRegistered<GeneralNewsDetailsController>(QStringLiteral("GeneralNewsDetailsController"),
+                                                                 {{"newsid", "2361002"}, {"classid", "2361"}});
+    ASSERT_TRUE(article);
+    QPointer<QWidget> guide = article->guideBackdrop();
+    ASSERT_TRUE(guide);
+    ASSERT_TRUE(guide->isVisible());
+    QTest::keyClick(handle(), Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_TRUE(!guide || !guide->isVisible()) << "the guide stayed";
+    EXPECT_EQ(rootNav()->topViewController(), article) << "Escape closed the article under the guide";
+    EXPECT_TRUE(Preferences::instance().contains(GeneralNewsDetailsController::GuideKey));
+    settled();
+    EXPECT_EQ(rootNav()->topViewController(), article);
+}
+
+// In the comment box, Shift+Return starts a new line, the box growing to show it, and Return
+// sends.
+TEST_P(DesktopKeysOnScreens, ShiftReturnBreaksTheCommentsLineAndReturnSends)
+{
+    Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+    auto *article = pushRegistered<GeneralNewsDetailsController>(QStringLiteral("GeneralNewsDetailsController"),
+                                                                 {{"newsid", "2361002"}, {"classid", "2361"}});
+    ASSERT_TRUE(article);
+    article->addCommentAction();
+    settled();
+    UIMessageInputView *box = article->commentBar()->bar();
+    ASSERT_TRUE(box);
+    UIPlaceHolderTextView *field = box->getInputTextView();
+    ASSERT_TRUE(box->isCustomFirstResponder());
+    const int oneLine = box->height();
+    const auto type = [&](const char *letters) {
+        for (const char *c = letters; *c; ++c)
+            QTest::keyClick(handle(), *c);
+    };
+    type("good");
+    QTest::keyClick(handle(), Qt::Key_Return, Qt::ShiftModifier);
+    type("news");
+    settled();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("good\nnews"));
+    EXPECT_TRUE(article->commentBar()->isOpen()) << "Shift+Return sent the comment";
+    EXPECT_GT(box->height(), oneLine) << "the box shows one line of two";
+    QTest::keyClick(handle(), Qt::Key_Return);
+    settled();
+    EXPECT_FALSE(article->commentBar()->isOpen()) << "Return did not send";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DesktopKeysOnScreens, everyScreenWalkSizes(), everyScreenWalkSizeName);
 
 // One phone's size: what is judged does not depend on it.
 INSTANTIATE_TEST_SUITE_P(Windows, EveryScreenEscape,

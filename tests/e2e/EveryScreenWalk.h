@@ -8,6 +8,7 @@
 #include "account/AccountTest.h"
 #include "DBHelper/NewsDetailCollectDao.h"
 #include "account/ZorvDL.h"
+#include "account/ZorvZC.h"
 #include "affairs/TipOffViewController.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
@@ -24,6 +25,7 @@
 #include "shell/ClassRegistry.h"
 #include "shell/LeftViewController.h"
 #include "shell/MainTabViewController.h"
+#include "shell/ZaravevViewController.h"
 #include "ui/CycleScrollView.h"
 #include "ui/ImagesPickerCell.h"
 #include "ui/SegmentTableView.h"
@@ -134,6 +136,24 @@ protected:
                  ASSERT_TRUE(signIn);
                  signIn->registerButton()->click();
                  clock.advance(NavigationController::SlideMs);
+             }},
+            {"privacy-statement", [this] {
+                 // The registration form's statement, presented over it.
+                 auto *form = qobject_cast<ZorvZC *>(ClassRegistry::create(QStringLiteral("ZorvZC")));
+                 ASSERT_TRUE(form);
+                 slider()->presentViewController(new NavigationController(form), false);
+                 settleAll();
+                 form->PrivacyStatementAction();
+                 clock.advance(ViewController::PresentMs);
+             }},
+            {"partner-page-presented", [this] {
+                 // As a push opens a partner's address: presented, not pushed.
+                 auto *page = qobject_cast<ZaravevViewController *>(
+                     ClassRegistry::create(QStringLiteral("ZaravevViewController")));
+                 ASSERT_TRUE(page);
+                 page->urllink = QStringLiteral("http://127.0.0.1:1/partner.html");
+                 page->pushtype = QStringLiteral("1");
+                 slider()->presentViewController(page, false);
              }},
         };
         for (const Case &c : cases) {

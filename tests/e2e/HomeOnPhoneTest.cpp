@@ -365,6 +365,60 @@ TEST_P(HomeOnPhone, TheBannerTurnsEitherWayAroundItsEnds)
     }
 }
 
+// The chosen column's title stands whole in the strip, before the "+", whether the reader tapped
+// the part of it in sight at the strip's right end (at 414 points it rests so) or swiped the
+// pages to its column.
+TEST_P(HomeOnPhone, TheChosenColumnsTitleStandsWholeInTheStrip)
+{
+    startHome();
+    clock.advance(HomeViewController::HintMs);
+    SegmentTableView *strip = home()->segmentTable();
+    const QString title = QStringLiteral("政声");
+    const int index = columnIndex(title);
+    ASSERT_GE(index, 0);
+    QWidget *root = home()->view();
+    const QRect shown = strip->geometry();
+    const struct {
+        const char *how;
+        const char *shot;
+        std::function<void()> choose;
+    } ways[] = {
+        {"tapped where it shows", "column-strip-tapped", [&] {
+             // The strip as far along as leaves no more than the title's left end in sight.
+             const int start = index * SegmentTableView::ItemWidth;
+             strip->tableView()->setContentOffset(QPoint(qMax(0, start - (shown.width() - 40)), 0));
+             pause();
+             Label *label = strip->titleLabel(index);
+             ASSERT_TRUE(label);
+             const QPoint at = label->mapTo(root, QPoint(label->width() / 4, label->height() / 2));
+             ASSERT_LT(at.x(), shown.right()) << "no part of the title shows";
+             Finger(window()).tap(at, root);
+             pause();
+         }},
+        {"its page swiped to", "column-strip-swiped", [&] {
+             for (int i = 1; i <= index; ++i)
+                 home()->contentSelectedIndexChanged(i);
+             pause();
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        home()->contentSelectedIndexChanged(0);
+        strip->tableView()->setContentOffset(QPoint(0, 0));
+        pause();
+        way.choose();
+        ASSERT_EQ(strip->lastIndex(), index);
+        Label *label = strip->titleLabel(index);
+        ASSERT_TRUE(label);
+        shoot(shot(way.shot));
+        // Where its words stand: centred in their label.
+        const int wide = QFontMetrics(label->font()).horizontalAdvance(title);
+        const QPoint centre = label->mapTo(root, label->rect().center());
+        EXPECT_GE(centre.x() - wide / 2, shown.left()) << "cut at the strip's left end";
+        EXPECT_LE(centre.x() + wide / 2, shown.right()) << "cut at the strip's right end, before the \"+\"";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, HomeOnPhone, ::testing::Values(Screen::Small, Screen::Large),
                          [](const ::testing::TestParamInfo<QSize> &info) {
                              return QStringLiteral("W%1").arg(info.param.width()).toStdString();

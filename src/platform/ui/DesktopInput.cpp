@@ -1,7 +1,10 @@
 #include "platform/ui/DesktopInput.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/KeyFocus.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,6 +95,81 @@ QAbstractButton *backControlOf(QWidget *surface)
     return found;
 }
 
+// The screen the reader would leave from the surface, and how: the top of the deepest stack
+// shown in it that holds more than one screen (popped), else the presentation the surface shows
+// (dismissed). Null on a surface that leads nowhere back (the main screen).
+struct Leaving
+{
+    ViewController *screen = nullptr;
+    NavigationController *stack = nullptr; // pop from it; null: dismiss the presentation
+};
+
+bool shows(ViewController *c, const QWidget *surface)
+{
+    return c && c->isViewLoaded() && c->view()->isVisible() && within(c->view(), surface);
+}
+
+Leaving leavingFrom(QWidget *surface)
+{
+    AppWindow *window = AppWindow::existing();
+    ViewController *top = window ? window->rootViewController() : nullptr;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    if (!top)
+        return {};
+    // Stacks come before the stacks inside them.
+    QList<NavigationController *> stacks = top->findChildren<NavigationController *>();
+    if (auto *own = qobject_cast<NavigationController *>(top))
+        stacks.prepend(own);
+    for (qsizetype i = stacks.size() - 1; i >= 0; --i) {
+        NavigationController *nav = stacks[i];
+        if (nav->viewControllers().size() > 1 && shows(nav, surface) && shows(nav->topViewController(), surface))
+            return {nav->topViewController(), nav};
+    }
+    if (top->presentingViewController() && shows(top, surface)) {
+        auto *nav = qobject_cast<NavigationController *>(top);
+        ViewController *screen = nav && nav->topViewController() ? nav->topViewController() : top;
+        return {screen, nullptr};
+    }
+    return {};
+}
+
+// What a screen's way back or close control is: its bar's "返回" or its "关闭" (✕), whatever
+// it is made of; shown and enabled.
+QAbstractButton *closeControlOf(ViewController *screen)
+{
+    static const QStringList names{QStringLiteral("返回"), QStringLiteral("关闭")};
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *b : screen->view()->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !b->isEnabled() || !names.contains(Accessible::nameOf(b)))
+            continue;
+        // The one nearest the top (the bar's over a toolbar's); the bar's back before a close.
+        if (!found || b->mapTo(screen->view(), QPoint()).y() < found->mapTo(screen->view(), QPoint()).y())
+            found = b;
+    }
+    return found;
+}
+
+// A screen answers Escape by what it is: the control that takes it back or closes it, else the
+// stack or the presentation it stands in.
+bool leaveScreen(QWidget *surface)
+{
+    const Leaving leaving = leavingFrom(surface);
+    if (!leaving.screen)
+        return false;
+    if (QAbstractButton *control = closeControlOf(leaving.screen)) {
+        control->click();
+        return true;
+    }
+    if (leaving.stack) {
+        if (!leaving.stack->isTransitioning())
+            leaving.stack->popViewControllerAnimated(true);
+    } else {
+        leaving.screen->dismissViewController(true);
+    }
+    return true;
+}
+
 // Every handler within the surface that is for its back, deepest (the screen on top inside a
 // navigation stack) first.
 bool runBack(QWidget *surface)
@@ -108,7 +186,7 @@ bool runBack(QWidget *surface)
         control->click();
         return true;
     }
-    return false;
+    return leaveScreen(surface);
 }
 
 class Filter : public QObject

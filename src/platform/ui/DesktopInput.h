@@ -12,8 +12,11 @@ class QWidget;
 // A desktop reader's keys and mouse buttons, in the phone-shaped window: they reach only the
 // surface on top (the screen, a screen presented over it, or an overlay such as an alert, a sheet
 // or the comment box) and do what its own controls do.
-//   - Escape, and the mouse's back button: the surface's back, cancel or 完成 control (marked with
-//     `markBack`; the topmost one that shows and is enabled), or its own way back (`setBack`);
+//   - Escape, and the mouse's back button: the surface's own way back (`setBack`), else its back,
+//     cancel or 完成 control (marked with `markBack`; the topmost one that shows and is enabled),
+//     else the way back of the screen it shows, by what the screen is: over the main screen, a
+//     screen atop a stack or a presented one answers with its "返回" or its "关闭" (✕) wherever
+//     they stand, and with neither, is popped or dismissed; the main screen has no way back;
 //   - any other key: to the surface on top alone (a key meant for a screen under it, which may
 //     still hold the focus, goes to the surface on top instead), which may take keys of its own
 //     (`setKeys`: the video player's Space and arrows, the photo set's arrows);
