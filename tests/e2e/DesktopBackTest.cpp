@@ -8,6 +8,7 @@
 #include "detail/GeneralNewsDetailsController.h"
 #include "participation/PhotoLiveViewController.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AppWindow.h"
@@ -66,6 +67,7 @@ protected:
     {
         EveryScreenWalk::SetUp();
         m_mainDepth = standing(delegate->getWindow(), rootNav(), slider()).depth;
+        ASSERT_EQ(m_mainDepth, 3) << "the main screen: its root view, its stack and the side menu's";
     }
 
     void check(const QString &name, QWidget *) override
@@ -101,19 +103,32 @@ protected:
             EXPECT_LT(after.depth, before.depth) << "it went somewhere, not back";
             return;
         }
-        // It stayed: only the main screen, with nothing over it, has nowhere to go back to.
-        EXPECT_LE(before.depth, m_mainDepth) << "a screen over the main screen does not answer Escape";
-        // Then neither does the control in the back button's place, if there is one,
-        // go back (on the main screen that place opens the menu).
-        QWidget *control = HitArea::reached(window, BackPlace);
+        // It stayed: then neither does the screen's own way back, its "返回" or "关闭" wherever
+        // they stand, else the control in the back button's place (a screen the app presents,
+        // opened here by a push, has nothing to dismiss; on the main screen that place opens the
+        // menu). A screen over the main screen without either still answers Escape.
+        QWidget *control = nullptr;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            const QString named = Accessible::nameOf(b);
+            if (b->isVisible() && b->isEnabled() && (named == QStringLiteral("返回") || named == QStringLiteral("关闭"))
+                && HitArea::reached(window, b->mapTo(window, b->rect().center())) == b) {
+                control = b;
+                break;
+            }
+        }
         if (!control)
+            control = HitArea::reached(window, BackPlace);
+        if (!control) {
+            EXPECT_LE(before.depth, m_mainDepth) << "a screen over the main screen has no way back, and Escape does nothing";
             return;
+        }
+        const QPoint place = control->mapTo(window, control->rect().center());
         const std::string kind = control->metaObject()->className(); // the tap may take it away
-        Finger(window).tap(BackPlace);
+        Finger(window).tap(place);
         settled();
         const Standing tapped = now();
         EXPECT_FALSE(tapped.depth < before.depth)
-            << "the control in the back button's place (" << kind
+            << "the screen's way back (" << kind
             << ") goes back, and this did not\ntapped: " << tapped.what.toStdString();
     }
 

@@ -139,8 +139,7 @@ protected:
              }},
             {"privacy-statement", [this] {
                  // The registration form's statement, presented over it.
-                 auto *form = qobject_cast<ZorvZC *>(ClassRegistry::create(QStringLiteral("ZorvZC")));
-                 ASSERT_TRUE(form);
+                 auto *form = new ZorvZC;
                  slider()->presentViewController(new NavigationController(form), false);
                  settleAll();
                  form->PrivacyStatementAction();
