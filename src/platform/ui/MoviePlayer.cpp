@@ -10,6 +10,7 @@
 #include "platform/ui/VideoSound.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -148,7 +149,20 @@ QString MoviePlayer::program()
 {
     if (!programSet().isEmpty())
         return programSet();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/qiyu-video");
+    const QString found = programFor(QCoreApplication::applicationDirPath());
+    // None found: the path beside the app, which then fails to start and says so.
+    return found.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/qiyu-video") : found;
+}
+
+QString MoviePlayer::programFor(const QString &appFolder)
+{
+    const QString places[] = {QStringLiteral("."), QStringLiteral(QIYU_VIDEO_FROM_APP)};
+    for (const QString &place : places) {
+        const QFileInfo candidate(QDir::cleanPath(appFolder + u'/' + place + QStringLiteral("/qiyu-video")));
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.filePath();
+    }
+    return {};
 }
 
 MoviePlayer::MoviePlayer(QObject *parent) : QObject(parent), m_presenter(new QTimer(this))

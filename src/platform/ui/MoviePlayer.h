@@ -52,6 +52,10 @@ public:
     enum class Failure { MissingPart, Unreadable, Unfetched };
     Q_ENUM(Failure)
 
+    // The video program for an app whose binary stands in `appFolder`: beside it, as in the build
+    // folder, or else where the installation puts it relative to the app's folder
+    // (`bin/../libexec/qiyu`), wherever the installation stands. Empty when neither holds it.
+    static QString programFor(const QString &appFolder);
     // Tests: the program to start instead of the one beside the app (a build that misbehaves on
     // request, a stand-in that speaks the wire as a test says); empty for the app's own.
     static void setProgram(const QString &path);

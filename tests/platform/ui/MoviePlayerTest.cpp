@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <QDir>
@@ -575,6 +576,56 @@ TEST_F(MoviePlayerTest, WithoutSoundTheTimeStandsWhileAPictureIsAwaited)
     EXPECT_EQ(furthestShownMs, 120);
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_GE(times[i], times[i - 1]) << "the time went back from " << times[i - 1] << " to " << times[i];
+}
+
+
+// The app finds its video program beside it in the build folder and in libexec/qiyu beside its
+// bin folder when installed; a file there that cannot be run, or a folder of that name, is not it.
+TEST(MoviePlayerProgram, FoundBesideTheAppOrWhereTheInstallationPutsIt)
+{
+    struct Case {
+        const char *what;
+        QStringList programs;   // written, runnable
+        QStringList notRunnable; // written without the right to run
+        QStringList folders;    // made as folders named like the program
+        QString expected;       // relative to the root; empty for none
+    };
+    const Case cases[] = {
+        {"the build folder", {"build/qiyu-video"}, {}, {}, "build/qiyu-video"},
+        {"an installation", {"usr/libexec/qiyu/qiyu-video"}, {}, {}, "usr/libexec/qiyu/qiyu-video"},
+        {"both: the one beside the app", {"usr/bin/qiyu-video", "usr/libexec/qiyu/qiyu-video"}, {}, {}, "usr/bin/qiyu-video"},
+        {"installed, not runnable", {}, {"usr/libexec/qiyu/qiyu-video"}, {}, ""},
+        {"beside, not runnable", {"usr/libexec/qiyu/qiyu-video"}, {"usr/bin/qiyu-video"}, {}, "usr/libexec/qiyu/qiyu-video"},
+        {"a folder of its name", {}, {}, {"usr/bin/qiyu-video", "usr/libexec/qiyu/qiyu-video"}, ""},
+        {"in another installation's libexec", {"usr/local/libexec/qiyu/qiyu-video"}, {}, {}, ""},
+        {"nowhere", {}, {}, {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const auto write = [&](const QString &relative, QFile::Permissions permissions) {
+            const QString path = root.filePath(relative);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(permissions));
+        };
+        for (const QString &p : c.programs)
+            write(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &p : c.notRunnable)
+            write(p, QFile::ReadOwner | QFile::WriteOwner);
+        for (const QString &f : c.folders)
+            ASSERT_TRUE(QDir().mkpath(root.filePath(f)));
+        ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("build"))));
+        ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("usr/bin"))));
+        const QString appFolder = root.filePath(c.programs.value(0).startsWith(u"build") ? QStringLiteral("build")
+                                                                                         : QStringLiteral("usr/bin"));
+        const QString expected = c.expected.isEmpty() ? QString() : root.filePath(c.expected);
+        EXPECT_EQ(MoviePlayer::programFor(appFolder), expected);
+    }
 }
 
 }
