@@ -45,10 +45,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION news)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.luzhouchenkan.com")
-# What the app and its video program link, found by dpkg-shlibdeps; besides them only what is
-# started or loaded rather than linked: the page engine's helper process.
+# What the app and its video program link, found by dpkg-shlibdeps (the page engine's library
+# brings its helper process, and Qt's libraries their plugins).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
 # The app's Chinese text.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 include(CPack)

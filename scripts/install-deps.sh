@@ -34,6 +34,10 @@ packages=(
   at-spi2-core dbus-daemon dbus-bin python3-pyatspi
   # A real notification service for the desktop-notification test (run under Xvfb on its own bus).
   dunst
+  # The Debian package (scripts/package-check.sh): CPack's dependency lookup (dpkg-shlibdeps), the
+  # package's, desktop entry's and AppStream metadata's checkers, and the keys it presses in the
+  # installed app. The icon's drawing (resources/desktop/make_icons.sh) reads the font's outlines.
+  dpkg-dev lintian desktop-file-utils appstream xdotool python3-fonttools librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Drives the installed app over the desktop's accessibility bus (see screen_reader_tree.py).
+
+  package_check.py PATIENCE home SHOT
+    waits for the news home's rows and for the launch picture's fade over them to end, and saves a
+    picture of the window in SHOT.
+  package_check.py PATIENCE video PROGRAM APP_PID SHOT
+    with the app started on a push of the article with the video: Tabs to the page's first picture
+    (the video's), presses Enter and waits until the player has played a second of it in a process
+    of the app's that runs PROGRAM, and saves a picture of the screen in SHOT."""
+
+import hashlib
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+from screen_reader_tree import children, faults, name_of, news_list, page_with_text, role_of, safe, wait_for, \
+    window
+
+
+def every(o, depth=0, limit=60):
+    """Every object below `o`, shown or not."""
+    if depth > limit:
+        return
+    yield o
+    for c in children(o):
+        yield from every(c, depth + 1, limit)
+
+
+def grab(extents, height, target):
+    """The window's top `height` pixels (all of it for None) as `import` writes them to `target`."""
+    x, y, width, full = extents
+    crop = "%dx%d+%d+%d" % (width, full if height is None else height, x, y)
+    return subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root", "-crop", crop,
+                           "+repage", target], check=True, stdout=subprocess.PIPE).stdout
+
+
+def home(shot):
+    if wait_for("the app on the accessibility bus", window) is None:
+        return 1
+    if wait_for("the news home's rows", lambda: news_list(window())) is None:
+        return 1
+    box = safe(lambda: window().queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+    if box is None or box.width <= 0 or box.height <= 0:
+        faults.append("the window has no place on the screen")
+        return 1
+    extents = (box.x, box.y, box.width, box.height)
+    # The launch picture fades over the news home once its rows stand: the home is shown when its
+    # bars (above the banner, which turns by itself) have not changed for a second.
+    seen = []
+
+    def still():
+        seen.append(hashlib.sha256(grab(extents, 100, "rgb:-")).hexdigest())
+        return len(seen) >= 3 and len(set(seen[-3:])) == 1
+
+    if wait_for("the launch picture's fade to end", lambda: still() or time.sleep(0.5)) is None:
+        return 1
+    grab(extents, None, shot)
+    print("the news home: %s" % shot)
+    return 0
+
+
+def video_processes(program, app_pid):
+    """The app's children that run `program`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            exe = os.readlink("/proc/%s/exe" % entry)
+        except OSError:
+            continue
+        if parent == app_pid and exe == program:
+            found.append(int(entry))
+    return found
+
+
+def played_seconds():
+    """The seconds the player says it has played ("已播放 00:03"), or None while it shows none."""
+    w = window()
+    if w is None:
+        return None
+    for o in every(w):
+        n = name_of(o)
+        if role_of(o) == "label" and n.startswith("已播放 "):
+            minutes, _, seconds = n[len("已播放 "):].partition(":")
+            if minutes.isdigit() and seconds.isdigit():
+                return int(minutes) * 60 + int(seconds)
+    return None
+
+
+def grab_screen(target):
+    subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root", target], check=True)
+
+
+def video(program, app_pid, shot):
+    program = os.path.realpath(program)
+    if wait_for("the app on the accessibility bus", window) is None:
+        return 1
+    page = wait_for("the article's page", lambda: page_with_text(window()))
+    if page is None:
+        return 1
+    # The page's first picture is the video's: the reader Tabs to it and presses Enter, as the
+    # keyboard reaches it. The keys go to the app's window, given the display's focus.
+    picture = wait_for("the video's picture", lambda: next((o for o in every(page) if role_of(o) == "image"), None))
+    if picture is None:
+        return 1
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app_pid)],
+                           stdout=subprocess.PIPE, text=True).stdout.split()
+    if not found:
+        faults.append("the app shows no window of its own")
+        return 1
+    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True)
+
+    def tabbed_to_picture():
+        if safe(lambda: picture.getState().contains(pyatspi.STATE_FOCUSED)):
+            return True
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        time.sleep(0.25)
+        return False
+
+    if not wait_for("Tab to the video's picture", tabbed_to_picture):
+        return 1
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    processes = wait_for("a video process of the app's run from %s" % program,
+                         lambda: video_processes(program, app_pid))
+    if not processes:
+        return 1
+    print("the video plays in process %s, run from %s" % (processes, program))
+    if wait_for("a second of the video played", lambda: (played_seconds() or 0) >= 1) is None:
+        return 1
+    print("the player has played %s s" % played_seconds())
+    grab_screen(shot)
+    print("the video playing: %s" % shot)
+    return 0
+
+
+if __name__ == "__main__":
+    mode = sys.argv[2]
+    code = home(sys.argv[3]) if mode == "home" else video(sys.argv[3], int(sys.argv[4]), sys.argv[5])
+    for f in faults:
+        print("FAULT: " + f)
+    if faults:
+        code = code or 1
+    sys.exit(code)
