@@ -17,8 +17,8 @@ import time
 
 import pyatspi
 
-from screen_reader_tree import children, faults, name_of, news_list, page_with_text, role_of, safe, wait_for, \
-    window
+from screen_reader_tree import PATIENCE, children, faults, name_of, news_list, page_with_text, role_of, safe, \
+    wait_for, window
 
 
 def every(o, depth=0, limit=60):
@@ -111,11 +111,11 @@ def video(program, app_pid, shot):
     if picture is None:
         return 1
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app_pid)],
-                           stdout=subprocess.PIPE, text=True).stdout.split()
+                           stdout=subprocess.PIPE, text=True, timeout=PATIENCE).stdout.split()
     if not found:
         faults.append("the app shows no window of its own")
         return 1
-    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True)
+    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True, timeout=PATIENCE)
 
     def tabbed_to_picture():
         if safe(lambda: picture.getState().contains(pyatspi.STATE_FOCUSED)):
