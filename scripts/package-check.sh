@@ -123,6 +123,9 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
 read -ra command <<<"$(sed -E 's/%[fFuUdDnNickvm]//g' <<<"$exec_line")"
 program=$(PATH="$inst/usr/bin:$PATH" command -v "${command[0]}") || fail "the Exec line's ${command[0]} is not found"
 [ "$program" = "$inst/usr/bin/qiyu" ] || fail "the Exec line runs $program, not the installed app"
+# On X the desktop tells the app's windows by their class, which Qt names after the program.
+[ "$(sed -n 's/^StartupWMClass=//p' "$desktop")" = "$(basename "$program")" ] \
+  || fail "the desktop entry's StartupWMClass is not the program's name"
 mkdir -p "$work/data"
 app=""
 start_app() { # arguments after the Exec line's own

@@ -80,6 +80,8 @@ int main(int argc, char **argv)
     HttpTransport::cancelAllOnQuit();
     QApplication::setApplicationName(QStringLiteral("qiyu"));
     QApplication::setOrganizationName(QStringLiteral("qiyu"));
+    // The installed desktop entry: the desktop shows its name and icon for the app's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.luzhouchenkan.qiyu"));
     QApplication::setApplicationVersion(AppConfig::instance().value(QStringLiteral("APP_VERSION")));
 
     // --push <file.json> starts as from that push; --open <ClassName> opens a screen no built
