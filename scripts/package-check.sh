@@ -29,6 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$out"
+rm -f "$out"/*.png
 
 # The package, from what the build made (installing builds nothing of its own).
 cmake --build "$build" --target qiyu qiyu-video qiyu-demo-server --parallel "${QIYU_JOBS:-2}" >/dev/null
@@ -127,46 +128,29 @@ program=$(PATH="$inst/usr/bin:$PATH" command -v "${command[0]}") || fail "the Ex
 [ "$(sed -n 's/^StartupWMClass=//p' "$desktop")" = "$(basename "$program")" ] \
   || fail "the desktop entry's StartupWMClass is not the program's name"
 mkdir -p "$work/data"
-app=""
-start_app() { # arguments after the Exec line's own
-  env PATH="$inst/usr/bin:$PATH" QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$work/data" \
-    QIYU_STORE_LOOKUP_URL="$base/lookup" QIYU_PLACE="中国|岑州省|梧陂市|湖滨路|城南街道|18号|25.50|119.25" \
-    DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    "$program" "${command[@]:1}" "$@" >>"$work/app.log" 2>&1 &
-  app=$!
-  pids+=("$app")
-}
-drive() { # what package_check.py does, then the app ends
-  local status=0
-  DISPLAY="$display" /usr/bin/python3 "$root/scripts/lib/package_check.py" "$patience" "$@" || status=$?
-  # What the screen showed when it went wrong.
-  [ "$status" -eq 0 ] || import -display "$display" -window root "$out/failed-$1.png" || true
-  kill "$app" 2>/dev/null || true
-  wait "$app" 2>/dev/null || true
-  if [ "$status" -ne 0 ]; then
-    echo "-- the app's log:"
-    tail -n 40 "$work/app.log"
-    return 1
-  fi
-}
-
-# Started as the launcher starts it: the news home.
-shot="$out/news-home.png"
-rm -f "$shot"
-start_app
-drive home "$shot" || fail "the installed app did not show its news home"
-[ -s "$shot" ] || fail "no picture of the news home"
-
-# Started again on a push of the article with a video, whose picture plays it.
 cat >"$work/push.json" <<'JSON'
 {"aps":{"alert":"视频：夜航船首航"},"type":0,"id":"2361004","classid":"2361"}
 JSON
-start_app --push "$work/push.json"
-drive video "$inst/usr/libexec/qiyu/qiyu-video" "$app" "$out/video.png" || fail "the installed app did not play the video"
+# Started as the launcher starts it: the news home. Started again on a push of the article with a
+# video, whose picture plays it.
+status=0
+env PATH="$inst/usr/bin:$PATH" QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$work/data" \
+  QIYU_STORE_LOOKUP_URL="$base/lookup" QIYU_PLACE="中国|岑州省|梧陂市|湖滨路|城南街道|18号|25.50|119.25" \
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QIYU_APP_LOG="$work/app.log" \
+  /usr/bin/python3 "$root/scripts/lib/package_check.py" "$patience" "$out/news-home.png" "$out/video.png" \
+  "$inst/usr/libexec/qiyu/qiyu-video" "$work/push.json" -- "$program" "${command[@]:1}" || status=$?
+if [ "$status" -ne 0 ]; then
+  # What the screen showed when it went wrong.
+  import -display "$display" -window root "$out/failed.png" || true
+  echo "-- the app's log:"
+  tail -n 40 "$work/app.log"
+  fail "the installed app did not show its news home and play a video"
+fi
+[ -s "$out/news-home.png" ] || fail "no picture of the news home"
 
 # Removed, it leaves nothing but dpkg's own records.
 dpkg --root="$inst" --log=/dev/null --no-triggers --purge qiyu >"$work/dpkg.log" 2>&1 || {
   cat "$work/dpkg.log"; fail "dpkg could not remove the package"; }
 left=$(cd "$inst" && find . -mindepth 1 \( -path ./var -prune \) -o -print)
 [ -z "$left" ] || fail "removing the package left: $left"
-echo "package check passed: $(basename "$deb"); the news home: $shot"
+echo "package check passed: $(basename "$deb"); the news home: $out/news-home.png, the video: $out/video.png"

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Drives the installed app over the desktop's accessibility bus (see screen_reader_tree.py).
+"""Starts the installed app and drives it over the desktop's accessibility bus (see
+screen_reader_tree.py), connected to the bus once for both of its starts.
 
-  package_check.py PATIENCE home SHOT
-    waits for the news home's rows and for the launch picture's fade over them to end, and saves a
-    picture of the window in SHOT.
-  package_check.py PATIENCE video PROGRAM APP_PID SHOT
-    with the app started on a push of the article with the video: Tabs to the page's first picture
-    (the video's), presses Enter and waits until the player has played a second of it in a process
-    of the app's that runs PROGRAM, and saves a picture of the screen in SHOT."""
+  package_check.py PATIENCE HOME_SHOT VIDEO_SHOT VIDEO_PROGRAM PUSH -- COMMAND...
+    starts COMMAND (the desktop entry's Exec line), waits for the news home's rows and for the
+    launch picture's fade over them to end, and saves a picture of the window in HOME_SHOT; ends
+    it and starts COMMAND --push PUSH (the article with the video), Tabs to the page's first
+    picture (the video's), presses Enter and waits until the player has played a second of it in
+    a process of the app's that runs VIDEO_PROGRAM, and saves a picture of the screen in
+    VIDEO_SHOT."""
 
 import hashlib
 import os
@@ -110,12 +111,17 @@ def video(program, app_pid, shot):
     picture = wait_for("the video's picture", lambda: next((o for o in every(page) if role_of(o) == "image"), None))
     if picture is None:
         return 1
+    # The app's windows that show (Qt makes more than the one that holds the screens); the one that
+    # takes the display's focus gets the keys.
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app_pid)],
                            stdout=subprocess.PIPE, text=True, timeout=PATIENCE).stdout.split()
-    if not found:
-        faults.append("the app shows no window of its own")
+    focused = next((w for w in found
+                    if subprocess.run(["xdotool", "windowfocus", "--sync", w], stderr=subprocess.DEVNULL,
+                                      timeout=PATIENCE).returncode == 0), None)
+    print("the app's windows: %s; the focus on %s" % (found, focused))
+    if focused is None:
+        faults.append("none of the app's windows %s takes the display's focus" % found)
         return 1
-    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=True, timeout=PATIENCE)
 
     def tabbed_to_picture():
         if safe(lambda: picture.getState().contains(pyatspi.STATE_FOCUSED)):
@@ -140,9 +146,27 @@ def video(program, app_pid, shot):
     return 0
 
 
+def run(command, drive):
+    """Starts the app as `command`, drives it with `drive(pid)`, ends it."""
+    app = subprocess.Popen(command, stdout=LOG, stderr=subprocess.STDOUT)
+    try:
+        return drive(app.pid)
+    finally:
+        app.terminate()
+        try:
+            app.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            app.wait()
+
+
 if __name__ == "__main__":
-    mode = sys.argv[2]
-    code = home(sys.argv[3]) if mode == "home" else video(sys.argv[3], int(sys.argv[4]), sys.argv[5])
+    home_shot, video_shot, video_program, push = sys.argv[2:6]
+    command = sys.argv[sys.argv.index("--") + 1:]
+    LOG = open(os.environ["QIYU_APP_LOG"], "ab")
+    code = run(command, lambda pid: home(home_shot))
+    if code == 0:
+        code = run(command + ["--push", push], lambda pid: video(video_program, pid, video_shot))
     for f in faults:
         print("FAULT: " + f)
     if faults:
