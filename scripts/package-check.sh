@@ -19,6 +19,8 @@ if [ -z "${QIYU_IN_SESSION:-}" ]; then
   exec env QIYU_IN_SESSION=1 dbus-run-session -- "$0" "$@"
 fi
 
+# The driver's imports leave no compiled copies in the checkout.
+export PYTHONDONTWRITEBYTECODE=1
 fail() { echo "FAULT: $*" >&2; exit 1; }
 work=$(mktemp -d)
 pids=()
