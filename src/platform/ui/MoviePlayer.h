@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class SpawnedProcess;
@@ -145,6 +146,10 @@ public:
     // for its threads (VideoWire::MostThreads).
     int looksPastMemory() const { return m_looksPastMemory; }
     int looksPastThreads() const { return m_looksPastThreads; }
+    // Words said to the process that its socket has not taken yet (bounded: see m_outbox).
+    int outboxSize() const { return int(m_outbox.size()); }
+    // The most the outbox may hold: one word of each kind, and one giving back of each slot.
+    int mostOutbox() const { return m_slots + SoundSlots + int(std::variant_size_v<VideoWire::Message>); }
     // The process, while it runs (0 when there is none).
     qint64 processId() const;
     // The process's own time, in ms: the app's clock less the time the process stood ready to run

@@ -1,0 +1,883 @@
+// The player hunt: the real movie player, its real video process (sealed) and its real sound
+// against sound servers of the hunt's own (a PulseAudio and a PipeWire, see TestSoundServer),
+// fed by a loopback server that sends whole, trickles, stalls and closes (the fetch takes it up
+// again with a range request, as the app's does), driven by a seeded random walk: videos opened,
+// seeks near the download front and far from it, Space and the arrows as the player's screen
+// takes them, a pause held, 完成, the sound server stood still, killed and started again, the
+// stream moved to another device, over clips of several kinds. Every server here delivers the
+// whole clip in the end and every clip is good, so at every step:
+//   - a video never fails, and never ends before its end;
+//   - the player's clock and its position never go back but at a seek;
+//   - a pause held means the server has the stream corked and the ear hears nothing of it;
+//   - after 完成 (or the end) no video process, no stream, no connection to the sound server and
+//     no connection to the video's server is left (within the patience of a busy machine);
+//   - the player's outbox stays within its bound, the app's memory within its bound;
+//   - the seal's log names no call, and no video process's sanitizer reported anything;
+//   - the main thread never stops answering (the crash hunt's watchdog).
+// A fault prints "FAULT: ..." with the walk's last steps and ends the run with 1.
+//
+//   qiyu_player_hunt [--seed N] [--seconds S] [--steps N] [--step-ms MS] [--clips DIR]
+//                    [--program PATH --program-fault KIND]   (its self-checks: a faulty process)
+//
+// Every step is logged ("seed N step K: ..."); the walk's choices come from the seed alone, so a
+// run replays from --seed N (--steps K to stop at step K), the machine's timing aside.
+#include "../Watchdog.h"
+
+#include "net/HttpTransport.h"
+#include "net/VideoDownload.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Dispatch.h"
+#include "platform/media/MonotonicClock.h"
+#include "platform/ui/MoviePlayer.h"
+#include "support/ProcessWatch.h"
+#include "support/ScriptedHttpServer.h"
+#include "support/TestSoundServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PLAYER_HUNT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PLAYER_HUNT_SANITIZED 1
+#endif
+
+namespace {
+
+const QString kAppName = QStringLiteral("栖屿");
+// The arrows' step, as the player's screen takes them.
+constexpr qint64 kArrowStepMs = 5000;
+// The network layer's idle limit here: a stall longer than it makes the fetch take up again.
+constexpr int kIdleMs = 1500;
+// What the app's own memory may reach (a sanitizer's shadow and quarantine counted).
+#ifdef PLAYER_HUNT_SANITIZED
+constexpr qint64 kMostAppMb = 4096;
+#else
+constexpr qint64 kMostAppMb = 1024;
+#endif
+// A sample of the ear louder than this is heard sound (the clips' tone is far above it).
+constexpr int kHeard = 1500;
+
+std::atomic<int> g_sealNamedCalls{0};
+QStringList g_sealLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void noteMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("is off its list"))) {
+        ++g_sealNamedCalls;
+        g_sealLines << message;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+qint64 residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// Connections of this process to the loopback port `port` still open on the client's side
+// (established, connecting, or closed by the server and not yet by the client).
+int openConnectionsTo(int port)
+{
+    int open = 0;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines[i].simplified().split(' ');
+            if (fields.size() < 4)
+                continue;
+            const int remotePort = fields[2].mid(fields[2].lastIndexOf(':') + 1).toInt(nullptr, 16);
+            const QByteArray state = fields[3];
+            if (remotePort == port && (state == "01" || state == "02" || state == "08"))
+                ++open;
+        }
+    }
+    return open;
+}
+
+struct Args
+{
+    quint64 seed = 1;
+    int seconds = 60;
+    qint64 steps = 0;
+    int stepMs = 150;
+    QString clips = QStringLiteral(QIYU_HUNT_CLIPS_DIR);
+    QString program = QStringLiteral(QIYU_VIDEO_PROGRAM);
+    QString programFault;
+};
+
+Args parseArgs(int argc, char **argv)
+{
+    Args a;
+    bool ok = false;
+    if (const int seed = qEnvironmentVariableIntValue("QIYU_HUNT_SEED", &ok); ok)
+        a.seed = quint64(seed);
+    if (const int seconds = qEnvironmentVariableIntValue("QIYU_HUNT_SECONDS", &ok); ok)
+        a.seconds = seconds;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray arg(argv[i]);
+        const QByteArray value(argv[i + 1]);
+        if (arg == "--seed")
+            a.seed = value.toULongLong();
+        else if (arg == "--seconds")
+            a.seconds = value.toInt();
+        else if (arg == "--steps")
+            a.steps = value.toLongLong();
+        else if (arg == "--step-ms")
+            a.stepMs = value.toInt();
+        else if (arg == "--clips")
+            a.clips = QString::fromLocal8Bit(value);
+        else if (arg == "--program")
+            a.program = QString::fromLocal8Bit(value);
+        else if (arg == "--program-fault")
+            a.programFault = QString::fromLocal8Bit(value);
+    }
+    return a;
+}
+
+// How the video's server sends the clip: each answer (the first and every resume) sends from its
+// start (or the range asked) `first` bytes at once, then the rest as the way says.
+struct Serving
+{
+    enum Way { Whole, Trickle, Stall, Close } way = Whole;
+    qint64 first = 0;  // bytes sent at once by the first answer
+    int chunk = 0;     // Trickle: bytes a piece ...
+    int everyMs = 0;   // ... one piece every so often
+    int stallMs = 0;   // Stall: no byte for so long (the fetch may take up again meanwhile)
+    const char *name() const
+    {
+        switch (way) {
+        case Whole: return "whole";
+        case Trickle: return "trickling";
+        case Stall: return "stalling";
+        case Close: return "closing";
+        }
+        return "?";
+    }
+};
+
+ScriptedHttpServer::Script serve(const QByteArray &video, Serving s, std::shared_ptr<std::atomic<int>> answers)
+{
+    return [video, s, answers](ScriptedHttpServer::Connection &c) {
+        const int answer = answers->fetch_add(1);
+        const QByteArray &request = c.request();
+        const qsizetype range = request.indexOf("\r\nRange: bytes=");
+        const QByteArray length = QByteArray::number(video.size());
+        qint64 from = 0;
+        if (range >= 0) {
+            from = request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
+            if (!c.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"hunt\"",
+                                                       "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                           + QByteArray::number(video.size() - 1) + '/' + length,
+                                                       "Content-Length: " + QByteArray::number(video.size() - from)})))
+                return;
+        } else if (!c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"hunt\"", "Content-Length: " + length}))) {
+            return;
+        }
+        // A resume gets the rest at once, but for a trickle, which trickles on.
+        const qint64 at = answer == 0 ? std::min<qint64>(s.first, video.size()) : (s.way == Serving::Trickle ? from : video.size());
+        if (at > from && !c.send(video.mid(from, at - from)))
+            return;
+        switch (s.way) {
+        case Serving::Whole:
+            c.send(video.mid(at));
+            return;
+        case Serving::Trickle:
+            for (qint64 next = at; next < video.size(); next += s.chunk)
+                if (!c.pause(s.everyMs) || !c.send(video.mid(next, s.chunk)))
+                    return;
+            return;
+        case Serving::Stall:
+            if (c.pause(s.stallMs))
+                c.send(video.mid(at));
+            return;
+        case Serving::Close:
+            if (at >= video.size())
+                return;
+            return; // the connection closes short of the end: the fetch takes up again
+        }
+    };
+}
+
+class PlayerHunt : public QObject
+{
+public:
+    PlayerHunt(const Args &args, Watchdog &watchdog) : m_args(args), m_watchdog(watchdog), m_random(args.seed)
+    {
+        for (const QString &name : QDir(args.clips).entryList({QStringLiteral("*.mp4"), QStringLiteral("*.mov")}, QDir::Files, QDir::Name)) {
+            QFile file(args.clips + u'/' + name);
+            if (file.open(QIODevice::ReadOnly))
+                m_clips.push_back({name, file.readAll()});
+        }
+        connect(&m_stepper, &QTimer::timeout, this, [this] { step(); });
+    }
+
+    bool start()
+    {
+        if (m_clips.empty()) {
+            std::fprintf(stderr, "player hunt: no clips in %s\n", qPrintable(m_args.clips));
+            return false;
+        }
+        for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire}) {
+            auto server = std::make_unique<TestSoundServer>(kind);
+            if (!server->ready()) {
+                std::fprintf(stderr, "player hunt: a sound server did not start: %s\n", qPrintable(server->says()));
+                return false;
+            }
+            m_servers.push_back({std::move(server), kind == TestSoundServer::Kind::PipeWire ? "PipeWire" : "PulseAudio"});
+        }
+        m_watchdog.arm();
+        m_stepper.start(m_args.stepMs);
+        return true;
+    }
+
+    bool failed() const { return m_failed; }
+    qint64 steps() const { return m_step; }
+    int episodes() const { return m_episodes; }
+
+    // The walk is over: the last video goes as 完成 takes it, and what it leaves is checked.
+    bool finish()
+    {
+        m_stepper.stop();
+        if (m_failed)
+            return false;
+        if (m_player)
+            done("the walk is over");
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_failed && !leftNothing() && waited.elapsed() < ProcessWatch::PatienceMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (!m_failed && !leftNothing())
+            fault("after 完成: " + m_leftWhat);
+        checkPauses(true);
+        return !m_failed;
+    }
+
+private:
+    struct Clip
+    {
+        QString name;
+        QByteArray bytes;
+    };
+    struct Server
+    {
+        std::unique_ptr<TestSoundServer> sound;
+        const char *name;
+        bool stopped = false;
+        bool down = false;
+        qint64 disturbedUs = 0; // the last time it stood still, went or had its stream moved
+    };
+    // A pause held: from when nothing may be heard, to when it was played again.
+    struct PauseHeld
+    {
+        Server *server;
+        qint64 fromUs;
+        qint64 toUs;
+    };
+
+    void log(const QString &what)
+    {
+        const QString line = QStringLiteral("seed %1 step %2 (+%3 ms): %4").arg(m_args.seed).arg(m_step).arg(m_clock.elapsed()).arg(what);
+        m_watchdog.noteStep(line);
+        m_last.push_back(line);
+        if (m_last.size() > 30)
+            m_last.pop_front();
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+        std::fflush(stderr);
+    }
+
+    void fault(const QString &what)
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        std::fprintf(stderr, "the walk's last steps:\n");
+        for (const QString &line : m_last)
+            std::fprintf(stderr, "  %s\n", qPrintable(line));
+        if (g_sealNamedCalls > 0)
+            std::fprintf(stderr, "FAULT: the seal's log names a call: %s\n", qPrintable(g_sealLines.join(QStringLiteral(" / "))));
+        std::fprintf(stderr, "FAULT: %s\n  seed %llu, step %lld, clip %s served %s on %s; replay: --seed %llu --steps %lld\n",
+                     qPrintable(what), static_cast<unsigned long long>(m_args.seed), static_cast<long long>(m_step),
+                     qPrintable(m_clipName), m_serving.name(), m_server ? m_server->name : "-",
+                     static_cast<unsigned long long>(m_args.seed), static_cast<long long>(m_step));
+        std::fflush(stderr);
+        m_stepper.stop();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    }
+
+    int pick(int below) { return int(m_random.bounded(quint32(below))); }
+
+    void step()
+    {
+        m_watchdog.beat();
+        if (m_failed)
+            return;
+        ++m_step;
+        if (m_args.steps > 0 && m_step > m_args.steps) {
+            m_stepper.stop();
+            QCoreApplication::exit(finish() ? 0 : 1);
+            return;
+        }
+        // Every step draws the same numbers, whatever it does with them: the walk is the seed's.
+        const int roll = pick(1000);
+        const int a = pick(1 << 20), b = pick(1 << 20), c = pick(1 << 20);
+        check();
+        if (m_failed)
+            return;
+        act(roll, a, b, c);
+        check();
+    }
+
+    Server *serverUp()
+    {
+        for (Server &s : m_servers)
+            if (s.stopped || s.down)
+                return nullptr;
+        return &m_servers[size_t(m_random.bounded(quint32(m_servers.size())))];
+    }
+
+    void act(int roll, int a, int b, int c)
+    {
+        if (!m_player) {
+            // The last video has left everything behind: the next one.
+            if (m_closedUs > 0 && !leftNothing()) {
+                if (MonotonicClock::nowUs() - m_closedUs > qint64(ProcessWatch::PatienceMs) * 1000)
+                    fault("after 完成: " + m_leftWhat);
+                return;
+            }
+            m_closedUs = 0;
+            checkPauses(false);
+            open(a, b, c);
+            return;
+        }
+        const qint64 duration = m_player->duration();
+        if (roll < 150) {
+            if (m_holdUntilStep > m_step && m_player->isPaused())
+                return log(QStringLiteral("Space (ignored: the pause is held)"));
+            key(Qt::Key_Space);
+        } else if (roll < 230) {
+            key(Qt::Key_Left);
+        } else if (roll < 310) {
+            key(Qt::Key_Right);
+        } else if (roll < 420) {
+            // Near the download front: a little before it or after it.
+            if (duration <= 0 || !m_download)
+                return log(QStringLiteral("(no seek: the length is unknown)"));
+            const VideoDownload::Progress p = m_download->progress();
+            const qint64 front = p.length > 0 ? duration * p.received / p.length : 0;
+            seek(qBound<qint64>(0, front - 1500 + a % 2500, duration), QStringLiteral("near the front at %1 ms").arg(front));
+        } else if (roll < 500) {
+            if (duration <= 0)
+                return log(QStringLiteral("(no seek: the length is unknown)"));
+            seek(qint64(a) * duration / (1 << 20), QStringLiteral("far"));
+        } else if (roll < 570) {
+            // A pause held for a few steps (1 to 3 s).
+            if (!m_player->isPaused())
+                setPaused(true, QStringLiteral("pause, held"));
+            m_holdUntilStep = m_step + qMax(1, (1000 + b % 2000) / m_args.stepMs);
+        } else if (roll < 610) {
+            if (m_player && m_clock.elapsed() - m_openedMs > 1500)
+                done("完成");
+        } else if (roll < 650) {
+            stopServer(300 + b % 2700);
+        } else if (roll < 680) {
+            killServer(200 + b % 1800);
+        } else if (roll < 720) {
+            moveStream();
+        } else {
+            log(QStringLiteral("plays (clock %1 ms, position %2 ms%3%4)")
+                    .arg(m_player->clockMs())
+                    .arg(m_player->position())
+                    .arg(m_player->isPaused() ? QStringLiteral(", paused") : QString())
+                    .arg(m_player->isAwaiting() ? QStringLiteral(", awaiting") : QString()));
+        }
+        if (m_player && m_holdUntilStep == m_step && m_player->isPaused())
+            log(QStringLiteral("the pause held is over"));
+    }
+
+    void open(int a, int b, int c)
+    {
+        Server *server = serverUp();
+        if (!server)
+            return log(QStringLiteral("(no video opened: a sound server is not up)"));
+        const Clip &clip = m_clips[size_t(a) % m_clips.size()];
+        Serving s;
+        s.way = Serving::Way(b % 4);
+        const qint64 size = clip.bytes.size();
+        s.first = size * (5 + c % 90) / 100;
+        // A trickle brings the rest within about ten seconds.
+        s.everyMs = 20 + c % 130;
+        s.chunk = int(qMax<qint64>(2048, (size - s.first) * s.everyMs / 10000));
+        s.stallMs = 300 + (c / 7) % 5700;
+        m_serving = s;
+        m_server = server;
+        m_clipName = clip.name;
+        ++m_episodes;
+        qputenv("PULSE_SERVER", server->sound->address());
+        m_answers = std::make_shared<std::atomic<int>>(0);
+        m_http = std::make_unique<ScriptedHttpServer>(serve(clip.bytes, s, m_answers));
+        m_httpPort = QUrl(m_http->baseUrl()).port();
+        log(QStringLiteral("open %1 (%2 bytes) served %3 (%4 at once%5) on %6")
+                .arg(clip.name)
+                .arg(size)
+                .arg(QLatin1String(s.name()))
+                .arg(s.first)
+                .arg(s.way == Serving::Trickle  ? QStringLiteral(", %1 bytes every %2 ms").arg(s.chunk).arg(s.everyMs)
+                     : s.way == Serving::Stall ? QStringLiteral(", then nothing for %1 ms").arg(s.stallMs)
+                                               : QString())
+                .arg(QLatin1String(server->name)));
+        m_ended = false;
+        m_lastClockMs = -1;
+        m_lastPositionMs = -1;
+        m_lastSeekMs = -1;
+        m_holdUntilStep = 0;
+        m_pausedUs = -1;
+        m_openedMs = m_clock.elapsed();
+        m_player = new MoviePlayer(this);
+        connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
+            fault(QStringLiteral("a good video failed (%1) at %2 ms of %3")
+                      .arg(QString::fromLatin1(QMetaEnum::fromType<MoviePlayer::Failure>().valueToKey(int(failure))))
+                      .arg(m_player->position())
+                      .arg(m_player->duration()));
+        });
+        connect(m_player, &MoviePlayer::ended, this, [this] {
+            const qint64 reached = std::max(m_player->position(), m_lastSeekMs);
+            if (reached < m_player->duration() - 1000)
+                fault(QStringLiteral("the video ended at %1 ms of %2").arg(reached).arg(m_player->duration()));
+            else
+                QTimer::singleShot(0, this, [this] { done("its end"); });
+        });
+        connect(m_player, &MoviePlayer::positionChanged, this, [this] { checkClock(); });
+        const QPointer<PlayerHunt> self(this);
+        m_download = VideoDownload::start(QUrl(m_http->baseUrl() + QStringLiteral("/clip.mp4")), DataFolders::caches(), [self] {
+            Dispatch::main([self] {
+                if (self)
+                    self->downloadMoved();
+            });
+        });
+        m_player->play(m_download->openForReading(), QSize(320, 180));
+        downloadMoved();
+    }
+
+    // As the player's screen does.
+    void downloadMoved()
+    {
+        if (!m_player || !m_download)
+            return;
+        const VideoDownload::Progress p = m_download->progress();
+        const bool readable = p.playable && p.sizeKnown();
+        if (p.state == VideoDownload::State::Refused || p.state == VideoDownload::State::Failed) {
+            if (p.state == VideoDownload::State::Failed && readable)
+                m_player->tellCame(p.received, p.length, false, true);
+            fault(QStringLiteral("the fetch of a good video from a server that sends it all ended so (%1 of %2 bytes, %3 answers)")
+                      .arg(p.received)
+                      .arg(p.length)
+                      .arg(m_answers->load()));
+            return;
+        }
+        if ((p.state == VideoDownload::State::Receiving || p.state == VideoDownload::State::Complete) && readable)
+            m_player->tellCame(p.received, p.length, p.state == VideoDownload::State::Complete, false);
+    }
+
+    void key(Qt::Key k)
+    {
+        if (m_ended)
+            return;
+        if (k == Qt::Key_Space)
+            return setPaused(!m_player->isPaused(), QStringLiteral("Space"));
+        const qint64 length = m_player->duration();
+        if (length <= 0)
+            return log(QStringLiteral("%1 (nothing: the length is unknown)").arg(k == Qt::Key_Left ? u'←' : u'→'));
+        seek(qBound<qint64>(0, m_player->position() + (k == Qt::Key_Left ? -kArrowStepMs : kArrowStepMs), length),
+             QString(k == Qt::Key_Left ? u'←' : u'→'));
+    }
+
+    void setPaused(bool paused, const QString &why)
+    {
+        log(QStringLiteral("%1: %2 at %3 ms").arg(why, paused ? QStringLiteral("pause") : QStringLiteral("play")).arg(m_player->position()));
+        if (!paused && m_pausedUs >= 0)
+            notePauseHeld();
+        m_player->setPaused(paused);
+        // Nothing may be heard from when what the device held before the speaker has played.
+        m_pausedUs = paused ? MonotonicClock::nowUs() + (m_player->soundLatencyMs() + 300) * 1000 : -1;
+    }
+
+    void notePauseHeld()
+    {
+        const qint64 now = MonotonicClock::nowUs();
+        if (m_server && m_pausedUs >= 0 && now - m_pausedUs > 200000 && m_server->disturbedUs < m_pausedUs && !m_server->stopped && !m_server->down)
+            m_pauses.push_back({m_server, m_pausedUs, now});
+        m_pausedUs = -1;
+    }
+
+    void seek(qint64 ms, const QString &how)
+    {
+        if (m_ended)
+            return;
+        log(QStringLiteral("seek %1 to %2 ms of %3 (from %4 ms)").arg(how).arg(ms).arg(m_player->duration()).arg(m_player->position()));
+        m_lastSeekMs = ms;
+        m_seekGiven = true;
+        m_player->seek(ms);
+    }
+
+    void done(const char *why)
+    {
+        if (!m_player)
+            return;
+        log(QStringLiteral("完成 (%1) at %2 ms of %3").arg(QLatin1String(why)).arg(m_player->position()).arg(m_player->duration()));
+        if (m_pausedUs >= 0)
+            notePauseHeld();
+        m_ended = true;
+        m_download->cancel();
+        m_download.reset();
+        disconnect(m_player, nullptr, this, nullptr);
+        m_player->deleteLater();
+        m_player = nullptr;
+        m_closedUs = MonotonicClock::nowUs();
+        m_closedServer = m_server;
+    }
+
+    void stopServer(int ms)
+    {
+        Server *s = m_server;
+        if (!s || s->stopped || s->down)
+            return;
+        log(QStringLiteral("the sound server (%1) stands still for %2 ms").arg(QLatin1String(s->name)).arg(ms));
+        s->stopped = true;
+        s->disturbedUs = MonotonicClock::nowUs();
+        s->sound->stop();
+        QTimer::singleShot(ms, this, [this, s] {
+            if (m_failed)
+                return;
+            log(QStringLiteral("the sound server (%1) goes on").arg(QLatin1String(s->name)));
+            s->sound->goOn();
+            s->stopped = false;
+            s->disturbedUs = MonotonicClock::nowUs();
+        });
+    }
+
+    void killServer(int ms)
+    {
+        Server *s = m_server;
+        if (!s || s->stopped || s->down)
+            return;
+        log(QStringLiteral("the sound server (%1) is killed, started again after %2 ms").arg(QLatin1String(s->name)).arg(ms));
+        s->down = true;
+        s->disturbedUs = MonotonicClock::nowUs();
+        s->sound->kill();
+        QTimer::singleShot(ms, this, [this, s] {
+            if (m_failed)
+                return;
+            // The hunt's own wait for the server (not the app's): the watchdog looks away.
+            m_watchdog.beat();
+            const qint64 at = s->sound->startAgain();
+            m_watchdog.beat();
+            if (at < 0)
+                return fault(QStringLiteral("the sound server (%1) did not start again: %2").arg(QLatin1String(s->name), s->sound->says()));
+            log(QStringLiteral("the sound server (%1) takes connections again").arg(QLatin1String(s->name)));
+            s->down = false;
+            s->disturbedUs = MonotonicClock::nowUs();
+        });
+    }
+
+    // The app's stream goes to another device of the server, as a desktop's sound settings move it.
+    void moveStream()
+    {
+        Server *s = m_server;
+        if (!s || s->stopped || s->down)
+            return;
+        s->disturbedUs = MonotonicClock::nowUs();
+        const QString moved = pactl(*s, {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        const QString sinks = pactl(*s, {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        QString other;
+        for (const QString &line : sinks.split(u'\n'))
+            if (line.contains(QLatin1String("hunt_other")))
+                other = QStringLiteral("hunt_other");
+        if (other.isEmpty()) {
+            pactl(*s, {QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=hunt_other")});
+            other = QStringLiteral("hunt_other");
+        }
+        int count = 0;
+        for (const QString &line : moved.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString index = line.section(u'\t', 0, 0);
+            pactl(*s, {QStringLiteral("move-sink-input"), index, other});
+            ++count;
+        }
+        log(QStringLiteral("the sound server (%1) moves %2 streams to another device").arg(QLatin1String(s->name)).arg(count));
+        s->disturbedUs = MonotonicClock::nowUs();
+    }
+
+    QString pactl(Server &s, const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(s.sound->address()));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("pactl"), arguments);
+        m_watchdog.beat();
+        process.waitForFinished(ProcessWatch::PatienceMs);
+        m_watchdog.beat();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // What 完成 must leave: no video process, no connection to the video's server, no client of
+    // the app on the sound server it played to (nor a stream). Says what is left.
+    bool leftNothing()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (MoviePlayer::processesRunning() > 0) {
+            m_leftWhat = QStringLiteral("%1 video processes are left").arg(MoviePlayer::processesRunning());
+            return false;
+        }
+        if (m_httpPort > 0 && openConnectionsTo(m_httpPort) > 0) {
+            m_leftWhat = QStringLiteral("%1 connections to the video's server are left").arg(openConnectionsTo(m_httpPort));
+            return false;
+        }
+        if (Server *s = m_closedServer) {
+            if (s->stopped || s->down) {
+                m_leftWhat = QStringLiteral("(the sound server was not up to say)");
+                return false;
+            }
+            m_watchdog.beat();
+            const QStringList clients = s->sound->clients();
+            const std::vector<bool> streams = s->sound->streamsCorked(kAppName);
+            m_watchdog.beat();
+            if (clients.contains(kAppName) || !streams.empty()) {
+                m_leftWhat = QStringLiteral("the app is still a client of the sound server (%1), with %2 streams")
+                                 .arg(QLatin1String(s->name))
+                                 .arg(streams.size());
+                return false;
+            }
+        }
+        m_http.reset();
+        m_httpPort = 0;
+        m_closedServer = nullptr;
+        return true;
+    }
+
+    void checkClock()
+    {
+        if (!m_player || m_ended)
+            return;
+        if (m_seekGiven || m_player->isSeeking()) {
+            m_seekGiven = m_player->isSeeking();
+            m_lastClockMs = -1;
+            m_lastPositionMs = -1;
+            return;
+        }
+        const qint64 clock = m_player->clockMs(), position = m_player->position();
+        if (clock < m_lastClockMs)
+            return fault(QStringLiteral("the player's clock went back from %1 to %2 ms without a seek").arg(m_lastClockMs).arg(clock));
+        if (position < m_lastPositionMs)
+            return fault(QStringLiteral("the position went back from %1 to %2 ms without a seek").arg(m_lastPositionMs).arg(position));
+        m_lastClockMs = clock;
+        m_lastPositionMs = position;
+    }
+
+    // The pauses held, once the ear has heard past them: nothing of the video was heard.
+    void checkPauses(bool all)
+    {
+        for (auto p = m_pauses.begin(); p != m_pauses.end();) {
+            if (p->server->stopped || p->server->down || p->server->disturbedUs >= p->fromUs) {
+                p = m_pauses.erase(p);
+                continue;
+            }
+            if (!p->server->sound->heardPast(p->toUs)) {
+                if (all)
+                    QTest::qWaitFor([&] { return p->server->sound->heardPast(p->toUs); }, ProcessWatch::PatienceMs);
+                else {
+                    ++p;
+                    continue;
+                }
+            }
+            const qint64 heard = heardBetween(*p->server->sound, p->fromUs, p->toUs);
+            if (heard >= 0)
+                return fault(QStringLiteral("sound was heard %1 ms into a pause held %2 ms (on %3)")
+                                 .arg((heard - p->fromUs) / 1000)
+                                 .arg((p->toUs - p->fromUs) / 1000)
+                                 .arg(QLatin1String(p->server->name)));
+            p = m_pauses.erase(p);
+        }
+    }
+
+    // Where the ear first heard sound between the two (monotonic µs), or -1.
+    static qint64 heardBetween(TestSoundServer &sound, qint64 fromUs, qint64 toUs)
+    {
+        for (const TestSoundServer::Recording &r : sound.recordings()) {
+            // Its samples stand in order: the first at or after `fromUs`, halving.
+            qint64 lo = 0, hi = qint64(r.samples.size());
+            while (lo < hi) {
+                const qint64 mid = (lo + hi) / 2;
+                if (r.sampleUs(mid) < fromUs)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            for (qint64 i = lo; i < qint64(r.samples.size()) && r.sampleUs(i) <= toUs; ++i)
+                if (std::abs(int(r.samples[size_t(i)])) > kHeard)
+                    return r.sampleUs(i);
+        }
+        return -1;
+    }
+
+    void check()
+    {
+        if (m_failed)
+            return;
+        if (g_sealNamedCalls > 0)
+            return fault(QStringLiteral("the seal's log names a call: ") + g_sealLines.join(QStringLiteral(" / ")));
+        const QStringList reports = QDir(DataFolders::root()).entryList({QStringLiteral("video-process-report*")}, QDir::Files);
+        for (const QString &name : reports) {
+            QFile report(DataFolders::root() + u'/' + name);
+            if (report.size() > 0 && report.open(QIODevice::ReadOnly))
+                return fault(QStringLiteral("a video process's sanitizer said:\n") + QString::fromLocal8Bit(report.readAll()));
+        }
+        const qint64 resident = residentMb();
+        m_peakMb = std::max(m_peakMb, resident);
+        if (resident > kMostAppMb)
+            return fault(QStringLiteral("the app holds %1 MB (at most %2)").arg(resident).arg(kMostAppMb));
+        if (!m_player)
+            return;
+        if (m_player->outboxSize() > m_player->mostOutbox())
+            return fault(QStringLiteral("the outbox holds %1 words (at most %2)").arg(m_player->outboxSize()).arg(m_player->mostOutbox()));
+        checkClock();
+        // A pause held a second: the server has the stream corked.
+        if (m_pausedUs >= 0 && m_player->isPaused() && m_server && !m_server->stopped && !m_server->down && m_server->disturbedUs < m_pausedUs
+            && MonotonicClock::nowUs() - m_pausedUs > 1000000 && !m_corkChecked) {
+            m_corkChecked = true;
+            m_watchdog.beat();
+            const std::vector<bool> corked = m_server->sound->streamsCorked(kAppName);
+            m_watchdog.beat();
+            for (bool c : corked)
+                if (!c && m_player && m_player->isPaused() && !m_server->stopped)
+                    return fault(QStringLiteral("paused, but the server has the stream playing (on %1)").arg(QLatin1String(m_server->name)));
+        }
+        if (m_pausedUs < 0)
+            m_corkChecked = false;
+        checkPauses(false);
+    }
+
+    const Args m_args;
+    Watchdog &m_watchdog;
+    QRandomGenerator m_random;
+    QTimer m_stepper;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    std::vector<Clip> m_clips;
+    std::vector<Server> m_servers;
+    std::deque<QString> m_last;
+    qint64 m_step = 0;
+    int m_episodes = 0;
+    bool m_failed = false;
+    qint64 m_peakMb = 0;
+
+    // The video under way.
+    QString m_clipName;
+    Serving m_serving;
+    Server *m_server = nullptr;
+    std::unique_ptr<ScriptedHttpServer> m_http;
+    std::shared_ptr<std::atomic<int>> m_answers = std::make_shared<std::atomic<int>>(0);
+    int m_httpPort = 0;
+    std::shared_ptr<VideoDownload> m_download;
+    QPointer<MoviePlayer> m_player;
+    bool m_ended = false;
+    qint64 m_openedMs = 0;
+    qint64 m_lastClockMs = -1;
+    qint64 m_lastPositionMs = -1;
+    qint64 m_lastSeekMs = -1;
+    bool m_seekGiven = false;
+    qint64 m_holdUntilStep = 0;
+    qint64 m_pausedUs = -1;
+    bool m_corkChecked = false;
+    std::vector<PauseHeld> m_pauses;
+    // The video closed last, until it has left nothing behind.
+    qint64 m_closedUs = 0;
+    Server *m_closedServer = nullptr;
+    QString m_leftWhat;
+
+public:
+    qint64 peakMb() const { return m_peakMb; }
+};
+
+}
+
+int main(int argc, char **argv)
+{
+    const Args args = parseArgs(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir data;
+    qputenv("QIYU_DATA_DIR", data.path().toLocal8Bit());
+    DataFolders::setRoot(data.path());
+    QDir().mkpath(DataFolders::caches());
+    MoviePlayer::setProgram(args.program);
+    if (!args.programFault.isEmpty())
+        MoviePlayer::setProgramArguments({QStringLiteral("--fault"), args.programFault});
+    HttpTransport::globalInit();
+    HttpTransport::setDefaultIdleTimeoutMs(kIdleMs);
+    QGuiApplication app(argc, argv);
+    HttpTransport::cancelAllOnQuit();
+    g_previousHandler = qInstallMessageHandler(noteMessages);
+
+    std::fprintf(stderr, "player hunt: seed %llu, %d s, step %d ms, clips %s, data %s\n", static_cast<unsigned long long>(args.seed),
+                 args.seconds, args.stepMs, qPrintable(args.clips), qPrintable(data.path()));
+    Watchdog watchdog(2000);
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&watchdog] { watchdog.beat(); });
+    heartbeat.start(50);
+
+    int result = 0;
+    {
+        PlayerHunt hunt(args, watchdog);
+        if (!hunt.start())
+            return 2;
+        QTimer::singleShot(args.seconds * 1000, &app, [&hunt] { QCoreApplication::exit(hunt.finish() ? 0 : 1); });
+        result = app.exec();
+        if (result == 0 && !hunt.failed())
+            std::fprintf(stderr, "player hunt: seed %llu walked %lld steps over %d videos without a fault (the app's memory at most %lld MB)\n",
+                         static_cast<unsigned long long>(args.seed), static_cast<long long>(hunt.steps()), hunt.episodes(),
+                         static_cast<long long>(hunt.peakMb()));
+        else
+            std::fprintf(stderr, "player hunt: seed %llu FAILED after %lld steps over %d videos\n", static_cast<unsigned long long>(args.seed),
+                         static_cast<long long>(hunt.steps()), hunt.episodes());
+    }
+    heartbeat.stop();
+    // What the last process said as it went.
+    QCoreApplication::processEvents();
+    if (g_sealNamedCalls > 0) {
+        std::fprintf(stderr, "FAULT: the seal's log names a call: %s\n", qPrintable(g_sealLines.join(QStringLiteral(" / "))));
+        return 1;
+    }
+    return result;
+}
