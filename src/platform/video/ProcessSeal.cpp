@@ -144,6 +144,8 @@ constexpr Allowed kAllowed[] = {
     {"pipe2", Limit::None, "the sanitizer tries whether memory can be read by writing it into a pipe of its own"},
     {"close", Limit::None, "… and closes that pipe"},
     {"ioctl", Limit::TerminalQuery, "the sanitizer asks whether its report goes to a terminal (for colours)"},
+    {"sched_yield", Limit::None, "the sanitizer's runtime lets the processor go while another thread holds its own "
+                                 "lock (its allocator's, under decoding threads that allocate at once)"},
 #endif
 };
 

@@ -35,7 +35,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -100,7 +100,7 @@ qint64 residentMb()
 
 // Connections of this process to the loopback port `port` still open on the client's side
 // (established, connecting, or closed by the server and not yet by the client).
-int openConnectionsTo(int port)
+int openConnectionsTo(int port, QStringList *states = nullptr)
 {
     int open = 0;
     for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
@@ -114,8 +114,11 @@ int openConnectionsTo(int port)
                 continue;
             const int remotePort = fields[2].mid(fields[2].lastIndexOf(':') + 1).toInt(nullptr, 16);
             const QByteArray state = fields[3];
-            if (remotePort == port && (state == "01" || state == "02" || state == "08"))
+            if (remotePort == port && (state == "01" || state == "02" || state == "08")) {
                 ++open;
+                if (states)
+                    *states << QString::fromLatin1(state == "01" ? "established" : state == "02" ? "connecting" : "closed by the server only");
+            }
         }
     }
     return open;
@@ -161,7 +164,8 @@ Args parseArgs(int argc, char **argv)
     return a;
 }
 
-// How the video's server sends the clip: each answer (the first and every resume) sends from its
+// How the video's server sends the clip (each connection closed after its answer, so that none
+// of the app's may stay open once the video has gone): each answer (the first and every resume) sends from its
 // start (or the range asked) `first` bytes at once, then the rest as the way says.
 struct Serving
 {
@@ -192,12 +196,12 @@ ScriptedHttpServer::Script serve(const QByteArray &video, Serving s, std::shared
         qint64 from = 0;
         if (range >= 0) {
             from = request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
-            if (!c.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"hunt\"",
+            if (!c.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"hunt\"", "Connection: close",
                                                        "Content-Range: bytes " + QByteArray::number(from) + '-'
                                                            + QByteArray::number(video.size() - 1) + '/' + length,
                                                        "Content-Length: " + QByteArray::number(video.size() - from)})))
                 return;
-        } else if (!c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"hunt\"", "Content-Length: " + length}))) {
+        } else if (!c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"hunt\"", "Connection: close", "Content-Length: " + length}))) {
             return;
         }
         // A resume gets the rest at once, but for a trickle, which trickles on.
@@ -552,7 +556,7 @@ private:
     {
         if (!m_player)
             return;
-        log(QStringLiteral("完成 (%1) at %2 ms of %3").arg(QLatin1String(why)).arg(m_player->position()).arg(m_player->duration()));
+        log(QStringLiteral("完成 (%1) at %2 ms of %3").arg(QString::fromUtf8(why)).arg(m_player->position()).arg(m_player->duration()));
         if (m_pausedUs >= 0)
             notePauseHeld();
         m_ended = true;
@@ -658,7 +662,9 @@ private:
             return false;
         }
         if (m_httpPort > 0 && openConnectionsTo(m_httpPort) > 0) {
-            m_leftWhat = QStringLiteral("%1 connections to the video's server are left").arg(openConnectionsTo(m_httpPort));
+            QStringList states;
+            openConnectionsTo(m_httpPort, &states);
+            m_leftWhat = QStringLiteral("connections to the video's server are left: ") + states.join(QStringLiteral(", "));
             return false;
         }
         if (Server *s = m_closedServer) {
@@ -846,7 +852,7 @@ int main(int argc, char **argv)
         MoviePlayer::setProgramArguments({QStringLiteral("--fault"), args.programFault});
     HttpTransport::globalInit();
     HttpTransport::setDefaultIdleTimeoutMs(kIdleMs);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     HttpTransport::cancelAllOnQuit();
     g_previousHandler = qInstallMessageHandler(noteMessages);
 
