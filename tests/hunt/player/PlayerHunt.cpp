@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,7 @@
 #include <memory>
 #include <optional>
 
+#include <csignal>
 #include <unistd.h>
 
 #if defined(__has_feature)
@@ -102,6 +104,15 @@ qint64 residentMb()
 // (established, connecting, or closed by the server and not yet by the client).
 int openConnectionsTo(int port, QStringList *states = nullptr)
 {
+    // This process's sockets (the tables list the whole machine's).
+    QSet<QByteArray> mine;
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[128] = {};
+        const ssize_t n = ::readlink(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), target, sizeof target - 1);
+        const QByteArray link(target, n > 0 ? qsizetype(n) : 0);
+        if (link.startsWith("socket:["))
+            mine.insert(link.mid(8, link.size() - 9));
+    }
     int open = 0;
     for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile file(QString::fromLatin1(table));
@@ -110,7 +121,7 @@ int openConnectionsTo(int port, QStringList *states = nullptr)
         const QList<QByteArray> lines = file.readAll().split('\n');
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QList<QByteArray> fields = lines[i].simplified().split(' ');
-            if (fields.size() < 4)
+            if (fields.size() < 10 || !mine.contains(fields[9]))
                 continue;
             const int remotePort = fields[2].mid(fields[2].lastIndexOf(':') + 1).toInt(nullptr, 16);
             const QByteArray state = fields[3];
@@ -334,7 +345,10 @@ private:
                      static_cast<unsigned long long>(m_args.seed), static_cast<long long>(m_step));
         std::fflush(stderr);
         m_stepper.stop();
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+        // For a look with a debugger at the moment of the fault.
+        if (qEnvironmentVariableIsSet("QIYU_HUNT_STOP_AT_FAULT"))
+            ::raise(SIGSTOP);
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(1); });
     }
 
     int pick(int below) { return int(m_random.bounded(quint32(below))); }
