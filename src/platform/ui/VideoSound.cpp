@@ -1,5 +1,6 @@
 #include "platform/ui/VideoSound.h"
 
+#include "platform/core/ThreadHandoff.h"
 #include "platform/media/MonotonicClock.h"
 #include "platform/media/VideoWire.h"
 #include "platform/ui/VideoClock.h"
@@ -63,7 +64,10 @@ public:
     // From any thread: `deliver` runs on the main thread with the sound, if it is still there.
     template<typename Deliver> void post(quint64 id, Deliver deliver)
     {
+        static ThreadHandoff::Channel handoff;
+        [[maybe_unused]] const auto sending = handoff.sending();
         QMetaObject::invokeMethod(this, [this, id, deliver] {
+            handoff.received();
             if (VideoSound *sound = sounds.value(id))
                 deliver(sound);
         }, Qt::QueuedConnection);
@@ -455,11 +459,27 @@ private:
             unref(std::exchange(v.timing, nullptr));
         }
         if (v.stream) {
-            pa_stream_set_state_callback(v.stream, nullptr, nullptr);
             pa_stream_set_write_callback(v.stream, nullptr, nullptr);
-            if (pa_stream_get_state(v.stream) == PA_STREAM_READY || pa_stream_get_state(v.stream) == PA_STREAM_CREATING)
-                pa_stream_disconnect(v.stream);
-            pa_stream_unref(v.stream);
+            if (pa_stream_get_state(v.stream) == PA_STREAM_CREATING) {
+                // The server is still making it: a disconnect now names no stream of the server's
+                // yet, and the server (PipeWire's) keeps the one it then makes, playing. It goes
+                // once it stands; the reference is its own until then (no voice is named: the
+                // voice may go first).
+                pa_stream_set_state_callback(v.stream, [](pa_stream *stream, void *) {
+                    const pa_stream_state_t state = pa_stream_get_state(stream);
+                    if (state == PA_STREAM_READY) {
+                        pa_stream_disconnect(stream);
+                    } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+                        pa_stream_set_state_callback(stream, nullptr, nullptr);
+                        pa_stream_unref(stream);
+                    }
+                }, nullptr);
+            } else {
+                pa_stream_set_state_callback(v.stream, nullptr, nullptr);
+                if (pa_stream_get_state(v.stream) == PA_STREAM_READY)
+                    pa_stream_disconnect(v.stream);
+                pa_stream_unref(v.stream);
+            }
             v.stream = nullptr;
         }
         v.ready = false;

@@ -181,6 +181,36 @@ TEST_P(VideoSoundStream, ItsLastSoundPlaysOutOnAServerAsItStandsOrStartedAgain)
     }
 }
 
+// Paused, the reader seeks again and again (each seek a new stream, its sound played at once, as
+// the player hands it on): one seek at a time with its stream standing before the next, or one
+// after the other while the last still connects. Every stream the server has of the app stays
+// corked, and nothing of them is heard.
+TEST_P(VideoSoundStream, APauseHoldsOverSeeksMadeWhilePaused)
+{
+    for (const bool eachStands : {true, false}) {
+        SCOPED_TRACE(eachStands ? "each stream stands before the next seek" : "seeks one after the other");
+        auto sound = standingSound();
+        ASSERT_FALSE(HasFailure());
+        sound->play(tone(3), 0);
+        sound->setPaused(true);
+        for (quint32 generation = 2; generation < 6; ++generation) {
+            QSignalSpy found(sound.get(), &VideoSound::deviceFound);
+            sound->flush(generation, 0);
+            sound->play(tone(3), 0);
+            if (eachStands)
+                ASSERT_TRUE(found.wait(kStreamPatienceMs)) << "the stream of seek " << generation << " did not stand";
+        }
+        std::vector<bool> corked;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            corked = m_server->streamsCorked(kAppName);
+            return corked == std::vector<bool>{true};
+        }, kStreamPatienceMs)) << "the server has " << corked.size() << " streams of the app, corked: " << (corked.empty() ? -1 : int(corked[0]));
+        const qint64 corkedUs = MonotonicClock::nowUs();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->heardPast(corkedUs + 300000); }, kStreamPatienceMs));
+        EXPECT_LT(loudestFrom(corkedUs), 3000) << "the sound played while paused";
+    }
+}
+
 // Once no video wants sound (its player closed), the app leaves the server and its sound thread
 // sleeps: a server that ends when idle can end, and the machine is not woken for nothing.
 TEST_P(VideoSoundStream, OnceNoVideoWantsSoundTheAppLeavesTheServerAlone)
