@@ -1,6 +1,7 @@
 #include "platform/core/Dispatch.h"
 
 #include "platform/core/Scheduler.h"
+#include "platform/core/ThreadHandoff.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -47,7 +48,10 @@ void waitForNetwork() { networkPool()->waitForDone(); }
 void run(QThreadPool *pool, std::function<void()> work, QueuedAt queuedAt)
 {
     ++g_started;
+    static ThreadHandoff::Channel handoff;
+    [[maybe_unused]] const auto sending = handoff.sending();
     pool->start([work = std::move(work), queuedAt] {
+        handoff.received();
         t_queuedAt = queuedAt;
         work();
         t_queuedAt.reset();
@@ -72,7 +76,10 @@ void main(std::function<void()> block, QObject *context)
         return;
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard(context);
+    static ThreadHandoff::Channel handoff;
+    [[maybe_unused]] const auto sending = handoff.sending();
     QMetaObject::invokeMethod(app, [hasContext, guard, block = std::move(block)] {
+        handoff.received();
         if (hasContext && !guard)
             return;
         block();

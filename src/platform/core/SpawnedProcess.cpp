@@ -1,5 +1,6 @@
 #include "platform/core/SpawnedProcess.h"
 
+#include "platform/core/ThreadHandoff.h"
 #include "platform/core/ThreadBound.h"
 
 #include <QCoreApplication>
@@ -292,7 +293,10 @@ SpawnedProcess *SpawnedProcess::start(const QString &program, const QStringList 
                 ::close(pidfd);
             return;
         }
+        static ThreadHandoff::Channel handoff;
+        [[maybe_unused]] const auto sending = handoff.sending();
         QMetaObject::invokeMethod(app, [self, pid, pidfd] {
+            handoff.received();
             if (self) {
                 self->spawned(pid, pidfd);
                 return;

@@ -189,12 +189,29 @@ struct Slots
 // the file and decodes its sound, the one that decodes its pictures) and its picture decoder's,
 // one more than the processors it may run on, as FFmpeg's own player has them (FFmpeg's frame or
 // slice threads, dav1d's workers), so many that all of them make MostThreads at most. It makes none
-// once they stand, and the app ends one that has more at its first look.
-constexpr int MostThreads = 8;
+// once they stand, and the app ends one that has more at its first look. A ThreadSanitizer build's
+// runtime adds one thread of its own (started with the process's first other thread).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QIYU_VIDEO_RUNTIME_THREAD 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define QIYU_VIDEO_RUNTIME_THREAD 1
+#endif
+#ifdef QIYU_VIDEO_RUNTIME_THREAD
+constexpr int RuntimeThreads = 1;
+#else
+constexpr int RuntimeThreads = 0;
+#endif
+constexpr int MostPlayingThreads = 8;
+constexpr int MostThreads = MostPlayingThreads + RuntimeThreads;
 constexpr int OwnThreads = 3;
 constexpr int decoderThreads(int processors)
 {
-    return processors + 1 < 1 ? 1 : processors + 1 > MostThreads - OwnThreads ? MostThreads - OwnThreads : processors + 1;
+    return processors + 1 < 1 ? 1
+         : processors + 1 > MostPlayingThreads - OwnThreads ? MostPlayingThreads - OwnThreads
+                                                             : processors + 1;
 }
 
 // The largest box a screen asks pictures for (a phone screen at three pixels a point).

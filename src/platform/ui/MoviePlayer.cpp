@@ -110,7 +110,7 @@ QStringList processEnvironment()
 {
     QStringList environment;
     if (kSanitized)
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
             if (qEnvironmentVariableIsSet(name))
                 environment << QString::fromLatin1(name) + u'=' + qEnvironmentVariable(name);
     return environment;

@@ -146,6 +146,9 @@ constexpr Allowed kAllowed[] = {
     {"ioctl", Limit::TerminalQuery, "the sanitizer asks whether its report goes to a terminal (for colours)"},
     {"sched_yield", Limit::None, "the sanitizer's runtime lets the processor go while another thread holds its own "
                                  "lock (its allocator's, under decoding threads that allocate at once)"},
+    {"gettimeofday", Limit::None, "the sanitizer's runtime reads the time with the system call itself (not through the "
+                                  "kernel's fast path), as ThreadSanitizer does at every thread's start"},
+    {"nanosleep", Limit::None, "the sanitizer's runtime waits a moment while another thread holds its own lock"},
 #endif
 };
 

@@ -481,10 +481,14 @@ private:
         m_openedMs = m_clock.elapsed();
         m_player = new MoviePlayer(this);
         connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
-            fault(QStringLiteral("a good video failed (%1) at %2 ms of %3")
+            fault(QStringLiteral("a good video failed (%1) at %2 ms of %3 (its process seen past its memory %4 times, past its "
+                                 "threads %5 times; at most %6 MB)")
                       .arg(QString::fromLatin1(QMetaEnum::fromType<MoviePlayer::Failure>().valueToKey(int(failure))))
                       .arg(m_player->position())
-                      .arg(m_player->duration()));
+                      .arg(m_player->duration())
+                      .arg(m_player->looksPastMemory())
+                      .arg(m_player->looksPastThreads())
+                      .arg(m_player->peakMemoryKb() / 1024));
         });
         connect(m_player, &MoviePlayer::ended, this, [this] {
             const qint64 reached = std::max(m_player->position(), m_lastSeekMs);
@@ -777,8 +781,13 @@ private:
         const QStringList reports = QDir(DataFolders::root()).entryList({QStringLiteral("video-process-report*")}, QDir::Files);
         for (const QString &name : reports) {
             QFile report(DataFolders::root() + u'/' + name);
-            if (report.size() > 0 && report.open(QIODevice::ReadOnly))
-                return fault(QStringLiteral("a video process's sanitizer said:\n") + QString::fromLocal8Bit(report.readAll()));
+            if (report.size() == 0 || !report.open(QIODevice::ReadOnly))
+                continue;
+            // (A sealed process cannot start the symbolizer, and its sanitizer says so first.)
+            const QByteArray said = report.readAll();
+            for (const char *finding : {"ERROR:", "SUMMARY:", "WARNING: ThreadSanitizer", "runtime error", "CHECK failed"})
+                if (said.contains(finding))
+                    return fault(QStringLiteral("a video process's sanitizer said:\n") + QString::fromLocal8Bit(said));
         }
         const qint64 resident = residentMb();
         m_peakMb = std::max(m_peakMb, resident);
