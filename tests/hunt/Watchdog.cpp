@@ -160,6 +160,10 @@ void Watchdog::watch()
         const qint64 lookNow = huntNowMs();
         waitedSinceBeat += waits.look(ThreadWaits::threadsOf(getpid()), lookNow - lookedAt);
         lookedAt = lookNow;
+        // While the hunt itself waits for a helper of its own (never the program's doing), the
+        // main thread counts as answering.
+        if (m_lookingAway)
+            m_lastBeatMs = huntNowMs();
         const qint64 beatAt = m_lastBeatMs;
         if (beatAt != seenBeat) {
             if (excusedMs > 0)

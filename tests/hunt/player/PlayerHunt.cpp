@@ -537,9 +537,9 @@ private:
             return setPaused(!m_player->isPaused(), QStringLiteral("Space"));
         const qint64 length = m_player->duration();
         if (length <= 0)
-            return log(QStringLiteral("%1 (nothing: the length is unknown)").arg(k == Qt::Key_Left ? u'←' : u'→'));
+            return log(QStringLiteral("%1 (nothing: the length is unknown)").arg(QString(QChar(k == Qt::Key_Left ? u'←' : u'→'))));
         seek(qBound<qint64>(0, m_player->position() + (k == Qt::Key_Left ? -kArrowStepMs : kArrowStepMs), length),
-             QString(k == Qt::Key_Left ? u'←' : u'→'));
+             QString(QChar(k == Qt::Key_Left ? u'←' : u'→')));
     }
 
     void setPaused(bool paused, const QString &why)
@@ -614,14 +614,19 @@ private:
         log(QStringLiteral("the sound server (%1) is killed, started again after %2 ms").arg(QLatin1String(s->name)).arg(ms));
         s->down = true;
         s->disturbedUs = MonotonicClock::nowUs();
-        s->sound->kill();
+        {
+            const Watchdog::LookAway away(m_watchdog);
+            s->sound->kill();
+        }
         QTimer::singleShot(ms, this, [this, s] {
             if (m_failed)
                 return;
             // The hunt's own wait for the server (not the app's): the watchdog looks away.
-            m_watchdog.beat();
-            const qint64 at = s->sound->startAgain();
-            m_watchdog.beat();
+            qint64 at = -1;
+            {
+                const Watchdog::LookAway away(m_watchdog);
+                at = s->sound->startAgain();
+            }
             if (at < 0)
                 return fault(QStringLiteral("the sound server (%1) did not start again: %2").arg(QLatin1String(s->name), s->sound->says()));
             log(QStringLiteral("the sound server (%1) takes connections again").arg(QLatin1String(s->name)));
@@ -663,10 +668,9 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(s.sound->address()));
         process.setProcessEnvironment(environment);
+        const Watchdog::LookAway away(m_watchdog);
         process.start(QStringLiteral("pactl"), arguments);
-        m_watchdog.beat();
         process.waitForFinished(ProcessWatch::PatienceMs);
-        m_watchdog.beat();
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
@@ -690,10 +694,13 @@ private:
                 m_leftWhat = QStringLiteral("(the sound server was not up to say)");
                 return false;
             }
-            m_watchdog.beat();
-            const QStringList clients = s->sound->clients();
-            const std::vector<bool> streams = s->sound->streamsCorked(kAppName);
-            m_watchdog.beat();
+            QStringList clients;
+            std::vector<bool> streams;
+            {
+                const Watchdog::LookAway away(m_watchdog);
+                clients = s->sound->clients();
+                streams = s->sound->streamsCorked(kAppName);
+            }
             if (clients.contains(kAppName) || !streams.empty()) {
                 m_leftWhat = QStringLiteral("the app is still a client of the sound server (%1), with %2 streams")
                                  .arg(QLatin1String(s->name))
@@ -802,9 +809,11 @@ private:
         if (m_pausedUs >= 0 && m_player->isPaused() && m_server && !m_server->stopped && !m_server->down && m_server->disturbedUs < m_pausedUs
             && MonotonicClock::nowUs() - m_pausedUs > 1000000 && !m_corkChecked) {
             m_corkChecked = true;
-            m_watchdog.beat();
-            const std::vector<bool> corked = m_server->sound->streamsCorked(kAppName);
-            m_watchdog.beat();
+            std::vector<bool> corked;
+            {
+                const Watchdog::LookAway away(m_watchdog);
+                corked = m_server->sound->streamsCorked(kAppName);
+            }
             for (bool c : corked)
                 if (!c && m_player && m_player->isPaused() && !m_server->stopped)
                     return fault(QStringLiteral("paused, but the server has the stream playing (on %1)").arg(QLatin1String(m_server->name)));
