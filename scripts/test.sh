@@ -2,9 +2,9 @@
 # Installs the dependencies, builds everything and runs the whole suite: the unit, screen and
 # end-to-end tests (with one crash-hunt walk on the real page engine), then the display-free
 # layers again under AddressSanitizer and UndefinedBehaviorSanitizer (the stores' race test
-# included), the crash hunt over the whole app under the same sanitizers, then a bounded
-# libFuzzer run of every fuzz target. (-DQIYU_TSAN=ON gives a ThreadSanitizer build for local
-# runs.) At the end it prints how long each stage took, so that every change sees what it costs.
+# included), the crash hunt and the player hunt under the same sanitizers, the player hunt again
+# under ThreadSanitizer (a build of its targets alone), then a bounded libFuzzer run of every fuzz
+# target. At the end it prints how long each stage took, so that every change sees what it costs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -52,6 +52,14 @@ stage "test with sanitizers"
 # crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
 stage "crash hunt under the sanitizers (random walk, fixed seeds)"
 (cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt)
+
+# The player, its sound thread and the video process under ThreadSanitizer: a build of the player
+# hunt's targets alone, and the hunt's short walks there.
+stage "build the player hunt with ThreadSanitizer (the player, its sound, the video process)"
+QIYU_BUILD_DIR="$root/build-tsan" CC=clang CXX=clang++ QIYU_BUILD_TARGET=qiyu_player_hunt "$root/scripts/build.sh" \
+  -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_TSAN=ON -DQIYU_BENCH=OFF
+stage "player hunt under ThreadSanitizer (random walk, fixed seeds)"
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
 
 stage "fuzz reply parsing, mapping and the sanitiser (bounded, side by side)"
 fuzz_pids=()
