@@ -282,6 +282,7 @@ public:
         m_stepper.stop();
         if (m_failed)
             return false;
+        m_over = true;
         if (m_player)
             done("the walk is over");
         QElapsedTimer waited;
@@ -690,8 +691,15 @@ private:
             return false;
         }
         if (Server *s = m_closedServer) {
+            // A server that stands still or is gone cannot say: the walk waits for it, but at its
+            // end (the server still being started again) what the app left there goes unchecked.
             if (s->stopped || s->down) {
                 m_leftWhat = QStringLiteral("(the sound server was not up to say)");
+                if (m_over) {
+                    log(QStringLiteral("(the sound server is not up: what the app left there goes unchecked)"));
+                    m_closedServer = nullptr;
+                    return leftNothing();
+                }
                 return false;
             }
             QStringList clients;
@@ -838,6 +846,7 @@ private:
     qint64 m_step = 0;
     int m_episodes = 0;
     bool m_failed = false;
+    bool m_over = false; // the walk has ended
     qint64 m_peakMb = 0;
 
     // The video under way.
