@@ -14,22 +14,11 @@ out=${QIYU_PACKAGE_CHECK_DIR:-$build/package-check}
 patience=${QIYU_PACKAGE_CHECK_PATIENCE:-90}
 . "$root/scripts/page-engine-sandbox.sh"
 
-if [ -z "${QIYU_IN_SESSION:-}" ]; then
-  # A session bus of our own, so that nothing of the desktop's is read or changed.
-  exec env QIYU_IN_SESSION=1 dbus-run-session -- "$0" "$@"
-fi
+. "$root/scripts/lib/own-session.sh"
 
 # The driver's imports leave no compiled copies in the checkout.
 export PYTHONDONTWRITEBYTECODE=1
 fail() { echo "FAULT: $*" >&2; exit 1; }
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$out"
 rm -f "$out"/*.png
 

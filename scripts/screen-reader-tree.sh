@@ -11,19 +11,7 @@ build=${QIYU_BUILD_DIR:-$root/build}
 patience=${QIYU_SCREEN_READER_PATIENCE:-90}
 . "$root/scripts/page-engine-sandbox.sh"
 
-if [ -z "${QIYU_IN_SESSION:-}" ]; then
-  # A session bus of our own, so that nothing of the desktop's is read or changed.
-  exec env QIYU_IN_SESSION=1 dbus-run-session -- "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/scripts/lib/own-session.sh"
 
 # The accessibility bus and its registry, started now rather than on the app's first call.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &

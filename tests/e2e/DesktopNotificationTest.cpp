@@ -8,6 +8,7 @@
 #include "platform/ui/DesktopNotifications.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
+#include "support/PushPayload.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -130,16 +131,6 @@ private:
     QDBusConnection m_bus;
     bool m_registered = false;
 };
-
-void dropPayload(const QString &folder, const QByteArray &json)
-{
-    QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("/payload.tmp"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(json);
-    f.close();
-    ASSERT_TRUE(QFile::rename(f.fileName(), folder + QStringLiteral("/payload.json")));
-}
 
 enum class Window { Minimised, Behind, InFront };
 

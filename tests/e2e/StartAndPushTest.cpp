@@ -7,6 +7,7 @@
 #include "shell/LeftViewController.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
+#include "support/PushPayload.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,16 +17,6 @@
 namespace {
 
 bool orange(const QColor &c) { return c.red() > 150 && c.blue() < 120; }
-
-void dropPayload(const QString &folder, const QByteArray &json)
-{
-    QDir().mkpath(folder);
-    QFile f(folder + QStringLiteral("/payload.tmp"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(json);
-    f.close();
-    ASSERT_TRUE(QFile::rename(f.fileName(), folder + QStringLiteral("/payload.json")));
-}
 
 class StartAndPushTest : public AppTest
 {
