@@ -193,8 +193,10 @@ void VideoPlayerViewController::downloadMoved()
     if (progress.state == VideoDownload::State::Failed) {
         // What came still plays: the player says it cannot be fetched once it needs what did not
         // come. A fetch that gave nothing to play says so at once.
-        if (readable)
+        if (readable) {
+            m_player->setCameAhead(progress.aheadFrom, progress.aheadTo);
             m_player->tellCame(progress.received, progress.length, false, true);
+        }
         else
             fail(Failure::Unreachable);
         return;
@@ -202,6 +204,7 @@ void VideoPlayerViewController::downloadMoved()
     const bool coming = progress.state == VideoDownload::State::Receiving
                         || progress.state == VideoDownload::State::Complete;
     if (coming && readable) {
+        m_player->setCameAhead(progress.aheadFrom, progress.aheadTo);
         m_player->tellCame(progress.received, progress.length, progress.state == VideoDownload::State::Complete, false);
         m_controls->setAvailable(progress.received, progress.length);
     }
@@ -228,6 +231,12 @@ void VideoPlayerViewController::play()
         showAwaiting();
     });
     connect(m_player, &MoviePlayer::awaitingChanged, this, &VideoPlayerViewController::showAwaiting);
+    // The process waits for bytes far beyond those that came (a file whose index comes last):
+    // that part is fetched ahead of the rest.
+    connect(m_player, &MoviePlayer::bytesWanted, this, [this](qint64 offset) {
+        if (!m_ended && m_download)
+            m_download->fetchAhead(offset);
+    });
     // Never a silent video without a word: the pictures play on, and the reader knows why.
     connect(m_player, &MoviePlayer::soundCannotPlay, this, [this] {
         if (!m_ended)

@@ -72,6 +72,7 @@ std::shared_ptr<VideoDownload> VideoDownload::start(const QUrl &url, const QStri
                                                     std::function<void()> changed)
 {
     std::shared_ptr<VideoDownload> download(new VideoDownload(url, std::move(changed)));
+    download->m_self = download;
     if (!download->open(folder)) {
         download->end(State::Failed);
         return download;
@@ -111,7 +112,106 @@ VideoDownload::Progress VideoDownload::progress() const
 {
     std::lock_guard lock(m_mutex);
     m_untold = false; // whatever moves from here on is told again
-    return m_progress;
+    Progress told = m_progress;
+    // Once the first connection reaches the part ahead, the bytes are there from the start to
+    // its end.
+    if (told.aheadTo > told.aheadFrom && told.received >= told.aheadFrom) {
+        told.received = qMax(told.received, told.aheadTo);
+        told.aheadFrom = told.aheadTo = 0;
+    }
+    if (told.aheadTo <= told.aheadFrom)
+        told.aheadFrom = told.aheadTo = 0;
+    return told;
+}
+
+void VideoDownload::fetchAhead(qint64 offset)
+{
+    const std::shared_ptr<VideoDownload> self = m_self.lock();
+    if (!self || m_aheadAsked.load() || m_cancel->load())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        const Progress &p = m_progress;
+        if (p.state != State::Receiving || !p.playable || p.length < 0 || offset >= p.length
+            || offset - p.received <= AheadGapBytes)
+            return;
+        m_progress.aheadFrom = m_progress.aheadTo = offset;
+    }
+    m_aheadAsked = true;
+    Dispatch::network([self, offset] { runAhead(self, offset); });
+}
+
+void VideoDownload::runAhead(const std::shared_ptr<VideoDownload> &self, qint64 from)
+{
+    VideoDownload &d = *self;
+    const qint64 leftMs = qint64(AppConfig::instance().videoTotalTimeoutMs()) - d.m_since.elapsed();
+    if (d.m_cancel->load() || leftMs <= 0)
+        return;
+    // The validators and the length are the first reply's, known (under the lock) before the
+    // fetch was asked for it.
+    QByteArray etag, lastModified;
+    qint64 length = -1;
+    {
+        std::lock_guard lock(d.m_mutex);
+        etag = d.m_etag;
+        lastModified = d.m_lastModified;
+        length = d.m_progress.length;
+    }
+    HttpRequest request;
+    request.url = d.m_url.toString(QUrl::FullyEncoded);
+    request.method = "GET";
+    request.kind = HttpRequest::Kind::Video;
+    request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
+    request.totalTimeoutMs = int(leftMs);
+    request.headers.append({"Range", "bytes=" + QByteArray::number(from) + '-'});
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        request.headers.append({"If-Range", etag});
+    else if (!lastModified.isEmpty())
+        request.headers.append({"If-Range", lastModified});
+    request.replyHeaders = kReplyHeaders;
+    request.receiveStart = [&](const HttpReplyStart &reply) {
+        // Only that part of the same file: the whole file again is the first connection's.
+        if (reply.status != 206)
+            return false;
+        if ((!etag.isEmpty() && reply.headers.value(ETag).trimmed() != etag)
+            || (!lastModified.isEmpty() && reply.headers.value(LastModified).trimmed() != lastModified))
+            return false;
+        qint64 first = 0;
+        qint64 total = -1;
+        return readContentRange(reply.headers.value(ContentRange), &first, &total) && first == from && total == length;
+    };
+    request.receive = [&d](const char *data, qint64 size) { return d.appendAhead(data, size); };
+    request.cancel = d.m_cancel;
+    HttpTransport::perform(request);
+}
+
+bool VideoDownload::appendAhead(const char *data, qint64 size)
+{
+    qint64 at = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        // Not needed once the first connection has reached it, nor once the fetch is over.
+        if (m_progress.state != State::Receiving || m_progress.received >= m_progress.aheadFrom)
+            return false;
+        at = m_progress.aheadTo;
+        if (at + size > m_progress.length)
+            return false;
+    }
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_progress.aheadTo = at + size;
+    }
+    tell();
+    return true;
 }
 
 int VideoDownload::openForReading() const
@@ -230,11 +330,11 @@ bool VideoDownload::begin(const HttpReplyStart &reply)
         m_resent = resent;
         return true;
     }
-    m_etag = reply.headers.value(ETag).trimmed();
-    m_lastModified = reply.headers.value(LastModified).trimmed();
     m_resent = 0;
     {
         std::lock_guard lock(m_mutex);
+        m_etag = reply.headers.value(ETag).trimmed();
+        m_lastModified = reply.headers.value(LastModified).trimmed();
         m_progress.state = State::Receiving;
         m_progress.length = reply.length;
     }

@@ -28,6 +28,13 @@ struct HttpReplyStart;
 // came already; the same ETag and Last-Modified as at first where it named them. Another file
 // ends the fetch as failed; so do MostResumes tries in a row that bring no byte.
 //
+// A file whose index comes after its pictures cannot start before the index has come: where the
+// video process waits for bytes well beyond those that came, the screen asks for them
+// (`fetchAhead`), and that part, from there to the file's end, comes at once on a second
+// connection, while the first goes on: a Range request with If-Range, answered only by a 206 of
+// the same file (as a resume is). It ends once the first connection reaches where it began. One
+// such part a fetch; one that fails leaves the first connection to bring those bytes.
+//
 // The app reads no byte of a video beyond its first box: a file that does not start as an MP4 or
 // QuickTime file does (a file type box) is refused as soon as that shows, and its fetch ends
 // there. Everything else about the file is the video process's to find out.
@@ -43,6 +50,10 @@ public:
         qint64 received = 0;
         qint64 length = -1; // what the reply declares; -1 while unknown (then known once complete)
         bool playable = false; // the file starts as a video the app plays does
+        // A part beyond `received` that came ahead of the rest, from `aheadFrom` up to `aheadTo`
+        // (both 0 while there is none; once `received` reaches it, it counts in `received`).
+        qint64 aheadFrom = 0;
+        qint64 aheadTo = 0;
         // The length the file will have, known: declared by the reply, or reached at its end.
         bool sizeKnown() const { return length >= 0; }
     };
@@ -73,6 +84,16 @@ public:
     // read as far as it has come; -1 when there is no file.
     int openForReading() const;
 
+    // How far beyond what came the process must wait before the part it waits at is fetched
+    // ahead: less comes soon enough on the first connection.
+    static constexpr qint64 AheadGapBytes = 64 * 1024;
+    // The process waits at `offset`: that part is fetched ahead where it lies more than
+    // AheadGapBytes beyond what came and the file's length is known (once a fetch; the main
+    // thread's).
+    void fetchAhead(qint64 offset);
+    // How many requests for a part ahead were made.
+    int aheadRequests() const { return m_aheadAsked.load() ? 1 : 0; }
+
     // Ends the fetch within a moment, and any resume waiting. From any thread.
     void cancel();
     // How many times the fetch was taken up again, all told.
@@ -93,6 +114,9 @@ private:
     // compare with what came before before writing on (the whole file again); -1 for another file.
     qint64 sameFileFrom(const HttpReplyStart &reply, qint64 from) const;
     bool append(const char *data, qint64 size);
+    // The part ahead's exchange, on the network pool, and its bytes.
+    static void runAhead(const std::shared_ptr<VideoDownload> &self, qint64 from);
+    bool appendAhead(const char *data, qint64 size);
     // The progress as the writing thread reads it (the listener's word is not taken).
     Progress snapshot() const;
     void end(State state);
@@ -108,11 +132,12 @@ private:
 
     mutable std::mutex m_mutex;
     Progress m_progress;
-    // The writing thread's alone (one exchange at a time): the first reply's validators, how many
-    // bytes of this reply came before and are compared rather than written, what this try
-    // started from, whether the fetch is over for good (another file, past the size limit).
+    // The first reply's validators: written under the lock, before the state says Receiving.
     QByteArray m_etag;
     QByteArray m_lastModified;
+    // The writing thread's alone (one exchange at a time): how many
+    // bytes of this reply came before and are compared rather than written, what this try
+    // started from, whether the fetch is over for good (another file, past the size limit).
     qint64 m_resent = 0;
     qint64 m_tryFrom = 0;
     bool m_givenUp = false;
@@ -120,6 +145,8 @@ private:
     int m_triesWithoutBytes = 0;
     QElapsedTimer m_since; // since the fetch began: its time limit is the whole fetch's
     std::atomic<int> m_resumes{0};
+    std::atomic<bool> m_aheadAsked{false};
+    std::weak_ptr<VideoDownload> m_self;
     QByteArray m_first; // the writing thread's alone: the first bytes, until the start is known
     bool m_startKnown = false;
     mutable std::atomic<bool> m_untold{false}; // a move was told and the listener has not looked yet

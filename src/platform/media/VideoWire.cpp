@@ -55,7 +55,7 @@ private:
 };
 
 // Each kind's number on the wire is its place in `Message`, and its fields in order.
-template<typename Io> void fields(Io &io, Came &m) { io(m.received, m.length, m.state); }
+template<typename Io> void fields(Io &io, Came &m) { io(m.received, m.length, m.state, m.aheadFrom, m.aheadTo); }
 template<typename Io> void fields(Io &io, Released &m) { io(m.slot); }
 template<typename Io> void fields(Io &io, SoundReleased &m) { io(m.slot); }
 template<typename Io> void fields(Io &io, Seek &m) { io(m.positionMs, m.generation); }
@@ -66,7 +66,7 @@ template<typename Io> void fields(Io &io, Picture &m) { io(m.slot, m.width, m.he
 template<typename Io> void fields(Io &io, Sound &m) { io(m.slot, m.bytes, m.positionMs); }
 template<typename Io> void fields(Io &io, Status &m)
 {
-    io(m.positionMs, m.awaiting, m.pictures, m.peakKb, m.generation, m.decoded);
+    io(m.positionMs, m.awaiting, m.pictures, m.peakKb, m.generation, m.decoded, m.wantedAt);
 }
 template<typename Io> void fields(Io &io, Sought &m) { io(m.generation, m.positionMs); }
 template<typename Io> void fields(Io &io, Ended &m) { io(m.peakKb, m.cut); }
@@ -76,7 +76,9 @@ template<typename Io> void fields(Io &io, SoundLost &) { io(); }
 // Whether the values read make sense for their kind.
 bool sensible(const Came &m)
 {
-    return m.received >= 0 && m.length >= m.received && m.state <= Came::Failed;
+    const bool ahead = m.aheadFrom == 0 && m.aheadTo == 0
+                       || (m.aheadFrom > m.received && m.aheadTo >= m.aheadFrom && m.aheadTo <= m.length);
+    return m.received >= 0 && m.length >= m.received && m.state <= Came::Failed && ahead;
 }
 bool sensible(const Opened &m)
 {
@@ -87,7 +89,7 @@ bool sensible(const Opened &m)
 bool sensible(const Seek &m) { return m.positionMs >= 0 && m.generation > 0; }
 bool sensible(const Picture &m) { return m.positionMs >= 0; }
 bool sensible(const Sound &m) { return m.positionMs >= 0; }
-bool sensible(const Status &m) { return m.positionMs >= 0 && m.awaiting <= 1 && m.peakKb >= 0; }
+bool sensible(const Status &m) { return m.positionMs >= 0 && m.awaiting <= 1 && m.peakKb >= 0 && m.wantedAt >= -1; }
 bool sensible(const Sought &m) { return m.generation > 0 && m.positionMs >= 0; }
 bool sensible(const Failed &m) { return (m.reason == Failed::Unreadable || m.reason == Failed::OutOfMemory) && m.peakKb >= 0; }
 bool sensible(const Ended &m) { return m.peakKb >= 0 && m.cut <= 1; }

@@ -35,13 +35,16 @@ constexpr int64_t msFor(int64_t bytes) { return bytes / BytesPerFrame * 1000 / R
 }
 
 // App → process: how far the video's copy has come. `length` is what the file will hold; the
-// process reads no byte at or past `received` until told it has come.
+// process reads no byte at or past `received` until told it has come, but those of a second part
+// fetched ahead, from `aheadFrom` up to `aheadTo` (both 0 when there is none).
 struct Came
 {
     enum State : uint32_t { Coming = 0, Complete = 1, Failed = 2 };
     int64_t received = 0;
     int64_t length = 0;
     uint32_t state = Coming;
+    int64_t aheadFrom = 0;
+    int64_t aheadTo = 0;
 };
 // App → process: the app has taken the picture out of this slot; it may be filled again.
 struct Released
@@ -107,7 +110,8 @@ struct Sound
     int64_t positionMs = 0;
 };
 // Process → app, four times a second whatever else it does: how far it has sent pictures and
-// sound of this place, whether it does nothing but wait for bytes still to come, the most memory
+// sound of this place, whether it does nothing but wait for bytes still to come, where in the
+// file a read waits for bytes beyond those that came (-1: none), the most memory
 // it has held, the seek it has taken last (its `generation`: what it says is of that place) and
 // how many frames its decoder has decoded, all told (its headway, also where it hands nothing on,
 // as on its way to a seek's place).
@@ -119,6 +123,7 @@ struct Status
     int64_t peakKb = 0;
     uint32_t generation = 0;
     uint64_t decoded = 0;
+    int64_t wantedAt = -1;
 };
 // Process → app: playback stands at the place seek `generation` asked for; what follows comes
 // from there.
@@ -156,7 +161,7 @@ using Message = std::variant<Came, Released, SoundReleased, Seek, Behind, Hello,
 // Which side says a message: each side refuses the other's kinds coming back.
 bool fromApp(const Message &message);
 
-constexpr uint32_t Version = 6;
+constexpr uint32_t Version = 7;
 // No message is longer.
 constexpr std::size_t MaxMessageBytes = 64;
 

@@ -322,6 +322,10 @@ void MoviePlayer::tellCame(qint64 received, qint64 length, bool complete, bool f
     came.received = qMax<qint64>(0, received);
     came.length = qMax(came.received, length);
     came.state = failed ? VideoWire::Came::Failed : complete ? VideoWire::Came::Complete : VideoWire::Came::Coming;
+    if (m_aheadFrom > came.received && m_aheadTo > m_aheadFrom && m_aheadTo <= came.length) {
+        came.aheadFrom = m_aheadFrom;
+        came.aheadTo = m_aheadTo;
+    }
     m_allCame = complete && !failed;
     send(came);
 }
@@ -543,6 +547,11 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         // What it awaits at a place before the last seek is nothing the reader waits for.
         if (status->generation == m_seekGeneration)
             tellAwaiting(status->awaiting);
+        if (status->wantedAt != m_wantedAt) {
+            m_wantedAt = status->wantedAt;
+            if (m_wantedAt >= 0)
+                emit bytesWanted(m_wantedAt);
+        }
         return true;
     }
     if (const auto *sought = std::get_if<VideoWire::Sought>(&*message)) {

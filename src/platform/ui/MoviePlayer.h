@@ -104,6 +104,13 @@ public:
     // will come no further (`failed`: what came still plays; the video fails with Unfetched once
     // it needs what did not come).
     virtual void tellCame(qint64 received, qint64 length, bool complete, bool failed);
+    // A part of the file beyond `received` has come too, fetched ahead of the rest: from `from`
+    // up to `to`; told with the next tellCame.
+    void setCameAhead(qint64 from, qint64 to)
+    {
+        m_aheadFrom = from;
+        m_aheadTo = to;
+    }
     // The whole copy has come: the process never awaits bytes again.
     bool allCame() const { return m_allCame; }
 
@@ -180,6 +187,8 @@ signals:
     void failed(MoviePlayer::Failure failure);
     // The video's sound is of a kind that does not play: it plays without sound.
     void soundCannotPlay();
+    // The process reads at `offset`, beyond the bytes that came so far, and waits there.
+    void bytesWanted(qint64 offset);
 
 protected:
     // What the player tells, kept and announced (also for players that play otherwise).
@@ -295,6 +304,9 @@ private:
     qint64 m_duration = 0;
     bool m_opened = false;
     bool m_allCame = false;
+    qint64 m_aheadFrom = 0;
+    qint64 m_aheadTo = 0;
+    qint64 m_wantedAt = -1;
     bool m_paused = false;
     bool m_seeking = false;
     bool m_awaiting = false;

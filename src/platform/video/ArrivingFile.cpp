@@ -17,6 +17,10 @@ void ArrivingFile::told(const VideoWire::Came &came)
         // What has come never goes back, whatever the message says.
         if (m_told && (came.received < m_came.received || came.length != m_came.length))
             return;
+        // Nor does a part that came ahead (until what came before reaches past it).
+        if (m_told && m_came.aheadTo > m_came.aheadFrom && came.received < m_came.aheadTo
+            && (came.aheadFrom != m_came.aheadFrom || came.aheadTo < m_came.aheadTo))
+            return;
         m_came = came;
         m_told = true;
     }
@@ -53,6 +57,22 @@ int ArrivingFile::readersAwaiting() const
     return m_awaiting;
 }
 
+int64_t ArrivingFile::wantedAt() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waitingAt.empty() ? -1 : *m_waitingAt.rbegin();
+}
+
+int64_t ArrivingFile::Reader::cameFromHere() const
+{
+    const VideoWire::Came &came = m_file.m_came;
+    if (m_position < came.received)
+        return came.received - m_position;
+    if (came.aheadFrom <= m_position && m_position < came.aheadTo)
+        return came.aheadTo - m_position;
+    return 0;
+}
+
 int64_t ArrivingFile::length() const
 {
     std::lock_guard lock(m_mutex);
@@ -77,19 +97,22 @@ int ArrivingFile::Reader::read(uint8_t *into, int size)
     std::unique_lock lock(f.m_mutex);
     const auto readable = [&] {
         return f.m_stopped || interrupted()
-               || (f.m_told && (m_position < f.m_came.received || f.m_came.state != VideoWire::Came::Coming));
+               || (f.m_told && (cameFromHere() > 0 || f.m_came.state != VideoWire::Came::Coming));
     };
     if (!readable()) {
         ++f.m_awaiting;
+        const auto at = f.m_waitingAt.insert(m_position);
         f.m_moved.wait(lock, readable);
+        f.m_waitingAt.erase(at);
         --f.m_awaiting;
     }
     if (f.m_stopped || interrupted())
         return AVERROR_EXIT;
-    m_cut = m_position >= f.m_came.received && f.m_came.received < f.m_came.length && f.m_came.state == VideoWire::Came::Failed;
-    if (m_position >= f.m_came.received)
+    const int64_t here = cameFromHere();
+    m_cut = here == 0 && f.m_came.received < f.m_came.length && f.m_came.state == VideoWire::Came::Failed;
+    if (here == 0)
         return m_cut ? AVERROR(EIO) : AVERROR_EOF;
-    const int count = int(std::min<int64_t>(size, f.m_came.received - m_position));
+    const int count = int(std::min<int64_t>(size, here));
     const int64_t at = m_position;
     lock.unlock();
     // Bytes below what has come are written and stay as they are.

@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 
 // The video's copy, read only as far as the app says it has come: a read of bytes still to come
 // waits for them (on the decoding thread), and every read returns at once when the process
 // stops. The file's length is what the app declares, so that the demuxer may seek to the end
-// of a file whose index comes last; those bytes are read once they are there.
+// of a file whose index comes last; those bytes are read once they are there: where a read waits
+// beyond what came, the app may fetch that part ahead of the rest, and says when it has.
 //
 // Each demuxer reads it through a `Reader` of its own, at its own place in the file.
 class ArrivingFile
@@ -29,6 +31,8 @@ public:
     bool awaiting() const;
     int readersAwaiting() const;
     int64_t length() const;
+    // Where a reader waits for bytes beyond those that came, the furthest; -1 where none does.
+    int64_t wantedAt() const;
 
     // One demuxer's reading of the file, from its own thread.
     class Reader
@@ -50,6 +54,8 @@ public:
 
     private:
         bool interrupted() const { return m_resumedAt != m_file.m_interruptions; }
+        // How many bytes from its place have come (with the file's lock held).
+        int64_t cameFromHere() const;
 
         ArrivingFile &m_file;
         int64_t m_position = 0;
@@ -66,4 +72,5 @@ private:
     bool m_stopped = false;
     uint64_t m_interruptions = 0;
     int m_awaiting = 0; // readers waiting for bytes
+    std::multiset<int64_t> m_waitingAt; // where they wait
 };

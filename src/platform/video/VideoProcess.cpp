@@ -391,7 +391,7 @@ void VideoProcess::tellStatus()
     const bool awaiting = idle && !m_allSent && m_decoder && m_decoder->awaitsOnlyBytes();
     const uint32_t generation = m_heldSeek ? m_heldSeek->generation : m_generation;
     send(VideoWire::Status{std::max<int64_t>(0, m_sentUntilMs), awaiting ? 1u : 0u, m_shown, peakKb(), generation,
-                           m_decoder ? m_decoder->decoded() : 0});
+                           m_decoder ? m_decoder->decoded() : 0, m_file.wantedAt()});
 }
 
 void VideoProcess::injectFault()

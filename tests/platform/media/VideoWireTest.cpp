@@ -15,9 +15,10 @@ TEST(VideoWire, EveryMessageReadsBackAsWritten)
 {
     const Message messages[] = {
         Came{1234, 50000, Came::Coming}, Came{50000, 50000, Came::Complete}, Came{0, 0, Came::Failed},
+        Came{1234, 50000, Came::Coming, 48000, 50000},
         Released{2}, SoundReleased{7}, Seek{61000, 3}, Behind{2040, 3}, Behind{0, 0}, Hello{Version},
         Opened{480, 270, 4000, Opened::Plays}, Opened{480, 270, 0, Opened::Undecodable}, Opened{0, 0, 1000, Opened::NoSound}, Picture{1, 320, 180, 1280, 3960},
-        Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200, 3, 5000000000}, Sought{3, 60960}, Ended{51200}, Ended{51200, 1},
+        Sound{5, 9600, 4000}, Status{1200, 1, 30, 51200, 3, 5000000000}, Status{0, 1, 0, 0, 0, 0, 48000}, Sought{3, 60960}, Ended{51200}, Ended{51200, 1},
         Failed{Failed::OutOfMemory, 614400}, SoundLost{},
     };
     for (const Message &m : messages) {
@@ -50,6 +51,10 @@ TEST(VideoWire, WhatIsNoMessageReadsAsNothing)
         {"come further than the file is long", write(Came{10, 5, Came::Coming})},
         {"a negative length", write(Came{-1, 5, Came::Coming})},
         {"an unknown state", write(Came{0, 5, 7})},
+        {"a part ahead within what came", write(Came{100, 500, Came::Coming, 50, 200})},
+        {"a part ahead past the file's end", write(Came{100, 500, Came::Coming, 400, 501})},
+        {"a part ahead ending before it starts", write(Came{100, 500, Came::Coming, 400, 300})},
+        {"a wait at a negative place", write(Status{0, 0, 0, 0, 0, 0, -2})},
         {"a picture of no width", write(Opened{0, 270, 0, 0})},
         {"a picture of no height", write(Opened{480, 0, 0, 0})},
         {"a picture of a negative size", write(Opened{-480, -270, 0, 0})},
