@@ -86,7 +86,7 @@ public:
 
     // How far beyond what came the process must wait before the part it waits at is fetched
     // ahead: less comes soon enough on the first connection.
-    static constexpr qint64 AheadGapBytes = 64 * 1024;
+    static constexpr qint64 AheadGapBytes = 16 * 1024;
     // The process waits at `offset`: that part is fetched ahead where it lies more than
     // AheadGapBytes beyond what came and the file's length is known (once a fetch; the main
     // thread's).

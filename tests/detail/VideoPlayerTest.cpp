@@ -943,6 +943,90 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
     }
 }
 
+// The clip with its index after its pictures, as a file made without moving the index forward:
+// the top-level index box taken from before the media and put at the end, the chunk offsets moved
+// back by its size.
+QByteArray withIndexLast(const QByteArray &video)
+{
+    const qsizetype moov = Mp4Boxes::find(video, "moov").value(0, -1);
+    if (moov < 0)
+        return {};
+    const QByteArray index = video.mid(moov, Mp4Boxes::readBe32(video, moov));
+    QByteArray last = video.left(moov) + video.mid(moov + index.size()) + index;
+    for (qsizetype stco : Mp4Boxes::find(last, "moov/trak/mdia/minf/stbl/stco"))
+        for (quint32 i = 0; i < Mp4Boxes::readBe32(last, stco + 12); ++i) {
+            const qsizetype entry = stco + 16 + 4 * i;
+            last.replace(entry, 4, Mp4Boxes::be32(quint32(Mp4Boxes::readBe32(last, entry) - index.size())));
+        }
+    return last;
+}
+
+// A clip whose index comes after its pictures, its first connection standing still after the
+// first part: the process waits for the index beyond what came, that part comes at once on a
+// second connection (a Range request), and the first picture and the video's length show while
+// the first connection still stands. Once the rest comes, a seek to the middle plays on from there
+// to the end, which closes the player.
+TEST_F(VideoPlayerTest, AVideoWithItsIndexLastStartsWithoutTheRest)
+{
+    const QByteArray video = withIndexLast(clip());
+    ASSERT_EQ(video.size(), clip().size());
+    const qsizetype index = Mp4Boxes::find(video, "moov").value(0, -1);
+    ASSERT_GT(index, video.size() / 2);
+    const qsizetype first = video.size() / 3;
+    ASSERT_GT(index - first, VideoDownload::AheadGapBytes);
+    const QByteArray length = QByteArray::number(video.size());
+    std::atomic<bool> goOn{false};
+    std::atomic<qint64> askedAhead{-1};
+    ScriptedHttpServer holding([&](ScriptedHttpServer::Connection &c) {
+        const QByteArray &request = c.request();
+        const qsizetype range = request.indexOf("\r\nRange: bytes=");
+        const qint64 from = range < 0 ? 0 : request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
+        if (from > first)
+            askedAhead = from;
+        // The first connection (or its resume) stands still until the test lets it go on.
+        if (from <= first) {
+            c.send(from == 0 ? ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"clip\"", "Content-Length: " + length})
+                                   + video.left(first)
+                             : ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"clip\"",
+                                                              "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                                  + QByteArray::number(video.size() - 1) + '/' + length,
+                                                              "Content-Length: " + QByteArray::number(video.size() - from)})
+                                   + video.mid(from, first - from));
+            while (!goOn.load())
+                if (!c.pause(10))
+                    return;
+            c.send(video.mid(first));
+            return;
+        }
+        c.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"clip\"",
+                                              "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                  + QByteArray::number(video.size() - 1) + '/' + length,
+                                              "Content-Length: " + QByteArray::number(video.size() - from)})
+               + video.mid(from));
+    });
+    finished = 0;
+    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(holding.baseUrl() + QStringLiteral("/clip.mp4")));
+    ASSERT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded() || record.pictures > 0; }, kPatienceMs))
+        << "no picture while the first connection stood still";
+    ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
+    MoviePlayer *movie = player->player();
+    EXPECT_GT(movie->duration(), 3500);
+    EXPECT_LT(movie->duration(), 4500);
+    EXPECT_GT(askedAhead.load(), first);
+    EXPECT_LE(askedAhead.load(), index);
+    EXPECT_FALSE(goOn.load());
+
+    goOn = true;
+    ASSERT_TRUE(waitAsTimePasses([&] { return !player || player->playbackEnded() || movie->allCame(); }, kPatienceMs));
+    ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
+    movie->seek(2000);
+    EXPECT_TRUE(waitAsTimePasses([&] { return !player || player->playbackEnded(); }, ProcessWatch::RealLimitMs));
+    EXPECT_GT(record.furthestMs, 3500);
+    flushDeletes();
+    EXPECT_FALSE(player) << (player ? says(player).toStdString() : "");
+    EXPECT_EQ(finished, 1);
+}
+
 // The last part of the clip trickles in: the reader, waiting at the front of what came, goes back
 // two seconds and the video plays on from there, without waiting for the rest.
 TEST_F(VideoPlayerTest, AReaderAtTheFrontOfWhatCameGoesBackAndPlaysOn)

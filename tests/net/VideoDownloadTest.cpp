@@ -490,3 +490,90 @@ TEST_F(VideoResumeTest, AFetchLetGoIsNotTakenUpAgain)
 }
 
 }
+
+namespace {
+
+// A file whose index comes last: the part the process waits at, asked for while the first
+// connection stands still after its first part, comes at once on a second one (a Range request
+// with If-Range) and lands at its place in the file; once the first connection goes on, the file
+// is whole and right. A reply to it that is not that part of the same file (the whole file again,
+// another file) writes nothing, and the first connection still brings it all.
+TEST_F(VideoDownloadTest, APartAheadComesWhileTheFirstConnectionStandsStill)
+{
+    const QByteArray video = movie(40, 8000);
+    ASSERT_GT(video.size(), 300000);
+    const qsizetype first = 20000;
+    const qsizetype ahead = video.size() - 30000;
+    const QByteArray length = QByteArray::number(video.size());
+    enum class Answer { ThePart, WholeFile, AnotherFile };
+    const struct {
+        const char *name;
+        Answer answer;
+    } cases[] = {{"the part", Answer::ThePart}, {"the whole file", Answer::WholeFile}, {"another file", Answer::AnotherFile}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> goOn{false};
+        std::mutex asked;
+        QByteArray rangeRequest;
+        ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+            const QByteArray &request = connection.request();
+            const qsizetype range = request.indexOf("\r\nRange: bytes=");
+            if (range < 0) {
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"clip\"", "Content-Length: " + length})
+                                + video.left(first));
+                while (!goOn.load())
+                    if (!connection.pause(10))
+                        return;
+                connection.send(video.mid(first));
+                return;
+            }
+            {
+                std::lock_guard lock(asked);
+                rangeRequest = request;
+            }
+            const qint64 from = request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
+            if (c.answer == Answer::WholeFile) {
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"clip\"", "Content-Length: " + length}) + video);
+                return;
+            }
+            QByteArray other = video;
+            other[other.size() - 1] = char(other.back() ^ 0x5a);
+            const QByteArray etag = c.answer == Answer::AnotherFile ? "\"other\"" : "\"clip\"";
+            connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: " + etag,
+                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                               + QByteArray::number(video.size() - 1) + '/' + length,
+                                                           "Content-Length: " + QByteArray::number(video.size() - from)})
+                            + (c.answer == Answer::AnotherFile ? other : video).mid(from));
+        });
+        const auto download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/clip.mp4")), folder());
+        ASSERT_TRUE(waitFor([&] { return download->progress().received == first; }, kPatienceMs));
+        // Just beyond what came: the first connection brings it soon enough.
+        download->fetchAhead(first + VideoDownload::AheadGapBytes);
+        EXPECT_EQ(download->aheadRequests(), 0);
+        download->fetchAhead(ahead);
+        EXPECT_EQ(download->aheadRequests(), 1);
+        if (c.answer == Answer::ThePart) {
+            ASSERT_TRUE(waitFor([&] { return download->progress().aheadTo == video.size(); }, kPatienceMs));
+            const VideoDownload::Progress now = download->progress();
+            EXPECT_EQ(now.aheadFrom, ahead);
+            EXPECT_EQ(now.received, first);
+            EXPECT_EQ(now.state, State::Receiving);
+            EXPECT_EQ(fileOf(*download).mid(ahead), video.mid(ahead));
+        } else {
+            ASSERT_TRUE(waitFor([&] { std::lock_guard lock(asked); return !rangeRequest.isEmpty(); }, kPatienceMs));
+        }
+        {
+            std::lock_guard lock(asked);
+            EXPECT_TRUE(rangeRequest.contains("\r\nRange: bytes=" + QByteArray::number(ahead) + "-\r\n"));
+            EXPECT_TRUE(rangeRequest.contains("\r\nIf-Range: \"clip\"\r\n"));
+        }
+        goOn = true;
+        ASSERT_TRUE(waitFor([&] { return download->progress().state == State::Complete; }, kPatienceMs));
+        const VideoDownload::Progress done = download->progress();
+        EXPECT_EQ(done.received, video.size());
+        EXPECT_EQ(done.aheadFrom, 0);
+        EXPECT_EQ(fileOf(*download), video);
+    }
+}
+
+}
