@@ -192,3 +192,45 @@ TEST_F(ArrivingFileTest, EachReaderReadsAtItsOwnPlace)
 }
 
 }
+
+namespace {
+
+// A read beyond what came says where it waits; a part that came ahead of the rest reads at once
+// and no further than its end, the gap before it still waits (and fails where the fetch gave up
+// before it came), and a word that would take the part back is not taken.
+TEST_F(ArrivingFileTest, APartThatCameAheadReadsBeforeTheBytesBeforeIt)
+{
+    ArrivingFile arriving(m_fd);
+    ArrivingFile::Reader file(arriving);
+    arriving.told(came(100, 1000));
+    EXPECT_EQ(arriving.wantedAt(), -1);
+    uint8_t buffer[400];
+    ASSERT_EQ(file.seek(800, SEEK_SET), 800);
+    auto waiting = std::async(std::launch::async, [&] { return file.read(buffer, 400); });
+    while (arriving.wantedAt() != 800)
+        std::this_thread::yield();
+    arriving.told(VideoWire::Came{100, 1000, VideoWire::Came::Coming, 700, 900});
+    EXPECT_EQ(waiting.get(), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 100), m_bytes.substr(800, 100));
+    EXPECT_EQ(arriving.wantedAt(), -1);
+
+    // Taking the part back is refused: it still reads.
+    arriving.told(came(150, 1000));
+    ASSERT_EQ(file.seek(700, SEEK_SET), 700);
+    EXPECT_EQ(file.read(buffer, 50), 50);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buffer), 50), m_bytes.substr(700, 50));
+
+    // The gap before it waits, and is cut where the fetch gave up.
+    ASSERT_EQ(file.seek(400, SEEK_SET), 400);
+    auto gap = std::async(std::launch::async, [&] { return file.read(buffer, 400); });
+    while (arriving.wantedAt() != 400)
+        std::this_thread::yield();
+    arriving.told(VideoWire::Came{200, 1000, VideoWire::Came::Failed, 700, 900});
+    EXPECT_EQ(gap.get(), AVERROR(EIO));
+    EXPECT_TRUE(file.cut());
+    ASSERT_EQ(file.seek(850, SEEK_SET), 850);
+    EXPECT_EQ(file.read(buffer, 400), 50);
+    EXPECT_EQ(file.read(buffer, 400), AVERROR(EIO));
+}
+
+}
