@@ -961,15 +961,16 @@ QByteArray withIndexLast(const QByteArray &video)
     return last;
 }
 
-// A clip whose index comes after its pictures, its first connection standing still after the
-// first part: the process waits for the index beyond what came, that part comes at once on a
+// A clip whose index comes after its pictures (1920 × 1080, three seconds, no sound), its first
+// connection standing still after the first part: the process waits for the index beyond what came, that part comes at once on a
 // second connection (a Range request), and the first picture and the video's length show while
 // the first connection still stands. Once the rest comes, a seek to the middle plays on from there
 // to the end, which closes the player.
 TEST_F(VideoPlayerTest, AVideoWithItsIndexLastStartsWithoutTheRest)
 {
-    const QByteArray video = withIndexLast(clip());
-    ASSERT_EQ(video.size(), clip().size());
+    const QByteArray plain = fixture("picture-1920x1080.mp4");
+    const QByteArray video = withIndexLast(plain);
+    ASSERT_EQ(video.size(), plain.size());
     const qsizetype index = Mp4Boxes::find(video, "moov").value(0, -1);
     ASSERT_GT(index, video.size() / 2);
     const qsizetype first = video.size() / 3;
@@ -1007,11 +1008,11 @@ TEST_F(VideoPlayerTest, AVideoWithItsIndexLastStartsWithoutTheRest)
     finished = 0;
     QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(holding.baseUrl() + QStringLiteral("/clip.mp4")));
     ASSERT_TRUE(waitInItsOwnTime(player, [&] { return !player || player->playbackEnded() || record.pictures > 0; }, kPatienceMs))
-        << "no picture while the first connection stood still";
+        << "no picture while the first connection stood still; asked ahead at " << askedAhead.load() << ", told " << record.told;
     ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
     MoviePlayer *movie = player->player();
-    EXPECT_GT(movie->duration(), 3500);
-    EXPECT_LT(movie->duration(), 4500);
+    EXPECT_GT(movie->duration(), 2500);
+    EXPECT_LT(movie->duration(), 3500);
     EXPECT_GT(askedAhead.load(), first);
     EXPECT_LE(askedAhead.load(), index);
     EXPECT_FALSE(goOn.load());
@@ -1019,9 +1020,9 @@ TEST_F(VideoPlayerTest, AVideoWithItsIndexLastStartsWithoutTheRest)
     goOn = true;
     ASSERT_TRUE(waitAsTimePasses([&] { return !player || player->playbackEnded() || movie->allCame(); }, kPatienceMs));
     ASSERT_TRUE(player && !player->playbackEnded()) << (player ? says(player).toStdString() : "it closed");
-    movie->seek(2000);
+    movie->seek(1500);
     EXPECT_TRUE(waitAsTimePasses([&] { return !player || player->playbackEnded(); }, ProcessWatch::RealLimitMs));
-    EXPECT_GT(record.furthestMs, 3500);
+    EXPECT_GT(record.furthestMs, 2500);
     flushDeletes();
     EXPECT_FALSE(player) << (player ? says(player).toStdString() : "");
     EXPECT_EQ(finished, 1);
