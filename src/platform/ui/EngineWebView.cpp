@@ -6,6 +6,7 @@
 #include "platform/ui/DocumentScheme.h"
 
 #include <QApplication>
+#include <QMoveEvent>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -149,6 +150,7 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    watchPlace();
 
     m_endpoint = new BridgeEndpoint(this);
     m_channel = new QWebChannel(this);
@@ -392,5 +394,52 @@ QString EngineWebView::title() const
 }
 void EngineWebView::setUserAgent(const QString &userAgent) { sharedProfile()->setHttpUserAgent(userAgent); }
 QString EngineWebView::userAgent() const { return sharedProfile()->httpUserAgent(); }
+
+// The engine keeps where its view stands on the screen: it places each node of the page there for
+// a screen reader (its focus, its mouse review, its click) and opens its popups from there. It
+// hears of it only when the widget that takes its input moves within its parent or the window moves
+// on the screen; a screen slides in (from below the window when presented, from the right when
+// pushed) by moving a widget the view stands in, so the view tells it of every move of those.
+void EngineWebView::watchPlace()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_placeWatched))
+        if (w)
+            w->removeEventFilter(this);
+    m_placeWatched.clear();
+    for (QWidget *w = m_view; w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_placeWatched << w;
+        if (w->isWindow())
+            break;
+    }
+}
+
+bool EngineWebView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchPlace();
+        tellPlace();
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+        tellPlace();
+        break;
+    default:
+        break;
+    }
+    return WebView::eventFilter(watched, event);
+}
+
+void EngineWebView::tellPlace()
+{
+    QWidget *input = m_view->focusProxy();
+    if (!input || !input->isVisible())
+        return;
+    // Heard as the input widget's own move: it puts the engine's view where the widget now stands
+    // (and tells the engine only when that differs from what it knows).
+    QMoveEvent moved(input->pos(), input->pos());
+    QCoreApplication::sendEvent(input, &moved);
+}
 
 #include "EngineWebView.moc"

@@ -3,6 +3,7 @@
 #include "platform/ui/WebView.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QWebEnginePage>
 
@@ -58,6 +59,7 @@ public:
     static DocumentScheme &documents();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void scrollContentBy(QPoint delta, QPoint at) override;
     bool loadPageAgain() override;
 
@@ -68,6 +70,8 @@ private:
     bool engineLoads(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) const;
     void forgetUnneededDocuments();
     QUrl shownAddress(const QUrl &engineUrl) const;
+    void watchPlace();
+    void tellPlace();
 
     QWebEngineView *m_view = nullptr;
     EngineWebPage *m_page = nullptr;
@@ -83,4 +87,5 @@ private:
     QUrl m_againUrl;            // the page the view loads again after its renderer ended
     quint64 m_asked = 0;        // pages the app has asked for
     double m_zoom = 1.0;        // the zoom the view shows its latest page at
+    QList<QPointer<QWidget>> m_placeWatched; // the view and the widgets it stands in, up to its window
 };
