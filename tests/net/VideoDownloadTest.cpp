@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -274,12 +275,10 @@ protected:
     {
         VideoDownloadTest::SetUp();
         Scheduler::setCurrent(&clock);
-        // A transfer that stands still gives up after this (the network layer's idle limit).
-        HttpTransport::setDefaultIdleTimeoutMs(300);
     }
     void TearDown() override
     {
-        HttpTransport::setDefaultIdleTimeoutMs(10000);
+        keepIdleLimit();
         Scheduler::setCurrent(nullptr);
         VideoDownloadTest::TearDown();
     }
@@ -315,16 +314,28 @@ protected:
         return request.mid(from, request.indexOf("\r\n", from) - from);
     }
 
+    // A transfer that stands still gives up after the network layer's idle limit, which is real
+    // time: a server's script shortens it for the tries after its first reply has begun (each
+    // exchange keeps the limit it started with), so that a stall of the machine before that reply
+    // never fails the fetch, and a held connection is given up within a moment.
+    static void shortenIdleLimitFromNow() { HttpTransport::setDefaultIdleTimeoutMs(kHeldIdleMs); }
+    static void keepIdleLimit() { HttpTransport::setDefaultIdleTimeoutMs(10000); }
+    static constexpr int kHeldIdleMs = 1000;
+
     ManualScheduler clock;
 };
 
-// A transfer that stops after 78 % (its connection held open until the idle limit, or closed) is
-// taken up again at once from where it stopped, on a new connection, with a Range request naming
-// the file's validator; the server's 206 from there, or the whole file again from one that takes
-// no ranges, completes the copy byte for byte.
+// A transfer that stops short is taken up again at once from where it stopped, on a new
+// connection, with a Range request naming the file's validator: one that breaks off after 78 %,
+// or one taken up from half-way whose connection then stands open without a byte more after 78 %
+// (given up at the idle limit); the server's 206 from there, or the whole file again from one that
+// takes no ranges, completes the copy byte for byte. A held connection is given up on real time:
+// a machine that stalls the server's answer as long may add tries (each from where the copy
+// stands), never a byte out of place.
 TEST_F(VideoResumeTest, AFetchThatStopsIsTakenUpFromWhereItStopped)
 {
     const QByteArray body = movie(40, 1000);
+    const qsizetype half = body.size() / 2;
     const qsizetype cut = body.size() * 78 / 100;
     enum class Stops { HeldOpen, Closed };
     enum class Again { FromThere, WholeFile };
@@ -339,46 +350,70 @@ TEST_F(VideoResumeTest, AFetchThatStopsIsTakenUpFromWhereItStopped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        keepIdleLimit();
         std::mutex mutex;
         QList<QByteArray> requests;
+        const QByteArray validator = "ETag: \"v1\"";
+        const auto rangeReply = [&](qint64 from, qsizetype upTo) {
+            return ScriptedHttpServer::head(206, {"Content-Type: video/mp4", validator,
+                                                  "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                      + QByteArray::number(body.size() - 1) + '/' + QByteArray::number(body.size()),
+                                                  "Content-Length: " + QByteArray::number(body.size() - from)})
+                   + body.mid(from, upTo - from);
+        };
         ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
             const qint64 from = rangeFrom(connection.request());
             {
                 std::lock_guard lock(mutex);
                 requests.append(connection.request());
             }
-            const QByteArray validator = "ETag: \"v1\"";
-            if (from < 0 || c.again == Again::WholeFile) {
-                const bool first = from < 0;
-                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", validator,
-                                                               "Content-Length: " + QByteArray::number(body.size())}));
-                if (!first) {
-                    connection.send(body);
-                    return;
-                }
-                connection.send(body.left(cut));
+            if (from < 0) {
                 if (c.stops == Stops::HeldOpen)
-                    connection.hold();
+                    shortenIdleLimitFromNow();
+                // Broken off: at 78 %, or half-way where a held resume follows.
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", validator,
+                                                               "Content-Length: " + QByteArray::number(body.size())})
+                                + body.left(c.stops == Stops::HeldOpen ? half : cut));
                 return;
             }
-            connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", validator,
-                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
-                                                               + QByteArray::number(body.size() - 1) + '/'
-                                                               + QByteArray::number(body.size()),
-                                                           "Content-Length: " + QByteArray::number(body.size() - from)})
-                            + body.mid(from));
+            if (c.again == Again::WholeFile) {
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", validator,
+                                                               "Content-Length: " + QByteArray::number(body.size())})
+                                + body);
+                return;
+            }
+            if (from < cut) {
+                connection.send(rangeReply(from, cut));
+                connection.hold();
+                return;
+            }
+            connection.send(rangeReply(from, body.size()));
         });
         std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
         ASSERT_TRUE(settle([&] { return download->progress().state != State::Waiting && download->progress().state != State::Receiving; }))
             << "received " << download->progress().received;
         EXPECT_EQ(download->progress().state, State::Complete);
         EXPECT_EQ(fileOf(*download), body);
-        EXPECT_EQ(download->resumes(), 1);
         std::lock_guard lock(mutex);
-        ASSERT_EQ(requests.size(), 2);
+        ASSERT_GE(requests.size(), 2);
+        EXPECT_EQ(download->resumes(), requests.size() - 1);
         EXPECT_EQ(rangeFrom(requests[0]), -1);
-        EXPECT_EQ(rangeFrom(requests[1]), cut);
-        EXPECT_EQ(header(requests[1], "If-Range"), "\"v1\"");
+        // Each try from where the copy stood: half-way, then 78 %, never back and never beyond.
+        QList<qint64> froms;
+        for (qsizetype i = 1; i < requests.size(); ++i) {
+            froms.append(rangeFrom(requests[i]));
+            EXPECT_EQ(header(requests[i], "If-Range"), "\"v1\"") << "try " << i;
+        }
+        if (c.stops == Stops::Closed) {
+            // Nothing here waits on real time: one try, from 78 %.
+            EXPECT_EQ(froms, QList<qint64>{cut});
+            continue;
+        }
+        EXPECT_EQ(froms.first(), half);
+        EXPECT_EQ(froms.last(), cut);
+        EXPECT_TRUE(std::is_sorted(froms.begin(), froms.end()));
+        for (qint64 from : froms)
+            EXPECT_TRUE(from == half || from == cut) << from;
     }
 }
 
@@ -408,6 +443,7 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
         State state;
         int resumes;
         std::vector<int> delays; // what the app's clock waited before each resume
+        bool held = false;       // the tries' connections stand open without a byte
     } cases[] = {
         {"another validator",
          [&](ScriptedHttpServer::Connection &c, qint64 from, int) { c.send(range(from, "\"v2\"", body.size(), body.mid(from))); },
@@ -431,7 +467,7 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
                                                    "Content-Length: " + QByteArray::number(body.size() - from)}));
              c.hold();
          },
-         State::Failed, VideoDownload::MostResumes, {0, 1000, 3000}},
+         State::Failed, VideoDownload::MostResumes, {0, 1000, 3000}, true},
         {"an error for a moment, then the rest",
          [&](ScriptedHttpServer::Connection &c, qint64 from, int resume) {
              if (resume == 1)
@@ -443,10 +479,14 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        keepIdleLimit();
         std::atomic<int> requests{0};
         ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
             const int request = requests++;
             if (request == 0) {
+                // Every try brings no byte however long the machine stalls it: the count holds.
+                if (c.held)
+                    shortenIdleLimitFromNow();
                 connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"v1\"", "Content-Length: " + length})
                                 + body.left(cut));
                 return; // closed mid-way

@@ -476,9 +476,13 @@ TEST_F(MoviePlayerTest, AWaitForBytesEndsWithASeek)
 // A seek the process takes and never answers while it neither decodes nor awaits bytes is no
 // headway: it is ended as stuck after StillMs of its own time. One that awaits the bytes of the
 // seek's place, and says so of that place, waits without fault. (Before, a seek not answered kept
-// the player seeking for ever.)
+// the player seeking for ever.) The app's clock moves a tenth of a second only once the process
+// has answered the app's last word, so that however slowly a busy machine runs it, it has said
+// on the app's clock all it would say on the reader's.
 TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
 {
+    // The stand-in counts the words it has answered in its statuses' peak memory, above this.
+    constexpr qint64 kHeardCountBaseKb = qint64(1) << 40;
     const struct {
         const char *script;
         Outcome outcome;
@@ -497,19 +501,26 @@ TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
             return player.isOpened();
         }, ProcessWatch::RealLimitMs));
         player.seek(5000);
-        qint64 endedAfterMs = -1;
-        // A word for each of the app's, the app's clock a tenth of a second on each time.
-        for (qint64 moved = 0; moved <= 2 * MoviePlayer::StillMs && outcome == Outcome::None; moved += 100) {
-            const bool awaited = player.isAwaiting();
+        const qint64 ownAtSeek = player.ownTimeMs();
+        qint64 ownMovedMs = 0; // the process's own time since the seek, before the clock's last move
+        qint64 answered = 0;
+        QElapsedTimer real;
+        real.start();
+        while (outcome == Outcome::None && ownMovedMs <= 2 * MoviePlayer::StillMs) {
+            ASSERT_LT(real.elapsed(), ProcessWatch::RealLimitMs) << "its own time stood still";
             player.tellCame(1000, 1000, true, false);
-            (void)QTest::qWaitFor([&] { return outcome != Outcome::None || player.isAwaiting() != awaited; }, 20);
-            clock.advance(100);
+            ++answered;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcome != Outcome::None || player.peakMemoryKb() >= kHeardCountBaseKb + answered; },
+                                        ProcessWatch::RealLimitMs))
+                << "no answer to word " << answered;
             if (outcome != Outcome::None)
-                endedAfterMs = moved;
+                break;
+            ownMovedMs = player.ownTimeMs() - ownAtSeek;
+            clock.advance(100);
         }
         EXPECT_EQ(int(outcome), int(c.outcome));
         if (c.outcome == Outcome::Failed)
-            EXPECT_GE(endedAfterMs, MoviePlayer::StillMs - 100);
+            EXPECT_GE(ownMovedMs, MoviePlayer::StillMs - 100);
         else
             EXPECT_TRUE(player.isSeeking());
     }

@@ -54,6 +54,10 @@ void awaitRelease()
             return;
 }
 
+// Where a script counts the words it has heard in its statuses' peak memory: the count above this
+// (in KB, far above any process's real peak; MoviePlayerTest reads it back).
+constexpr int64_t HeardCountBaseKb = int64_t(1) << 40;
+
 Status still(int64_t at, uint32_t awaiting = 0, uint32_t generation = 0, uint64_t decoded = 0)
 {
     return Status{at, awaiting, 1, 1000, generation, decoded};
@@ -332,14 +336,20 @@ int main(int argc, char **argv)
     }
     if (script == "seek-unanswered" || script == "seek-awaits-bytes") {
         // It takes the app's seeks and answers none: it decodes nothing and awaits nothing (stuck),
-        // or it awaits the bytes of the seek's place (no fault), and says so of that place.
+        // or it awaits the bytes of the seek's place (no fault), and says so of that place. Each
+        // word of how far the copy has come is answered, its peak memory telling how many it has
+        // heard (above any process's real one), so that a test knows when its word was answered.
         uint32_t generation = 0;
         const uint32_t awaiting = script == "seek-awaits-bytes" ? 1 : 0;
+        int64_t heard = 0;
         for (Message m; hear(&m);) {
             if (const auto *seek = std::get_if<Seek>(&m))
                 generation = seek->generation;
-            else if (std::holds_alternative<Came>(m))
-                say(still(0, generation ? awaiting : 0, generation, 7));
+            else if (std::holds_alternative<Came>(m)) {
+                Status status = still(0, generation ? awaiting : 0, generation, 7);
+                status.peakKb = HeardCountBaseKb + ++heard;
+                say(status);
+            }
         }
         return 0;
     }
