@@ -337,7 +337,7 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
     connect(add, &Button::clicked, this, &HomeViewController::clickAction);
     Button *rightShade = barButton(root, QStringLiteral("yinying"), Qt::transparent, w - addWidth - shadeWidth);
     rightShade->setObjectName(QStringLiteral("rightShade"));
-    Accessible::setName(rightShade, QStringLiteral("栏目订阅"));
+    Accessible::setPartOf(rightShade, add); // read and focused once, as the "+"
     connect(rightShade, &Button::clicked, this, &HomeViewController::clickAction);
     Button *menu = barButton(root, QStringLiteral("icon_a14"), kBarColor, 0);
     menu->setObjectName(QStringLiteral("menu"));
@@ -345,7 +345,7 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
     connect(menu, &Button::clicked, this, &HomeViewController::leftAction);
     Button *leftShade = barButton(root, QStringLiteral("leftyinying"), Qt::transparent, menuWidth);
     leftShade->setObjectName(QStringLiteral("leftShade"));
-    Accessible::setName(leftShade, QStringLiteral("菜单"));
+    Accessible::setPartOf(leftShade, menu); // read and focused once, as the menu
     connect(leftShade, &Button::clicked, this, &HomeViewController::leftAction);
     for (auto *button : root->findChildren<Button *>(Qt::FindDirectChildrenOnly))
         button->show();

@@ -6,6 +6,7 @@
 #include "e2e/EveryScreenWalk.h"
 
 #include "account/ZorvZC.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/KeyFocus.h"
 #include "support/Actionable.h"
@@ -14,10 +15,13 @@ namespace {
 
 bool holds(const QWidget *area, const QWidget *w) { return w && area && (w == area || area->isAncestorOf(w)); }
 
-// The focus `f` stands for `control`: it is the control, lies in it (a page view's engine), or is
-// the control that holds a tap target of no focus of its own (the banner and its pictures).
+// The focus `f` stands for `control`: it is the control, lies in it (a page view's engine), is
+// the control that holds a tap target of no focus of its own (the banner and its pictures), or
+// the control a wider place to tap beside it belongs to (the shade beside the menu button).
 bool reaches(const QWidget *f, const QWidget *control)
 {
+    if (const QWidget *whole = Accessible::partOf(control))
+        return holds(whole, f);
     return holds(control, f) || (f->isAncestorOf(control) && !(control->focusPolicy() & Qt::TabFocus));
 }
 

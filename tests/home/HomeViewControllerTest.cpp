@@ -9,9 +9,13 @@
 #include "participation/PhotographIndexController.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/KeyFocus.h"
 #include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"
+#include "support/AccessibleWalk.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"
 #include "utils/ApplicationUtils.h"
@@ -130,6 +134,43 @@ TEST_F(HomeViewControllerTest, ColumnNotificationsRebuildBarAndPagesFromTheShown
         EXPECT_EQ(home->dingyueItems().size(), 2);
         EXPECT_EQ(pref("firstclassId"), "2361"); // only the first build writes it
         Reachability::setProbe({});
+    }
+}
+
+// The shade beside the menu picture and the one beside the "+" are wider places to tap for the
+// buttons they lie against: a reader hears each button once, the keyboard stops at each once,
+// and the shades still show and take a finger's press.
+TEST_F(HomeViewControllerTest, ShadesBesideTheMenuAndThePlusAreReadAndFocusedAsTheirButtons)
+{
+    openHome();
+    home->view()->show();
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(home->view());
+    ASSERT_TRUE(tree);
+    QStringList read;
+    QList<QObject *> objects;
+    AccessibleWalk::visit(tree, [&](QAccessibleInterface *iface, int) {
+        objects << iface->object();
+        if (AccessibleWalk::isActionable(iface))
+            read << iface->text(QAccessible::Name);
+    });
+    const QList<QWidget *> stops = KeyFocus::chain(home->view());
+    const struct { const char *shade; const char *name; } cases[] = {
+        {"leftShade", "菜单"},
+        {"rightShade", "栏目订阅"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shade);
+        auto *shade = home->view()->findChild<Button *>(QString::fromLatin1(c.shade), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(shade);
+        EXPECT_TRUE(shade->isVisible());
+        EXPECT_TRUE(shade->isEnabled());
+        QWidget *button = Accessible::partOf(shade);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(Accessible::nameOf(button), QString::fromUtf8(c.name));
+        EXPECT_EQ(read.count(QString::fromUtf8(c.name)), 1) << read.join(u',').toStdString();
+        EXPECT_FALSE(objects.contains(shade));
+        EXPECT_TRUE(stops.contains(button));
+        EXPECT_FALSE(stops.contains(shade));
     }
 }
 

@@ -1,14 +1,17 @@
 #include "WebPageTest.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/PageShare.h"
 #include "shell/WebDetailViewController.h"
+#include "support/AccessibleWalk.h"
 
 namespace {
 
@@ -107,6 +110,45 @@ TEST_F(WebDetailTest, RightSwipeLeavesAsTheBackButtonDoesLeftSwipeDoesNothing)
         }
         flushDeletes();
         EXPECT_FALSE(screen);
+        AppWindow::destroy();
+        flushDeletes();
+    }
+}
+
+// A screen reader, and Tab, meet the navigation bar first, its back button before its title,
+// then the page under it: though the page was made first and the bar is stacked over the screen.
+// Nothing moves for it: the bar stays over the page.
+TEST_F(WebDetailTest, ReaderAndTabMeetTheBarBeforeThePage)
+{
+    for (const char *pushtype : {"1", ""}) {
+        SCOPED_TRACE(pushtype);
+        WebDetailViewController *screen = open(QString::fromLatin1(pushtype), QStringLiteral("投诉须知"));
+        AppWindow *window = AppWindow::instance();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QList<QObject *> read;
+        AccessibleWalk::visit(QAccessible::queryAccessibleInterface(window),
+                              [&](QAccessibleInterface *iface, int) { read << iface->object(); });
+        const qsizetype back = read.indexOf(screen->backButton());
+        const qsizetype title = read.indexOf(screen->titleButton());
+        const qsizetype web = read.indexOf(screen->web());
+        EXPECT_GE(back, 0);
+        EXPECT_LT(back, title);
+        EXPECT_LT(title, web);
+        EXPECT_EQ(Accessible::nameOf(screen->backButton()), QStringLiteral("返回"));
+        // Every object is its parent's child where the parent says (a reader goes down and up).
+        AccessibleWalk::visit(QAccessible::queryAccessibleInterface(window), [&](QAccessibleInterface *iface, int) {
+            for (int i = 0; i < iface->childCount(); ++i)
+                if (QAccessibleInterface *child = iface->child(i))
+                    EXPECT_EQ(iface->indexOfChild(child), i) << AccessibleWalk::describe(child).toStdString();
+        });
+
+        const QList<QWidget *> stops = KeyFocus::chain(nav->view());
+        EXPECT_GE(stops.indexOf(screen->backButton()), 0);
+        EXPECT_LT(stops.indexOf(screen->backButton()), stops.indexOf(screen->web()));
+        EXPECT_EQ(screen->web()->geometry(), QRect(0, 0, Screen::width(), Screen::height() - 64));
+        const QObjectList stacked = nav->view()->children();
+        EXPECT_GT(stacked.indexOf(nav->navigationBar()), stacked.indexOf(screen->view())) << "the bar is stacked over the page";
         AppWindow::destroy();
         flushDeletes();
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The app as a screen reader reads it: the tree of accessible interfaces under a widget (what
 // Qt hands the desktop's accessibility bus), only what shows, and the faults a reader meets in
-// it: an actionable object without a role or a name, a list without items or with a row that is
-// no item, a tab list without its one selected tab. Header only; for the screen tests.
+// it: an actionable object without a role or a name, one control read twice, a list without
+// items or with a row that is no item, a tab list without its one selected tab. Header only; for the screen tests.
 
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRect>
 #include <QStringList>
 #include <QTextEdit>
 #include <QWidget>
@@ -116,10 +117,53 @@ inline QString describe(QAccessibleInterface *iface)
         .arg(QString::fromLatin1(qAccessibleRoleString(iface->role())), iface->text(QAccessible::Name), where);
 }
 
+// The row of a list `w` lies in, or nullptr.
+inline const QWidget *rowOf(const QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const TableViewCell *>(w) || w->inherits("CollectionViewCell"))
+            return w;
+    return nullptr;
+}
+
+// One control read twice: two actionable objects of ours (widgets, not the page engine's) of one
+// role and one name that overlap or touch within one row or outside any (rows side by side each
+// hold their own "订阅"), as a picture button and the wider place to tap beside it would be read
+// if both were in the tree.
+inline QStringList doubled(QAccessibleInterface *root)
+{
+    struct Seen
+    {
+        QAccessible::Role role;
+        QString name;
+        QRect rect;
+        const QWidget *row;
+        QString what;
+    };
+    QList<Seen> seen;
+    QStringList found;
+    visit(root, [&](QAccessibleInterface *iface, int) {
+        if (!widgetOf(iface) || !isActionable(iface) || iface->role() == QAccessible::ListItem
+            || iface->role() == QAccessible::PageTab)
+            return;
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        const QRect rect = iface->rect();
+        if (name.isEmpty() || rect.isEmpty())
+            return;
+        const QWidget *row = rowOf(widgetOf(iface));
+        for (const Seen &other : std::as_const(seen))
+            if (other.role == iface->role() && other.name == name && other.row == row
+                && other.rect.adjusted(-1, -1, 1, 1).intersects(rect))
+                found << QStringLiteral("one control read twice: %1 and %2").arg(other.what, describe(iface));
+        seen << Seen{iface->role(), name, rect, row, describe(iface)};
+    });
+    return found;
+}
+
 // What a screen reader could not make sense of under `root`.
 inline QStringList faults(QAccessibleInterface *root)
 {
-    QStringList found;
+    QStringList found = doubled(root);
     visit(root, [&](QAccessibleInterface *iface, int) {
         if (isActionable(iface)) {
             if (saysNothing(iface->role()))

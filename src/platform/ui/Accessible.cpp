@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -35,6 +36,23 @@ public:
 PressAction *pressOf(const QWidget *widget)
 {
     return widget ? widget->findChild<PressAction *>(QStringLiteral("qiyuAccessiblePress"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+// The control a wider place to tap belongs to (setPartOf), kept on the part.
+class PartOf : public QObject
+{
+public:
+    PartOf(QWidget *part, QWidget *control) : QObject(part), control(control)
+    {
+        setObjectName(QStringLiteral("qiyuAccessiblePartOf"));
+    }
+    QPointer<QWidget> control;
+};
+
+PartOf *partOfHolder(const QWidget *widget)
+{
+    return widget ? widget->findChild<PartOf *>(QStringLiteral("qiyuAccessiblePartOf"), Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
 
@@ -80,7 +98,7 @@ bool covered(const QWidget *w)
 // The hinted states every interface of ours adds to Qt's own.
 void addHintedStates(const QWidget *w, QAccessible::State &s)
 {
-    if (outsideWindow(w) || covered(w))
+    if (outsideWindow(w) || covered(w) || partOfHolder(w))
         s.invisible = true;
     if (hasProperty(w, AccessibleHint::CheckedProperty)) {
         s.checkable = true;
@@ -116,6 +134,40 @@ QList<QWidget *> shownChildren(const QWidget *parent, Qt::Orientation along = Qt
         return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
     });
     return list;
+}
+
+// The children a reader meets under `parent`, shown or hidden (a hidden one is read as
+// invisible), in reading order as Tab goes: lines from the top (two widgets share a line when
+// they overlap by half the lower one's height), left to right within a line. Windows, the
+// toolkit's own helpers and the parts of other controls (setPartOf) are left out.
+QList<QWidget *> readChildren(const QWidget *parent)
+{
+    QList<QWidget *> list;
+    for (QObject *o : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow() || w->inherits("QFocusFrame") || w->inherits("QMenu")
+            || w->objectName() == QLatin1String("qt_rubberband") || w->objectName() == QLatin1String("qt_spinbox_lineedit")
+            || Accessible::partOf(w))
+            continue;
+        list << w;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    QList<QWidget *> ordered;
+    for (qsizetype i = 0; i < list.size();) {
+        const QRect first = list[i]->geometry();
+        qsizetype end = i + 1;
+        for (; end < list.size(); ++end) {
+            const QRect r = list[end]->geometry();
+            const int overlap = qMin(first.bottom(), r.bottom()) - r.top() + 1;
+            if (overlap * 2 < qMin(first.height(), r.height()))
+                break;
+        }
+        QList<QWidget *> line = list.mid(i, end - i);
+        std::stable_sort(line.begin(), line.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+        ordered << line;
+        i = end;
+    }
+    return ordered;
 }
 
 // What a widget shows, as one text: its own given name, a label's or a button's text, else the
@@ -169,6 +221,19 @@ class ViewAccessible : public QAccessibleWidget
 {
 public:
     explicit ViewAccessible(QWidget *w) : QAccessibleWidget(w) {}
+
+    int childCount() const override { return int(readChildren(widget()).size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> list = readChildren(widget());
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(readChildren(widget()).indexOf(static_cast<QWidget *>(child->object())));
+    }
 
     QAccessibleInterface *parent() const override
     {
@@ -721,6 +786,22 @@ void setPress(QWidget *widget, std::function<void()> press)
         return;
     delete pressOf(widget);
     new PressAction(widget, std::move(press));
+}
+
+void setPartOf(QWidget *part, QWidget *control)
+{
+    install();
+    if (!part || !control || part == control)
+        return;
+    delete partOfHolder(part);
+    new PartOf(part, control);
+    part->setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget *partOf(const QWidget *widget)
+{
+    PartOf *holder = partOfHolder(widget);
+    return holder ? holder->control.data() : nullptr;
 }
 
 QString nameOf(QWidget *widget)

@@ -17,6 +17,9 @@ class QWidget;
 //   item does what a tap on the row does. A table marked as a tab list gives tabs instead;
 // - any widget given a role (AccessibleHint::setRole), a name and, where it is drawn and tapped
 //   rather than a button, a press action (setPress).
+// The children of a widget are read in reading order, as Tab goes: line by line from the top,
+// left to right within a line, whatever order they were made or stacked in (a navigation bar
+// raised over the screen under it is read before it).
 // Names are Chinese and come from what the screen shows; server texts go through ShownText.
 namespace Accessible {
 
@@ -43,6 +46,12 @@ void setBusy(QWidget *widget, bool busy);
 void setExpanded(QWidget *widget, bool expanded);
 // What pressing the widget through the screen reader does, where a tap is not a button's click.
 void setPress(QWidget *widget, std::function<void()> press);
+// A wider place to tap drawn apart from its control (the shade beside a picture button) that does
+// what the control does: it is the control's. A reader meets only the control, and the keyboard
+// stops only at the control; a finger's press on the part still does what it did.
+void setPartOf(QWidget *part, QWidget *control);
+// The control `widget` is a part of, or nullptr.
+QWidget *partOf(const QWidget *widget);
 
 // The widget's whole name as a screen reader reads it (the tests' walk and the rows use it).
 QString nameOf(QWidget *widget);
