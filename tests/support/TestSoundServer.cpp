@@ -472,16 +472,35 @@ void TestSoundServer::kill()
     }
 }
 
+void TestSoundServer::stopMakingStreams()
+{
+    if (m_kind == Kind::PipeWire && m_app.processes.size() > 1)
+        ::kill(pid_t(m_app.processes[1]->processId()), SIGSTOP);
+    else
+        stop();
+}
+
+void TestSoundServer::goOnMakingStreams() { goOn(); }
+
 qint64 TestSoundServer::startAgain()
 {
-    if (m_app.processes.empty() || !start(m_app))
+    if (m_app.processes.empty())
         return -1;
-    const qint64 at = MonotonicClock::nowUs();
-    if (m_earOnApp) {
-        startEar();
-        QTest::qWaitFor([&] { listen(); return !m_recordings.back().samples.empty(); }, kPatienceMs);
+    if (!start(m_app)) {
+        m_said += QStringLiteral("the server did not start again\n");
+        return -1;
     }
-    return at;
+    if (!m_earOnApp)
+        return MonotonicClock::nowUs();
+    // A server whose socket stands may not play yet (PipeWire's pulse server answers before its
+    // session manager links streams to devices): it plays again once its ear hears.
+    startEar();
+    if (!QTest::qWaitFor([&] { listen(); return !m_recordings.back().samples.empty(); }, kPatienceMs)) {
+        m_said += QStringLiteral("the server started again, but its ear heard nothing from it in %1 ms\n").arg(kPatienceMs);
+        return -1;
+    }
+    const Recording &heard = m_recordings.back();
+    return heard.arrivals.empty() ? MonotonicClock::nowUs() : heard.arrivals.front().second;
 }
 
 std::vector<qint64> TestSoundServer::pids() const

@@ -61,9 +61,14 @@ public:
     // The app's server stands still, or goes on.
     void stop();
     void goOn();
+    // The server makes no new stream until it goes on (PipeWire: its session manager, which links
+    // streams to devices, stands still; PulseAudio: the server).
+    void stopMakingStreams();
+    void goOnMakingStreams();
     // The app's server is killed (and, where the ear was on it, the ear).
     void kill();
-    // It starts again where it was; when it takes connections again (monotonic µs), or -1.
+    // It starts again where it was; when it plays again (monotonic µs: the ear on it hears, or
+    // with the ear elsewhere it takes connections), or -1 (`says` tells why).
     qint64 startAgain();
     // The processes that play the sound (the servers), for how long they waited for a processor.
     std::vector<qint64> pids() const;

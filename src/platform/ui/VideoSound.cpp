@@ -110,6 +110,9 @@ struct Voice
     bool deviceTold = false;
     bool off = false;         // no sound plays: none, gone, or given up
     bool gaveUp = false;      // off because it stood too long: back once the server answers again
+    bool unmade = false;      // off because its server made no stream asked of it: back once it makes one
+    int64_t askedStreamAtUs = 0; // when the stream now being made was asked for
+    int64_t makePatienceUs = 0;  // how long that one is waited for before it is asked for anew
     int64_t clockUs = -1;     // the player's clock, while off
     pa_operation *timing = nullptr;
     int64_t askedAtUs = 0;
@@ -244,6 +247,7 @@ private:
             closeStream(v);
             v.off = false;
             v.gaveUp = false;
+            v.unmade = false;
             v.clockUs = c.positionMs * 1000;
             dropBehindClock(v);
             v.movedAtUs = MonotonicClock::nowUs();
@@ -287,7 +291,7 @@ private:
     {
         const bool wanted = std::any_of(m_voices.begin(), m_voices.end(), [](const auto &entry) {
             const Voice &v = *entry.second;
-            return (v.stream && !v.paused) || (v.off && v.gaveUp);
+            return (v.stream && !v.paused) || (v.off && (v.gaveUp || v.unmade));
         });
         if (wanted == m_ticking)
             return;
@@ -394,7 +398,7 @@ private:
 
     void openStream(Voice &v)
     {
-        if (v.stream || v.off)
+        if (v.stream || (v.off && !v.unmade))
             return;
         if (!m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
             connectIfNeeded();
@@ -412,6 +416,8 @@ private:
         v.marks.clear();
         v.triggered = false;
         v.movedAtUs = MonotonicClock::nowUs();
+        v.askedStreamAtUs = v.movedAtUs;
+        v.makePatienceUs = int64_t(VideoSound::StreamMadeWithinMs) * 1000;
         pa_stream_set_state_callback(v.stream, [](pa_stream *stream, void *voice) {
             instance().streamMoved(stream, *static_cast<Voice *>(voice));
         }, &v);
@@ -436,7 +442,13 @@ private:
         if (stream != v.stream)
             return;
         const pa_stream_state_t state = pa_stream_get_state(stream);
-        if (state == PA_STREAM_READY) {
+        if (state == PA_STREAM_READY && v.off) {
+            // A server that made no stream makes one again: the player goes on from its clock's
+            // place with a stream of its own.
+            closeStream(v);
+            v.unmade = false;
+            VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { emit s->back(); });
+        } else if (state == PA_STREAM_READY) {
             v.ready = true;
             v.deviceTold = true;
             // A pause or a play given while it connected.
@@ -453,6 +465,26 @@ private:
     }
 
     void closeStream(Voice &v)
+    {
+        dropStream(v);
+        setStanding(v, false);
+    }
+
+    // A stream asked for long ago and not made yet is asked for anew (a server started again
+    // before its session manager links streams to devices may never make the first), each time
+    // waited for twice as long, so that a slow server is not asked faster than it makes one.
+    // Whether the sound stands, and since when, goes on.
+    void askForStreamAgain(Voice &v)
+    {
+        const int64_t movedAtUs = v.movedAtUs;
+        const int64_t patienceUs = std::min<int64_t>(2 * v.makePatienceUs, int64_t(VideoSound::GivenUpAfterMs) * 1000);
+        dropStream(v);
+        openStream(v);
+        v.movedAtUs = movedAtUs;
+        v.makePatienceUs = patienceUs;
+    }
+
+    void dropStream(Voice &v)
     {
         if (v.timing) {
             pa_operation_cancel(v.timing);
@@ -487,7 +519,6 @@ private:
         v.written = 0;
         v.read = 0;
         v.place = {};
-        setStanding(v, false);
     }
 
     // No sound plays for this video from now on, until `back`.
@@ -502,6 +533,7 @@ private:
             VideoSoundEvents::instance()->post(v.id, [](VideoSound *s) { VideoSoundEvents::setDevice(s, false); emit s->off(); });
         v.off = true;
         v.gaveUp = gaveUp;
+        v.unmade = false;
         dropBehindClock(v);
         finishIfDrained(v);
     }
@@ -558,10 +590,31 @@ private:
             Voice &v = *voice;
             if (v.off) {
                 probe = probe || v.gaveUp;
+                // A server that made no stream asked of it is asked for one until it makes it.
+                if (v.unmade && !v.stream)
+                    openStream(v);
+                else if (v.unmade && !v.ready && now - v.askedStreamAtUs >= v.makePatienceUs)
+                    askForStreamAgain(v);
                 continue;
             }
-            if (!v.stream || !v.ready)
+            if (!v.stream)
                 continue;
+            if (!v.ready) {
+                // A stream not made yet: the sound that waits for it stands, as for a device that
+                // takes none, and is taken for gone in the same time (the video goes on by the
+                // system's clock); the stream is asked for again meanwhile and after.
+                const int64_t stillUs = now - v.movedAtUs;
+                setStanding(v, !v.paused && stillUs >= VideoSound::StandsAfterMs * 1000);
+                if (v.standing && stillUs >= VideoSound::GivenUpAfterMs * 1000) {
+                    dropStream(v);
+                    goOff(v, false);
+                    v.unmade = true;
+                    continue;
+                }
+                if (now - v.askedStreamAtUs >= v.makePatienceUs)
+                    askForStreamAgain(v);
+                continue;
+            }
             write(v);
             if (!v.timing) {
                 v.askedAtUs = now;

@@ -23,6 +23,10 @@
 //   - it stands still (the server does not answer, or reads nothing while sound waits for it):
 //     `standing`, the clock stands, nothing is lost; when it moves again the sound goes on from
 //     where it stood. After GivenUpAfterMs it is taken for gone;
+//   - its server does not make the stream asked of it (one started again before its session
+//     manager links streams to devices): the sound stands as above and goes `off` in the same
+//     time; a stream not made within StreamMadeWithinMs is asked for anew, each time waited for
+//     twice as long, also while off, and once one is made it says `back`;
 //   - it goes (the server ends or fails), or there is none: `off`, and the video plays on by the
 //     system's clock. The app connects to a server again every ReconnectEveryMs while a video
 //     wants sound; once one answers (or a device that stood too long moves again) it says `back`,
@@ -45,6 +49,8 @@ public:
     static constexpr int StandsAfterMs = 200;
     static constexpr int GivenUpAfterMs = 4000;
     static constexpr int ReconnectEveryMs = 150;
+    // A stream asked for and not made in this long is asked for anew.
+    static constexpr int StreamMadeWithinMs = 1000;
 
     explicit VideoSound(QObject *parent = nullptr);
     ~VideoSound() override;

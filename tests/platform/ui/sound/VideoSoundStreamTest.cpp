@@ -141,6 +141,32 @@ TEST_P(VideoSoundStream, APlayGivenWhileItsStreamConnectsHolds)
     EXPECT_EQ(m_server->streamsCorked(kAppName), std::vector<bool>{false});
 }
 
+// A new stream its server does not make (PipeWire's session manager, which links streams to
+// devices, stands still, as one started again may leave it; PulseAudio's server stands still): the
+// sound stands (the clock with it) and is taken for gone in the time a device that stands is, so
+// that the video goes on; the stream is asked for meanwhile, and once the server makes one the
+// sound is back and is heard.
+TEST_P(VideoSoundStream, AStreamItsServerDoesNotMakeStandsGoesOffAndComesBack)
+{
+    auto sound = standingSound();
+    ASSERT_FALSE(HasFailure());
+    QSignalSpy standing(sound.get(), &VideoSound::standing);
+    QSignalSpy off(sound.get(), &VideoSound::off);
+    QSignalSpy back(sound.get(), &VideoSound::back);
+    m_server->stopMakingStreams();
+    sound->flush(1, 0);
+    sound->play(tone(3), 0);
+    const bool wentOff = QTest::qWaitFor([&] { return !off.isEmpty(); }, kStreamPatienceMs);
+    m_server->goOnMakingStreams();
+    ASSERT_FALSE(standing.isEmpty()) << "the sound never stood while its stream was not made";
+    EXPECT_TRUE(standing.first().first().toBool());
+    ASSERT_TRUE(wentOff) << "the sound was never taken for gone";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !back.isEmpty(); }, kStreamPatienceMs)) << "the sound never came back";
+    const qint64 fromUs = MonotonicClock::nowUs();
+    sound->restartAt(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loudestFrom(fromUs) > 3000; }, kStreamPatienceMs)) << "not heard once back";
+}
+
 // A video's last sound plays out to its end, whatever its length (a cycle of PipeWire's graph
 // or not), on a server as it stands and on one killed and started again under the stream: its end
 // is said once its last sample has been read, and its device is never taken for gone meanwhile

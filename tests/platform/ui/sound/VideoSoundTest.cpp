@@ -84,7 +84,8 @@ struct Played
     qint64 endedUs = -1;
     QString failure;
     qint64 faultFromUs = -1; // the server stood still or went …
-    qint64 faultToUs = -1;   // … until it went on, or took connections again
+    qint64 faultToUs = -1;   // … until it went on, or played again
+    std::string faultFailed; // the server did not play again after it was started again: why
     qint64 latencyMs = 0;      // the most the device held before the speaker while it played
     qint64 latencyAfterMs = 0; // … once it was back after the fault
 };
@@ -110,7 +111,9 @@ public:
 
     Verdict verdict()
     {
-        if (!p.failure.isEmpty())
+        if (!p.faultFailed.empty())
+            fail("the sound server did not play again after it was started again, so the play was not judged: " + p.faultFailed);
+        else if (!p.failure.isEmpty())
             fail("the video failed: " + p.failure.toStdString());
         else if (p.endedUs < 0)
             fail("it did not end in time");
@@ -365,6 +368,10 @@ protected:
                 sound->kill();
                 QTest::qWait(int(s.fault.forMs));
                 played.faultToUs = sound->startAgain();
+                if (played.faultToUs < 0) {
+                    played.faultFailed = sound->says().toStdString();
+                    break;
+                }
                 for (qint64 pid : sound->pids())
                     waits.watch(pid);
             }
