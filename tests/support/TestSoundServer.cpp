@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kPatienceMs = ProcessWatch::PatienceMs;
+// An ear on a server started again that hears nothing for this long asks for its stream anew.
+constexpr int kEarAskedAgainAfterMs = 3000;
 constexpr int kLoud = 3000;
 constexpr int kSound = 300;
 
@@ -494,10 +496,23 @@ qint64 TestSoundServer::startAgain()
         return MonotonicClock::nowUs();
     // A server whose socket stands may not play yet (PipeWire's pulse server answers before its
     // session manager links streams to devices): it plays again once its ear hears.
+    // Its session manager, just started, may leave a stream it was asked for unlinked for good
+    // ("pending linkable(s) not activated"): an ear that hears nothing for a while asks for its
+    // stream anew, as the app does.
+    const qint64 untilUs = MonotonicClock::nowUs() + qint64(kPatienceMs) * 1000;
     startEar();
-    if (!QTest::qWaitFor([&] { listen(); return !m_recordings.back().samples.empty(); }, kPatienceMs)) {
-        m_said += QStringLiteral("the server started again, but its ear heard nothing from it in %1 ms\n").arg(kPatienceMs);
-        return -1;
+    while (!QTest::qWaitFor([&] { listen(); return !m_recordings.back().samples.empty(); }, kEarAskedAgainAfterMs)) {
+        m_ear->disconnect();
+        m_ear->kill();
+        m_ear->waitForFinished(kPatienceMs);
+        m_ear.reset();
+        m_recordings.pop_back();
+        if (MonotonicClock::nowUs() >= untilUs) {
+            m_said += QStringLiteral("the server started again, but its ear heard nothing from it in %1 ms\n").arg(kPatienceMs);
+            return -1;
+        }
+        m_said += QStringLiteral("the ear heard nothing from the server started again in %1 ms: it asks anew\n").arg(kEarAskedAgainAfterMs);
+        startEar();
     }
     const Recording &heard = m_recordings.back();
     return heard.arrivals.empty() ? MonotonicClock::nowUs() : heard.arrivals.front().second;
