@@ -243,7 +243,9 @@ private:
         if (s.fault.kind != Fault::None) {
             const qint64 back = sound->soundAfterUs(p.faultToUs);
             if (back < 0) {
-                fail("the sound never came back");
+                fail("the sound never came back (the server played again " + std::to_string((p.faultToUs - p.faultFromUs) / 1000)
+                     + " ms after it was killed, and the video ended " + std::to_string((p.endedUs - p.faultToUs) / 1000) + " ms after that; "
+                     + sound->says().toStdString() + ")");
             } else {
                 backMs = (back - p.faultToUs) / 1000;
                 // A device starts with what it holds before the speaker (a null device started
