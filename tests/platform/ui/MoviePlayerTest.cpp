@@ -326,6 +326,8 @@ TEST_F(MoviePlayerTest, NothingTheAppSaysIsLostWhileItsProcessDoesNotRead)
 // and waited for a processor is the machine's doing (other work beside the test, or the process's
 // threads, which the kernel weighs below the window), counted by the kernel for that thread and
 // that turn alone; any other part of a turn of 300 ms or more is the app holding its window up.
+// Kept busy meanwhile, the main thread never sleeps: a wait on the process, however short,
+// shows as time it neither ran nor stood ready, which no load on the processors adds.
 TEST_F(MoviePlayerTest, TheWindowAnswersWhateverTheProcessesThreadsDo)
 {
     // Every thread of the app, and what it starts, on the first two processors it may use.
@@ -346,6 +348,14 @@ TEST_F(MoviePlayerTest, TheWindowAnswersWhateverTheProcessesThreadsDo)
     const auto waitedForAProcessorNs = [] {
         QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
         return schedstat.open(QIODevice::ReadOnly) ? schedstat.readAll().simplified().split(' ').value(1).toLongLong() : -1;
+    };
+    // How long the calling thread has run, and stood ready and waited, all told (ns).
+    const auto ranAndWaitedNs = [] {
+        QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            return std::pair<qint64, qint64>(-1, -1);
+        const QList<QByteArray> fields = schedstat.readAll().simplified().split(' ');
+        return std::pair<qint64, qint64>(fields.value(0).toLongLong(), fields.value(1).toLongLong());
     };
     ASSERT_GE(waitedForAProcessorNs(), 0) << "the kernel does not count a thread's waits for a processor";
     pinAll(two);
@@ -375,6 +385,16 @@ TEST_F(MoviePlayerTest, TheWindowAnswersWhateverTheProcessesThreadsDo)
         })) << "threads not below the window's nice " << windowNice << ":" << above.toStdString();
         EXPECT_EQ(::getsid(pid_t(pid)), ::getsid(0)) << "the process is in a scheduling group of its own";
 
+        // Kept busy with work of its own (a timer due at every turn), the main thread has nothing
+        // to sleep for in its event loop: it runs or stands ready to run for the whole count, and
+        // any time it spent otherwise (asleep on something) is the app waiting on the process,
+        // however short each wait and however busy the machine.
+        QTimer busy;
+        QObject::connect(&busy, &QTimer::timeout, [] {});
+        busy.start(0);
+        QElapsedTimer wall;
+        wall.start();
+        const std::pair<qint64, qint64> before = ranAndWaitedNs();
         QElapsedTimer since;
         qint64 waitedNs = waitedForAProcessorNs();
         qint64 longestMs = 0;
@@ -395,11 +415,16 @@ TEST_F(MoviePlayerTest, TheWindowAnswersWhateverTheProcessesThreadsDo)
         since.start();
         tick.start(10);
         QTest::qWait(3000);
+        const std::pair<qint64, qint64> after = ranAndWaitedNs();
+        const qint64 asleepMs = (wall.nsecsElapsed() - (after.first - before.first) - (after.second - before.second)) / 1000000;
         tick.stop();
+        busy.stop();
         std::printf("[ window   ] beside %d burning threads: its longest turn %lld ms, of which it waited %lld ms for a processor; "
                     "the longest part of a turn not spent waiting for one %lld ms\n",
                     VideoWire::MostThreads, longestMs, itsWaitMs, longestUnexplainedMs);
         EXPECT_LT(longestUnexplainedMs, 300);
+        std::printf("[ window   ] of %lld ms, asleep %lld ms\n", qint64(wall.elapsed()), asleepMs);
+        EXPECT_LT(asleepMs, 100) << "the main thread waited on something";
         EXPECT_FALSE(ProcessWatch::ended(pid)) << "the process ended before the window's turns were counted";
     }
     pinAll(all);
