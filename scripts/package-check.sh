@@ -80,10 +80,13 @@ for f in usr/bin/qiyu usr/libexec/qiyu/qiyu-video; do
 done
 desktop="$inst/usr/share/applications/com.luzhouchenkan.qiyu.desktop"
 metainfo="$inst/usr/share/metainfo/com.luzhouchenkan.qiyu.metainfo.xml"
-for size in 16 22 24 32 48 64 128 256 512; do
-  icon="$inst/usr/share/icons/hicolor/${size}x${size}/apps/qiyu.png"
-  [ -f "$icon" ] || fail "no ${size}x${size} icon"
-  [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $(identify -format '%wx%h' "$icon")"
+for size in 16 22 24 32 48 64 96 128 256 512; do
+  [ -f "$inst/usr/share/icons/hicolor/${size}x${size}/apps/qiyu.png" ] || fail "no ${size}x${size} icon"
+done
+# Every bitmap icon the package installs, whatever its size, is as big as its folder says.
+for icon in "$inst"/usr/share/icons/hicolor/*x*/apps/qiyu.png; do
+  size="$(basename "$(dirname "$(dirname "$icon")")")"
+  [ "$(identify -format '%wx%h' "$icon")" = "$size" ] || fail "the $size icon is $(identify -format '%wx%h' "$icon")"
 done
 [ -f "$inst/usr/share/icons/hicolor/scalable/apps/qiyu.svg" ] || fail "no SVG icon"
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
