@@ -15,6 +15,7 @@
 #include "shell/DeveloperEntry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,8 +105,18 @@ int main(int argc, char **argv)
     // One instance per data folder: a start on a folder the app already runs on hands what it
     // was asked to that one, which comes to the front, and ends here.
     SingleInstance instance(DataFolders::root());
-    if (instance.start(asked) == SingleInstance::Outcome::HandedOver)
+    switch (instance.start(asked)) {
+    case SingleInstance::Outcome::HandedOver:
         return 0;
+    case SingleInstance::Outcome::Busy:
+        // Never a second window on the folder: the one there is alive, only slow or stopped.
+        std::fprintf(stderr, "qiyu: another instance runs on %s but does not answer; not starting a second one\n",
+                     qPrintable(QDir::toNativeSeparators(DataFolders::root())));
+        return 3;
+    case SingleInstance::Outcome::Running:
+    case SingleInstance::Outcome::Alone:
+        break;
+    }
 
     // Pushes arrive through a folder here (see README).
     PushInbox push;

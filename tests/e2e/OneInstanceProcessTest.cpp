@@ -1,29 +1,33 @@
 // The real program started again on a data folder it already runs on: the later start hands its
 // push or the screen it was asked for to the running one, which opens it, and ends with 0. Another folder runs
-// its own instance; a socket left by a killed instance does not keep the next start from running.
+// its own instance; a socket left by a killed instance does not keep the next start from running;
+// a stopped instance gets no second one beside it.
 #include "platform/core/SingleInstance.h"
+#include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int kLimitMs = 120000;
 
-bool turnUntil(const std::function<bool()> &done)
+bool turnUntil(const std::function<bool()> &done) { return ProcessWatch::waitUntil(done, kLimitMs); }
+
+// The socket file's inode at `path`; 0 when there is none.
+ino_t inodeOf(const QString &path)
 {
-    const QDeadlineTimer limit(kLimitMs);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 class OneInstanceProcessTest : public ::testing::Test
@@ -33,6 +37,8 @@ protected:
     void TearDown() override
     {
         for (QProcess *app : started) {
+            if (app->state() != QProcess::NotRunning)
+                ::kill(pid_t(app->processId()), SIGCONT);
             app->kill();
             app->waitForFinished(kLimitMs);
             delete app;
@@ -119,6 +125,40 @@ TEST_F(OneInstanceProcessTest, ALaterStartHandsItsPushToTheRunningOneAndEnds)
     QProcess *next = start(data.path(), {}, nextShot);
     EXPECT_TRUE(endsWithZero(next)) << next->readAllStandardError().toStdString();
     EXPECT_FALSE(QImage(nextShot).isNull());
+}
+
+// Stopped (or busy past the wait), the running instance takes the later start's connection and
+// answers nothing: the later start says so and ends with an error, with no window of its own, and
+// the socket stays the running one's. Going on, the running one takes the next start's push.
+TEST_F(OneInstanceProcessTest, AStoppedInstanceGetsNoSecondOneBesideIt)
+{
+    QTemporaryDir data;
+    const QString socket = SingleInstance::socketPath(data.path());
+    QProcess *first = start(data.path());
+    ASSERT_TRUE(turnUntil([&] { return QFileInfo::exists(socket); })) << first->readAllStandardError().toStdString();
+    const ino_t owned = inodeOf(socket);
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+
+    // With a picture asked for, a start that ran a window of its own would save it.
+    const QString shot = testOutputPath(QStringLiteral("one-instance-beside-a-stopped-one.png"));
+    QProcess *second = start(data.path(), {}, shot);
+    ASSERT_TRUE(second->waitForFinished(kLimitMs));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().contains("does not answer"));
+    EXPECT_FALSE(QFileInfo::exists(shot));
+    EXPECT_EQ(inodeOf(socket), owned);
+
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGCONT), 0);
+    QFile payload(data.path() + QStringLiteral("/launch.json"));
+    ASSERT_TRUE(payload.open(QIODevice::WriteOnly));
+    payload.write(R"({"type":0,"id":"2361015","classid":"2361","url":""})");
+    payload.close();
+    QProcess *third = start(data.path(), {QStringLiteral("--push"), payload.fileName()});
+    EXPECT_TRUE(endsWithZero(third)) << third->readAllStandardError().toStdString();
+    EXPECT_TRUE(turnUntil([&] { return askedForArticle(QStringLiteral("2361015")); }));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(inodeOf(socket), owned);
 }
 
 } // namespace

@@ -9,8 +9,9 @@ namespace {
 constexpr char kAnswer[] = "taken\n";
 }
 
-SingleInstance::SingleInstance(const QString &folder)
+SingleInstance::SingleInstance(const QString &folder, int answerMs)
     : m_folder(folder)
+    , m_answerMs(answerMs)
 {
 }
 
@@ -21,17 +22,33 @@ QString SingleInstance::socketPath(const QString &folder) { return folder + QStr
 SingleInstance::Outcome SingleInstance::start(const QJsonObject &message)
 {
     const QString path = socketPath(m_folder);
-    if (handOver(message))
+    switch (handOver(message)) {
+    case Reach::Taken:
         return Outcome::HandedOver;
-    // Nobody answered: this start decides, alone, whether to listen.
+    case Reach::Silent:
+        return Outcome::Busy;
+    default:
+        break;
+    }
+    // Nobody listens: this start decides, alone, whether to listen. One that holds the lock
+    // longer than a decision takes is stopped or stuck: this start does not run beside it.
     QLockFile lock(m_folder + QStringLiteral("/instance.lock"));
-    if (!lock.tryLock(AnswerMs))
-        return Outcome::Alone;
+    if (!lock.tryLock(m_answerMs))
+        return lock.error() == QLockFile::LockFailedError ? Outcome::Busy : Outcome::Alone;
     // One that started meanwhile listens by now.
-    if (handOver(message))
+    switch (handOver(message)) {
+    case Reach::Taken:
         return Outcome::HandedOver;
-    // What is there is a socket nobody listens on any more (the instance was killed).
-    QLocalServer::removeServer(path);
+    case Reach::Silent:
+        return Outcome::Busy;
+    case Reach::Refused:
+        // Proven stale while no other start can listen: the socket of an instance that was killed.
+        QLocalServer::removeServer(path);
+        break;
+    case Reach::Nobody:
+    case Reach::Other:
+        break;
+    }
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path))
@@ -44,24 +61,35 @@ SingleInstance::Outcome SingleInstance::start(const QJsonObject &message)
     return Outcome::Running;
 }
 
-bool SingleInstance::handOver(const QJsonObject &message)
+SingleInstance::Reach SingleInstance::handOver(const QJsonObject &message)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath(m_folder));
-    if (!socket.waitForConnected(AnswerMs))
-        return false;
+    if (!socket.waitForConnected(m_answerMs)) {
+        switch (socket.error()) {
+        case QLocalSocket::ServerNotFoundError:
+            return Reach::Nobody;
+        case QLocalSocket::ConnectionRefusedError:
+            return Reach::Refused;
+        case QLocalSocket::SocketTimeoutError:
+            return Reach::Silent; // a listener whose queue is full
+        default:
+            return Reach::Other;
+        }
+    }
+    // Someone listens from here on: whatever goes wrong now, it is a live instance.
     socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
-    if (!socket.waitForBytesWritten(AnswerMs))
-        return false;
+    if (!socket.waitForBytesWritten(m_answerMs))
+        return Reach::Silent;
     QByteArray answer;
     while (!answer.contains('\n')) {
-        if (!socket.waitForReadyRead(AnswerMs))
-            return false;
+        if (!socket.waitForReadyRead(m_answerMs))
+            return Reach::Silent;
         answer += socket.readAll();
         if (answer.size() > 64)
-            return false;
+            return Reach::Silent;
     }
-    return answer == kAnswer;
+    return answer == kAnswer ? Reach::Taken : Reach::Silent;
 }
 
 void SingleInstance::take(QLocalSocket *socket)

@@ -1,12 +1,14 @@
 // One running app per data folder: a later start hands its message to the running one; a socket
-// a killed instance left, another folder or a stranger's garbage never gets in the way.
+// a killed instance left, another folder or a stranger's garbage never gets in the way; a live
+// instance that does not answer never gets a second one beside it.
 #include "platform/core/SingleInstance.h"
+#include "support/ProcessWatch.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -31,9 +33,7 @@ SingleInstance::Outcome startElsewhere(const QString &folder, const QJsonObject 
         outcome = later.start(message);
     }));
     thread->start();
-    const QDeadlineTimer limit(120000);
-    while (!thread->isFinished() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ProcessWatch::waitUntil([&thread] { return thread->isFinished(); }, ProcessWatch::RealLimitMs);
     thread->wait();
     return outcome.value_or(SingleInstance::Outcome::Alone);
 }
@@ -49,19 +49,38 @@ struct Received
     std::vector<QJsonObject> messages;
 };
 
-// Leaves a socket file that nobody listens on, as an instance killed with SIGKILL does.
-void leaveDeadSocket(const QString &path)
+// A socket bound at `path`: -1 when it could not be made.
+int boundSocket(const QString &path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = path.toLocal8Bit();
-    ASSERT_LT(size_t(bytes.size()), sizeof(address.sun_path));
+    if (fd < 0 || size_t(bytes.size()) >= sizeof(address.sun_path))
+        return -1;
     std::copy(bytes.begin(), bytes.end(), address.sun_path);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Leaves a socket file that nobody listens on, as an instance killed with SIGKILL does.
+void leaveDeadSocket(const QString &path)
+{
+    const int fd = boundSocket(path);
+    ASSERT_GE(fd, 0);
     ::close(fd);
     ASSERT_TRUE(QFileInfo::exists(path));
+}
+
+// Whether something listens at `path` now (a connection is taken, answered or not).
+bool listening(const QString &path)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    return socket.waitForConnected(ProcessWatch::PatienceMs);
 }
 
 const QJsonObject kPushAndScreen{
@@ -165,9 +184,9 @@ TEST(SingleInstance, GarbageOnTheSocketIsDroppedAndTheNextStartIsTaken)
                 got += socket.readAll();
             return got + socket.readAll(); // until the instance closes it
         });
-        const QDeadlineTimer limit(120000);
-        while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ProcessWatch::waitUntil(
+            [&answer] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+            ProcessWatch::RealLimitMs);
         EXPECT_EQ(answer.get(), QByteArray()) << bytes.left(20).toStdString();
     }
     EXPECT_TRUE(received.messages.empty());
@@ -176,5 +195,51 @@ TEST(SingleInstance, GarbageOnTheSocketIsDroppedAndTheNextStartIsTaken)
     ASSERT_EQ(received.messages.size(), 1u);
     EXPECT_EQ(received.messages.front(), kPushAndScreen);
 }
+
+// An instance that is stopped (SIGSTOP) or busy takes connections (the system queues them for it)
+// and answers none. A later start ends without running and leaves its socket where it is; so
+// does one that finds another start deciding (the lock held) beside a socket nobody listens on.
+enum class Neighbour { StoppedInstance, AnotherStartDeciding };
+
+class SingleInstanceBusy : public ::testing::TestWithParam<Neighbour>
+{
+};
+
+TEST_P(SingleInstanceBusy, TheLaterStartEndsAndLeavesTheSocketAlone)
+{
+    QTemporaryDir folder;
+    const QString path = SingleInstance::socketPath(folder.path());
+    int listener = -1;
+    QLockFile held(folder.path() + QStringLiteral("/instance.lock"));
+    if (GetParam() == Neighbour::StoppedInstance) {
+        listener = boundSocket(path);
+        ASSERT_GE(listener, 0);
+        ASSERT_EQ(::listen(listener, 16), 0); // and never accepts nor answers
+    } else {
+        leaveDeadSocket(path);
+        ASSERT_TRUE(held.tryLock(0));
+    }
+    struct stat before{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+    // A short wait: what is under test is what a start does once its wait is over.
+    SingleInstance later(folder.path(), 300);
+    EXPECT_EQ(later.start(kPushAndScreen), SingleInstance::Outcome::Busy);
+
+    // The very socket is still there (not removed and made again), and whoever listened still does.
+    struct stat after{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(listening(path), GetParam() == Neighbour::StoppedInstance);
+    if (listener >= 0)
+        ::close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, SingleInstanceBusy,
+                         ::testing::Values(Neighbour::StoppedInstance, Neighbour::AnotherStartDeciding),
+                         [](const auto &info) {
+                             return std::string(info.param == Neighbour::StoppedInstance ? "StoppedInstance"
+                                                                                         : "AnotherStartDeciding");
+                         });
 
 } // namespace
