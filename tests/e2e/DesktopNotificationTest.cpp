@@ -8,30 +8,40 @@
 #include "platform/ui/DesktopNotifications.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
+#include "support/ProcessWatch.h"
 #include "support/PushPayload.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
+#include <future>
 
 namespace {
 
 constexpr int kLimitMs = 60000;
 
 // Turns the event loop until `done` holds or a minute passes; says whether it holds.
-bool turnUntil(const std::function<bool()> &done)
+bool turnUntil(const std::function<bool()> &done) { return ProcessWatch::waitUntil(done, kLimitMs); }
+
+// Whatever reached `connection` before this is handled: a call to the bus itself comes back after
+// it, and its answer is handled after what came before.
+bool roundTrip(const QDBusConnection &connection)
 {
-    const QDeadlineTimer limit(kLimitMs);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    QDBusPendingCallWatcher watcher(connection.asyncCall(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"))));
+    bool answered = false;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+    return turnUntil([&answered] { return answered; }) && !watcher.isError();
 }
 
 // A session bus of the test's own: no service starts on demand on it, so a name is there only
@@ -145,7 +155,7 @@ protected:
         ASSERT_FALSE(bus.address().isEmpty());
         inbox = std::make_unique<PushInbox>(inboxDir.path() + QStringLiteral("/inbox"));
         PushService::setCurrent(inbox.get());
-        notifications = std::make_unique<DesktopNotifications>(bus.connect(QStringLiteral("app")));
+        notifications = std::make_unique<DesktopNotifications>([app = bus.connect(QStringLiteral("app"))] { return app; });
         DesktopNotifications::setCurrent(notifications.get());
     }
     void TearDown() override
@@ -258,7 +268,65 @@ TEST_F(DesktopNotificationTest, InFrontTheAlertAsksAndNoNotificationShows)
     pushIntoInbox();
     ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
     EXPECT_EQ(AlertView::visibleAlerts().first()->message(), QStringLiteral("鹭洲海鲜节开幕  <<查看详情"));
-    EXPECT_TRUE(service.calls.empty());
+    // What the app asks next reaches the service after anything the push made it ask.
+    notifications->notify(QStringLiteral("after"), QString(), {}, {});
+    ASSERT_TRUE(turnUntil([&] { return !service.calls.empty(); }));
+    ASSERT_TRUE(roundTrip(QDBusConnection(QStringLiteral("app"))));
+    ASSERT_EQ(service.calls.size(), 1u);
+    EXPECT_EQ(service.calls.front().summary, QStringLiteral("after"));
+}
+
+// Anyone on the session bus can send the service's signals; only the service's are heard.
+TEST_F(DesktopNotificationTest, AForgedActivationOpensNothing)
+{
+    StandInNotificationService service(bus.connect(QStringLiteral("service")));
+    ASSERT_TRUE(service.registered());
+    launchToMainScreen();
+    putWindow(Window::Minimised);
+    pushIntoInbox();
+    ASSERT_TRUE(turnUntil([&] { return !service.calls.empty(); }));
+    ASSERT_TRUE(roundTrip(QDBusConnection(QStringLiteral("app")))); // the service's id is the app's now
+
+    QDBusConnection forger = bus.connect(QStringLiteral("forger"));
+    QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                     QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("ActionInvoked"));
+    forged << uint(41) << QStringLiteral("default");
+    ASSERT_TRUE(forger.send(forged));
+    ASSERT_TRUE(roundTrip(forger));                                 // the bus passed it on
+    ASSERT_TRUE(roundTrip(QDBusConnection(QStringLiteral("app")))); // and the app handled it
+    settlePresent();
+    EXPECT_TRUE(delegate->getWindow()->isMinimized());
+    EXPECT_FALSE(pushedPage());
+
+    // The service's own activation still opens it.
+    service.activate(41);
+    ASSERT_TRUE(turnUntil([this] { return !delegate->getWindow()->isMinimized(); }));
+    settlePresent();
+    EXPECT_TRUE(pushedPage());
+}
+
+// The bus is connected on a thread of its own, so a bus slow to answer never holds up the main
+// thread; what is asked meanwhile shows once it stands.
+TEST_F(DesktopNotificationTest, TheBusIsConnectedOffTheMainThreadAndWhatWasAskedMeanwhileShows)
+{
+    StandInNotificationService service(bus.connect(QStringLiteral("service")));
+    ASSERT_TRUE(service.registered());
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    auto connectedOnMainThread = std::make_shared<std::atomic<bool>>(true);
+    QThread *mainThread = QThread::currentThread();
+    DesktopNotifications slow([released, connectedOnMainThread, mainThread, late = bus.connect(QStringLiteral("late"))] {
+        *connectedOnMainThread = QThread::currentThread() == mainThread;
+        // Held until the test lets it go (bounded, so that a wrong thread shows as a failure).
+        released.wait_for(std::chrono::milliseconds(ProcessWatch::PatienceMs));
+        return late;
+    });
+    slow.notify(QStringLiteral("meanwhile"), QStringLiteral("鹭洲"), {}, {});
+    release.set_value();
+    ASSERT_TRUE(turnUntil([&] { return !service.calls.empty(); }));
+    EXPECT_EQ(service.calls.front().summary, QStringLiteral("meanwhile"));
+    EXPECT_FALSE(connectedOnMainThread->load());
 }
 
 // Where nobody shows notifications the app does as it always did, and says nothing more: a

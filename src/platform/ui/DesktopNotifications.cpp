@@ -1,29 +1,56 @@
 #include "platform/ui/DesktopNotifications.h"
 
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
+
+#include <thread>
 
 namespace {
 DesktopNotifications *g_current = nullptr;
 }
 
-DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent)
-    , m_bus(bus)
+DesktopNotifications::DesktopNotifications(QObject *parent)
+    : DesktopNotifications([] { return QDBusConnection::sessionBus(); }, parent)
 {
-    if (!m_bus.isConnected())
-        return;
-    const QString path = QString::fromLatin1(Path);
-    const QString interface = QString::fromLatin1(Interface);
-    // Whoever owns the service's name sends these; the ids say which are ours.
-    m_bus.connect(QString(), path, interface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(actionInvoked(uint,QString)));
-    m_bus.connect(QString(), path, interface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(notificationClosed(uint,uint)));
+}
+
+DesktopNotifications::DesktopNotifications(std::function<QDBusConnection()> connectBus, QObject *parent)
+    : QObject(parent)
+{
+    // Connecting (and subscribing, which asks the bus who owns the service's name) may take as
+    // long as the bus does: never on the main thread. The thread hands the connection back
+    // through the listener, which lives on the main thread from then on; should this object be
+    // gone by then, the listener goes too.
+    QPointer<DesktopNotifications> self(this);
+    QThread *home = thread();
+    std::thread([connectBus = std::move(connectBus), self, home] {
+        const QDBusConnection bus = connectBus();
+        auto *listener = new DesktopNotificationsListener;
+        if (bus.isConnected()) {
+            const QString service = QString::fromLatin1(Service);
+            const QString path = QString::fromLatin1(Path);
+            const QString interface = QString::fromLatin1(Interface);
+            // Only the owner of the service's name is heard.
+            QDBusConnection(bus).connect(service, path, interface, QStringLiteral("ActionInvoked"), listener,
+                                         SLOT(actionInvoked(uint,QString,QDBusMessage)));
+            QDBusConnection(bus).connect(service, path, interface, QStringLiteral("NotificationClosed"), listener,
+                                         SLOT(notificationClosed(uint,uint,QDBusMessage)));
+        }
+        listener->moveToThread(home);
+        QMetaObject::invokeMethod(
+            listener,
+            [self, bus, listener] {
+                if (self)
+                    self->busSettled(bus, listener);
+                else
+                    listener->deleteLater();
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 DesktopNotifications::~DesktopNotifications()
@@ -36,28 +63,51 @@ DesktopNotifications *DesktopNotifications::current() { return g_current; }
 
 void DesktopNotifications::setCurrent(DesktopNotifications *notifications) { g_current = notifications; }
 
+void DesktopNotifications::busSettled(const QDBusConnection &bus, DesktopNotificationsListener *listener)
+{
+    listener->setParent(this);
+    connect(listener, &DesktopNotificationsListener::invoked, this, &DesktopNotifications::actionInvoked);
+    connect(listener, &DesktopNotificationsListener::closed, this, &DesktopNotifications::notificationClosed);
+    m_bus = bus;
+    m_settled = true;
+    std::vector<Asked> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (Asked &asked : waiting)
+        send(std::move(asked));
+}
+
 void DesktopNotifications::notify(const QString &title, const QString &body, std::function<void()> activated,
                                   std::function<void()> unavailable)
 {
+    Asked asked{title, body, std::move(activated), std::move(unavailable)};
+    if (!m_settled)
+        m_waiting.push_back(std::move(asked));
+    else
+        send(std::move(asked));
+}
+
+void DesktopNotifications::send(Asked asked)
+{
     if (!m_bus.isConnected()) {
-        if (unavailable)
-            unavailable();
+        if (asked.unavailable)
+            asked.unavailable();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
                                                        QString::fromLatin1(Interface), QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(DesktopEntry)}};
-    call << title                                  // app_name
+    call << asked.title                            // app_name
          << uint(0)                                // replaces_id
          << QString::fromLatin1(IconName)          // app_icon
-         << title                                  // summary
-         << body.toHtmlEscaped()                   // body (services may read markup)
+         << asked.title                            // summary
+         << asked.body.toHtmlEscaped()             // body (services may read markup)
          << QStringList{QStringLiteral("default"), QStringLiteral("查看")}
          << hints
          << int(-1);                               // expire_timeout: the service's own
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, activated = std::move(activated), unavailable = std::move(unavailable)](QDBusPendingCallWatcher *w) {
+            [this, activated = std::move(asked.activated), unavailable = std::move(asked.unavailable)](
+                QDBusPendingCallWatcher *w) {
                 w->deleteLater();
                 const QDBusPendingReply<uint> reply = *w;
                 if (reply.isError()) {
@@ -65,22 +115,24 @@ void DesktopNotifications::notify(const QString &title, const QString &body, std
                         unavailable();
                     return;
                 }
-                m_shown[reply.value()] = activated;
+                m_shown[reply.value()] = Shown{reply.reply().service(), activated};
             });
 }
 
-void DesktopNotifications::actionInvoked(uint id, const QString &action)
+void DesktopNotifications::actionInvoked(uint id, const QString &action, const QString &sender)
 {
     const auto it = m_shown.find(id);
-    if (it == m_shown.end() || action != QLatin1String("default"))
+    if (it == m_shown.end() || it->second.owner != sender || action != QLatin1String("default"))
         return;
-    const std::function<void()> activated = std::move(it->second);
+    const std::function<void()> activated = std::move(it->second.activated);
     m_shown.erase(it);
     if (activated)
         activated();
 }
 
-void DesktopNotifications::notificationClosed(uint id, uint)
+void DesktopNotifications::notificationClosed(uint id, const QString &sender)
 {
-    m_shown.erase(id);
+    const auto it = m_shown.find(id);
+    if (it != m_shown.end() && it->second.owner == sender)
+        m_shown.erase(it);
 }

@@ -1,17 +1,24 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <vector>
+
+class DesktopNotificationsListener;
 
 // What the app tells the reader while its window is minimised or behind another one, shown by the
 // desktop's notification service (org.freedesktop.Notifications on the session bus): a title, a
 // text and the app's icon ("qiyu", the icon the desktop entry names), with a default action; the
 // desktop entry's name tells the service which program sends it.
-// Nothing here waits on the bus: the service's answers come back as they come.
+// Nothing here waits on the bus: the connection is made on a thread of its own (what is asked to
+// show meanwhile goes out once it stands), and the service's answers come back as they come.
+// Only the connection that answered a Notify with an id is heard about that id: signals anyone
+// else on the bus sends are dropped.
 class DesktopNotifications : public QObject
 {
     Q_OBJECT
@@ -22,7 +29,10 @@ public:
     static constexpr const char *IconName = "qiyu";
     static constexpr const char *DesktopEntry = "com.luzhouchenkan.qiyu";
 
-    explicit DesktopNotifications(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+    // On the session bus.
+    explicit DesktopNotifications(QObject *parent = nullptr);
+    // On the bus `connectBus` gives; it runs on a thread of its own.
+    explicit DesktopNotifications(std::function<QDBusConnection()> connectBus, QObject *parent = nullptr);
     ~DesktopNotifications() override;
 
     // The one the app shows through; nullptr (the default) where the app shows nothing outside
@@ -36,11 +46,43 @@ public:
     void notify(const QString &title, const QString &body, std::function<void()> activated,
                 std::function<void()> unavailable);
 
-private slots:
-    void actionInvoked(uint id, const QString &action);
-    void notificationClosed(uint id, uint reason);
-
 private:
-    QDBusConnection m_bus;
-    std::map<uint, std::function<void()>> m_shown; // what activating each notification does
+    struct Asked
+    {
+        QString title;
+        QString body;
+        std::function<void()> activated;
+        std::function<void()> unavailable;
+    };
+    struct Shown
+    {
+        QString owner; // the unique name of the connection that answered the Notify
+        std::function<void()> activated;
+    };
+
+    void busSettled(const QDBusConnection &bus, DesktopNotificationsListener *listener);
+    void send(Asked asked);
+    void actionInvoked(uint id, const QString &action, const QString &sender);
+    void notificationClosed(uint id, const QString &sender);
+
+    bool m_settled = false;
+    QDBusConnection m_bus{QString()};
+    std::vector<Asked> m_waiting;       // asked before the bus stood
+    std::map<uint, Shown> m_shown;      // what activating each notification does
+};
+
+// Hears the service's signals with who sent each; made on the thread that connects to the bus.
+class DesktopNotificationsListener : public QObject
+{
+    Q_OBJECT
+public slots:
+    void actionInvoked(uint id, const QString &action, const QDBusMessage &message)
+    {
+        emit invoked(id, action, message.service());
+    }
+    void notificationClosed(uint id, uint, const QDBusMessage &message) { emit closed(id, message.service()); }
+
+signals:
+    void invoked(uint id, const QString &action, const QString &sender);
+    void closed(uint id, const QString &sender);
 };
