@@ -15,6 +15,7 @@ patience=${QIYU_PACKAGE_CHECK_PATIENCE:-90}
 . "$root/scripts/page-engine-sandbox.sh"
 
 . "$root/scripts/lib/own-session.sh"
+. "$root/scripts/lib/accessibility-bus.sh"
 
 # The driver's imports leave no compiled copies in the checkout.
 export PYTHONDONTWRITEBYTECODE=1
@@ -22,8 +23,11 @@ fail() { echo "FAULT: $*" >&2; exit 1; }
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-# The package, from what the build made (installing builds nothing of its own).
-cmake --build "$build" --target qiyu qiyu-video qiyu-demo-server --parallel "${QIYU_JOBS:-2}" >/dev/null
+# The package, from what the build made: nothing is built here (other tests may be running the
+# same programs), and installing builds nothing of its own.
+for f in src/qiyu src/qiyu-video demo/qiyu-demo-server; do
+  [ -x "$build/$f" ] || fail "the build has no $f: build it first"
+done
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) \
   || { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 debs=("$work"/package/qiyu_*.deb)
@@ -97,13 +101,11 @@ grep -qE '^Categories=(.*;)?News;' "$desktop" || fail "the desktop entry is not 
 # The stand-in server, a display and the accessibility bus the driver reads the app through.
 "$build/demo/qiyu-demo-server" --port 0 >"$work/server.log" 2>&1 &
 pids+=($!)
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-pids+=($!)
+start_accessibility_bus || fail "no accessibility bus"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 600); do
   grep -q listening "$work/server.log" && [ -s "$work/display" ] \
-    && dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 \
     && break
   sleep 0.1
 done

@@ -12,15 +12,10 @@ patience=${QIYU_SCREEN_READER_PATIENCE:-90}
 . "$root/scripts/page-engine-sandbox.sh"
 
 . "$root/scripts/lib/own-session.sh"
+. "$root/scripts/lib/accessibility-bus.sh"
 
 # The accessibility bus and its registry, started now rather than on the app's first call.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 600); do
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_accessibility_bus || exit 1
 
 "$build/demo/qiyu-demo-server" --port 0 >"$work/server.log" 2>&1 &
 pids+=($!)

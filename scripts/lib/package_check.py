@@ -17,6 +17,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Gio, GLib
 
 from screen_reader_tree import PATIENCE, children, faults, name_of, news_list, page_with_text, role_of, safe, \
     wait_for, window
@@ -39,8 +40,63 @@ def grab(extents, height, target):
                            "+repage", target], check=True, stdout=subprocess.PIPE).stdout
 
 
-def home(shot):
-    if wait_for("the app on the accessibility bus", window) is None:
+def a11y_bus():
+    """This session's accessibility bus, as the app finds it (through the session bus)."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+
+
+def bus_call(bus, destination, path, interface, method, args, reply):
+    return bus.call_sync(destination, path, interface, method, args, GLib.VariantType(reply),
+                         Gio.DBusCallFlags.NONE, -1, None).unpack()
+
+
+def what_the_bus_shows(app):
+    """What the accessibility bus shows of the app: whether it runs, joined the bus, and is among
+    the applications the registry lists (asked of the registry itself, past the reader's copy)."""
+    if app.poll() is not None:
+        return "the app ended with %s" % app.returncode
+    bus = a11y_bus()
+    names = bus_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                     None, "(as)")[0]
+    owners = {}
+    for n in names:
+        if n.startswith(":"):
+            pid = safe(lambda: bus_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "GetConnectionUnixProcessID", GLib.Variant("(s)", (n,)), "(u)")[0])
+            owners[n] = pid
+    joined = [n for n, pid in owners.items() if pid == app.pid]
+    registry = "org.a11y.atspi.Registry" in names
+    listed = safe(lambda: bus_call(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                   "org.a11y.atspi.Accessible", "GetChildren", None, "(a(so))")[0], [])
+    listed_names = [n for n, _ in listed]
+    return ("the app (process %d) runs; its connections to the accessibility bus: %s; the registry %s; "
+            "the registry lists %s; the reader sees %s"
+            % (app.pid, joined or "none", "runs" if registry else "does not run",
+               ["%s%s" % (n, " (the app)" if n in joined else "") for n in listed_names],
+               [name_of(a) for a in children(pyatspi.Registry.getDesktop(0))]))
+
+
+def wait_for_app(app):
+    """The app's window, once the registry lists the app: the app registers itself as it starts,
+    and the reader hears the registry's word that it came. Gives up early when the app ends, and
+    says what the bus showed of it."""
+    found = wait_for("the app on the accessibility bus",
+                     lambda: window() or (app.poll() is not None and "ended"))
+    if found == "ended" or found is None:
+        if found == "ended":
+            faults.append("the app ended before it showed on the accessibility bus")
+        faults.append(safe(lambda: what_the_bus_shows(app), "the accessibility bus could not be asked"))
+        return None
+    return found
+
+
+def home(app, shot):
+    if wait_for_app(app) is None:
         return 1
     if wait_for("the news home's rows", lambda: news_list(window())) is None:
         return 1
@@ -99,9 +155,10 @@ def grab_screen(target):
     subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root", target], check=True)
 
 
-def video(program, app_pid, shot):
+def video(program, app, shot):
+    app_pid = app.pid
     program = os.path.realpath(program)
-    if wait_for("the app on the accessibility bus", window) is None:
+    if wait_for_app(app) is None:
         return 1
     page = wait_for("the article's page", lambda: page_with_text(window()))
     if page is None:
@@ -147,10 +204,10 @@ def video(program, app_pid, shot):
 
 
 def run(command, drive):
-    """Starts the app as `command`, drives it with `drive(pid)`, ends it."""
+    """Starts the app as `command`, drives it with `drive(app)`, ends it."""
     app = subprocess.Popen(command, stdout=LOG, stderr=subprocess.STDOUT)
     try:
-        return drive(app.pid)
+        return drive(app)
     finally:
         app.terminate()
         try:
@@ -164,9 +221,9 @@ if __name__ == "__main__":
     home_shot, video_shot, video_program, push = sys.argv[2:6]
     command = sys.argv[sys.argv.index("--") + 1:]
     LOG = open(os.environ["QIYU_APP_LOG"], "ab")
-    code = run(command, lambda pid: home(home_shot))
+    code = run(command, lambda app: home(app, home_shot))
     if code == 0:
-        code = run(command + ["--push", push], lambda pid: video(video_program, pid, video_shot))
+        code = run(command + ["--push", push], lambda app: video(video_program, app, video_shot))
     for f in faults:
         print("FAULT: " + f)
     if faults:
