@@ -85,8 +85,11 @@ def wait_for_app(app):
     """The app's window, once the registry lists the app: the app registers itself as it starts,
     and the reader hears the registry's word that it came. Gives up early when the app ends, and
     says what the bus showed of it."""
+    started = time.monotonic()
     found = wait_for("the app on the accessibility bus",
                      lambda: window() or (app.poll() is not None and "ended"))
+    if found is not None and found != "ended":
+        print("the app showed on the accessibility bus %.1f s after it started" % (time.monotonic() - started))
     if found == "ended" or found is None:
         if found == "ended":
             faults.append("the app ended before it showed on the accessibility bus")
