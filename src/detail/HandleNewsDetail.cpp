@@ -88,10 +88,11 @@ QString placePictures(const QString &body, const QList<NewsDetailImageModel> &pi
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const NewsDetailImageModel &picture = pictures[i];
         const QString call = QStringLiteral("onclickimage(%1)").arg(firstNumber + i);
-        // A screen reader names the picture by its place among the page's pictures.
+        // A screen reader names the picture by its place among the page's pictures. The name is
+        // no alt text: the page engine would draw that beside a picture that fails to load.
         const QString tag = QStringLiteral("<img src=\"") + esc(picture.url) + QStringLiteral("\" ")
                             + widthAttribute(picture.width, family)
-                            + QStringLiteral(" alt=\"图片 %1\"").arg(firstNumber + i + 1) + writer.onclick(call)
+                            + QStringLiteral(" aria-label=\"图片 %1\"").arg(firstNumber + i + 1) + writer.onclick(call)
                             + QStringLiteral("/>");
         const QString ref = picture.ref.value_or(QString());
         if (!ref.isEmpty())

@@ -49,7 +49,7 @@ constexpr const char *kVoidElements[] = {"br", "col", "hr", "img", "source", "wb
 // Attributes that only shape how an element looks or reads. Addresses, styles and handlers are
 // decided on their own below.
 constexpr std::string_view kAllowedAttributes[] = {
-    "abbr", "align", "alt", "bgcolor", "border", "cellpadding", "cellspacing", "class", "clear",
+    "abbr", "align", "alt", "aria-label", "bgcolor", "border", "cellpadding", "cellspacing", "class", "clear",
     "color", "cols", "colspan", "controls", "datetime", "dir", "face", "frame", "headers", "height",
     "hspace", "lang", "loop", "muted", "noshade", "nowrap", "open", "preload", "reversed",
     "rowspan", "rules", "scope", "size", "span", "start", "summary", "title", "type", "valign",

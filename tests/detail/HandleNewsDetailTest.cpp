@@ -91,7 +91,7 @@ TEST_F(ArticlePage, PictureWidthRuleOnBothFamilies)
     for (const Case &c : cases) {
         const auto d = article(QStringLiteral("<p>a</p><!--IMG#0--><p>b</p>"),
                                {picture(QStringLiteral("http://img.example/1.jpg"), c.width, QStringLiteral("<!--IMG#0-->"))});
-        const QString expected = QStringLiteral("<img src=\"http://img.example/1.jpg\" %1 alt=\"图片 1\" onclick=\"onclickimage(0)\"/>");
+        const QString expected = QStringLiteral("<img src=\"http://img.example/1.jpg\" %1 aria-label=\"图片 1\" onclick=\"onclickimage(0)\"/>");
         for (const QString &page : {news(d), biography(d), partner(d)})
             EXPECT_EQ(imageTags(page), QStringList{expected.arg(QLatin1StringView(c.program))}) << c.width;
         EXPECT_EQ(imageTags(photo(d)), QStringList{expected.arg(QLatin1StringView(c.templ))}) << c.width;
@@ -111,7 +111,7 @@ TEST_F(ArticlePage, MarkersAreReplacedEverywhereOnceAndInOrder)
     ASSERT_EQ(tags.size(), 3);
     EXPECT_EQ(tags[0], tags[1]);
     EXPECT_TRUE(tags[0].contains(u"onclickimage(0)"));
-    EXPECT_EQ(tags[2], QStringLiteral("<img src=\"\" width=\"300px\" height=\"auto\" alt=\"图片 4\" onclick=\"onclickimage(3)\"/>"));
+    EXPECT_EQ(tags[2], QStringLiteral("<img src=\"\" width=\"300px\" height=\"auto\" aria-label=\"图片 4\" onclick=\"onclickimage(3)\"/>"));
     EXPECT_FALSE(news(d).contains(u"b.jpg"));
     EXPECT_FALSE(news(d).contains(u"c.jpg"));
     EXPECT_TRUE(news(d).contains(u"x<img"));
@@ -123,7 +123,7 @@ TEST_F(ArticlePage, AMarkerInsideAnInsertedTagIsNotReplacedAgain)
     const auto d = article(QStringLiteral("[A]"), {picture(QStringLiteral("http://i/src.jpg"), 100, QStringLiteral("[A]")),
                                                    picture(QStringLiteral("http://i/x.jpg"), 100, QStringLiteral("src"))});
     EXPECT_EQ(imageTags(news(d)), QStringList{QStringLiteral(
-                                      "<img src=\"http://i/src.jpg\" width=\"100px\" height=\"auto\" alt=\"图片 1\" onclick=\"onclickimage(0)\"/>")});
+                                      "<img src=\"http://i/src.jpg\" width=\"100px\" height=\"auto\" aria-label=\"图片 1\" onclick=\"onclickimage(0)\"/>")});
 }
 
 TEST_F(ArticlePage, BodyExtractionOnlyOnProgramPages)
@@ -344,7 +344,7 @@ TEST_F(ArticlePage, BoardReplyPicturesNumberOnAfterTheItemsPictures)
     for (int n = 0; n < 5; ++n)
         EXPECT_TRUE(page.contains(QStringLiteral("<img src=\"http://i/%1.jpg\"").arg(n) + u' '
                                   + (n == 4 ? QStringLiteral("width=\"100%\"") : QStringLiteral("width=\"100\""))
-                                  + QStringLiteral(" height=\"auto\" alt=\"图片 %1\" onclick=\"onclickimage(%2)\"/>").arg(n + 1).arg(n)))
+                                  + QStringLiteral(" height=\"auto\" aria-label=\"图片 %1\" onclick=\"onclickimage(%2)\"/>").arg(n + 1).arg(n)))
             << n;
     const HtmlDom dom(page);
     EXPECT_EQ(dom.byClass(QStringLiteral("share_top")).size(), 1);
@@ -590,7 +590,9 @@ TEST_F(ArticlePage, AReaderIsToldTheHeadingsLinksAndPicturesOfEveryPage)
         for (const auto &e : dom.all([](const auto &e) { return e.has("onclick"); })) {
             const QString onclick = e.attribute("onclick");
             if (e.name == u"img") {
-                pictures << e.attribute("alt");
+                pictures << e.attribute("aria-label");
+                // Alt text is what the engine draws beside a picture that fails to load.
+                EXPECT_FALSE(e.has("alt")) << "picture " << pictures.size() << " has words to draw where it fails";
                 continue;
             }
             if (e.attribute("aria-hidden") == u"true") { // what shows nothing is not read either
@@ -602,7 +604,8 @@ TEST_F(ArticlePage, AReaderIsToldTheHeadingsLinksAndPicturesOfEveryPage)
             EXPECT_FALSE(name.isEmpty()) << "a link without a name: " << onclick.toStdString();
         }
         EXPECT_EQ(pictures, c.pictures);
+        // Every picture has a name or is marked as one a reader passes over.
         for (const auto &e : dom.byName("img"))
-            EXPECT_TRUE(e.has("alt")) << e.attribute("src").toStdString();
+            EXPECT_TRUE(e.has("alt") || e.has("aria-label")) << e.attribute("src").toStdString();
     }
 }
