@@ -192,13 +192,18 @@ void VideoPlayerViewController::downloadMoved()
     const bool readable = progress.playable && progress.sizeKnown();
     if (progress.state == VideoDownload::State::Failed) {
         // What came still plays: the player says it cannot be fetched once it needs what did not
-        // come. A fetch that gave nothing to play says so at once.
-        if (readable) {
+        // come. A fetch that gave nothing to play says so at once. A reply that declared no
+        // length broke off short of the video's end, how far short unknown: the process is told
+        // of a file a byte longer than what came, so that it meets the cut where the copy stops.
+        if (progress.playable && progress.received > 0) {
+            const qint64 length = progress.sizeKnown() ? progress.length : progress.received + 1;
             m_player->setCameAhead(progress.aheadFrom, progress.aheadTo);
-            m_player->tellCame(progress.received, progress.length, false, true);
-        }
-        else
+            m_player->tellCame(progress.received, length, false, true);
+            if (progress.sizeKnown())
+                m_controls->setAvailable(progress.received, progress.length);
+        } else {
             fail(Failure::Unreachable);
+        }
         return;
     }
     const bool coming = progress.state == VideoDownload::State::Receiving

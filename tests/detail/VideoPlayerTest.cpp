@@ -14,6 +14,8 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MoviePlayer.h"
+#include "platform/ui/MoviePlayerControls.h"
+#include "platform/ui/MoviePositionBar.h"
 #include "platform/ui/VideoPictureView.h"
 #include "support/Mp4Boxes.h"
 #include "support/PhoneSized.h"
@@ -939,6 +941,8 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
         EXPECT_GT(record.furthestMs, 2500);
         if (c.resumed == Resumed::Nothing)
             EXPECT_TRUE(wheelAtTheCut);
+        // The bar shows all that came as at hand.
+        EXPECT_DOUBLE_EQ(player->controls()->positionBar()->available(), qreal(cut) / qreal(video.size()));
         close(player);
     }
 }
@@ -1026,6 +1030,40 @@ TEST_F(VideoPlayerTest, AVideoWithItsIndexLastStartsWithoutTheRest)
     flushDeletes();
     EXPECT_FALSE(player) << (player ? says(player).toStdString() : "");
     EXPECT_EQ(finished, 1);
+}
+
+// A reply sent in chunks, with no length declared, breaks off after 78 % of the clip and every
+// resume is closed at once: what came plays to where the copy stops, and only then the player
+// says "无法获取视频". (Before, the player said so the moment the fetch gave up, playing nothing.)
+TEST_F(VideoPlayerTest, AChunkedReplyThatBreaksOffPlaysWhatCame)
+{
+    const QByteArray video = clip();
+    ASSERT_GT(video.size(), 30000);
+    const qsizetype cut = video.size() * 78 / 100;
+    std::atomic<int> resumes{0};
+    ScriptedHttpServer chunked([&](ScriptedHttpServer::Connection &connection) {
+        if (connection.request().contains("\r\nRange: ")) {
+            ++resumes;
+            return; // closed without a word
+        }
+        QByteArray body;
+        for (qsizetype at = 0; at < cut; at += 4096) {
+            const QByteArray piece = video.mid(at, qMin<qsizetype>(4096, cut - at));
+            body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        // No last chunk: the connection closes mid-reply.
+        connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Transfer-Encoding: chunked"}) + body);
+    });
+    finished = 0;
+    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(chunked.baseUrl() + QStringLiteral("/clip.mp4")));
+    EXPECT_TRUE(waitAsTimePasses([&] { return !player || player->playbackEnded(); }, ProcessWatch::RealLimitMs));
+    flushDeletes();
+    EXPECT_EQ(finished, 1);
+    ASSERT_TRUE(player) << "it closed as a video played to its end does";
+    EXPECT_EQ(resumes.load(), VideoDownload::MostResumes);
+    EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreachable));
+    EXPECT_GT(record.furthestMs, 2500) << "what came did not play";
+    close(player);
 }
 
 // The last part of the clip trickles in: the reader, waiting at the front of what came, goes back
