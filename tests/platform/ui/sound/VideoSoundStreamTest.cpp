@@ -237,6 +237,39 @@ TEST_P(VideoSoundStream, APauseHoldsOverSeeksMadeWhilePaused)
     }
 }
 
+// Paused, the reader seeks to the end: the new stream gets the video's last sound, all of it written
+// at once, and no more is coming (its end given before the stream stands, or after). The server
+// keeps it corked and nothing of it is heard; once the play is given, it plays out and its end
+// is said.
+TEST_P(VideoSoundStream, APauseHoldsAtTheEndOnceItsLastSoundIsWritten)
+{
+    for (const bool endAfterItStands : {false, true}) {
+        SCOPED_TRACE(endAfterItStands ? "its end given after the stream stands" : "its end given at once");
+        auto sound = standingSound();
+        ASSERT_FALSE(HasFailure());
+        QSignalSpy found(sound.get(), &VideoSound::deviceFound);
+        QSignalSpy drained(sound.get(), &VideoSound::drained);
+        sound->setPaused(true);
+        const qint64 fromUs = MonotonicClock::nowUs();
+        sound->flush(1, 9000);
+        // Less than the stream's buffer: written whole as soon as the stream stands.
+        sound->play(tone(0.06), 9000);
+        if (!endAfterItStands)
+            sound->finish();
+        ASSERT_TRUE(found.wait(kStreamPatienceMs)) << "the new stream did not stand";
+        if (endAfterItStands)
+            sound->finish();
+        const qint64 standsUs = MonotonicClock::nowUs();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->heardPast(standsUs + 1000000); }, kStreamPatienceMs));
+        EXPECT_LT(loudestFrom(fromUs), 3000) << "the sound played while paused";
+        EXPECT_EQ(m_server->streamsCorked(kAppName), std::vector<bool>{true});
+        EXPECT_TRUE(drained.isEmpty()) << "its end was said while paused";
+        sound->setPaused(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !drained.isEmpty(); }, kStreamPatienceMs)) << "its end never came once played";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loudestFrom(fromUs) > 3000; }, kStreamPatienceMs)) << "not heard once played";
+    }
+}
+
 // Once no video wants sound (its player closed), the app leaves the server and its sound thread
 // sleeps: a server that ends when idle can end, and the machine is not woken for nothing.
 TEST_P(VideoSoundStream, OnceNoVideoWantsSoundTheAppLeavesTheServerAlone)
