@@ -574,8 +574,10 @@ private:
         // The last of the sound is written: the server is told to play all it holds. (A short
         // sound starts without waiting for the server's first fill; PipeWire's pulse server, which
         // reads a stream a cycle of its graph at a time, reads the last part of a cycle only when
-        // told so: without, the stream would wait for it for ever.)
-        if (v.finishing && v.pending.empty() && !v.triggered && v.written > 0) {
+        // told so: without, the stream would wait for it for ever.) Not while paused: PipeWire's
+        // pulse server plays a corked stream it is told to drain. The tick, which runs again once
+        // the play is given, tells it then.
+        if (v.finishing && v.pending.empty() && !v.triggered && v.written > 0 && !v.paused) {
             v.triggered = true;
             unref(pa_stream_trigger(v.stream, nullptr, nullptr));
             unref(pa_stream_drain(v.stream, nullptr, nullptr));

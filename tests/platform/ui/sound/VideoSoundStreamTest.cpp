@@ -246,7 +246,7 @@ TEST_P(VideoSoundStream, APauseHoldsAtTheEndOnceItsLastSoundIsWritten)
     for (const bool endAfterItStands : {false, true}) {
         SCOPED_TRACE(endAfterItStands ? "its end given after the stream stands" : "its end given at once");
         auto sound = standingSound();
-        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(sound->hasDevice());
         QSignalSpy found(sound.get(), &VideoSound::deviceFound);
         QSignalSpy drained(sound.get(), &VideoSound::drained);
         sound->setPaused(true);
