@@ -16,6 +16,22 @@
 
 namespace {
 
+// Writes all of data at its place in the file, through interruptions; false where the disk takes
+// no more.
+bool writeAllAt(int fd, const char *data, qint64 size, qint64 at)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size_t(size - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 // A box's size and type; a size of 1 says a 64-bit size follows.
 constexpr qsizetype kBoxHeader = 8;
 constexpr qsizetype kLargeBoxHeader = 16;
@@ -197,15 +213,8 @@ bool VideoDownload::appendAhead(const char *data, qint64 size)
         if (at + size > m_progress.length)
             return false;
     }
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
+    if (!writeAllAt(m_fd, data, size, at))
+        return false;
     {
         std::lock_guard lock(m_mutex);
         m_progress.aheadTo = at + size;
@@ -387,15 +396,8 @@ bool VideoDownload::append(const char *data, qint64 size)
         m_givenUp = true;
         return false;
     }
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false; // the disk is full: the video cannot be kept
-        done += n;
-    }
+    if (!writeAllAt(m_fd, data, size, at))
+        return false; // the disk is full: the video cannot be kept
     {
         std::lock_guard lock(m_mutex);
         m_progress.received += size;
