@@ -139,13 +139,15 @@ QList<QWidget *> shownChildren(const QWidget *parent, Qt::Orientation along = Qt
 // The children a reader meets under `parent`, shown or hidden (a hidden one is read as
 // invisible), in reading order as Tab goes: lines from the top (two widgets share a line when
 // they overlap by half the lower one's height), left to right within a line. Windows, the
-// toolkit's own helpers and the parts of other controls (setPartOf) are left out.
+// toolkit's own helpers, the keyboard's focus ring and the parts of other controls (setPartOf) are
+// left out.
 QList<QWidget *> readChildren(const QWidget *parent)
 {
     QList<QWidget *> list;
     for (QObject *o : parent->children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w->isWindow() || w->inherits("QFocusFrame") || w->inherits("QMenu")
+        if (!w || w->isWindow() || w->inherits("QFocusFrame") || w->objectName() == QLatin1String("qiyuFocusRing")
+            || w->inherits("QMenu")
             || w->objectName() == QLatin1String("qt_rubberband") || w->objectName() == QLatin1String("qt_spinbox_lineedit")
             || Accessible::partOf(w))
             continue;

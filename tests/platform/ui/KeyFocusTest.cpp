@@ -2,6 +2,7 @@
 // order, the arrows through a list's rows and a strip of tabs, Enter pressing what has the focus,
 // the refresh and search keys, the ring drawn around the focused control, and the focus given back
 // to the control that opened a screen when the screen before it shows again.
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FakeWebView.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "support/UiTest.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 
 #include <functional>
@@ -35,6 +37,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        Accessible::install(); // as the app does before its window
         window = activeWindow();
         surface = new QWidget(window);
         surface->setObjectName(QStringLiteral("surface"));
@@ -264,6 +267,11 @@ TEST_F(KeyFocusTest, TheRingGoesRoundTheFocusedControlUntilTheMouseIsPressed)
     EXPECT_LE(ring->height() - control.height(), 8);
     // Over everything else in the window.
     EXPECT_EQ(window->children().last(), ring);
+    // Drawing only: a screen reader meets the control, not the ring round it.
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(window);
+    ASSERT_TRUE(shown);
+    for (int i = 0; i < shown->childCount(); ++i)
+        EXPECT_NE(shown->child(i)->object(), ring);
 
     first->move(40, 300);
     QCoreApplication::processEvents();
