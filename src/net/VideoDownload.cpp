@@ -40,6 +40,28 @@ constexpr qsizetype kLargeBoxHeader = 16;
 const QList<QByteArray> kReplyHeaders = {"Content-Range", "ETag", "Last-Modified"};
 enum { ContentRange, ETag, LastModified };
 
+// A GET of the video within what is left of its time; from `from` on (the whole file from 0) only
+// while the file is still the one its validators name: If-Range with a strong ETag, else with
+// Last-Modified.
+HttpRequest videoRequest(const QUrl &url, qint64 leftMs, qint64 from, const QByteArray &etag, const QByteArray &lastModified)
+{
+    HttpRequest request;
+    request.url = url.toString(QUrl::FullyEncoded);
+    request.method = "GET";
+    request.kind = HttpRequest::Kind::Video;
+    request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
+    request.totalTimeoutMs = int(leftMs);
+    if (from > 0) {
+        request.headers.append({"Range", "bytes=" + QByteArray::number(from) + '-'});
+        if (!etag.isEmpty() && !etag.startsWith("W/"))
+            request.headers.append({"If-Range", etag});
+        else if (!lastModified.isEmpty())
+            request.headers.append({"If-Range", lastModified});
+    }
+    request.replyHeaders = kReplyHeaders;
+    return request;
+}
+
 // "bytes FIRST-LAST/LENGTH" (LENGTH "*" when unknown: -1); false for anything else.
 bool readContentRange(const QByteArray &value, qint64 *first, qint64 *length)
 {
@@ -173,18 +195,7 @@ void VideoDownload::runAhead(const std::shared_ptr<VideoDownload> &self, qint64 
         lastModified = d.m_lastModified;
         length = d.m_progress.length;
     }
-    HttpRequest request;
-    request.url = d.m_url.toString(QUrl::FullyEncoded);
-    request.method = "GET";
-    request.kind = HttpRequest::Kind::Video;
-    request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
-    request.totalTimeoutMs = int(leftMs);
-    request.headers.append({"Range", "bytes=" + QByteArray::number(from) + '-'});
-    if (!etag.isEmpty() && !etag.startsWith("W/"))
-        request.headers.append({"If-Range", etag});
-    else if (!lastModified.isEmpty())
-        request.headers.append({"If-Range", lastModified});
-    request.replyHeaders = kReplyHeaders;
+    HttpRequest request = videoRequest(d.m_url, leftMs, from, etag, lastModified);
     request.receiveStart = [&](const HttpReplyStart &reply) {
         // Only that part of the same file: the whole file again is the first connection's.
         if (reply.status != 206)
@@ -243,22 +254,9 @@ void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
         d.end(d.m_cancel->load() ? State::Cancelled : State::Failed);
         return;
     }
-    HttpRequest request;
-    request.url = d.m_url.toString(QUrl::FullyEncoded);
-    request.method = "GET";
-    request.kind = HttpRequest::Kind::Video;
-    request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
-    request.totalTimeoutMs = int(leftMs);
-    if (d.m_tryFrom > 0) {
-        // From where it stopped, only while the file is the one whose start came (else the whole
-        // new file, which is refused as another).
-        request.headers.append({"Range", "bytes=" + QByteArray::number(d.m_tryFrom) + '-'});
-        if (!d.m_etag.isEmpty() && !d.m_etag.startsWith("W/"))
-            request.headers.append({"If-Range", d.m_etag});
-        else if (!d.m_lastModified.isEmpty())
-            request.headers.append({"If-Range", d.m_lastModified});
-    }
-    request.replyHeaders = kReplyHeaders;
+    // From where it stopped, only while the file is the one whose start came (else the whole new
+    // file, which is refused as another).
+    HttpRequest request = videoRequest(d.m_url, leftMs, d.m_tryFrom, d.m_etag, d.m_lastModified);
     request.receiveStart = [&d](const HttpReplyStart &reply) { return d.begin(reply); };
     request.receive = [&d](const char *data, qint64 size) { return d.append(data, size); };
     request.cancel = d.m_cancel;
