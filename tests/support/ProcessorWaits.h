@@ -1,8 +1,8 @@
 #pragma once
 // How long each thread of the processes that play a video (the app, its video process, the sound
-// server) stood ready to run and waited for a processor that other work kept busy, slice by slice
-// while a test measures a play (header only): a shortfall that a busy machine explains is told as
-// such, measured where it happened.
+// server) stood ready to run and waited for a processor that other work kept busy (or that the
+// machine's host took from it: `ThreadWaits`), slice by slice while a test measures a play (header
+// only): a shortfall that a busy machine explains is told as such, measured where it happened.
 
 #include "platform/core/ThreadWaits.h"
 #include "platform/media/MonotonicClock.h"
@@ -25,6 +25,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
         m_timer.start();
         m_lastUs = MonotonicClock::nowUs();
+        m_stolen = ThreadWaits::stolenMs();
     }
 
     void watch(qint64 pid)
@@ -37,6 +38,7 @@ public:
     {
         const qint64 now = MonotonicClock::nowUs();
         const qint64 passedMs = (now - m_lastUs) / 1000;
+        const QList<qint64> stolen = ThreadWaits::stolenMs();
         std::vector<std::pair<qint64, qint64>> waits; // thread, ms
         for (auto &[pid, last] : m_processes) {
             const QHash<qint64, ThreadWaits::Thread> threads = ThreadWaits::threadsOf(pid);
@@ -45,11 +47,10 @@ public:
                 if (before == last.constEnd())
                     continue;
                 // Waits that ended meanwhile, or the whole slice for one that stood ready to run
-                // and never ran in it.
-                qint64 ms = t->readyMs - before->readyMs;
-                if (t->runnable && t->runNs == before->runNs)
-                    ms = passedMs;
-                ms = std::clamp<qint64>(ms, 0, std::max<qint64>(0, passedMs));
+                // and never ran in it; and what the host took of its processor meanwhile.
+                const int cpu = t->processor;
+                const qint64 stolenMs = cpu >= 0 && cpu < stolen.size() && cpu < m_stolen.size() ? stolen[cpu] - m_stolen[cpu] : 0;
+                const qint64 ms = ThreadWaits::waitedMs(&*before, *t, passedMs, stolenMs);
                 if (ms > 0)
                     waits.emplace_back(t.key(), ms);
             }
@@ -57,6 +58,7 @@ public:
         }
         m_slices.push_back({m_lastUs, now, std::move(waits)});
         m_lastUs = now;
+        m_stolen = stolen;
     }
 
     // The most any one watched thread waited for a processor between `fromUs` and `toUs`
@@ -87,6 +89,7 @@ private:
     };
     QTimer m_timer;
     qint64 m_lastUs = 0;
+    QList<qint64> m_stolen;
     std::map<qint64, QHash<qint64, ThreadWaits::Thread>> m_processes;
     std::vector<Slice> m_slices;
 };

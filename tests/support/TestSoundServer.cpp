@@ -3,6 +3,7 @@
 #include "platform/media/MonotonicClock.h"
 #include "support/ProcessWatch.h"
 
+#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -307,9 +308,10 @@ bool TestSoundServer::startHeadset()
 }
 
 // The headset's speaker: every 2 ms it takes out of the pipe what its rate says is due since the
-// last sample it played (silence where none waits), each sample standing as due. Kept from a
-// processor for longer than 20 ms, it stood meanwhile: it goes on from now. As a device's own
-// clock, it runs first where the system lets it.
+// last sample it played (silence where none waits), each sample standing as due. Kept from
+// running for longer than 20 ms, it stood meanwhile: it goes on from now, and what it did not play
+// then is no silence of the server's. As a device's own clock, it runs first where the system
+// lets it.
 void TestSoundServer::speak()
 {
     sched_param realtime{};
@@ -331,8 +333,12 @@ void TestSoundServer::speak()
         }
         ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
         const qint64 now = MonotonicClock::nowUs();
-        if (now - playheadUs > 20000)
-            playheadUs = now - periodUs; // it stood
+        if (now - playheadUs > 20000) {
+            // It stood: what it did not play meanwhile is no silence the server made.
+            std::lock_guard lock(m_spokenMutex);
+            m_stood.emplace_back(playheadUs, now - periodUs);
+            playheadUs = now - periodUs;
+        }
         const qint64 due = (now - playheadUs) * rate / 1000000;
         if (due <= 0)
             continue;
@@ -666,10 +672,27 @@ qint64 TestSoundServer::longestSilenceMs(qint64 fromUs, qint64 toUs)
 std::vector<std::pair<qint64, qint64>> TestSoundServer::silences(qint64 fromUs, qint64 toUs, qint64 longerThanMs)
 {
     std::vector<std::pair<qint64, qint64>> found;
+    std::vector<std::pair<qint64, qint64>> stood;
+    {
+        std::lock_guard lock(m_spokenMutex);
+        stood = m_stood;
+    }
     qint64 lastUs = fromUs;
+    // A stretch without sound, less where the headset's speaker stood (kept from running, it
+    // played nothing then, whatever the server had given it).
     const auto silence = [&](qint64 untilUs) {
-        if (untilUs - lastUs > longerThanMs * 1000)
-            found.emplace_back(lastUs, untilUs);
+        qint64 from = lastUs;
+        const auto heard = [&](qint64 to) {
+            if (to - from > longerThanMs * 1000)
+                found.emplace_back(from, to);
+        };
+        for (const auto &[stoodFrom, stoodTo] : stood) {
+            if (stoodTo <= from || stoodFrom >= untilUs)
+                continue;
+            heard(stoodFrom);
+            from = std::max(from, stoodTo);
+        }
+        heard(untilUs);
     };
     for (const Recording &r : recordings()) {
         for (size_t i = 0; i < r.samples.size(); ++i) {

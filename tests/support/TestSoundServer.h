@@ -109,7 +109,8 @@ public:
     qint64 soundAfterUs(qint64 fromUs);
     // The longest silence (no sample louder than 300) between `fromUs` and `toUs`, in ms.
     qint64 longestSilenceMs(qint64 fromUs, qint64 toUs);
-    // Each silence longer than `longerThanMs` between `fromUs` and `toUs`: where it starts and ends.
+    // Each silence longer than `longerThanMs` between `fromUs` and `toUs`: where it starts and ends
+    // (where the headset's speaker stood, kept from running, is none).
     std::vector<std::pair<qint64, qint64>> silences(qint64 fromUs, qint64 toUs, qint64 longerThanMs);
     // From `fromUs` on, each tenth of a second heard: '#' where it was loud, '.' where silent.
     std::string tenthsFrom(qint64 fromUs);
@@ -161,4 +162,5 @@ private:
     std::mutex m_spokenMutex;
     std::vector<qint16> m_spoken;
     std::vector<std::pair<qint64, qint64>> m_spokenArrivals; // samples in m_spoken after each piece, and its end
+    std::vector<std::pair<qint64, qint64>> m_stood; // where the speaker, kept from running, stood
 };

@@ -4,21 +4,34 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 
-qint64 ThreadWaits::look(const QHash<qint64, Thread> &threads, qint64 passedMs)
+qint64 ThreadWaits::look(const QHash<qint64, Thread> &threads, qint64 passedMs, const QList<qint64> &stolen)
 {
     qint64 waited = 0;
     for (auto thread = threads.begin(); thread != threads.end(); ++thread) {
         const auto last = m_last.constFind(thread.key());
-        qint64 ms = thread->readyMs - (last == m_last.constEnd() ? 0 : last->readyMs);
-        if (thread->runnable && last != m_last.constEnd() && thread->runNs == last->runNs)
-            ms = passedMs;
-        waited = std::max(waited, ms);
+        const int cpu = thread->processor;
+        const qint64 stolenMs = cpu >= 0 && cpu < stolen.size() && cpu < m_lastStolen.size() ? stolen[cpu] - m_lastStolen[cpu] : 0;
+        waited = std::max(waited, waitedMs(last == m_last.constEnd() ? nullptr : &*last, *thread, passedMs, stolenMs));
     }
     m_last = threads;
-    return std::clamp<qint64>(waited, 0, std::max<qint64>(0, passedMs));
+    m_lastStolen = stolen;
+    return waited;
+}
+
+qint64 ThreadWaits::waitedMs(const Thread *before, const Thread &now, qint64 passedMs, qint64 stolenMs)
+{
+    qint64 ms = now.readyMs - (before ? before->readyMs : 0);
+    const bool ran = before && now.runNs != before->runNs;
+    if (now.runnable && before && !ran)
+        ms = passedMs;
+    else if (ran || now.runnable)
+        ms += std::max<qint64>(0, stolenMs);
+    return std::clamp<qint64>(ms, 0, std::max<qint64>(0, passedMs));
 }
 
 QHash<qint64, ThreadWaits::Thread> ThreadWaits::threadsOf(qint64 pid)
@@ -35,14 +48,44 @@ QHash<qint64, ThreadWaits::Thread> ThreadWaits::threadsOf(qint64 pid)
         const QByteArray task = tasks + '/' + entry->d_name;
         // schedstat: time on a processor, time waiting in its run queue (ns), time slices.
         const QList<QByteArray> fields = kernelText<128>(task + "/schedstat").value_or(QByteArray()).simplified().split(' ');
-        // stat: its number, (its name), its state.
-        const QByteArray state = kernelText<512>(task + "/stat").value_or(QByteArray());
+        // stat: its number, (its name), its state, …
+        const QByteArray state = kernelText<1024>(task + "/stat").value_or(QByteArray());
         const qsizetype named = state.lastIndexOf(')');
         if (fields.size() < 2 || named < 0)
             continue; // gone meanwhile
-        threads.insert(tid, {fields.value(0).toLongLong(), fields.value(1).toLongLong() / 1000000,
-                             state.mid(named + 2, 1) == "R"});
+        // After the name: its state (the third field), … the processor it is on (the 39th).
+        const QList<QByteArray> after = state.mid(named + 2).split(' ');
+        threads.insert(tid, {fields.value(0).toLongLong(), fields.value(1).toLongLong() / 1000000, after.value(0) == "R",
+                             after.size() > 36 ? after.value(36).toInt() : -1});
     }
     ::closedir(dir);
     return threads;
+}
+
+QList<qint64> ThreadWaits::stolenMs()
+{
+    // The system's figures: a line per processor ("cpu0" on), the eighth figure what its host took,
+    // in ticks of the system's clock.
+    QList<qint64> stolen;
+    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return stolen;
+    QByteArray text;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 1 << 20;)
+        text.append(buffer, n);
+    ::close(fd);
+    static const qint64 tick = std::max<long>(1, ::sysconf(_SC_CLK_TCK));
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.startsWith("cpu") || line.size() < 4 || line[3] < '0' || line[3] > '9')
+            continue;
+        const QList<QByteArray> figures = line.simplified().split(' ');
+        const int cpu = figures.value(0).mid(3).toInt();
+        if (cpu < 0 || cpu > 4096)
+            continue;
+        if (stolen.size() <= cpu)
+            stolen.resize(cpu + 1, 0);
+        stolen[cpu] = figures.value(8).toLongLong() * 1000 / tick;
+    }
+    return stolen;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -50,6 +51,40 @@ TEST(ThreadWaits, TheMostAnyThreadWaitedSinceTheLastLook)
     }
 }
 
+// On a virtual machine the host takes a processor from the threads on it now and then: a thread
+// that ran there or stood ready meanwhile waited that long too, though its own figures say it ran;
+// one asleep all along did not; another processor's loss is not its own.
+TEST(ThreadWaits, WhatTheHostTookOfItsProcessorCountsAsWaited)
+{
+    using Looks = std::vector<std::tuple<Threads, qint64, QList<qint64>>>; // the threads, time passed, stolen by processor
+    const struct {
+        const char *name;
+        Looks looks;
+        qint64 waited;
+    } cases[] = {
+        {"it ran on processor 1 while the host took 30 ms of it",
+         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {6000000, 12, false, 1}}}, 100, {0, 530}}}, 32},
+        {"ready to run there, it ran a little",
+         {{{{1, {5000000, 10, true, 1}}}, 100, {0, 500}}, {{{1, {5100000, 10, true, 1}}}, 100, {0, 560}}}, 60},
+        {"asleep all along",
+         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {5000000, 10, false, 1}}}, 100, {0, 560}}}, 0},
+        {"another processor's loss",
+         {{{{1, {5000000, 10, false, 0}}}, 100, {0, 500}}, {{{1, {6000000, 10, false, 0}}}, 100, {0, 560}}}, 0},
+        {"never more than passed",
+         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {6000000, 50, false, 1}}}, 100, {0, 590}}}, 100},
+        {"its processor not told",
+         {{{{1, {5000000, 10, false, -1}}}, 100, {0, 500}}, {{{1, {6000000, 10, false, -1}}}, 100, {0, 590}}}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreadWaits waits;
+        qint64 waited = -1;
+        for (const auto &[threads, passed, stolen] : c.looks)
+            waited = waits.look(threads, passed, stolen);
+        EXPECT_EQ(waited, c.waited);
+    }
+}
+
 // The system's figures of a process's threads: this one is among them, running as it reads them,
 // with the time it has run; a process that has gone has none.
 TEST(ThreadWaits, TheSystemsFiguresOfAProcesssThreads)
@@ -58,6 +93,13 @@ TEST(ThreadWaits, TheSystemsFiguresOfAProcesssThreads)
     ASSERT_TRUE(own.contains(::gettid()));
     EXPECT_TRUE(own.value(::gettid()).runnable);
     EXPECT_GT(own.value(::gettid()).runNs, 0);
+    // What the host took of each processor, all told: one figure a processor, never going back.
+    const QList<qint64> before = ThreadWaits::stolenMs(), after = ThreadWaits::stolenMs();
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_GT(before.size(), own.value(::gettid()).processor); // the one it ran on is among them
+    EXPECT_GE(own.value(::gettid()).processor, 0);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_LE(before[i], after[i]) << "processor " << i;
     EXPECT_TRUE(ThreadWaits::threadsOf(-1).isEmpty());
 }
 

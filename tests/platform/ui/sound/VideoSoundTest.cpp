@@ -312,6 +312,25 @@ private:
     Verdict v;
 };
 
+// What a failed play did, for its message: where the fault was, when each flash showed, where each
+// beep stands and when it came to the ear (ms from the start).
+std::string timeline(const Played &p, TestSoundServer *sound)
+{
+    const auto ms = [&](qint64 us) { return std::to_string((us - p.startedUs) / 1000); };
+    std::string t = "[ sound    ]   the play:";
+    if (p.faultFromUs >= 0)
+        t += " the fault " + ms(p.faultFromUs) + "…" + ms(p.faultToUs) + ";";
+    t += " flashes";
+    for (qint64 flash : p.flashUs)
+        t += " " + ms(flash);
+    if (sound) {
+        t += "; beeps (heard at/came)";
+        for (const TestSoundServer::Beep &b : sound->beeps())
+            t += " " + ms(b.us) + "/" + ms(b.cameUs);
+    }
+    return t;
+}
+
 class VideoSoundTest : public ::testing::TestWithParam<Server>
 {
 protected:
@@ -412,6 +431,8 @@ TEST_P(VideoSoundTest, SoundAndPicturesKeepOneClock)
     } else {
         for (const std::string &f : verdict.failures)
             ADD_FAILURE() << f;
+        if (!verdict.failures.empty())
+            std::printf("%s\n", timeline(played, sound.get()).c_str());
     }
     qunsetenv("PULSE_SERVER");
 }
