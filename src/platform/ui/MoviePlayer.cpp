@@ -690,7 +690,9 @@ void MoviePlayer::tellBehind()
             m_behindToldMs = ms;
             send(VideoWire::Behind{ms, m_seekGeneration});
         }
-    } else if (m_soundOff && (m_clockToldMs < 0 || std::abs(ms - m_clockToldMs) >= kTellClockEveryMs)) {
+    } else if ((m_soundOff || (m_soundTrack && m_clock.running(monotonicUs()))) && (m_clockToldMs < 0 || std::abs(ms - m_clockToldMs) >= kTellClockEveryMs)) {
+        // No sound plays, or the clock runs on without its first word (a stream its server has not
+        // made yet): what the pictures pass is not to be heard after them.
         m_clockToldMs = ms;
         m_sound->setClock(ms);
     }

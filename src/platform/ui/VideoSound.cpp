@@ -256,7 +256,9 @@ private:
             break;
         case Command::Clock:
             v.clockUs = c.positionMs * 1000;
-            if (v.off)
+            // Nothing of it has gone to a stream yet (the server has not made it): the pictures
+            // went on without it, and what they passed is not to be heard after them.
+            if (v.off || !v.ready)
                 dropBehindClock(v);
             break;
         case Command::Close:

@@ -65,7 +65,8 @@ public:
     void finish();
     // After `back`: the sound goes on from `positionMs` (what was handed on before it goes).
     void restartAt(qint64 positionMs);
-    // While no sound plays: the player's clock stands at `positionMs`, and what is behind it goes.
+    // While no sound plays, or none of it has gone to a stream yet (one its server has not made):
+    // the player's clock stands at `positionMs`, and what is behind it goes.
     void setClock(qint64 positionMs);
     // Handed on and not yet taken by the server (or left out).
     qint64 queuedMs() const;

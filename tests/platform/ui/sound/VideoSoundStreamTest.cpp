@@ -24,14 +24,14 @@ namespace {
 constexpr int kStreamPatienceMs = ProcessWatch::PatienceMs;
 const QString kAppName = QStringLiteral("栖屿");
 
-// `seconds` of a loud tone (or of silence), as the video process sends sound.
-QByteArray tone(double seconds, bool loud = true)
+// `seconds` of a tone (loud, or as loud as `amplitude`; 0: silence), as the video process sends sound.
+QByteArray tone(double seconds, int amplitude = 12000)
 {
     const int frames = int(seconds * VideoWire::SoundFormat::Rate);
     QByteArray pcm(frames * VideoWire::SoundFormat::BytesPerFrame, '\0');
     auto *samples = reinterpret_cast<qint16 *>(pcm.data());
-    for (int i = 0; loud && i < frames; ++i) {
-        const auto s = qint16(12000 * std::sin(2 * M_PI * 440.0 * i / VideoWire::SoundFormat::Rate));
+    for (int i = 0; amplitude > 0 && i < frames; ++i) {
+        const auto s = qint16(amplitude * std::sin(2 * M_PI * 440.0 * i / VideoWire::SoundFormat::Rate));
         samples[2 * i] = s;
         samples[2 * i + 1] = s;
     }
@@ -77,7 +77,7 @@ protected:
     {
         auto sound = std::make_unique<VideoSound>();
         QSignalSpy found(sound.get(), &VideoSound::deviceFound);
-        sound->play(tone(0.2, false), 0);
+        sound->play(tone(0.2, 0), 0);
         EXPECT_TRUE(found.wait(kStreamPatienceMs)) << "no stream stood";
         EXPECT_TRUE(!found.isEmpty() && found.first().first().toBool()) << "no device";
         return sound;
@@ -165,6 +165,30 @@ TEST_P(VideoSoundStream, AStreamItsServerDoesNotMakeStandsGoesOffAndComesBack)
     const qint64 fromUs = MonotonicClock::nowUs();
     sound->restartAt(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return loudestFrom(fromUs) > 3000; }, kStreamPatienceMs)) << "not heard once back";
+}
+
+// A stream its server is slow to make (its session manager held up): the player's pictures go on
+// by the system's clock meanwhile, and what they passed is not heard once the stream is made, after
+// them. The sound's first second is loud, the rest quiet: from the clock's place on, only the quiet
+// is heard. (Before, the stream played all it had been given from the start.)
+TEST_P(VideoSoundStream, WhatThePicturesPassedBeforeItsStreamIsMadeIsNotHeardAfter)
+{
+    auto sound = standingSound();
+    ASSERT_FALSE(HasFailure());
+    QSignalSpy found(sound.get(), &VideoSound::deviceFound);
+    m_server->stopMakingStreams();
+    sound->flush(1, 0);
+    sound->play(tone(1.0), 0);
+    sound->play(tone(2.0, 1500), 1000);
+    // The clock ran on without the sound to 1.2 s.
+    sound->setClock(1200);
+    const qint64 fromUs = MonotonicClock::nowUs();
+    m_server->goOnMakingStreams();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->soundAfterUs(fromUs) >= 0; }, kStreamPatienceMs)) << "not heard once made";
+    const qint64 heardUs = m_server->soundAfterUs(fromUs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->heardPast(heardUs + 500000); }, kStreamPatienceMs));
+    EXPECT_LT(loudestFrom(fromUs), 3000) << "what the pictures passed was heard after them";
+    EXPECT_GT(loudestFrom(fromUs), 1000) << "the sound from the clock's place on was not heard";
 }
 
 // A video's last sound plays out to its end, whatever its length (a cycle of PipeWire's graph

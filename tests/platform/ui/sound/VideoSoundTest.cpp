@@ -3,8 +3,10 @@
 // 500 ms (a device that says at every moment how much it holds before its speaker); the server
 // standing still for 1 s and for 3 s mid-play; the server killed and started again mid-play; no
 // server at all; PipeWire's pulse server with a null device, standing still, killed and started
-// again. The clip (the real player, the real video process) has a white picture and a loud beep at
-// each whole second over a quiet hum that never stops. For each server:
+// again; PipeWire making the video's stream 3 s late (its pictures go on without it meanwhile, and
+// what they passed is not heard after them). The clip (the real player, the real video process)
+// has a white picture and a loud beep at each whole second over a quiet hum that never stops. For
+// each server:
 //   - every flash is within 40 ms of its beep, as the ear on the device heard it (a null device
 //     that stood still catches up on the time it stood as it goes on: what it plays then stands
 //     on its own timer in the past, no moment anyone heard it, and such a beep's flash is judged
@@ -57,9 +59,11 @@ constexpr int kSilencesExcusedAtLeast = 3;
 
 struct Fault
 {
-    enum Kind { None, Stop, Kill } kind = None;
+    // Unmade: the server makes the video's stream only `forMs` after the play began (its session
+    // manager held up meanwhile).
+    enum Kind { None, Stop, Kill, Unmade } kind = None;
     qint64 atMs = 0;  // of the video
-    qint64 forMs = 0; // standing still, or between the kill and the start again
+    qint64 forMs = 0; // standing still, between the kill and the start again, or unmade
 };
 
 struct Server
@@ -174,6 +178,11 @@ private:
     {
         return s.fault.kind == Fault::Kill && us >= p.faultFromUs && us <= p.faultToUs + 1000000;
     }
+    // A flash shown while no sound could be heard (its server gone, or no stream made yet).
+    bool shownWithoutSound(qint64 us) const
+    {
+        return inOutage(us) || (s.fault.kind == Fault::Unmade && us <= p.faultToUs + 1000000);
+    }
 
     void judgeTheSound()
     {
@@ -201,7 +210,7 @@ private:
             });
             if (nearest == beeps.end() || std::abs(nearest->us - flash) > 500000) {
                 // No sound while its server is gone: only then may a flash have no beep.
-                if (!inOutage(flash))
+                if (!shownWithoutSound(flash))
                     judgeOrExcuse(Sound, flash - 500000, flash + 500000, 100, which + " has no beep");
                 continue;
             }
@@ -225,7 +234,7 @@ private:
         // Nothing is lost but while the server is gone: every beep heard whole. (A null device
         // that stood still catches up on the time it stood as it goes on, playing what it holds
         // at once: the beeps it played so are whole, but split where it stood.)
-        if (s.fault.kind != Fault::Kill) {
+        if (s.fault.kind != Fault::Kill && s.fault.kind != Fault::Unmade) {
             // (Each beep's loud stretch is measured a fraction of a millisecond short at its ends.)
             const double loud = double(sound->loudMs()), due = double(flashesDue) * 100.0;
             if (std::abs(loud - due) > 10.0 + 0.5 * flashesDue)
@@ -248,10 +257,13 @@ private:
                      + sound->says().toStdString() + ")");
             } else {
                 backMs = (back - p.faultToUs) / 1000;
+                // (A stream made late is made as the server gets to it: no time is set for that.)
+                if (s.fault.kind == Fault::Unmade)
+                    backMs = -1;
                 // A device starts with what it holds before the speaker (a null device started
                 // afresh holds two seconds of silence at first, and says so).
                 const qint64 dueMs = kSoundBackMs + std::max<qint64>(s.latencyMs, p.latencyAfterMs);
-                if (backMs > dueMs)
+                if (backMs >= 0 && backMs > dueMs)
                     judgeOrExcuse(Sound, p.faultToUs, back, backMs - dueMs, "the sound came back " + std::to_string(backMs) + " ms after the device moved again");
                 // A killed server takes with it what its device played and the ear had not yet
                 // been given (PipeWire's pulse server gives it a cycle at a time, 21 ms): no one
@@ -362,6 +374,10 @@ protected:
             played.failure = QVariant::fromValue(failure).toString();
         });
         played.startedUs = MonotonicClock::nowUs();
+        if (s.fault.kind == Fault::Unmade && sound) {
+            sound->stopMakingStreams();
+            played.faultFromUs = played.startedUs;
+        }
         player.play(fd, QSize(160, 90));
         player.tellCame(clip.size(), clip.size(), true, false);
         const qint64 limitUs = played.startedUs + (qint64(s.seconds) * 1000 + s.fault.forMs + 2 * kPatienceMs) * 1000;
@@ -376,6 +392,14 @@ protected:
         latency.start(5);
         while (!over && MonotonicClock::nowUs() < limitUs) {
             QTest::qWait(5);
+            if (s.fault.kind == Fault::Unmade && !faulted) {
+                if (MonotonicClock::nowUs() - played.startedUs >= s.fault.forMs * 1000) {
+                    sound->goOnMakingStreams();
+                    played.faultToUs = MonotonicClock::nowUs();
+                    faulted = true;
+                }
+                continue;
+            }
             if (faulted || player.clockMs() < s.fault.atMs)
                 continue;
             faulted = true;
@@ -447,6 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Server{"PipeWire, a null device", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PipeWire},
                       Server{"PipeWire standing still 1 s", true, 0, {Fault::Stop, 5500, 1000}, "sync-12s.mp4", 12, TestSoundServer::Kind::PipeWire},
                       Server{"PipeWire killed and started again", true, 0, {Fault::Kill, 5500, 1000}, "sync-12s.mp4", 12,
+                             TestSoundServer::Kind::PipeWire},
+                      Server{"PipeWire making its stream 3 s late", true, 0, {Fault::Unmade, 0, 3000}, "sync-12s.mp4", 12,
                              TestSoundServer::Kind::PipeWire},
                       Server{"a clock 300 ms ahead of the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, 300},
                       Server{"a clock 300 ms behind the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, -300},
