@@ -48,9 +48,7 @@ public:
                     continue;
                 // Waits that ended meanwhile, or the whole slice for one that stood ready to run
                 // and never ran in it; and what the host took of its processor meanwhile.
-                const int cpu = t->processor;
-                const qint64 stolenMs = cpu >= 0 && cpu < stolen.size() && cpu < m_stolen.size() ? stolen[cpu] - m_stolen[cpu] : 0;
-                const qint64 ms = ThreadWaits::waitedMs(&*before, *t, passedMs, stolenMs);
+                const qint64 ms = ThreadWaits::waitedMs(&*before, *t, passedMs, ThreadWaits::stolenBetween(m_stolen, stolen, &*before, *t));
                 if (ms > 0)
                     waits.emplace_back(t.key(), ms);
             }

@@ -316,7 +316,8 @@ void TestSoundServer::speak()
 {
     sched_param realtime{};
     realtime.sched_priority = 10;
-    ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &realtime); // else as any thread
+    // Else as any thread, whose waits for a processor are the test's to measure, not a stand's.
+    const bool first = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &realtime) == 0;
     const qint64 rate = m_headsetRate;
     constexpr qint64 periodUs = 2000;
     qint64 playheadUs = MonotonicClock::nowUs(); // where the next frame stands
@@ -334,9 +335,11 @@ void TestSoundServer::speak()
         ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
         const qint64 now = MonotonicClock::nowUs();
         if (now - playheadUs > 20000) {
-            // It stood: what it did not play meanwhile is no silence the server made.
-            std::lock_guard lock(m_spokenMutex);
-            m_stood.emplace_back(playheadUs, now - periodUs);
+            // It stood: running first, what it did not play meanwhile is no silence the server made.
+            if (first) {
+                std::lock_guard lock(m_spokenMutex);
+                m_stood.emplace_back(playheadUs, now - periodUs);
+            }
             playheadUs = now - periodUs;
         }
         const qint64 due = (now - playheadUs) * rate / 1000000;
@@ -679,20 +682,14 @@ std::vector<std::pair<qint64, qint64>> TestSoundServer::silences(qint64 fromUs, 
     }
     qint64 lastUs = fromUs;
     // A stretch without sound, less where the headset's speaker stood (kept from running, it
-    // played nothing then, whatever the server had given it).
+    // played nothing then, whatever the server had given it): the whole stretch, where what is
+    // left of it is longer.
     const auto silence = [&](qint64 untilUs) {
-        qint64 from = lastUs;
-        const auto heard = [&](qint64 to) {
-            if (to - from > longerThanMs * 1000)
-                found.emplace_back(from, to);
-        };
-        for (const auto &[stoodFrom, stoodTo] : stood) {
-            if (stoodTo <= from || stoodFrom >= untilUs)
-                continue;
-            heard(stoodFrom);
-            from = std::max(from, stoodTo);
-        }
-        heard(untilUs);
+        qint64 stoodUs = 0;
+        for (const auto &[stoodFrom, stoodTo] : stood)
+            stoodUs += std::max<qint64>(0, std::min(stoodTo, untilUs) - std::max(stoodFrom, lastUs));
+        if (untilUs - lastUs - stoodUs > longerThanMs * 1000)
+            found.emplace_back(lastUs, untilUs);
     };
     for (const Recording &r : recordings()) {
         for (size_t i = 0; i < r.samples.size(); ++i) {

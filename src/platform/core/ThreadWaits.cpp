@@ -14,9 +14,8 @@ qint64 ThreadWaits::look(const QHash<qint64, Thread> &threads, qint64 passedMs, 
     qint64 waited = 0;
     for (auto thread = threads.begin(); thread != threads.end(); ++thread) {
         const auto last = m_last.constFind(thread.key());
-        const int cpu = thread->processor;
-        const qint64 stolenMs = cpu >= 0 && cpu < stolen.size() && cpu < m_lastStolen.size() ? stolen[cpu] - m_lastStolen[cpu] : 0;
-        waited = std::max(waited, waitedMs(last == m_last.constEnd() ? nullptr : &*last, *thread, passedMs, stolenMs));
+        const Thread *was = last == m_last.constEnd() ? nullptr : &*last;
+        waited = std::max(waited, waitedMs(was, *thread, passedMs, stolenBetween(m_lastStolen, stolen, was, *thread)));
     }
     m_last = threads;
     m_lastStolen = stolen;
@@ -30,7 +29,7 @@ qint64 ThreadWaits::waitedMs(const Thread *before, const Thread &now, qint64 pas
     if (now.runnable && before && !ran)
         ms = passedMs;
     else if (ran || now.runnable)
-        ms += std::max<qint64>(0, stolenMs);
+        ms = std::max(ms, stolenMs); // a wait in the queue of a processor the host held counts that time too
     return std::clamp<qint64>(ms, 0, std::max<qint64>(0, passedMs));
 }
 
@@ -62,6 +61,16 @@ QHash<qint64, ThreadWaits::Thread> ThreadWaits::threadsOf(qint64 pid)
     return threads;
 }
 
+qint64 ThreadWaits::stolenBetween(const QList<qint64> &before, const QList<qint64> &now, const Thread *was, const Thread &is)
+{
+    const auto on = [&](int cpu) -> qint64 {
+        if (cpu < 0 || cpu >= before.size() || cpu >= now.size() || before[cpu] < 0 || now[cpu] < 0)
+            return 0;
+        return std::max<qint64>(0, now[cpu] - before[cpu]);
+    };
+    return std::max(on(is.processor), was ? on(was->processor) : 0);
+}
+
 QList<qint64> ThreadWaits::stolenMs()
 {
     // The system's figures: a line per processor ("cpu0" on), the eighth figure what its host took,
@@ -77,14 +86,16 @@ QList<qint64> ThreadWaits::stolenMs()
     ::close(fd);
     static const qint64 tick = std::max<long>(1, ::sysconf(_SC_CLK_TCK));
     for (const QByteArray &line : text.split('\n')) {
-        if (!line.startsWith("cpu") || line.size() < 4 || line[3] < '0' || line[3] > '9')
+        if (!line.startsWith("cpu"))
+            break; // the processors' lines come first
+        if (line.size() < 4 || line[3] < '0' || line[3] > '9')
             continue;
         const QList<QByteArray> figures = line.simplified().split(' ');
         const int cpu = figures.value(0).mid(3).toInt();
         if (cpu < 0 || cpu > 4096)
             continue;
         if (stolen.size() <= cpu)
-            stolen.resize(cpu + 1, 0);
+            stolen.resize(cpu + 1, -1);
         stolen[cpu] = figures.value(8).toLongLong() * 1000 / tick;
     }
     return stolen;

@@ -31,11 +31,14 @@ public:
     // What one thread waited between two looks `passedMs` apart (`before` null: it is new), the
     // host having taken `stolenMs` of its processor meanwhile: at most `passedMs`.
     static qint64 waitedMs(const Thread *before, const Thread &now, qint64 passedMs, qint64 stolenMs);
+    // What the host took between two looks at `stolenMs()` of the processors a thread was on at
+    // them (the more of the two where it moved; none where a processor was not told at both).
+    static qint64 stolenBetween(const QList<qint64> &before, const QList<qint64> &now, const Thread *was, const Thread &is);
 
     // Each thread of process `pid` now, by its number (none when the process is gone).
     static QHash<qint64, Thread> threadsOf(qint64 pid);
-    // What the machine's host took of each processor so far, in ms, by its number (none on a
-    // machine of its own, or where it does not say).
+    // What the machine's host took of each processor so far, in ms, by its number (-1 for one
+    // offline; none on a machine of its own, or where it does not say).
     static QList<qint64> stolenMs();
 
 private:

@@ -286,6 +286,7 @@ void MoviePlayer::play(int video, QSize box)
             return;
         // The sound goes on from where the clock stands, and the clock waits for it there.
         m_soundOff = false;
+        m_clockToldMs = -1;
         m_sound->restartAt(clockMs());
         if (m_soundTrack)
             m_clock.soundOn(monotonicUs());
@@ -363,7 +364,7 @@ void MoviePlayer::seek(qint64 ms)
         m_allSent = false;
         m_cut = false;
         m_soundPlaying = false;
-        m_behindToldMs = -1;
+        m_behindToldMs = m_clockToldMs = -1;
         m_stillMs = 0;
         tellSeeking(true);
         // What it waited for was at the old place; what it waits for at the new one it says of

@@ -208,7 +208,8 @@ private:
         case Command::Open: break;
         case Command::Play:
             v.pending.push_back({c.pcm, c.positionMs * 1000, 0});
-            if (v.pending.size() == 1 && !v.standing)
+            // (A stream still being made stands from when it was asked for, however its sound comes.)
+            if (v.pending.size() == 1 && !v.standing && !(v.stream && !v.ready))
                 v.movedAtUs = MonotonicClock::nowUs();
             v.drainedTold = false;
             if (v.off) {
@@ -218,6 +219,9 @@ private:
             } else if (!v.stream) {
                 openStream(v);
             } else {
+                // Nothing written yet: what the clock passed meanwhile is not to be heard.
+                if (v.written == 0)
+                    dropBehindClock(v);
                 write(v);
             }
             break;
@@ -256,9 +260,10 @@ private:
             break;
         case Command::Clock:
             v.clockUs = c.positionMs * 1000;
-            // Nothing of it has gone to a stream yet (the server has not made it): the pictures
-            // went on without it, and what they passed is not to be heard after them.
-            if (v.off || !v.ready)
+            // Nothing of it has gone to a stream yet (the server has not made it, or was given
+            // none): the pictures went on without it, and what they passed is not to be heard
+            // after them.
+            if (v.off || !v.ready || v.written == 0)
                 dropBehindClock(v);
             break;
         case Command::Close:

@@ -26,7 +26,9 @@
 //   - its server does not make the stream asked of it (one started again before its session
 //     manager links streams to devices): the sound stands as above and goes `off` in the same
 //     time; a stream not made within StreamMadeWithinMs is asked for anew, each time waited for
-//     twice as long, also while off, and once one is made it says `back`;
+//     twice as long, also while off, and once one is made it says `back`. Meanwhile the player's
+//     clock may run on without it (`setClock`): what it passes goes, and is not heard after its
+//     pictures;
 //   - it goes (the server ends or fails), or there is none: `off`, and the video plays on by the
 //     system's clock. The app connects to a server again every ReconnectEveryMs while a video
 //     wants sound; once one answers (or a device that stood too long moves again) it says `back`,

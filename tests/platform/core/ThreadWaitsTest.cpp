@@ -63,7 +63,13 @@ TEST(ThreadWaits, WhatTheHostTookOfItsProcessorCountsAsWaited)
         qint64 waited;
     } cases[] = {
         {"it ran on processor 1 while the host took 30 ms of it",
-         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {6000000, 12, false, 1}}}, 100, {0, 530}}}, 32},
+         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {6000000, 12, false, 1}}}, 100, {0, 530}}}, 30},
+        {"its wait in the queue of the processor the host held is that time, not more",
+         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {6000000, 50, false, 1}}}, 100, {0, 530}}}, 40},
+        {"it moved from processor 0, which the host held, to 1",
+         {{{{1, {5000000, 10, false, 0}}}, 100, {200, 500}}, {{{1, {6000000, 10, false, 1}}}, 100, {245, 505}}}, 45},
+        {"a processor offline at one look",
+         {{{{1, {5000000, 10, false, 1}}}, 100, {0, -1}}, {{{1, {6000000, 10, false, 1}}}, 100, {0, 90000}}}, 0},
         {"ready to run there, it ran a little",
          {{{{1, {5000000, 10, true, 1}}}, 100, {0, 500}}, {{{1, {5100000, 10, true, 1}}}, 100, {0, 560}}}, 60},
         {"asleep all along",
@@ -71,7 +77,7 @@ TEST(ThreadWaits, WhatTheHostTookOfItsProcessorCountsAsWaited)
         {"another processor's loss",
          {{{{1, {5000000, 10, false, 0}}}, 100, {0, 500}}, {{{1, {6000000, 10, false, 0}}}, 100, {0, 560}}}, 0},
         {"never more than passed",
-         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {6000000, 50, false, 1}}}, 100, {0, 590}}}, 100},
+         {{{{1, {5000000, 10, false, 1}}}, 100, {0, 500}}, {{{1, {6000000, 50, false, 1}}}, 100, {0, 790}}}, 100},
         {"its processor not told",
          {{{{1, {5000000, 10, false, -1}}}, 100, {0, 500}}, {{{1, {6000000, 10, false, -1}}}, 100, {0, 590}}}, 0},
     };
@@ -99,7 +105,8 @@ TEST(ThreadWaits, TheSystemsFiguresOfAProcesssThreads)
     EXPECT_GT(before.size(), own.value(::gettid()).processor); // the one it ran on is among them
     EXPECT_GE(own.value(::gettid()).processor, 0);
     for (qsizetype i = 0; i < before.size(); ++i)
-        EXPECT_LE(before[i], after[i]) << "processor " << i;
+        if (before[i] >= 0 && after[i] >= 0)
+            EXPECT_LE(before[i], after[i]) << "processor " << i;
     EXPECT_TRUE(ThreadWaits::threadsOf(-1).isEmpty());
 }
 

@@ -175,13 +175,14 @@ TEST_P(VideoSoundStream, WhatThePicturesPassedBeforeItsStreamIsMadeIsNotHeardAft
 {
     auto sound = standingSound();
     ASSERT_FALSE(HasFailure());
-    QSignalSpy found(sound.get(), &VideoSound::deviceFound);
     m_server->stopMakingStreams();
     sound->flush(1, 0);
     sound->play(tone(1.0), 0);
     sound->play(tone(2.0, 1500), 1000);
-    // The clock ran on without the sound to 1.2 s.
+    // The clock ran on without the sound to 1.2 s (the sound thread has taken that before the
+    // server goes on: 1.8 s of the 3 s wait).
     sound->setClock(1200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sound->queuedMs() <= 1800; }, kStreamPatienceMs)) << "the clock's place was not taken";
     const qint64 fromUs = MonotonicClock::nowUs();
     m_server->goOnMakingStreams();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->soundAfterUs(fromUs) >= 0; }, kStreamPatienceMs)) << "not heard once made";

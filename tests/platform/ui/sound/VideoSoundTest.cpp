@@ -257,13 +257,11 @@ private:
                      + sound->says().toStdString() + ")");
             } else {
                 backMs = (back - p.faultToUs) / 1000;
-                // (A stream made late is made as the server gets to it: no time is set for that.)
-                if (s.fault.kind == Fault::Unmade)
-                    backMs = -1;
                 // A device starts with what it holds before the speaker (a null device started
                 // afresh holds two seconds of silence at first, and says so).
                 const qint64 dueMs = kSoundBackMs + std::max<qint64>(s.latencyMs, p.latencyAfterMs);
-                if (backMs >= 0 && backMs > dueMs)
+                // (A stream made late is made as the server gets to it: no time is set for that.)
+                if (s.fault.kind != Fault::Unmade && backMs > dueMs)
                     judgeOrExcuse(Sound, p.faultToUs, back, backMs - dueMs, "the sound came back " + std::to_string(backMs) + " ms after the device moved again");
                 // A killed server takes with it what its device played and the ear had not yet
                 // been given (PipeWire's pulse server gives it a cycle at a time, 21 ms): no one
