@@ -463,7 +463,15 @@ QString TestSoundServer::says()
 
 void TestSoundServer::stop() { signal(m_app, SIGSTOP); }
 
-void TestSoundServer::goOn() { signal(m_app, SIGCONT); }
+void TestSoundServer::goOn()
+{
+    // The graph (the device) last: the servers that feed it are there when it moves again, as for
+    // a device that only stood. (Resumed first, PipeWire's graph ran cycles while its pulse server
+    // still stood, and the server dropped what those cycles had missed of the sound.)
+    for (auto p = m_app.processes.rbegin(); p != m_app.processes.rend(); ++p)
+        if ((*p)->state() != QProcess::NotRunning)
+            ::kill(pid_t((*p)->processId()), SIGCONT);
+}
 
 void TestSoundServer::kill()
 {
