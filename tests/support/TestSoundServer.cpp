@@ -683,11 +683,7 @@ qint64 TestSoundServer::longestSilenceMs(qint64 fromUs, qint64 toUs)
 std::vector<std::pair<qint64, qint64>> TestSoundServer::silences(qint64 fromUs, qint64 toUs, qint64 longerThanMs)
 {
     std::vector<std::pair<qint64, qint64>> found;
-    std::vector<std::pair<qint64, qint64>> stood;
-    {
-        std::lock_guard lock(m_spokenMutex);
-        stood = m_stood;
-    }
+    const std::vector<std::pair<qint64, qint64>> stood = speakerStood();
     qint64 lastUs = fromUs;
     // A stretch without sound, less where the headset's speaker stood (kept from running, it
     // played nothing then, whatever the server had given it): the whole stretch, where what is
@@ -710,6 +706,12 @@ std::vector<std::pair<qint64, qint64>> TestSoundServer::silences(qint64 fromUs, 
     }
     silence(toUs);
     return found;
+}
+
+std::vector<std::pair<qint64, qint64>> TestSoundServer::speakerStood()
+{
+    std::lock_guard lock(m_spokenMutex);
+    return m_stood;
 }
 
 std::string TestSoundServer::tenthsFrom(qint64 fromUs)

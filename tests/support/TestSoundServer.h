@@ -114,6 +114,8 @@ public:
     std::vector<std::pair<qint64, qint64>> silences(qint64 fromUs, qint64 toUs, qint64 longerThanMs);
     // From `fromUs` on, each tenth of a second heard: '#' where it was loud, '.' where silent.
     std::string tenthsFrom(qint64 fromUs);
+    // Where the headset's speaker, kept from running, stood (monotonic µs).
+    std::vector<std::pair<qint64, qint64>> speakerStood();
     // The recording reaches past `us` on the monotonic clock.
     bool heardPast(qint64 us);
     // Where the ear's hearing reaches before `us`: the end of the last recording that began before

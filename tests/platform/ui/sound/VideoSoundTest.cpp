@@ -174,6 +174,12 @@ private:
     {
         return s.fault.kind == Fault::Stop && b.us < p.faultToUs && b.cameUs >= p.faultToUs;
     }
+    // The rest of a beep the device caught up with, split where it stood: heard as the device
+    // went on, right after the caught-up part.
+    bool restOfCaughtUp(const std::vector<TestSoundServer::Beep> &beeps, size_t i) const
+    {
+        return i > 0 && caughtUp(beeps[i - 1]) && beeps[i].us >= p.faultToUs && beeps[i].us - p.faultToUs <= 120000;
+    }
     bool inOutage(qint64 us) const
     {
         return s.fault.kind == Fault::Kill && us >= p.faultFromUs && us <= p.faultToUs + 1000000;
@@ -229,7 +235,7 @@ private:
         // Every beep the device played in its time has its flash (a flash is one picture: a
         // machine that keeps the player from a processor for a picture's time may leave it out).
         for (size_t i = 0; i < beeps.size(); ++i)
-            if (!beepShown[i] && !caughtUp(beeps[i]) && !inOutage(beeps[i].us))
+            if (!beepShown[i] && !caughtUp(beeps[i]) && !restOfCaughtUp(beeps, i) && !inOutage(beeps[i].us))
                 judgeOrExcuse(Flashes, beeps[i].us - 100000, beeps[i].us + 100000, 40, "beep " + std::to_string(i + 1) + " has no flash");
         // Nothing is lost but while the server is gone: every beep heard whole. (A null device
         // that stood still catches up on the time it stood as it goes on, playing what it holds
@@ -286,7 +292,7 @@ private:
             const qint64 ms = (toUs - fromUs) / 1000;
             longestMs = std::max(longestMs, ms);
             judgeOrExcuse(Sound, fromUs - heldMostUs - kNoSilenceMs * 1000, toUs - heldLeastUs, ms - kNoSilenceMs,
-                          "a silence of " + std::to_string(ms) + " ms");
+                          "a silence of " + std::to_string(ms) + " ms heard " + std::to_string((fromUs - p.startedUs) / 1000) + " ms after the start");
         }
         // No drift: the first flashes and the last as far from their beeps (of those judged where
         // their beeps stand).
@@ -337,6 +343,12 @@ std::string timeline(const Played &p, TestSoundServer *sound)
         t += "; beeps (heard at/came)";
         for (const TestSoundServer::Beep &b : sound->beeps())
             t += " " + ms(b.us) + "/" + ms(b.cameUs);
+        const std::vector<std::pair<qint64, qint64>> stood = sound->speakerStood();
+        if (!stood.empty()) {
+            t += "; the headset's speaker stood";
+            for (const auto &[fromUs, toUs] : stood)
+                t += " " + ms(fromUs) + "…" + ms(toUs);
+        }
     }
     return t;
 }
