@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +13,12 @@
 qint64 ThreadWaits::look(const QHash<qint64, Thread> &threads, qint64 passedMs, const QList<qint64> &stolen)
 {
     qint64 waited = 0;
+    m_ranNs = 0;
     for (auto thread = threads.begin(); thread != threads.end(); ++thread) {
         const auto last = m_last.constFind(thread.key());
         const Thread *was = last == m_last.constEnd() ? nullptr : &*last;
         waited = std::max(waited, waitedMs(was, *thread, passedMs, stolenBetween(m_lastStolen, stolen, was, *thread)));
+        m_ranNs += std::max<qint64>(0, thread->runNs - (was ? was->runNs : 0));
     }
     m_last = threads;
     m_lastStolen = stolen;
@@ -31,6 +34,26 @@ qint64 ThreadWaits::waitedMs(const Thread *before, const Thread &now, qint64 pas
     else if (ran || now.runnable)
         ms = std::max(ms, stolenMs); // a wait in the queue of a processor the host held counts that time too
     return std::clamp<qint64>(ms, 0, std::max<qint64>(0, passedMs));
+}
+
+qint64 ThreadWaits::excusedMs(qint64 waitedMs, qint64 passedMs, qint64 ranMs, int processors)
+{
+    // Had it all its processors all along it would have run `processors` times the time passed;
+    // what it ran of that was its own, however its threads shared it.
+    const qint64 withoutAll = passedMs - ranMs / std::max(1, processors);
+    return std::clamp<qint64>(std::min(waitedMs, withoutAll), 0, std::max<qint64>(0, passedMs));
+}
+
+int ThreadWaits::processorsOf(const QList<qint64> &threads)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (const qint64 tid : threads) {
+        cpu_set_t one;
+        if (::sched_getaffinity(pid_t(tid), sizeof one, &one) == 0)
+            CPU_OR(&all, &all, &one);
+    }
+    return std::max(1, CPU_COUNT(&all));
 }
 
 QHash<qint64, ThreadWaits::Thread> ThreadWaits::threadsOf(qint64 pid)

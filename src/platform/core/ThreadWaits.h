@@ -27,6 +27,18 @@ public:
     // meanwhile (at most `passedMs`), with what the host took of each processor, all told in ms
     // by its number (`stolenMs()`, or none).
     qint64 look(const QHash<qint64, Thread> &threads, qint64 passedMs, const QList<qint64> &stolen = stolenMs());
+    // What its threads ran between the last two looks, all told (ms); a thread new at the last
+    // look counts all it ran, one gone meanwhile none of its last moments.
+    qint64 ranMs() const { return m_ranNs / 1000000; }
+
+    // What a look's wait excuses of a process that may run on `processors` and ran `ranMs` (all
+    // its threads together) in the `passedMs`: no more than the time it did not have all of them.
+    // Its threads queueing behind each other are its own doing: eight that spin on one processor
+    // wait seven eighths of the time each, and are excused nothing.
+    static qint64 excusedMs(qint64 waitedMs, qint64 passedMs, qint64 ranMs, int processors);
+    // The processors the threads numbered may run on, all told (each thread's own affinity, as
+    // the system keeps it to those online); at least 1.
+    static int processorsOf(const QList<qint64> &threads);
 
     // What one thread waited between two looks `passedMs` apart (`before` null: it is new), the
     // host having taken `stolenMs` of its processor meanwhile: at most `passedMs`.
@@ -44,4 +56,5 @@ public:
 private:
     QHash<qint64, Thread> m_last;
     QList<qint64> m_lastStolen;
+    qint64 m_ranNs = 0;
 };

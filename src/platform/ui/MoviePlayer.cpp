@@ -57,6 +57,9 @@ constexpr int kMessagesAtATime = 64;
 // While the clock follows the sound, the process hears what is behind it when it has moved this
 // far; while no sound plays, the sound hears the clock's place as often.
 constexpr qint64 kTellClockEveryMs = 40;
+// A process that waits idles: its words four times a second take a tiny part of a processor. One
+// that runs a tenth of the time on its processors or more burns.
+constexpr qint64 kIdleShare = 10;
 
 // The resident memory of a process and its peak, in kilobytes, from /proc (no more than a
 // small read of the kernel's own text).
@@ -328,6 +331,13 @@ void MoviePlayer::tellCame(qint64 received, qint64 length, bool complete, bool f
         came.aheadTo = m_aheadTo;
     }
     m_allCame = complete && !failed;
+    // Bytes the fetch brought are headway the process cannot make up: the fetch's own bounds
+    // (its time limit, its length) end them.
+    if (came.received > m_receivedTold || (came.aheadTo > came.aheadFrom && came.aheadTo > m_aheadTold)) {
+        m_receivedTold = std::max<qint64>(m_receivedTold, came.received);
+        m_aheadTold = std::max<qint64>(m_aheadTold, came.aheadTo);
+        ++m_progress;
+    }
     send(came);
 }
 
@@ -493,6 +503,8 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
     if (const auto *opened = std::get_if<VideoWire::Opened>(&*message)) {
         m_videoSize = QSize(opened->width, opened->height);
         m_soundTrack = opened->sound == VideoWire::Opened::Plays;
+        if (!m_opened)
+            ++m_progress; // its first answer: the file opened
         tellOpened(opened->durationMs);
         if (opened->sound == VideoWire::Opened::Undecodable && !m_soundUnplayable) {
             m_soundUnplayable = true;
@@ -513,7 +525,6 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
             send(VideoWire::Released{picture->slot});
             return true;
         }
-        ++m_progress;
         m_due.push_back(*picture);
         // What it hands on it did not wait for: it awaits no bytes, whatever its last status said.
         tellAwaiting(false);
@@ -527,8 +538,12 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
             send(VideoWire::SoundReleased{sound->slot});
             return true;
         }
-        ++m_progress;
-        m_soundCameToMs = qMax(m_soundCameToMs, sound->positionMs + VideoWire::SoundFormat::msFor(sound->bytes));
+        // Sound that carries the place on plays (the device takes it in its time); sound before
+        // what came of it is no headway.
+        const qint64 soundEndsMs = sound->positionMs + VideoWire::SoundFormat::msFor(sound->bytes);
+        if (soundEndsMs > m_soundCameToMs)
+            ++m_progress;
+        m_soundCameToMs = qMax(m_soundCameToMs, soundEndsMs);
         takeSound(*sound);
         tellAwaiting(false);
         m_heldSound.push_back(sound->slot);
@@ -539,12 +554,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         if (status->generation > m_seekGeneration)
             return false; // a place of no seek of the app's
         m_peakKb = qMax(m_peakKb, status->peakKb);
-        // Its decoder's headway counts, also where it hands nothing on (on its way to a seek's
-        // place, catching up).
-        if (status->decoded > m_decodedHeard) {
-            m_decodedHeard = status->decoded;
-            ++m_progress;
-        }
+        // What it says of its decoding is no headway: any number can be said.
         // What it awaits at a place before the last seek is nothing the reader waits for.
         if (status->generation == m_seekGeneration)
             tellAwaiting(status->awaiting);
@@ -558,8 +568,8 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
     if (const auto *sought = std::get_if<VideoWire::Sought>(&*message)) {
         if (sought->generation > m_seekGeneration)
             return false; // no seek of the app's
-        ++m_progress;
         if (sought->generation == m_seekGeneration && m_seeking) {
+            ++m_progress;
             m_stillMs = 0;
             m_clock.begin(sought->positionMs, soundKeepsTime(), monotonicUs());
             m_placeUnshown = true;
@@ -573,7 +583,8 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
         m_peakKb = qMax(m_peakKb, ended->peakKb);
         // The end of the place before a seek is no end.
         if (!m_seeking) {
-            ++m_progress;
+            if (!m_allSent)
+                ++m_progress;
             allSent(ended->cut != 0);
         }
         return true;
@@ -607,6 +618,10 @@ void MoviePlayer::takePicture(const VideoWire::Picture &p)
     for (int y = 0; y < p.height; ++y)
         std::memcpy(image.scanLine(y), from + qsizetype(y) * p.stride, size_t(p.width) * 4);
     send(VideoWire::Released{p.slot});
+    // A picture shown that carries the place on is headway; one at a time shown already is not
+    // (pictures the clock has passed would show one by one, as fast as they come).
+    if (p.positionMs > m_shownMs)
+        ++m_progress;
     m_shownBeforeMs = std::exchange(m_shownMs, p.positionMs);
     QImage shown = m_picture;
     tellPicture(image);
@@ -748,8 +763,9 @@ void MoviePlayer::watch()
     }
     const qint64 cpuMs = count ? count->cpuMs : 0;
     const qint64 burnt = qMax<qint64>(0, cpuMs - std::exchange(m_cpuMs, cpuMs));
-    // Its own time since the last look: what passed less the most any of its threads stood
-    // waiting for a processor meanwhile.
+    // Its own time since the last look: what passed less what kept it from the processors it may
+    // use meanwhile (the most any of its threads stood waiting, but never more than the time it
+    // did not have them all: its own threads queueing behind each other excuse nothing).
     const qint64 now = Scheduler::current().nowMs();
     const qint64 passed = qMax<qint64>(0, now - std::exchange(m_watchedAtMs, now));
     // Waiting for bytes takes no processor: one that burns it while it says so is doing something
@@ -759,20 +775,34 @@ void MoviePlayer::watch()
         failNow(Failure::Unreadable);
         return;
     }
-    const qint64 waited = m_threadWaits.look(ThreadWaits::threadsOf(m_pid), passed);
-    m_readyMs += waited;
-    // Its words go on whatever its decoder does: one that sends nothing while it may (slots free,
-    // the bytes it needs there, playback neither paused nor over) makes no headway and is stuck.
-    // A seek is answered also while paused or while the sound device stands: the process makes its
-    // way to the place (its decoding is headway) or waits for the place's bytes (and says so of
-    // that place). One that does neither answers no seek, and is stuck as any other.
+    const QHash<qint64, ThreadWaits::Thread> threads = ThreadWaits::threadsOf(m_pid);
+    const qint64 waited = m_threadWaits.look(threads, passed);
+    const int processors = ThreadWaits::processorsOf(threads.keys());
+    // What it ran: its threads' own figures, or the kernel's count of the whole process less a
+    // tick of its clock (which also counts threads gone since the last look).
+    static const qint64 tickMs = 1000 / qMax<long>(1, ::sysconf(_SC_CLK_TCK));
+    const qint64 ran = qMax(m_threadWaits.ranMs(), burnt - tickMs);
+    const qint64 excused = ThreadWaits::excusedMs(waited, passed, ran, processors);
+    m_readyMs += excused;
+    // Headway is only what the app sees for itself: a picture shown, sound that carries the place
+    // on, a seek answered, the file opened, the end of a place said, bytes the fetch brought. Its
+    // words go on whatever its decoder does: one that makes none while it may (slots free, the
+    // bytes it needs there, playback neither paused nor over) is stuck after StillMs of its own
+    // time. A seek is answered also while paused or while the sound device stands: the process
+    // makes its way to the place or waits for the place's bytes (and says so of that place). One
+    // that does neither answers no seek, and is stuck as any other. While it may make none (the
+    // reader paused, the slots all held, the sound device standing, the place all sent), what it
+    // burns counts: its processor time over the processors it may use, where it burns more than
+    // an idle process does.
     const bool slotsFree = int(m_due.size()) < m_slots && (!m_soundTrack || int(m_heldSound.size()) < SoundSlots);
     const bool waits = m_awaiting || (!m_seeking && (m_paused || m_soundStanding));
     const bool mayProgress = m_hello && !waits && !m_allSent && slotsFree;
-    if (mayProgress && m_progress == m_watchedProgress)
-        m_stillMs += passed - waited;
-    else
+    if (m_progress != m_watchedProgress)
         m_stillMs = 0;
+    else if (mayProgress)
+        m_stillMs += passed - excused;
+    else if (m_hello && ran * kIdleShare >= passed * processors)
+        m_stillMs += ran / processors;
     m_watchedProgress = m_progress;
     // Before its first word it is loading its libraries, which a busy machine may take long over;
     // afterwards it speaks four times a second.

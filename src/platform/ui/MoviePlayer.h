@@ -72,8 +72,11 @@ public:
     // How long it may take to stand (its program and libraries loaded) and say its first word.
     static constexpr int StartMs = 10000;
     static constexpr int WatchEveryMs = 100;
-    // How long, in its own time, a process may say it plays while its time stands still, with the
-    // bytes it needs, before it counts as stuck (its words go on whatever its decoder does).
+    // How long, in its own time, a process may make no headway the app sees (a picture shown,
+    // sound that plays on, a seek answered, bytes the fetch brought) while it may, with the bytes
+    // it needs, before it counts as stuck (its words go on whatever its decoder does, and what it
+    // says of its decoding is only its word). While it may not (paused, its slots held), what it
+    // burns of its processors counts instead.
     static constexpr int StillMs = 5000;
     // The most messages a process may send: a burst (what its socket holds while the app is
     // busy) and then this many a second; more is a flood, not playback.
@@ -161,8 +164,10 @@ public:
     qint64 processId() const;
     // The process's own time, in ms: the app's clock less the time the process stood ready to run
     // and waited for a processor that other work kept busy (it runs below the window's priority,
-    // so on a busy machine it may wait long; that is not its doing). The app's clock where there
-    // is no process. What the player's bounds on silence and standing still are counted in.
+    // so on a busy machine it may wait long; that is not its doing), never more than the time it
+    // did not have every processor it may use (its own threads queueing behind each other are its
+    // doing). The app's clock where there is no process. What the player's bounds on silence and
+    // standing still are counted in.
     virtual qint64 ownTimeMs() const;
 
     // How many video processes have been started and not yet ended.
@@ -267,9 +272,10 @@ private:
     // that a newer one replaces, and one giving back of each slot.
     std::deque<std::pair<VideoWire::Message, std::vector<char>>> m_outbox;
     QSocketNotifier *m_writable = nullptr;
-    int m_progress = 0;        // pictures, sound and answers the process has sent, and its decoding
+    int m_progress = 0;        // headway the app saw: pictures shown, sound, answers, bytes come
     int m_watchedProgress = 0; // as the watch last saw it
-    quint64 m_decodedHeard = 0; // frames its decoder has decoded, as its last status said
+    qint64 m_receivedTold = 0; // the bytes of the copy told to the process
+    qint64 m_aheadTold = 0;    // and where the part fetched ahead reaches
     QElapsedTimer m_floodClock;
     double m_floodAllowance = FloodBurst;
     qint64 m_floodAtMs = 0;

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +90,49 @@ TEST(ThreadWaits, WhatTheHostTookOfItsProcessorCountsAsWaited)
             waited = waits.look(threads, passed, stolen);
         EXPECT_EQ(waited, c.waited);
     }
+}
+
+// A wait excuses a process only as far as it did not have every processor it may use: what it
+// ran, all its threads together, over its processors is its own time however its threads shared
+// them. Eight threads spinning on one processor each wait seven eighths of the time, and are
+// excused nothing; one kept from its processor by other work is excused its wait.
+TEST(ThreadWaits, ItsOwnThreadsQueueingExcuseNothing)
+{
+    const struct {
+        const char *name;
+        qint64 waited, passed, ran;
+        int processors;
+        qint64 excused;
+    } cases[] = {
+        {"one thread, other work took 60 of 100 ms of its one processor", 60, 100, 40, 1, 60},
+        {"one thread on one of two processors, the other idle", 0, 100, 100, 2, 0},
+        {"one thread kept from both of its processors 60 ms", 60, 100, 40, 2, 60},
+        {"eight threads on one processor, each waiting behind the others", 88, 100, 100, 1, 0},
+        {"eight threads on two processors, other work taking half of them", 94, 100, 100, 2, 50},
+        {"every processor it may use, all along, and a thread still waited", 50, 100, 200, 2, 0},
+        {"never more than passed", 150, 100, 0, 1, 100},
+        {"figures that ran ahead of the time passed", 30, 100, 130, 1, 0},
+        {"no processor told: one", 88, 100, 100, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ThreadWaits::excusedMs(c.waited, c.passed, c.ran, c.processors), c.excused);
+    }
+}
+
+// What a process's threads ran between two looks, all told: a thread there at both what it ran
+// meanwhile, one new at the second all it ran, one gone nothing.
+TEST(ThreadWaits, WhatItsThreadsRanBetweenTwoLooks)
+{
+    ThreadWaits waits;
+    waits.look({{1, {5000000, 0, false}}, {2, {7000000, 0, false}}, {3, {1000000, 0, false}}}, 100);
+    waits.look({{1, {45000000, 0, true}}, {2, {17000000, 0, false}}, {4, {30000000, 0, true}}}, 100);
+    EXPECT_EQ(waits.ranMs(), 40 + 10 + 30);
+    // The processors this process's threads may use: as many as the system gives it.
+    cpu_set_t own;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    EXPECT_EQ(ThreadWaits::processorsOf(ThreadWaits::threadsOf(::getpid()).keys()), CPU_COUNT(&own));
+    EXPECT_EQ(ThreadWaits::processorsOf({}), 1);
 }
 
 // The system's figures of a process's threads: this one is among them, running as it reads them,

@@ -225,6 +225,61 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
     }
 }
 
+// Headway is what the app sees, never what the process says of itself: one that burns its
+// processor while it says that it decodes frame after frame, and hands nothing on, is ended as
+// stuck; so is one whose eight threads spin on its one processor, each waiting seven eighths of the
+// time behind the others (a process's own threads queueing behind each other excuse nothing).
+// Pinned to one processor its own time is at least the processor time it has had, so it is judged
+// by that: ended once it has burnt StillMs, and a second for the watch's looks, since it showed its
+// picture; not before it has burnt about StillMs. The watch runs on the real clock here, as the
+// process's figures are real. (Before, the first was never ended, and the second only after
+// about eight times StillMs.)
+TEST_F(MoviePlayerTest, BurningWithoutHeadwayIsEndedWhateverItSaysOfItself)
+{
+    const struct {
+        const char *name;
+        int burning;
+        bool saysDecodes;
+    } cases[] = {
+        {"it says it decodes on", 2, true},
+        {"as many threads as it may have spin on one processor", VideoWire::MostPlayingThreads, false},
+    };
+    Scheduler::setCurrent(nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        act("burns", {QStringLiteral("--burning"), QString::number(c.burning), QStringLiteral("--says-decodes"),
+                      QString::number(c.saysDecodes ? 1 : 0)});
+        MoviePlayer player;
+        Outcome outcome = Outcome::None;
+        qint64 pid = 0;
+        qint64 burntAtItsEnd = -1;
+        QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
+        // What it had burnt when it was ended (read before it is reaped).
+        QObject::connect(&player, &MoviePlayer::failed, [&] { burntAtItsEnd = ProcessWatch::processorMsOf(pid); });
+        start(player, outcome);
+        player.tellCame(1000, 1000, true, false);
+        // Judged once every one of its threads burns and its picture has shown.
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] {
+            return outcome != Outcome::None || (pid != 0 && player.picturesShown() == 1 && ProcessWatch::threadsOf(pid) == c.burning);
+        }, ProcessWatch::RealLimitMs));
+        ASSERT_EQ(int(outcome), int(Outcome::None)) << "ended before its threads burnt";
+        const qint64 from = ProcessWatch::processorMsOf(pid);
+        const qint64 allowance = MoviePlayer::StillMs + 1000;
+        qint64 burnt = 0;
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] {
+            if (outcome == Outcome::None)
+                burnt = ProcessWatch::processorMsOf(pid) - from;
+            return outcome != Outcome::None || burnt >= allowance;
+        }, ProcessWatch::RealLimitMs)) << "it had " << burnt << " ms of its processor";
+        EXPECT_EQ(int(outcome), int(Outcome::Failed)) << "still running after burning " << burnt << " ms";
+        if (outcome == Outcome::Failed) {
+            EXPECT_GE(burntAtItsEnd - from, MoviePlayer::StillMs - 1000) << "ended before its allowance";
+            std::printf("[ burns    ] %s: ended after %lld ms of its processor\n", c.name, burntAtItsEnd - from);
+        }
+        EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid); })) << "the process outlived its player";
+    }
+}
+
 // A process that hands a picture on awaits no bytes: the player stops standing at once, not at
 // the process's next status a quarter of a second later (the loading wheel turned on over the
 // pictures meanwhile).

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     Slots layout;
     std::string script;
     int64_t lastPlace = -1; // the place of the last seek the app says, where a script needs it
+    int burning = 1;        // how many of its threads burn, where a script burns
+    bool saysDecodes = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--box")
@@ -90,6 +93,10 @@ int main(int argc, char **argv)
             script = argv[i + 1];
         else if (name == "--last-seek")
             lastPlace = std::atoll(argv[i + 1]);
+        else if (name == "--burning")
+            burning = std::atoi(argv[i + 1]);
+        else if (name == "--says-decodes")
+            saysDecodes = std::atoi(argv[i + 1]) != 0;
     }
     // The process's end of the socket blocks, as the video process's does: its words are never
     // dropped.
@@ -298,6 +305,50 @@ int main(int argc, char **argv)
                 std::_Exit(0);
             if (std::holds_alternative<Came>(m))
                 say(still(40 * word));
+        }
+    }
+    if (script == "burns") {
+        // Every one of `burning` threads (this one among them) burns one processor, the first it
+        // may run on, at the process's priority, as a decoder a file has taken over could; this
+        // one says four times a second that it plays (and, asked to, that it has decoded another
+        // frame), and hands nothing on.
+        cpu_set_t all;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        if (::sched_getaffinity(0, sizeof all, &all) != 0)
+            return 5;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        if (::sched_setaffinity(0, sizeof one, &one) != 0)
+            return 5;
+        ProcessSeal::lowerPriority();
+        std::vector<std::thread> threads;
+        for (int i = 1; i < burning; ++i)
+            threads.emplace_back([] {
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            });
+        uint64_t decoded = 0;
+        timespec said{};
+        ::clock_gettime(CLOCK_MONOTONIC, &said);
+        for (;;) {
+            for (volatile int spin = 0; spin < 100000; spin = spin + 1) {
+            }
+            // What the app says is read and left.
+            for (pollfd ready{ControlFd, POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
+                char bytes[MaxMessageBytes + 1];
+                if (::recv(ControlFd, bytes, sizeof bytes, 0) <= 0)
+                    std::_Exit(0);
+            }
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if ((now.tv_sec - said.tv_sec) * 1000 + (now.tv_nsec - said.tv_nsec) / 1000000 >= 250) {
+                said = now;
+                say(still(40, 0, 0, saysDecodes ? ++decoded : 0));
+            }
         }
     }
     if (script == "seek-on-its-way") {
