@@ -407,8 +407,11 @@ HttpResponse perform(const HttpRequest &request)
             return failedHop(HttpResponse::Failure::TooLarge, QStringLiteral("reply larger than %1 bytes").arg(limit));
         if (r.code != CURLE_OK) {
             const bool timedOut = r.idle || r.code == CURLE_OPERATION_TIMEDOUT;
-            return failedHop(timedOut ? HttpResponse::Failure::TimedOut : HttpResponse::Failure::Connection,
-                             QString::fromUtf8(curl_easy_strerror(r.code)));
+            HttpResponse response = failedHop(timedOut ? HttpResponse::Failure::TimedOut : HttpResponse::Failure::Connection,
+                                              QString::fromUtf8(curl_easy_strerror(r.code)));
+            response.unreachable = r.code == CURLE_COULDNT_CONNECT || r.code == CURLE_COULDNT_RESOLVE_HOST
+                                   || r.code == CURLE_COULDNT_RESOLVE_PROXY;
+            return response;
         }
         // A redirect to an address libcurl cannot even read is refused like any other bad target.
         if (isRedirect(r.status) && r.location.isEmpty() && r.namesLocation)

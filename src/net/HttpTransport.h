@@ -71,6 +71,7 @@ struct HttpResponse
     QString url;            // where the reply came from, after redirects
     qint64 keptBytes = 0;   // decoded body bytes held when the exchange ended
     Failure failure = Failure::None;
+    bool unreachable = false; // no connection could be made: refused, no route, no such host
     QString error;          // why the exchange failed (for tests; never logged)
 };
 

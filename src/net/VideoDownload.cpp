@@ -244,22 +244,40 @@ int VideoDownload::openForReading() const
 
 void VideoDownload::cancel() { m_cancel->store(true); }
 
+int VideoDownload::patienceMs(int silentTries)
+{
+    const qint64 base = std::max(1, HttpTransport::defaultIdleTimeoutMs());
+    return int(std::min<qint64>(base << std::clamp(silentTries, 0, 20), AppConfig::instance().videoQuietTimeoutMs()));
+}
+
 void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
 {
     VideoDownload &d = *self;
-    d.m_tryFrom = d.snapshot().received;
-    d.m_refusedStatus = false;
+    const Progress before = d.snapshot();
+    d.m_tryFrom = before.received;
+    d.m_refusedStatus = 0;
+    d.m_sinceByte.invalidate();
+    const qint64 quietLimitMs = AppConfig::instance().videoQuietTimeoutMs();
     const qint64 leftMs = qint64(AppConfig::instance().videoTotalTimeoutMs()) - d.m_since.elapsed();
-    if (d.m_cancel->load() || leftMs <= 0) {
+    if (d.m_cancel->load() || leftMs <= 0 || d.m_quietMs >= quietLimitMs) {
         d.end(d.m_cancel->load() ? State::Cancelled : State::Failed);
         return;
     }
+    if (std::exchange(d.m_tried, true))
+        ++d.m_resumes;
     // From where it stopped, only while the file is the one whose start came (else the whole new
-    // file, which is refused as another).
-    HttpRequest request = videoRequest(d.m_url, leftMs, d.m_tryFrom, d.m_etag, d.m_lastModified);
+    // file, which is refused as another); where its first reply named no validator, from a little
+    // before, to see that the bytes there are the same.
+    const bool validated = !d.m_etag.isEmpty() || !d.m_lastModified.isEmpty();
+    d.m_askedFrom = d.m_tryFrom > 0 && !validated ? d.m_tryFrom - std::min(d.m_tryFrom, OverlapBytes) : d.m_tryFrom;
+    HttpRequest request = videoRequest(d.m_url, leftMs, d.m_askedFrom, d.m_etag, d.m_lastModified);
+    // Silent for as long as the tries before stood silent and more, within what is left of the
+    // quiet limit.
+    request.idleTimeoutMs = int(std::clamp<qint64>(quietLimitMs - d.m_quietMs, 1, patienceMs(d.m_silentTries)));
     request.receiveStart = [&d](const HttpReplyStart &reply) { return d.begin(reply); };
     request.receive = [&d](const char *data, qint64 size) { return d.append(data, size); };
     request.cancel = d.m_cancel;
+    d.m_tryClock.start();
     const HttpResponse response = HttpTransport::perform(request);
 
     const Progress now = d.snapshot();
@@ -274,18 +292,32 @@ void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
         d.end(State::Complete);
         return;
     }
-    // Stopped short once the reply had begun: taken up again from there, while the tries last.
-    // (Or a resume answered with an error: a server that has trouble for a moment.)
-    const bool dropped = response.failure == HttpResponse::Failure::Connection || response.failure == HttpResponse::Failure::TimedOut
-                         || response.ok || d.m_refusedStatus;
+    // No new byte since the last one of this try, or since the try before.
+    d.m_quietMs = d.m_sinceByte.isValid() ? d.m_sinceByte.elapsed() : d.m_quietMs + d.m_tryClock.elapsed();
     if (now.received > d.m_tryFrom)
         d.m_triesWithoutBytes = 0;
-    if (now.state != State::Receiving || d.m_givenUp || !dropped || d.m_triesWithoutBytes >= MostResumes) {
+    // Taken up again: a connection that stood silent (the next one more patient), one that broke
+    // off (closed, reset), a resume answered with a moment's trouble. A server that refuses (its
+    // first reply not a success, a resume's an error but a moment's trouble) or is gone (no
+    // connection made), or another file, ends the fetch.
+    const bool silent = response.failure == HttpResponse::Failure::TimedOut;
+    const bool dropped = (response.failure == HttpResponse::Failure::Connection && !response.unreachable) || response.ok;
+    const long status = d.m_refusedStatus;
+    const bool trouble = status >= 500 || status == 408 || status == 429;
+    if (silent)
+        ++d.m_silentTries;
+    const bool again = silent || dropped || (now.state == State::Receiving && trouble);
+    if (d.m_givenUp || !again || (status != 0 && !trouble)) {
         d.end(State::Failed);
         return;
     }
-    const int delayMs = resumeDelayMs(d.m_triesWithoutBytes++);
-    ++d.m_resumes;
+    if (d.m_quietMs >= quietLimitMs) {
+        d.end(State::Failed);
+        return;
+    }
+    // The wait counts as quiet too: a wait that would reach the quiet limit ends the fetch then.
+    const int delayMs = int(std::min<qint64>(resumeDelayMs(d.m_triesWithoutBytes++), quietLimitMs - d.m_quietMs));
+    d.m_quietMs += delayMs;
     const std::weak_ptr<VideoDownload> weak = self;
     Dispatch::main([weak, delayMs] { resumeLater(weak, delayMs); });
 }
@@ -308,13 +340,14 @@ qint64 VideoDownload::sameFileFrom(const HttpReplyStart &reply, qint64 from) con
         return -1;
     const qint64 length = m_progress.length;
     if (reply.status == 206) {
+        // From where it was asked: the overlap before where it stopped is compared.
         qint64 first = 0;
         qint64 total = -1;
-        if (!readContentRange(reply.headers.value(ContentRange), &first, &total) || first != from)
+        if (!readContentRange(reply.headers.value(ContentRange), &first, &total) || first != m_askedFrom)
             return -1;
         if (length >= 0 && total != length)
             return -1;
-        return 0;
+        return from - m_askedFrom;
     }
     // The whole file again: as long as before (where it said), its start compared with what came.
     if (reply.status == 200 && (length < 0 || reply.length == length))
@@ -325,7 +358,7 @@ qint64 VideoDownload::sameFileFrom(const HttpReplyStart &reply, qint64 from) con
 bool VideoDownload::begin(const HttpReplyStart &reply)
 {
     if (reply.status < 200 || reply.status > 299) {
-        m_refusedStatus = m_tryFrom > 0;
+        m_refusedStatus = reply.status;
         return false; // a page saying why, not the video
     }
     if (m_tryFrom > 0) {
@@ -400,6 +433,7 @@ bool VideoDownload::append(const char *data, qint64 size)
         std::lock_guard lock(m_mutex);
         m_progress.received += size;
     }
+    m_sinceByte.start();
     if (refusedByItsStart(data, size, false))
         return false; // no more of a file that is not to be played
     tell();

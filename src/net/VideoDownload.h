@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -20,13 +22,18 @@ struct HttpReplyStart;
 // are the file.
 //
 // A phone's network drops and stalls transfers: one that stops short of the file's end (its
-// connection closed, or no byte for the idle limit) once the reply has begun is taken up again
+// connection closed once the reply has begun, or silent for its idle limit) is taken up again
 // from where it stopped, on a new connection, as a player reconnects: a Range request (with
-// If-Range where the reply named a validator), after `resumeDelayMs` on the app's Scheduler.
-// The server must still serve the same file: a 206 from that byte with the same length, or the
-// whole file again (a server that takes no ranges), the same length and the same bytes where they
-// came already; the same ETag and Last-Modified as at first where it named them. Another file
-// ends the fetch as failed; so do MostResumes tries in a row that bring no byte.
+// If-Range where the reply named a validator), after `resumeDelayMs` on the app's Scheduler. A
+// silent connection makes the next one more patient (`patienceMs`): a server that stalls as long
+// on every connection is waited out. The server must still serve the same file: a 206 from that
+// byte with the same length, or the whole file again (a server that takes no ranges), the same
+// length and the same bytes where they came already; the same ETag and Last-Modified as at first
+// where it named them; where it named neither, a resume asks from `OverlapBytes` before where it
+// stopped and those bytes must be the same. Another file ends the fetch as failed; so does a
+// server that refuses (an error status but one of a moment's trouble) or is gone (no connection
+// made), and a fetch in which no new byte came for the quiet limit (VIDEO_QUIET_TIMEOUT_MS, 60 s:
+// the silent tries and the waits between them).
 //
 // A file whose index comes after its pictures cannot start before the index has come: where the
 // video process waits for bytes well beyond those that came, the screen asks for them
@@ -63,11 +70,16 @@ public:
     // `first` holds the file's first bytes (all of it when `complete`).
     static Start startOf(const QByteArray &first, bool complete);
 
-    // Tries in a row that bring no byte before the fetch gives up, and how long the app waits
-    // before each (0, 1 and 3 s: a dropped connection is taken up at once, a server that keeps
-    // failing less and less often).
-    static constexpr int MostResumes = 3;
-    static constexpr int resumeDelayMs(int resume) { return ((1 << resume) - 1) * 1000; }
+    // How long the app waits before a try, by the tries in a row that brought no byte before it
+    // (0, 1, 3, 7 s …: a dropped connection is taken up at once, a server that keeps failing less
+    // and less often).
+    static constexpr int resumeDelayMs(int resume) { return ((1 << std::clamp(resume, 0, 16)) - 1) * 1000; }
+    // How long a connection may stand silent, by the tries before that stood silent: the network
+    // layer's idle limit, twice as long after each (10, 20, 40 s …), never past the quiet limit.
+    static int patienceMs(int silentTries);
+    // A resume where the first reply named no validator asks from this many bytes before where it
+    // stopped, and goes on only where they are the bytes that came.
+    static constexpr qint64 OverlapBytes = 64 * 1024;
 
     // Starts fetching on the network pool into a private file in `folder`. `changed` is called
     // (on the network pool's thread) when the progress moves: once, and again only after the
@@ -140,9 +152,15 @@ private:
     // started from, whether the fetch is over for good (another file, past the size limit).
     qint64 m_resent = 0;
     qint64 m_tryFrom = 0;
+    qint64 m_askedFrom = 0; // what this try asked from: where it stopped less the overlap compared
     bool m_givenUp = false;
-    bool m_refusedStatus = false; // a resume was answered with an error status
+    long m_refusedStatus = 0; // the error status a resume was answered with
+    bool m_tried = false;      // a try was made: the next one is a resume
     int m_triesWithoutBytes = 0;
+    int m_silentTries = 0;     // tries that stood silent for their idle limit, all told
+    qint64 m_quietMs = 0;      // how long no new byte has come: the tries since and the waits
+    QElapsedTimer m_tryClock;  // since this try began
+    QElapsedTimer m_sinceByte; // since this try's last new byte; invalid while none came
     QElapsedTimer m_since; // since the fetch began: its time limit is the whole fetch's
     std::atomic<int> m_resumes{0};
     std::atomic<bool> m_aheadAsked{false};

@@ -862,12 +862,14 @@ TEST_F(VideoPlayerTest, StartsBeforeTheWholeVideoHasCome)
 // nothing (its connection held open, or closed) leaves the video playing what came, the loading
 // wheel turning at its end while the fetch goes on from there on a new connection; once the rest
 // comes (a Range request answered with the rest) it plays on to its end. Where the rest never
-// comes (every resume stands still) it plays to where the copy stops and only then says "无法获取视频".
+// comes (every resume stands still, each more patient than the last, until the quiet limit,
+// shortened here) it plays to where the copy stops and only then says "无法获取视频".
 // (Before, the player said "无法获取视频" at the idle limit, with most of the clip in hand.)
 TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
 {
     const int idleMs = 1500;
     HttpTransport::setDefaultIdleTimeoutMs(idleMs);
+    AppConfig::instance().setValue(QStringLiteral("VIDEO_QUIET_TIMEOUT_MS"), QStringLiteral("8000"));
     const QByteArray video = clip();
     ASSERT_GT(video.size(), 30000);
     const qsizetype cut = video.size() * 78 / 100;
@@ -934,7 +936,10 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
             continue;
         }
         ASSERT_TRUE(player);
-        EXPECT_EQ(resumes.load(), c.resumed == Resumed::Nothing ? VideoDownload::MostResumes : 1);
+        if (c.resumed == Resumed::Nothing)
+            EXPECT_GE(resumes.load(), 2) << "a silent resume was not tried again";
+        else
+            EXPECT_EQ(resumes.load(), 1);
         EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreachable));
         // All that came has played (also where the fetch gave up before); the wheel turned at
         // its end while the fetch went on.
@@ -945,6 +950,52 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
         EXPECT_DOUBLE_EQ(player->controls()->positionBar()->available(), qreal(cut) / qreal(video.size()));
         close(player);
     }
+}
+
+// A server that stands silent on every connection for longer than the idle limit (1.5 s to 1 s
+// here, as 15 s to 10 s) after a part of what it is asked for: the fetch waits it out, the next
+// connection more patient than the one it gave up, while the video plays what came and the wheel
+// turns at its end; the whole clip plays to its end and the player closes as played.
+TEST_F(VideoPlayerTest, AServerThatStallsOnEveryConnectionPlaysTheVideoToItsEnd)
+{
+    constexpr int kStallMs = 1500;
+    HttpTransport::setDefaultIdleTimeoutMs(1000);
+    const QByteArray video = clip();
+    ASSERT_GT(video.size(), 30000);
+    const QByteArray length = QByteArray::number(video.size());
+    std::atomic<int> connections{0};
+    ScriptedHttpServer stalling([&](ScriptedHttpServer::Connection &connection) {
+        ++connections;
+        const QByteArray &request = connection.request();
+        const qsizetype range = request.indexOf("\r\nRange: bytes=");
+        const qint64 from = range < 0 ? 0 : request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
+        const QByteArray rest = video.mid(from);
+        const QByteArray head = range < 0 ? ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"clip\"", "Content-Length: " + length})
+                                          : ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"clip\"",
+                                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                                               + QByteArray::number(video.size() - 1) + '/' + length,
+                                                                           "Content-Length: " + QByteArray::number(rest.size())});
+        // The start of the clip on the first connection (its index and first pictures), a third
+        // of the rest on each after; then the stall, then the rest.
+        const qsizetype first = range < 0 ? video.size() / 3 : rest.size() / 3;
+        if (!connection.send(head + rest.left(first)) || !connection.pause(kStallMs))
+            return;
+        connection.send(rest.mid(first));
+    });
+    finished = 0;
+    QPointer<VideoPlayerViewController> player = presentRecorded(QUrl(stalling.baseUrl() + QStringLiteral("/clip.mp4")));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(waitAsTimePasses([&] { return !player || player->playbackEnded(); }, ProcessWatch::RealLimitMs));
+    flushDeletes();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(player) << (player ? says(player).toStdString() : "") << " after " << record.furthestMs << " ms of the clip";
+    EXPECT_GT(record.furthestMs, 3500);
+    EXPECT_GE(connections.load(), 2) << "no connection stood silent past the idle limit";
+    std::printf("[ stalls   ] played to %lld ms of the clip in %lld ms, over %d connections\n", record.furthestMs,
+                qint64(took.elapsed()), connections.load());
+    if (player)
+        close(player);
 }
 
 // The clip with its index after its pictures, as a file made without moving the index forward:
@@ -1033,10 +1084,12 @@ TEST_F(VideoPlayerTest, AVideoWithItsIndexLastStartsWithoutTheRest)
 }
 
 // A reply sent in chunks, with no length declared, breaks off after 78 % of the clip and every
-// resume is closed at once: what came plays to where the copy stops, and only then the player
-// says "无法获取视频". (Before, the player said so the moment the fetch gave up, playing nothing.)
+// resume is closed at once, until the quiet limit (shortened here): what came plays to where the
+// copy stops, and only then the player says "无法获取视频". (Before, the player said so the moment
+// the fetch gave up, playing nothing.)
 TEST_F(VideoPlayerTest, AChunkedReplyThatBreaksOffPlaysWhatCame)
 {
+    AppConfig::instance().setValue(QStringLiteral("VIDEO_QUIET_TIMEOUT_MS"), QStringLiteral("5000"));
     const QByteArray video = clip();
     ASSERT_GT(video.size(), 30000);
     const qsizetype cut = video.size() * 78 / 100;
@@ -1060,7 +1113,7 @@ TEST_F(VideoPlayerTest, AChunkedReplyThatBreaksOffPlaysWhatCame)
     flushDeletes();
     EXPECT_EQ(finished, 1);
     ASSERT_TRUE(player) << "it closed as a video played to its end does";
-    EXPECT_EQ(resumes.load(), VideoDownload::MostResumes);
+    EXPECT_GE(resumes.load(), 2) << "a resume closed at once was not tried again";
     EXPECT_EQ(says(player), failureMessage(VideoPlayerViewController::Failure::Unreachable));
     EXPECT_GT(record.furthestMs, 2500) << "what came did not play";
     close(player);
@@ -1187,14 +1240,17 @@ TEST_F(VideoPlayerTest, DoneWhileItDecodesEndsTheProcessAtOnce)
 // Whatever the video's server does, the window keeps running (its main thread never sleeps as
 // long as a server holds back, waiting on it), "完成" closes the player without waiting, also while the server
 // holds it up, and the screen says why the video cannot play: "无法获取视频" once the server has
-// sent nothing for the idle limit (shortened here), "视频内容无法读取" for bytes no player can
-// read.
+// sent nothing for the quiet limit (its connections tried with the idle limit and more; both
+// shortened here), "视频内容无法读取" for bytes no player can read.
 TEST_F(VideoPlayerTest, NoVideoServerHoldsTheWindow)
 {
-    // The app's bound on a stall: the network layer's idle limit.
+    // The app's bound on a stall: the network layer's idle limit for a connection, and a minute
+    // without a new byte for the fetch.
     EXPECT_EQ(HttpTransport::defaultIdleTimeoutMs(), 10000);
+    EXPECT_EQ(AppConfig::instance().videoQuietTimeoutMs(), 60000);
     const int idleMs = 1500;
     HttpTransport::setDefaultIdleTimeoutMs(idleMs);
+    AppConfig::instance().setValue(QStringLiteral("VIDEO_QUIET_TIMEOUT_MS"), QStringLiteral("6000"));
     AppConfig::instance().setValue(QStringLiteral("VIDEO_REPLY_LIMIT_BYTES"), QStringLiteral("8000000"));
 
     const QByteArray video = clip();

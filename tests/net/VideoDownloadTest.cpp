@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -419,9 +420,9 @@ TEST_F(VideoResumeTest, AFetchThatStopsIsTakenUpFromWhereItStopped)
 
 // The copy goes on only from the same file: a resume answered with another file (another
 // validator, another length, a range from elsewhere, other bytes where they came already) ends
-// the fetch as failed at once; a server that brings no byte more gives up after MostResumes tries,
-// waiting 0, 1 and 3 s on the app's clock before them; one that has trouble for a moment (an error
-// status) and then serves the rest completes it.
+// the fetch as failed at once, and so does a resume the server refuses (a 404); one that has
+// trouble for a moment (a 503) and then serves the rest completes it, after 0 and 1 s on the app's
+// clock.
 TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
 {
     const QByteArray body = movie(40, 1000);
@@ -459,15 +460,11 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
              c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"v1\"", "Content-Length: " + length}) + otherBytes);
          },
          State::Failed, 1, {0}},
-        {"no byte more, ever",
-         [&](ScriptedHttpServer::Connection &c, qint64 from, int) {
-             c.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"v1\"",
-                                                   "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(body.size() - 1)
-                                                       + '/' + length,
-                                                   "Content-Length: " + QByteArray::number(body.size() - from)}));
-             c.hold();
+        {"a resume refused",
+         [&](ScriptedHttpServer::Connection &c, qint64, int) {
+             c.send(ScriptedHttpServer::head(404, {"Content-Type: text/html", "Content-Length: 4"}) + "gone");
          },
-         State::Failed, VideoDownload::MostResumes, {0, 1000, 3000}, true},
+         State::Failed, 1, {0}},
         {"an error for a moment, then the rest",
          [&](ScriptedHttpServer::Connection &c, qint64 from, int resume) {
              if (resume == 1)
@@ -504,6 +501,158 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
         if (c.state == State::Complete)
             EXPECT_EQ(fileOf(*download), body);
     }
+}
+
+// A server whose every connection stands silent after its first part for longer than the idle
+// limit (shortened here: 1 s for a stall of 1.5 s, as 10 s for one of 15 s) is waited out: the
+// connection after a silent one is twice as patient, and the copy comes whole, byte for byte, on
+// the real transfer. (Before, each connection was given up at the idle limit and the fetch after
+// three tries without a byte.)
+TEST_F(VideoResumeTest, AServerThatStallsOnEveryConnectionIsWaitedOut)
+{
+    const QByteArray body = movie(200, 1000);
+    const QByteArray length = QByteArray::number(body.size());
+    constexpr int kStallMs = 1500;
+    HttpTransport::setDefaultIdleTimeoutMs(1000);
+    std::atomic<int> requests{0};
+    ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+        ++requests;
+        const qint64 from = std::max<qint64>(0, rangeFrom(connection.request()));
+        const QByteArray rest = body.mid(from);
+        const QByteArray head = from == 0 ? ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"v1\"", "Content-Length: " + length})
+                                          : ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"v1\"",
+                                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                                               + QByteArray::number(body.size() - 1) + '/' + length,
+                                                                           "Content-Length: " + QByteArray::number(rest.size())});
+        // A tenth of what is left, then the stall, then the rest.
+        if (!connection.send(head + rest.left(rest.size() / 10)) || !connection.pause(kStallMs))
+            return;
+        connection.send(rest.mid(rest.size() / 10));
+    });
+    QElapsedTimer took;
+    took.start();
+    std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
+    ASSERT_TRUE(settle([&] { return download->progress().state != State::Waiting && download->progress().state != State::Receiving; }))
+        << "received " << download->progress().received;
+    EXPECT_EQ(download->progress().state, State::Complete);
+    EXPECT_EQ(fileOf(*download), body);
+    EXPECT_GE(download->resumes(), 1) << "no connection stood silent past the idle limit";
+    std::printf("[ stalls   ] %lld bytes over %d connections in %lld ms\n", qint64(body.size()), requests.load(), qint64(took.elapsed()));
+}
+
+// A first reply without a validator (no ETag, no Last-Modified): a resume asks from OverlapBytes
+// before where the copy stopped, and goes on only where those bytes are the ones that came. A
+// file changed meanwhile to another of the same length is not stitched to the old start: the
+// fetch fails. (Before, a 206 of the same length was taken from where the copy stopped, whatever
+// came before.)
+TEST_F(VideoResumeTest, AResumeWithoutAValidatorComparesWhatItHasBeforeGoingOn)
+{
+    const QByteArray body = movie(200, 1000);
+    Mp4Boxes::Movie changedMovie;
+    changedMovie.samples.clear();
+    for (int i = 0; i < 200; ++i)
+        changedMovie.samples.append(Mp4Boxes::sample({QByteArray("\x65\x88", 2) + QByteArray(1000 - 6, char(0x51 + i))}));
+    const QByteArray changed = changedMovie.bytes();
+    ASSERT_EQ(changed.size(), body.size());
+    ASSERT_NE(changed, body);
+    const qsizetype cut = body.size() / 2;
+    ASSERT_GT(cut, VideoDownload::OverlapBytes);
+    const QByteArray length = QByteArray::number(body.size());
+    const struct {
+        const char *name;
+        const QByteArray *after; // what the server serves once the copy stopped
+        State state;
+    } cases[] = {
+        {"the same file", &body, State::Complete},
+        {"another file of the same length", &changed, State::Failed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        QList<QByteArray> requests;
+        ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+            const qint64 from = rangeFrom(connection.request());
+            {
+                std::lock_guard lock(mutex);
+                requests.append(connection.request());
+            }
+            if (from < 0) {
+                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + length}) + body.left(cut));
+                return; // closed mid-way
+            }
+            connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4",
+                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                               + QByteArray::number(body.size() - 1) + '/' + length,
+                                                           "Content-Length: " + QByteArray::number(body.size() - from)})
+                            + c.after->mid(from));
+        });
+        std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
+        ASSERT_TRUE(settle([&] { return download->progress().state != State::Waiting && download->progress().state != State::Receiving; }));
+        EXPECT_EQ(download->progress().state, c.state);
+        if (c.state == State::Complete)
+            EXPECT_EQ(fileOf(*download), body);
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(rangeFrom(requests[1]), cut - VideoDownload::OverlapBytes);
+        EXPECT_EQ(header(requests[1], "If-Range"), QByteArray());
+    }
+}
+
+// A server that brings no byte more (every resume's connection stands open without one) is
+// tried again with more patience each time (the idle limit, shortened to 1 s here, then twice as
+// long), until the quiet limit (10 s here) has passed since the last byte, counting the tries and
+// the waits on the app's clock between them; then the fetch fails, and not before. (Before, it
+// gave up after three tries of the idle limit each.)
+TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimit)
+{
+    constexpr int kQuietMs = 10000;
+    constexpr int kIdleMs = 1000;
+    AppConfig::instance().setValue(QStringLiteral("VIDEO_QUIET_TIMEOUT_MS"), QString::number(kQuietMs));
+    const QByteArray body = movie(40, 1000);
+    const qsizetype cut = body.size() / 2;
+    const QByteArray length = QByteArray::number(body.size());
+    std::mutex mutex;
+    QElapsedTimer since;
+    since.start();
+    std::vector<qint64> startedAt; // each request's, on the real clock
+    ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+        const qint64 from = rangeFrom(connection.request());
+        {
+            std::lock_guard lock(mutex);
+            startedAt.push_back(since.elapsed());
+        }
+        if (from < 0) {
+            // Every try after the first reply's is held to the idle limit, whatever a busy machine
+            // does before.
+            HttpTransport::setDefaultIdleTimeoutMs(kIdleMs);
+            connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"v1\"", "Content-Length: " + length})
+                            + body.left(cut));
+            return; // closed mid-way: the last byte
+        }
+        connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"v1\"",
+                                                       "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                           + QByteArray::number(body.size() - 1) + '/' + length,
+                                                       "Content-Length: " + QByteArray::number(body.size() - from)}));
+        connection.hold();
+    });
+    const std::size_t delaysBefore = clock.scheduledDelays().size();
+    std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
+    ASSERT_TRUE(settle([&] { return download->progress().state != State::Waiting && download->progress().state != State::Receiving; }));
+    const qint64 endedAt = since.elapsed();
+    EXPECT_EQ(download->progress().state, State::Failed);
+    EXPECT_EQ(download->progress().received, cut);
+    const std::vector<int> delays(clock.scheduledDelays().begin() + qsizetype(delaysBefore), clock.scheduledDelays().end());
+    std::lock_guard lock(mutex);
+    ASSERT_GE(startedAt.size(), 3u) << "not tried again after a silent try";
+    // Each silent try lasted its patience at least: the idle limit, then twice as long.
+    EXPECT_GE(startedAt[2] - startedAt[1], kIdleMs);
+    const qint64 secondSilent = (startedAt.size() > 3 ? startedAt[3] : endedAt) - startedAt[2];
+    EXPECT_GE(secondSilent, 2 * kIdleMs) << "the next try was no more patient";
+    // It gave up once the time without a byte (the tries on the real clock, the waits between
+    // them on the app's) reached the quiet limit, and not before.
+    const qint64 waited = std::accumulate(delays.begin(), delays.end(), qint64(0));
+    EXPECT_GE(endedAt - startedAt[1] + waited, kQuietMs);
+    EXPECT_LT(waited, kQuietMs);
 }
 
 // A fetch whose screen has gone is not taken up again: a download let go while it waits for its

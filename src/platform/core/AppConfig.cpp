@@ -60,6 +60,7 @@ const Default kDefaults[] = {
     {"REQUEST_TOTAL_TIMEOUT_MS", "60000"},
     {"VIDEO_REPLY_LIMIT_BYTES", "1073741824"},
     {"VIDEO_TOTAL_TIMEOUT_MS", "3600000"},
+    {"VIDEO_QUIET_TIMEOUT_MS", "60000"},
     // The data the video process may hold, in megabytes (at most 600).
     {"VIDEO_MEMORY_MB", "600"},
 };
@@ -111,6 +112,11 @@ qint64 AppConfig::videoReplyLimitBytes() const { return number(QStringLiteral("V
 int AppConfig::videoTotalTimeoutMs() const
 {
     return int(qMin<qint64>(number(QStringLiteral("VIDEO_TOTAL_TIMEOUT_MS")), 24LL * 3600 * 1000));
+}
+
+int AppConfig::videoQuietTimeoutMs() const
+{
+    return int(qMin<qint64>(number(QStringLiteral("VIDEO_QUIET_TIMEOUT_MS")), 24LL * 3600 * 1000));
 }
 
 int AppConfig::requestTotalTimeoutMs() const

@@ -30,12 +30,14 @@ public:
 
     // Limits of every server exchange (settings JSON_REPLY_LIMIT_BYTES, PICTURE_REPLY_LIMIT_BYTES,
     // REQUEST_TOTAL_TIMEOUT_MS): 16 MiB, 32 MiB and 60 s unless configured. An article's video
-    // (VIDEO_REPLY_LIMIT_BYTES, VIDEO_TOTAL_TIMEOUT_MS): 1 GiB and an hour.
+    // (VIDEO_REPLY_LIMIT_BYTES, VIDEO_TOTAL_TIMEOUT_MS): 1 GiB and an hour; its fetch gives up
+    // after VIDEO_QUIET_TIMEOUT_MS (60 s) in which no new byte came, however often it tries.
     qint64 jsonReplyLimitBytes() const;
     qint64 pictureReplyLimitBytes() const;
     int requestTotalTimeoutMs() const;
     qint64 videoReplyLimitBytes() const;
     int videoTotalTimeoutMs() const;
+    int videoQuietTimeoutMs() const;
 
     QString boardToken() const { return value(QStringLiteral("BOARD_TOKEN")); }
     QString contentVersion() const { return QStringLiteral("3.9"); }
