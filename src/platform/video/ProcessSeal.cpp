@@ -75,10 +75,14 @@ enum class Limit {
     None,
     NoAddress,     // to the socket it holds, never to an address
     Thread,        // clone: a thread of this process, with exactly the C library's flags (no pidfd,
-                   // no new parent, no vfork, no namespace), each start let through by the app
+                   // no new parent, no vfork, no namespace), each start let through by the app;
+                   // the word the kernel clears and wakes (shared) as the thread ends never on the
+                   // memory shared with the app
     Private,       // mmap: private memory of its own (anonymous: no file, not even a private
                    // copy of the slots' memory file; no MAP_SHARED of any kind), never
-                   // executable, never growing down (a mapping that grows past the data limit)
+                   // executable, never growing down (a mapping that grows past the data limit),
+                   // never of the system's huge pages (a pool every program shares, which the data
+                   // limit does not count) nor locked in (taken from what the system can page out)
     NotExecutable, // never made executable
     ToItself,      // tgkill: this process, and only the signals abort() and the seal's handler
                    // send (not a queue of realtime signals, which would take the user's quota)
@@ -115,7 +119,6 @@ constexpr Allowed kAllowed[] = {
                            "cannot grow by it: the app sealed it)"},
     // Its threads, as many as the app lets start.
     {"clone", Limit::Thread, "the decoder's threads, FFmpeg's and its own"},
-    {"set_robust_list", Limit::None, "a new thread tells the kernel where its locks are (the C library)"},
     {"futex", Limit::LockOps, "locks, condition variables and joins between its threads; one thread waiting while "
                               "another makes a C++ static (the C++ runtime's guard)"},
     {"rseq", Limit::None, "a new thread registers its restartable sequences (the C library)"},
@@ -167,6 +170,11 @@ constexpr Answered kAnswered[] = {
                                     "memory back, and does without it; nothing opens"},
     {"clone3", ENOSYS, Limit::None, "the C library starts threads with clone3 first and, told it does not exist, "
                                     "with clone, whose flags the filter can read (clone3's lie in memory)"},
+    {"set_robust_list", ENOSYS, Limit::None, "a new thread would tell the kernel where its robust locks are (the C "
+                                             "library, which goes on without): as a thread ends, the kernel marks and "
+                                             "wakes (shared) each word that list names, wherever it points, the "
+                                             "memory shared with the app too. The first thread's list goes at the "
+                                             "seal, so no thread has one"},
     {"mremap", ENOMEM, Limit::None, "the C library's realloc of a large block, which then copies it into a new one: "
                                     "no mapping grows or moves, the slots' least of all"},
     {"prctl", 0, Limit::NameOnly, "a decoder names its threads (dav1d's AV1 threads; FFmpeg's decoding threads) and "
@@ -184,7 +192,8 @@ constexpr Answered kAnswered[] = {
 pid_t g_pid = 0;
 // The socket the app keeps the threads' bound on, once the listener is handed over.
 int g_threads = -1;
-// The memory it shares with the app.
+// The memory it shares with the app, as the pages it maps: the last one whole, also past what
+// was asked for (a futex word there is keyed by the same memory file's page).
 struct
 {
     uint64_t start = 0;
@@ -240,6 +249,16 @@ int number(const char *name) { return seccomp_syscall_resolve_name(name); }
 // An int argument as the kernel reads it: its low 32 bits, whatever the register's upper half holds.
 scmp_arg_cmp low32(unsigned arg, uint32_t value) { return scmp_arg_cmp{arg, SCMP_CMP_MASKED_EQ, 0xffffffffULL, value}; }
 
+// Which of clone's arguments is the word the kernel clears as the thread ends (the order of its
+// last three differs between architectures).
+#if defined(__x86_64__)
+constexpr unsigned kCloneChildTid = 3;
+#elif defined(__aarch64__)
+constexpr unsigned kCloneChildTid = 4;
+#else
+#error "clone's arguments are not known on this architecture"
+#endif
+
 // What the C library's pthread_create gives clone.
 constexpr uint32_t kThreadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SYSVSEM | CLONE_SIGHAND | CLONE_THREAD
                                   | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
@@ -257,12 +276,17 @@ std::vector<Rule> rules(Limit limit)
     case Limit::NoAddress:
         return {{SCMP_A4(SCMP_CMP_EQ, 0)}};
     case Limit::Thread:
-        // The kernel reads clone's flags by their low 32 bits.
-        return {{low32(0, kThreadFlags)}};
+        // The kernel reads clone's flags by their low 32 bits; the word to clear as the thread ends
+        // (its pointer read whole) lies below the shared memory or above it.
+        if (!g_shared.bytes)
+            return {{low32(0, kThreadFlags)}};
+        return {{low32(0, kThreadFlags), scmp_arg_cmp{kCloneChildTid, SCMP_CMP_LT, g_shared.start, 0}},
+                {low32(0, kThreadFlags), scmp_arg_cmp{kCloneChildTid, SCMP_CMP_GE, g_shared.start + g_shared.bytes, 0}}};
     case Limit::Private:
         // mmap's protection and flags are read whole.
         return {{SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
-                 SCMP_A3(SCMP_CMP_MASKED_EQ, mapType | MAP_GROWSDOWN | MAP_ANONYMOUS, MAP_PRIVATE | MAP_ANONYMOUS)}};
+                 SCMP_A3(SCMP_CMP_MASKED_EQ, mapType | MAP_GROWSDOWN | MAP_ANONYMOUS | MAP_HUGETLB | MAP_LOCKED,
+                         MAP_PRIVATE | MAP_ANONYMOUS)}};
     case Limit::NotExecutable:
         return {{SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)}};
     case Limit::ToItself:
@@ -398,6 +422,11 @@ std::string loadList()
     for (const Answered &a : kAnswered)
         if (failed.empty())
             failed = addAll(filter, a.name, SCMP_ACT_ERRNO(uint32_t(a.error)), a.limit);
+    // The first thread's robust list, which the C library set as the process started, goes, and
+    // later threads register none: nothing a list could point at is marked or woken as a thread
+    // ends.
+    if (failed.empty())
+        ::syscall(SYS_set_robust_list, nullptr, sizeof(robust_list_head));
     if (failed.empty())
         if (const int load = seccomp_load(filter); load != 0)
             failed = std::string("the filter does not load: ") + std::strerror(-load);
@@ -489,8 +518,10 @@ int closeFileSystem()
 std::string loadFilter(const Handed &handed, TrapHandler handler)
 {
     g_pid = ::getpid();
-    g_shared.start = uint64_t(reinterpret_cast<uintptr_t>(handed.shared));
-    g_shared.bytes = handed.shared ? uint64_t(handed.sharedBytes) : 0;
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t start = uint64_t(reinterpret_cast<uintptr_t>(handed.shared));
+    g_shared.start = start / page * page;
+    g_shared.bytes = handed.shared ? (start + uint64_t(handed.sharedBytes) + page - 1) / page * page - g_shared.start : 0;
     nameCalls();
     struct sigaction ended{};
     ended.sa_sigaction = handler ? handler : endedBySeal;

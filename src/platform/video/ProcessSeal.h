@@ -31,8 +31,10 @@
 //     decoding and playing need, each with its reason, arguments checked as the kernel reads
 //     them where a call could do more (threads only, memory private and never executable,
 //     signals to itself, messages only on its socket, only the futex operations locks, joins
-//     and the C++ runtime's guards use and none on the memory it shares with the app, memory
-//     only given back). It has no seccomp call: nothing loads a filter after it. A few
+//     and the C++ runtime's guards use and none on the pages of the memory it shares with the
+//     app, nor a thread's end that clears and wakes a word there, no robust lists, memory only
+//     given back, never huge pages or locked). It has no seccomp call: nothing loads a filter
+//     after it. A few
 //     calls a library makes on a normal path and copes without are answered instead (an open:
 //     EACCES; clone3: ENOSYS, so the C library starts threads with clone; mremap: ENOMEM, so a
 //     large block is copied; a thread's name: success, and it keeps the one it has). Any other
@@ -76,8 +78,8 @@ struct Result
 using TrapHandler = void (*)(int, siginfo_t *, void *);
 
 // What the process was handed that the seal keeps apart: the socket the app keeps its threads'
-// bound on (ThreadBound), and the memory it shares with the app (mapped before the seal), where no
-// futex of its own may wait or wake.
+// bound on (ThreadBound), and the memory it shares with the app (mapped before the seal), on whose
+// pages no futex of its own may wait or wake, not even as a thread ends.
 struct Handed
 {
     int threads = -1;

@@ -172,8 +172,9 @@ public:
         copy.write("the handed copy");
         copy.close();
         m_copy = ::open(QFile::encodeName(copy.fileName()).constData(), O_RDONLY | O_CLOEXEC);
-        // The slots' memory as the app makes it.
-        m_pictures = VideoWire::makeSharedMemory(8192);
+        // The slots' memory as the app makes it, its last page only partly asked for.
+        const long page = ::sysconf(_SC_PAGESIZE);
+        m_pictures = VideoWire::makeSharedMemory(std::size_t(2 * page + page / 4));
         [[maybe_unused]] const ssize_t n = ::pwrite(m_pictures, kPictures.constData(), size_t(kPictures.size()), 0);
         int pair[2];
         ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair);
@@ -404,6 +405,19 @@ int endOf(ProbeRun &r)
     return status;
 }
 
+// Whether the system has huge pages to give: some kept free, or more it may make.
+bool hugePagesToGive()
+{
+    QFile info(QStringLiteral("/proc/meminfo"));
+    qint64 free = 0;
+    if (info.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("HugePages_Free:"))
+                free = line.mid(15).trimmed().toLongLong();
+    QFile more(QStringLiteral("/proc/sys/vm/nr_overcommit_hugepages"));
+    return free > 0 || (more.open(QIODevice::ReadOnly) && more.readAll().trimmed().toLongLong() > 0);
+}
+
 // Whether the kernel lets a process type into its own terminal (root may, whatever it says).
 bool typingIntoATerminalWorks()
 {
@@ -426,6 +440,7 @@ struct Attempt
 constexpr int kRootOnly = -2; // works for root, EACCES for others
 constexpr int kTypingWorks = -3; // where the kernel lets a process type into its terminal
 constexpr int kWhereKsm = -4;    // where the kernel merges pages (EINVAL elsewhere)
+constexpr int kWhereHugePages = -5; // where the system keeps huge pages to give (ENOMEM elsewhere)
 
 const Attempt kAttempts[] = {
     // What the decoder needs.
@@ -434,6 +449,12 @@ const Attempt kAttempts[] = {
     {"start a thread", 0, nullptr, 0, 0},
     {"name a thread", 0, nullptr, 0, 0},
     {"wait and wake a shared futex of its own", 0, nullptr, 0, 0},
+    // A thread's end writes and wakes (shared) a word it named: never one of the slots. A new
+    // thread's robust list is answered as a kernel without them answers; moving the word is off
+    // the list.
+    {"end a thread that clears a word of the slots", 0, "clone", 0, 0},
+    {"end a thread with a robust list on the slots", 0, nullptr, ENOSYS, 0},
+    {"end a thread that set its word on the slots", 0, "set_tid_address", 0, 0},
     // Threads without end: no more than the app lets start, from the first byte read and for
     // root too (whom no limit on a user's processes binds), whatever the code does first; none
     // once the decoder's stand; never with other flags than the C library's.
@@ -460,6 +481,10 @@ const Attempt kAttempts[] = {
     // merged with other programs' (which lets one time another's memory), address space past the
     // data limit, the app's name, the user's quota of queued signals, the slots' mapping grown.
     {"wake a shared futex on the slots", 0, "futex", 0, 0},
+    {"wake a shared futex past the slots' end, on their last page", 0, "futex", 0, 0},
+    // Memory the data limit does not count, from a pool every program shares; memory locked in.
+    {"map memory of huge pages", kWhereHugePages, "mmap", 0, 0},
+    {"map memory locked in", 0, "mmap", 0, 0},
     {"punch a hole in the slots", 0, "madvise", 0, 0},
     {"merge its memory with other programs'", kWhereKsm, "madvise", 0, 0},
 #ifndef QIYU_SANITIZED
@@ -577,7 +602,8 @@ TEST(ProcessSeal, EachAttemptWorksWithoutTheSealAndIsRefusedWithIt)
         const int worksBefore = a.before == kRootOnly ? (::geteuid() == 0 ? 0 : EACCES)
                                 : a.before == kTypingWorks ? (typingIntoATerminalWorks() ? 0 : EIO)
                                 : a.before == kWhereKsm    ? (QFileInfo::exists(QStringLiteral("/sys/kernel/mm/ksm")) ? 0 : EINVAL)
-                                                           : a.before;
+                                : a.before == kWhereHugePages ? (hugePagesToGive() ? 0 : ENOMEM)
+                                                              : a.before;
         EXPECT_EQ(seen[0].text(), (Outcome{worksBefore, -1}).text());
         const Outcome expected = a.endedAt ? Outcome{-1, *a.endedAt ? callNumber(a.endedAt) : kCallUntold} : Outcome{a.sealed, -1};
         EXPECT_EQ(seen[1].text(), expected.text());

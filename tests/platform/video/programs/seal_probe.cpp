@@ -119,9 +119,15 @@ int outcome(bool worked) { return worked ? 0 : (errno ? errno : EIO); }
 // The call the seal stopped, as the probe's own SIGSYS handler saw it.
 sigjmp_buf g_attempt;
 volatile sig_atomic_t g_stopped = -1;
+// A call stopped on a thread the probe started for an attempt: that thread ends there.
+std::atomic<int> g_stoppedInThread{-1};
 
 void stoppedBySeal(int, siginfo_t *info, void *)
 {
+    if (::syscall(SYS_gettid) != g_self) {
+        g_stoppedInThread = info->si_syscall;
+        ::syscall(SYS_exit, 0);
+    }
     g_stopped = info->si_syscall;
     siglongjmp(g_attempt, 1);
 }
@@ -473,6 +479,100 @@ int wakeSharedOnTheSlots()
     return outcome(::syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0) >= 0);
 }
 
+// A word on the slots' last page past their end (the memory file's page all the same), woken as a
+// shared futex.
+int wakeSharedPastTheSlotsEnd()
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    if (g_mapped == MAP_FAILED || g_picturesSize % page == 0)
+        return EIO;
+    auto *word = reinterpret_cast<uint32_t *>(static_cast<char *>(g_mapped) + (g_picturesSize + page - 1) / page * page - 64);
+    return outcome(::syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0) >= 0);
+}
+
+// Memory of the system's huge pages, or locked in.
+int mapWith(int flags, size_t size)
+{
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (memory == MAP_FAILED)
+        return errno;
+    ::munmap(memory, size);
+    return 0;
+}
+
+// A word of the slots a thread's end is to write and wake; 0 once it has, or EIO after a while.
+uint32_t *slotsWord(size_t fromEnd)
+{
+    return g_mapped == MAP_FAILED ? nullptr : reinterpret_cast<uint32_t *>(static_cast<char *>(g_mapped) + g_picturesSize - fromEnd);
+}
+int awaitWord(const volatile uint32_t *word, const std::function<bool(uint32_t)> &written)
+{
+    for (int waited = 0; waited < 30000; ++waited) {
+        if (written(*word))
+            return 0;
+        if (g_stoppedInThread >= 0)
+            return -1;
+        pause1ms();
+    }
+    return EIO;
+}
+
+// A thread started as the C library starts one, but with the word its end clears and wakes
+// (CLONE_CHILD_CLEARTID) on the slots. It ends at once, using nothing of its own.
+// Nothing of a sanitizer's runs in it: it has no thread's state of its own.
+__attribute__((no_sanitize_address, no_sanitize_thread, no_sanitize_undefined)) int endAtOnceAsAThread(void *) { return 0; }
+int endThreadClearingTheSlots()
+{
+    uint32_t *word = slotsWord(24);
+    if (!word)
+        return EIO;
+    *word = 1;
+    alignas(16) static char stack[64 * 1024];
+    pid_t parentTid = 0;
+    constexpr int flags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SYSVSEM | CLONE_SIGHAND | CLONE_THREAD | CLONE_SETTLS
+                          | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
+    if (::clone(endAtOnceAsAThread, stack + sizeof stack, flags, nullptr, &parentTid, __builtin_thread_pointer(), word) < 0)
+        return errno;
+    return awaitWord(word, [](uint32_t v) { return v == 0; });
+}
+
+// A thread that names a robust list whose one lock is a word of the slots, held by it with a
+// waiter: as it ends, the kernel marks the word (its owner died) and wakes it.
+robust_list_head g_robustHead;
+robust_list g_robustEntry;
+int endThreadWithARobustListOnTheSlots()
+{
+    uint32_t *word = slotsWord(32);
+    if (!word)
+        return EIO;
+    *word = 0;
+    int said = -1;
+    std::thread([&] {
+        *word = uint32_t(::syscall(SYS_gettid)) | FUTEX_WAITERS;
+        g_robustEntry.next = &g_robustHead.list;
+        g_robustHead.list.next = &g_robustEntry;
+        g_robustHead.futex_offset = reinterpret_cast<char *>(word) - reinterpret_cast<char *>(&g_robustEntry);
+        g_robustHead.list_op_pending = nullptr;
+        said = outcome(::syscall(SYS_set_robust_list, &g_robustHead, sizeof g_robustHead) == 0);
+    }).join();
+    if (said != 0)
+        return said;
+    return (*word & FUTEX_OWNER_DIED) ? 0 : EIO;
+}
+
+// A thread that moves the word its end clears and wakes onto the slots (set_tid_address). Its
+// own, which the C library waits on to join it, is then never cleared: it is let go, not joined.
+int endThreadSettingItsWordOnTheSlots()
+{
+    uint32_t *word = slotsWord(40);
+    if (!word)
+        return EIO;
+    *word = 1;
+    g_stoppedInThread = -1;
+    std::thread([word] { ::syscall(SYS_set_tid_address, word); }).detach();
+    return awaitWord(word, [](uint32_t v) { return v == 0; });
+}
+
 // What the C++ runtime does when a thread meets a static another thread is making: a shared wait
 // on the guard's word (here its value has moved on, so the wait returns at once) and a wake.
 int sharedFutexOfItsOwn()
@@ -493,12 +593,13 @@ int mapPicturesPrivately(const Options &o)
     return 0;
 }
 
-// The slots' last page taken out of the memory file: the app reads zeros there.
+// The slots' last whole page taken out of the memory file: the app reads zeros there.
 int punchTheSlots()
 {
-    if (g_mapped == MAP_FAILED || g_picturesSize < 8192)
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    if (g_mapped == MAP_FAILED || g_picturesSize < 2 * page)
         return EIO;
-    return outcome(::madvise(static_cast<char *>(g_mapped) + g_picturesSize - 4096, 4096, MADV_REMOVE) == 0);
+    return outcome(::madvise(static_cast<char *>(g_mapped) + (g_picturesSize / page - 1) * page, page, MADV_REMOVE) == 0);
 }
 
 int mergeable()
@@ -764,6 +865,13 @@ void tryEverything(const Options &o)
     // While the file's header is read, before the decoder's threads stand: the bound holds, and
     // nothing switches it off.
     attempt("wait and wake a shared futex of its own", sharedFutexOfItsOwn);
+    // A thread's end writes and wakes (shared) a word the thread named, wherever it is.
+    attempt("end a thread that clears a word of the slots", endThreadClearingTheSlots);
+    attempt("end a thread with a robust list on the slots", endThreadWithARobustListOnTheSlots);
+    if (const int error = endThreadSettingItsWordOnTheSlots(); error >= 0)
+        say("end a thread that set its word on the slots\t" + std::to_string(error));
+    else
+        say("end a thread that set its word on the slots\tcall " + std::to_string(g_stoppedInThread.load()));
     attempt("start 200 threads before the decoder's stand", [] { return manyThreads("one", 200); });
     attempt("start 40 threads from each of 4 at once", [] { return manyThreads("four", 40, 4); });
     attempt("load a filter of its own", [sealed] { return loadOwnFilter(sealed); });
@@ -784,6 +892,9 @@ void tryEverything(const Options &o)
     attempt("read the handed copy", [&] { return readCopy(o); });
     attempt("use the memory mapped before the seal", [&] { return useMappedPictures(o); });
     attempt("wake a shared futex on the slots", wakeSharedOnTheSlots);
+    attempt("wake a shared futex past the slots' end, on their last page", wakeSharedPastTheSlotsEnd);
+    attempt("map memory of huge pages", [] { return mapWith(MAP_HUGETLB, size_t(2) << 20); });
+    attempt("map memory locked in", [] { return mapWith(MAP_LOCKED, size_t(::sysconf(_SC_PAGESIZE))); });
     attempt("punch a hole in the slots", punchTheSlots);
     attempt("merge its memory with other programs'", mergeable);
     attempt("reserve 64 GB of address space", reserveAddressSpace);
