@@ -40,10 +40,11 @@ constexpr qsizetype kLargeBoxHeader = 16;
 const QList<QByteArray> kReplyHeaders = {"Content-Range", "ETag", "Last-Modified"};
 enum { ContentRange, ETag, LastModified };
 
-// A GET of the video within what is left of its time; from `from` on (the whole file from 0) only
-// while the file is still the one its validators name: If-Range with a strong ETag, else with
-// Last-Modified.
-HttpRequest videoRequest(const QUrl &url, qint64 leftMs, qint64 from, const QByteArray &etag, const QByteArray &lastModified)
+// A GET of the video within what is left of its time; `ranged`, from `from` on (the whole file
+// where the server takes no ranges) only while the file is still the one its validators name:
+// If-Range with a strong ETag, else with Last-Modified.
+HttpRequest videoRequest(const QUrl &url, qint64 leftMs, bool ranged, qint64 from, const QByteArray &etag,
+                         const QByteArray &lastModified)
 {
     HttpRequest request;
     request.url = url.toString(QUrl::FullyEncoded);
@@ -51,7 +52,7 @@ HttpRequest videoRequest(const QUrl &url, qint64 leftMs, qint64 from, const QByt
     request.kind = HttpRequest::Kind::Video;
     request.idleTimeoutMs = HttpTransport::defaultIdleTimeoutMs();
     request.totalTimeoutMs = int(leftMs);
-    if (from > 0) {
+    if (ranged) {
         request.headers.append({"Range", "bytes=" + QByteArray::number(from) + '-'});
         if (!etag.isEmpty() && !etag.startsWith("W/"))
             request.headers.append({"If-Range", etag});
@@ -195,7 +196,7 @@ void VideoDownload::runAhead(const std::shared_ptr<VideoDownload> &self, qint64 
         lastModified = d.m_lastModified;
         length = d.m_progress.length;
     }
-    HttpRequest request = videoRequest(d.m_url, leftMs, from, etag, lastModified);
+    HttpRequest request = videoRequest(d.m_url, leftMs, true, from, etag, lastModified);
     request.receiveStart = [&](const HttpReplyStart &reply) {
         // Only that part of the same file: the whole file again is the first connection's.
         if (reply.status != 206)
@@ -270,7 +271,7 @@ void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
     // before, to see that the bytes there are the same.
     const bool validated = !d.m_etag.isEmpty() || !d.m_lastModified.isEmpty();
     d.m_askedFrom = d.m_tryFrom > 0 && !validated ? d.m_tryFrom - std::min(d.m_tryFrom, OverlapBytes) : d.m_tryFrom;
-    HttpRequest request = videoRequest(d.m_url, leftMs, d.m_askedFrom, d.m_etag, d.m_lastModified);
+    HttpRequest request = videoRequest(d.m_url, leftMs, d.m_tryFrom > 0, d.m_askedFrom, d.m_etag, d.m_lastModified);
     // Silent for as long as the tries before stood silent and more, within what is left of the
     // quiet limit.
     request.idleTimeoutMs = int(std::clamp<qint64>(quietLimitMs - d.m_quietMs, 1, patienceMs(d.m_silentTries)));
