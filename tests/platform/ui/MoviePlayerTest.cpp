@@ -228,21 +228,24 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
 // Headway is what the app sees, never what the process says of itself: one that burns its
 // processor while it says that it decodes frame after frame, and hands nothing on, is ended as
 // stuck; so is one whose eight threads spin on its one processor, each waiting seven eighths of the
-// time behind the others (a process's own threads queueing behind each other excuse nothing).
-// Pinned to one processor its own time is at least the processor time it has had, so it is judged
-// by that: ended once it has burnt StillMs, and a second for the watch's looks, since it showed its
-// picture; not before it has burnt about StillMs. The watch runs on the real clock here, as the
-// process's figures are real. (Before, the first was never ended, and the second only after
-// about eight times StillMs.)
+// time behind the others (a process's own threads queueing behind each other excuse nothing), and
+// one that burns while the reader has paused it (it has nothing to do). Pinned to one processor
+// its own time is at least the processor time it has had, so it is judged by that: ended once it
+// has burnt StillMs, and a second for the watch's looks, since it showed its picture; not before
+// it has burnt about StillMs. The watch runs on the real clock here, as the process's figures are
+// real. (Before, the first and the last were never ended, and the second only after about eight
+// times StillMs.)
 TEST_F(MoviePlayerTest, BurningWithoutHeadwayIsEndedWhateverItSaysOfItself)
 {
     const struct {
         const char *name;
         int burning;
         bool saysDecodes;
+        bool paused;
     } cases[] = {
-        {"it says it decodes on", 2, true},
-        {"as many threads as it may have spin on one processor", VideoWire::MostPlayingThreads, false},
+        {"it says it decodes on", 2, true, false},
+        {"as many threads as it may have spin on one processor", VideoWire::MostPlayingThreads, false, false},
+        {"paused by the reader", 2, false, true},
     };
     Scheduler::setCurrent(nullptr);
     for (const auto &c : cases) {
@@ -263,6 +266,7 @@ TEST_F(MoviePlayerTest, BurningWithoutHeadwayIsEndedWhateverItSaysOfItself)
             return outcome != Outcome::None || (pid != 0 && player.picturesShown() == 1 && ProcessWatch::threadsOf(pid) == c.burning);
         }, ProcessWatch::RealLimitMs));
         ASSERT_EQ(int(outcome), int(Outcome::None)) << "ended before its threads burnt";
+        player.setPaused(c.paused);
         const qint64 from = ProcessWatch::processorMsOf(pid);
         const qint64 allowance = MoviePlayer::StillMs + 1000;
         qint64 burnt = 0;
