@@ -952,13 +952,14 @@ TEST_F(VideoPlayerTest, AServerThatStopsSendingLeavesTheVideoPlayingWhatCame)
     }
 }
 
-// A server that stands silent on every connection for longer than the idle limit (1.5 s to 1 s
-// here, as 15 s to 10 s) after a part of what it is asked for: the fetch waits it out, the next
-// connection more patient than the one it gave up, while the video plays what came and the wheel
-// turns at its end; the whole clip plays to its end and the player closes as played.
+// A server that stands silent on every connection for longer than the idle limit (2.5 s to 1 s
+// here, as a server's 15 s to the app's 10 s) after a part of what it is asked for: the fetch
+// waits it out, the next connection more patient than the one it gave up, while the video plays
+// what came and the wheel turns at its end; the whole clip plays to its end and the player closes
+// as played.
 TEST_F(VideoPlayerTest, AServerThatStallsOnEveryConnectionPlaysTheVideoToItsEnd)
 {
-    constexpr int kStallMs = 1500;
+    constexpr int kStallMs = 2500;
     HttpTransport::setDefaultIdleTimeoutMs(1000);
     const QByteArray video = clip();
     ASSERT_GT(video.size(), 30000);

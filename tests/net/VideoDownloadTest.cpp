@@ -504,15 +504,14 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
 }
 
 // A server whose every connection stands silent after its first part for longer than the idle
-// limit (shortened here: 1 s for a stall of 1.5 s, as 10 s for one of 15 s) is waited out: the
-// connection after a silent one is twice as patient, and the copy comes whole, byte for byte, on
-// the real transfer. (Before, each connection was given up at the idle limit and the fetch after
+// limit (shortened here: 1 s for a stall of 2.5 s) is waited out: the connection after a silent
+// one is twice as patient, and the copy comes whole, byte for byte, on the real transfer. (Before, each connection was given up at the idle limit and the fetch after
 // three tries without a byte.)
 TEST_F(VideoResumeTest, AServerThatStallsOnEveryConnectionIsWaitedOut)
 {
     const QByteArray body = movie(200, 1000);
     const QByteArray length = QByteArray::number(body.size());
-    constexpr int kStallMs = 1500;
+    constexpr int kStallMs = 2500;
     HttpTransport::setDefaultIdleTimeoutMs(1000);
     std::atomic<int> requests{0};
     ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
@@ -649,9 +648,10 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
     const qint64 secondSilent = (startedAt.size() > 3 ? startedAt[3] : endedAt) - startedAt[2];
     EXPECT_GE(secondSilent, 2 * kIdleMs) << "the next try was no more patient";
     // It gave up once the time without a byte (the tries on the real clock, the waits between
-    // them on the app's) reached the quiet limit, and not before.
+    // them on the app's) reached the quiet limit, and not before: the last byte came after the
+    // first request.
     const qint64 waited = std::accumulate(delays.begin(), delays.end(), qint64(0));
-    EXPECT_GE(endedAt - startedAt[1] + waited, kQuietMs);
+    EXPECT_GE(endedAt - startedAt[0] + waited, kQuietMs);
     EXPECT_LT(waited, kQuietMs);
 }
 

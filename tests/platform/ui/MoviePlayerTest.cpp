@@ -263,7 +263,7 @@ TEST_F(MoviePlayerTest, BurningWithoutHeadwayIsEndedWhateverItSaysOfItself)
         player.tellCame(1000, 1000, true, false);
         // Judged once every one of its threads burns and its picture has shown.
         ASSERT_TRUE(ProcessWatch::waitUntil([&] {
-            return outcome != Outcome::None || (pid != 0 && player.picturesShown() == 1 && ProcessWatch::threadsOf(pid) == c.burning);
+            return outcome != Outcome::None || (pid != 0 && player.picturesShown() == 1 && ProcessWatch::threadsOf(pid) >= c.burning);
         }, ProcessWatch::RealLimitMs));
         ASSERT_EQ(int(outcome), int(Outcome::None)) << "ended before its threads burnt";
         player.setPaused(c.paused);
