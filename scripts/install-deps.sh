@@ -32,6 +32,9 @@ packages=(
   # The screen reader's view of the app (scripts/screen-reader-tree.sh): the desktop's
   # accessibility bus, a session bus to hold it, and the library Orca reads it with.
   at-spi2-core dbus-daemon dbus-bin python3-pyatspi
+  # Orca itself, the judge of what a blind reader hears (scripts/orca-check.sh): its speech goes to
+  # a server of the test's own that says nothing, so no speech synthesiser is needed.
+  orca
   # A real notification service for the desktop-notification test (run under Xvfb on its own bus).
   dunst
   # The Debian package (scripts/package-check.sh): CPack's dependency lookup (dpkg-shlibdeps), the

@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""The scenarios of scripts/orca-check.sh: the app heard through Orca, by keys alone.
+
+    orca_check.py SCENARIO ORCA_LOG APP_PID PATIENCE
+
+  sign-in        F10, the personal centre, 立即登录/注册: the sign-in says 登录 as it opens; each
+                 field says its name and kind as it takes the focus (back in a filled field, its
+                 name too); the password typed, Orca says no character of it; signed in, the focus
+                 is back on the control that opened the form.
+  screen-titles  设置 (the side menu's footer), 收藏 (the personal centre's row) and the sign-in
+                 (the centre's 立即登录/注册) each say their title as they open; Escape goes back
+                 to the control that opened them, which Orca says.
+  video-poster   the video article, opened from its push: Tab reaches its poster, said as a
+                 button "播放视频".
+  search         "/" on the news home opens 搜索; a word typed and Return: Orca says a result's
+                 title.
+
+Each prints what Orca said and the time from the key that opened a screen to its title, as Orca
+logged both, and fails with FAULT lines."""
+
+import sys
+import traceback
+
+from orca_speech import Orca, clock
+
+faults = []
+
+# The role words Orca puts after a container's name ("设置 panel."); what is left is its name.
+CONTAINER_ROLES = ("panel", "dialog", "frame", "filler", "page", "section", "form", "heading", "label")
+
+
+def title_of(text):
+    """The first sentence of an utterance without its container role: "设置 panel. 返回 push
+    button." → "设置"."""
+    first = text.split(". ")[0].strip().rstrip(".").strip()
+    for role in CONTAINER_ROLES:
+        if first.endswith(" " + role):
+            return first[: -len(role) - 1].strip()
+    return first
+
+
+def opens_with_title(orca, key, title, what):
+    """Presses `key`, which opens a screen, and hears its title said as what Orca says first of the
+    new screen; prints the time from the key's echo to it, as Orca logged both."""
+    m = orca.press(key)
+    said = orca.answer(m, "%s opening %s" % (key, what))
+    echo = next((u for u in orca.said(m) if orca.is_echo(u)), None)
+    if not said:
+        faults.append("%s is silent as it opens (Orca's focus: %s)" % (what, orca.focus()))
+        return
+    if title_of(said[0].text) != title:
+        faults.append("%s does not say its title %r first as it opens: %r" % (what, title, [u.text for u in said]))
+        return
+    if echo is not None:
+        print("%s: %r said %.2f s after the key (%s → %s)"
+              % (what, said[0].text, said[0].at - echo.at, clock(echo.at), clock(said[0].at)))
+
+
+def back_to(orca, key, name, what):
+    """Presses `key` (Escape) and hears the focus back on the control named `name`."""
+    m = orca.press(key)
+    said = orca.answer_text(m, "%s leaving %s" % (key, what))
+    if not said.startswith(name):
+        faults.append("back from %s, Orca says %r, not the control that opened it (%s)" % (what, said, name))
+    else:
+        print("back from %s: %r" % (what, said))
+
+
+def start(orca):
+    """The app's window has the display's keys, and its news home has come (Orca said its rows'
+    first title or the window)."""
+    orca.focus_window()
+    orca.hear(None, lambda t: t.startswith("栖屿"), "the app's window")
+    orca.await_home()
+
+
+def open_personal_centre(orca):
+    said = orca.answer_text(orca.press("F10"), "F10 opening the side menu")
+    if "头像" not in said:
+        raise RuntimeError("F10 did not open the side menu on its avatar: %r" % said)
+    m = orca.press("Return")
+    orca.answer(m, "Return on the avatar")
+
+
+PASSWORD = "qiyu1234"
+NUMBER = "13812345678"
+
+
+def sign_in(orca):
+    start(orca)
+    open_personal_centre(orca)
+    orca.key_until("Tab", lambda t: t.startswith("立即登录/注册"), "立即登录/注册")
+    opens_with_title(orca, "Return", "登录", "the sign-in form")
+
+    # Each field says its name and kind as it takes the focus.
+    said = orca.answer_text(orca.press("Tab"), "Tab into the number's field")
+    if "昵称或手机号码" not in said or "text" not in said:
+        faults.append("the number's field does not say its name and kind as it takes the focus: %r" % said)
+    orca.type_into("text", NUMBER)
+    said = orca.answer_text(orca.press("Tab"), "Tab into the password's field")
+    if "请输入密码" not in said or "password text" not in said:
+        faults.append("the password's field does not say its name and kind as it takes the focus: %r" % said)
+
+    # The password: Orca says nothing of its characters, as it is typed.
+    typing = orca.mark()
+    orca.type_into("password text", PASSWORD)
+    # Back in the filled number field: its name, not only its text.
+    back = orca.press("shift+Tab")
+    said = orca.answer_text(back, "Shift+Tab back to the number's field")
+    if "昵称或手机号码" not in said:
+        faults.append("back in the filled number field Orca says %r, not its name" % said)
+    told = [u.text for u in orca.said(typing) if u.entry < back.entries and any(c in u.text for c in PASSWORD)]
+    if told:
+        faults.append("Orca said characters of the password as it was typed: %r" % told)
+    said = orca.answer_text(orca.press("Tab"), "Tab to the password's field again")
+    if "请输入密码" not in said:
+        faults.append("back in the password's field Orca says %r, not its name" % said)
+
+    # Signed in: the form closes and the focus is back on what opened it (the name, now the
+    # reader's own).
+    m = orca.press("Return")
+    # The centre shows the reader's number with its middle hidden.
+    orca.hear(m, lambda t: NUMBER[-4:] in t and "push button" in t, "the focus back on the centre's name")
+    everything = orca.text()
+    if PASSWORD in everything or PASSWORD[:4] in everything:
+        faults.append("the password is in what Orca said")
+
+
+def screen_titles(orca):
+    start(orca)
+    # 设置, the side menu's footer.
+    orca.answer(orca.press("F10"), "F10 opening the side menu")
+    orca.key_until("Tab", lambda t: t.startswith("设置 push button"), "设置")
+    opens_with_title(orca, "Return", "设置", "设置")
+    back_to(orca, "Escape", "设置", "设置")
+    # 收藏, a row of the personal centre; and the sign-in from it.
+    orca.key_until("shift+Tab", lambda t: "头像" in t, "the avatar")
+    orca.answer(orca.press("Return"), "Return on the avatar")
+    orca.key_until("Tab", lambda t: t.startswith("收藏"), "收藏")
+    opens_with_title(orca, "Return", "收藏", "收藏")
+    back_to(orca, "Escape", "收藏", "收藏")
+    orca.key_until("shift+Tab", lambda t: t.startswith("立即登录/注册"), "立即登录/注册")
+    opens_with_title(orca, "Return", "登录", "the sign-in form")
+    back_to(orca, "Escape", "立即登录/注册", "the sign-in form")
+
+
+def video_poster(orca):
+    orca.focus_window()
+    orca.hear(None, lambda t: "夜航船首航" in t, "the video article's title")
+    orca.key_until("Tab", lambda t: "播放视频" in t, "the video's poster")
+    said = orca.text(None)
+    if "播放视频" in said and "button" not in said.split("播放视频", 1)[1][:20]:
+        faults.append("the poster is not said as a button: %r" % said)
+
+
+def search(orca):
+    start(orca)
+    opens_with_title(orca, "slash", "搜索", "搜索")
+    m = orca.mark()
+    orca.type("马拉松")
+    orca.key("Return")
+    orca.hear(m, lambda t: "栖屿马拉松报名通道开启" in t, "a result's title")
+
+
+SCENARIOS = {"sign-in": sign_in, "screen-titles": screen_titles, "video-poster": video_poster, "search": search}
+
+
+def main():
+    scenario, log, app_pid, patience = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
+    orca = Orca(log, app_pid, patience)
+    code = 0
+    try:
+        SCENARIOS[scenario](orca)
+    except Exception as e:  # a step that could not go on
+        traceback.print_exc()
+        faults.append(str(e))
+    print("-- what Orca said:")
+    for u in orca.said():
+        print("  %s" % u)
+    for f in faults:
+        print("FAULT: " + f)
+    if faults:
+        code = 1
+    print("orca check %s: %s" % (scenario, "passed" if code == 0 else "FAILED"))
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Hears the app through Orca, the desktop's screen reader, as a blind reader uses it: keys alone
+# on the app's window under Xvfb, the app against the stand-in server, Orca on this session's own
+# session and accessibility bus with a speech server that says nothing, and what Orca says read
+# from its log. One scenario a run (scripts/lib/orca_check.py names them); fails when Orca says
+# what it must not (a character of a password) or does not say what a reader needs (a screen's
+# title as it opens, a field's name as it takes the focus, the focus given back).
+#   scripts/orca-check.sh SCENARIO [ARGUMENTS FOR THE APP...]
+# Needs a build (build/, or $QIYU_BUILD_DIR). What Orca said is printed at the end; the whole logs
+# are kept in $QIYU_ORCA_LOGS when it names a folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QIYU_BUILD_DIR:-$root/build}
+. "$root/scripts/page-engine-sandbox.sh"
+
+. "$root/scripts/lib/own-session.sh"
+scenario=${1:?a scenario}
+shift
+. "$root/scripts/lib/accessibility-bus.sh"
+. "$root/scripts/lib/orca-session.sh"
+
+start_accessibility_bus
+start_stand_in_server
+start_display
+start_orca
+app_arguments=("$@")
+if [ "$scenario" = video-poster ]; then
+  # Started as from a push of the video article, as a reader who opens the push does.
+  printf '%s\n' '{"aps":{"alert":"视频：夜航船首航"},"type":0,"id":"2361004","classid":"2361"}' >"$work/push.json"
+  app_arguments+=(--push "$work/push.json")
+fi
+start_app "${app_arguments[@]}"
+
+status=0
+PYTHONPATH="$root/scripts/lib" /usr/bin/python3 "$root/scripts/lib/orca_check.py" "$scenario" "$orca_log" \
+  "$app_pid" "$patience" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "-- Orca's own output:"
+  tail -n 20 "$work/orca.out"
+  echo "-- the app's log:"
+  tail -n 40 "$work/app.log"
+fi
+# $QIYU_ORCA_LOGS: a folder to keep Orca's whole log and the app's in.
+if [ -n "${QIYU_ORCA_LOGS:-}" ]; then
+  mkdir -p "$QIYU_ORCA_LOGS"
+  cp "$orca_log" "$QIYU_ORCA_LOGS/orca-$scenario.log"
+  cp "$work/app.log" "$QIYU_ORCA_LOGS/app-$scenario.log"
+fi
+exit "$status"
