@@ -32,6 +32,8 @@ fi
 start_app "${app_arguments[@]}"
 
 status=0
+# What a scenario needs to open a screen in the running app as a second start hands it over.
+export QIYU_ORCA_APP="$build/src/qiyu" QIYU_ORCA_DATA="$work/data" QIYU_ORCA_SCREENS="$root/docs/screens.md"
 PYTHONPATH="$root/scripts/lib" /usr/bin/python3 "$root/scripts/lib/orca_check.py" "$scenario" "$orca_log" \
   "$app_pid" "$patience" || status=$?
 if [ "$status" -ne 0 ]; then

@@ -5,7 +5,8 @@
 #   start_stand_in_server      sets $base
 #   start_display              sets $display and exports DISPLAY
 #   start_orca [key=value...]  Orca with its speech in $orca_log (see orca_run.py); sets $orca_pid
-#   start_app [arguments...]   the app at $QIYU_SCREEN (414x736 unless set); sets $app_pid
+#   start_app [arguments...]   the app at $QIYU_SCREEN (414x736 unless set), run through
+#                              $QIYU_ORCA_APP_WRAPPER when set (a debugger); sets $app_pid
 # Needs a build ($build) and the accessibility bus started (start_accessibility_bus).
 patience=${QIYU_ORCA_PATIENCE:-120}
 [ "$patience" -ge 60 ] || patience=60
@@ -62,7 +63,7 @@ start_app() {
   QIYU_SERVER_BASE="$base" QIYU_DATA_DIR="$work/data" QIYU_STORE_LOOKUP_URL="$base/lookup" \
     QIYU_PLACE="中国|岑州省|梧陂市|湖滨路|城南街道|18号|25.50|119.25" QIYU_SCREEN="${QIYU_SCREEN:-414x736}" \
     QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    "$build/src/qiyu" "$@" >"$work/app.log" 2>&1 &
+    ${QIYU_ORCA_APP_WRAPPER:-} "$build/src/qiyu" "$@" >"$work/app.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
 }

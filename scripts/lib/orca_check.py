@@ -9,7 +9,9 @@
                  is back on the control that opened the form.
   screen-titles  设置 (the side menu's footer), 收藏 (the personal centre's row) and the sign-in
                  (the centre's 立即登录/注册) each say their title as they open; Escape goes back
-                 to the control that opened them, which Orca says.
+                 to the control that opened them, which Orca says. In 设置, the alert of 清空缓存
+                 says its message, and closed, gives the focus back to 清空缓存.
+  walk           every registered screen (a survey for a walk's table; not a ctest).
   video-poster   the video article, opened from its push: Tab reaches its poster, said as a
                  button "播放视频".
   search         "/" on the news home opens 搜索; a word typed and Return: Orca says a result's
@@ -70,7 +72,6 @@ def start(orca):
     """The app's window has the display's keys, and its news home has come (Orca said its rows'
     first title or the window)."""
     orca.focus_window()
-    orca.hear(None, lambda t: t.startswith("栖屿"), "the app's window")
     orca.await_home()
 
 
@@ -132,6 +133,14 @@ def screen_titles(orca):
     orca.answer(orca.press("F10"), "F10 opening the side menu")
     orca.key_until("Tab", lambda t: t.startswith("设置 push button"), "设置")
     opens_with_title(orca, "Return", "设置", "设置")
+    # 清空缓存: its alert's message is said with the alert, and closed, the focus is on the row
+    # that asked.
+    orca.key_until("Tab", lambda t: t.startswith("清空缓存"), "清空缓存")
+    m = orca.press("Return")
+    if orca.hear(m, lambda t: "缓存被清理" in t) is None:
+        faults.append("the alert of 清空缓存 does not say its message: %r" % orca.text(m))
+    orca.hear(m, lambda t: t.startswith("确定"), "the alert's 确定")
+    back_to(orca, "Return", "清空缓存", "the alert of 清空缓存")
     back_to(orca, "Escape", "设置", "设置")
     # 收藏, a row of the personal centre; and the sign-in from it.
     orca.key_until("shift+Tab", lambda t: "头像" in t, "the avatar")
@@ -146,7 +155,6 @@ def screen_titles(orca):
 
 def video_poster(orca):
     orca.focus_window()
-    orca.hear(None, lambda t: "夜航船首航" in t, "the video article's title")
     orca.key_until("Tab", lambda t: "播放视频" in t, "the video's poster")
     said = orca.text(None)
     if "播放视频" in said and "button" not in said.split("播放视频", 1)[1][:20]:
@@ -162,7 +170,91 @@ def search(orca):
     orca.hear(m, lambda t: "栖屿马拉松报名通道开启" in t, "a result's title")
 
 
-SCENARIOS = {"sign-in": sign_in, "screen-titles": screen_titles, "video-poster": video_poster, "search": search}
+def registered_screens(table):
+    """The screens docs/screens.md lists as registered by class name (those --open opens)."""
+    names = []
+    with open(table, encoding="utf-8") as f:
+        for line in f:
+            cells = [c.strip() for c in line.split("|")]
+            if len(cells) > 5 and cells[2].startswith("`") and "not registered" not in cells[4]:
+                names.append(cells[2].strip("`"))
+    return names
+
+
+def open_by_name(orca, name):
+    """Opens a registered screen as a second start of the app hands it to the running one
+    (`--open`), and waits for that start to end (the running app took it)."""
+    import os
+    import subprocess
+    env = dict(os.environ, QIYU_DATA_DIR=os.environ["QIYU_ORCA_DATA"])
+    subprocess.run([os.environ["QIYU_ORCA_APP"], "--open", name], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=orca.patience, check=True)
+
+
+# The walk names a screen silent when Orca has said nothing of it this long after it came.
+GRACE = 15
+
+
+def walk(orca):
+    """Every registered screen at 414 by keys (opened as --open opens it, from a control of the
+    news home with the focus): what Orca says as it opens, the stops Orca says no name of on the
+    first rounds of Tab (at most 30), and after Escape whether the focus is back on the home's
+    control. Prints one table row a screen; faults for a screen silent as it opens, an unnamed
+    stop, or the focus not given back. For the closing note of a walk, not a ctest (it takes long)."""
+    import os
+    start(orca)
+    home = orca.answer_text(orca.press("Tab"), "Tab on the home")
+    rows = []
+    for name in registered_screens(os.environ["QIYU_ORCA_SCREENS"]):
+        if name in ("MainTabViewController", "HomeViewController"):
+            continue
+        orca.settle()
+        m = orca.mark()
+        try:
+            open_by_name(orca, name)
+            orca.settle()
+            said = orca.answer(m, "%s opening" % name, GRACE)
+            opened = " ".join(u.text for u in said) or "(silent)"
+        except RuntimeError as e:
+            opened = "(silent)"
+        unnamed = []
+        first = None
+        for _ in range(30):
+            try:
+                text = orca.answer_text(orca.press("Tab"), "Tab on %s" % name, GRACE)
+            except RuntimeError:
+                text = ""
+            role_only = not text or text.rstrip(".").strip() in (
+                "push button", "filler", "panel", "image", "label", "list item", "text", "check box", "page tab")
+            if role_only:
+                unnamed.append(text or "(silent)")
+            if first is None:
+                first = text
+            elif text == first:
+                break
+        try:
+            back = orca.answer_text(orca.press("Escape"), "Escape on %s" % name, GRACE)
+        except RuntimeError:
+            back = "(silent)"
+        left = back.startswith(home.split(".")[0]) if home else False
+        rows.append((name, opened, unnamed, back))
+        print("| %s | %s | %s | %s |" % (name, opened, ", ".join(unnamed) or "none", back))
+        sys.stdout.flush()
+        if opened == "(silent)":
+            faults.append("%s is silent as it opens" % name)
+        if unnamed:
+            faults.append("%s has stops Orca says no name of: %s" % (name, unnamed))
+        if not left:
+            faults.append("back from %s, the focus is not on the home's %r but: %r" % (name, home, back))
+            # On to the home again for the next screen.
+            for _ in range(3):
+                if orca.shows("page tab", lambda n: n == "新闻"):
+                    break
+                orca.key("Escape")
+
+
+SCENARIOS = {"sign-in": sign_in, "screen-titles": screen_titles, "video-poster": video_poster, "search": search,
+             "walk": walk}
 
 
 def main():

@@ -139,15 +139,16 @@ class Orca:
         if state in ("Z", "X", "gone"):
             raise RuntimeError("the app ended")
 
-    def await_true(self, test, what):
-        """Waits, with the patience, until test() gives something; that; raises when it never does."""
-        end = time.monotonic() + self.patience
+    def await_true(self, test, what, within=None):
+        """Waits, with the patience (or `within` seconds, for a survey that names a silence after a
+        grace), until test() gives something; that; raises when it never does."""
+        end = time.monotonic() + (within or self.patience)
         while True:
             found = test()
             if found:
                 return found
             if time.monotonic() >= end:
-                raise RuntimeError("waited %.0f s for %s" % (self.patience, what))
+                raise RuntimeError("waited %.0f s for %s" % (within or self.patience, what))
             self._alive()
             time.sleep(0.1)
 
@@ -233,29 +234,43 @@ class Orca:
         with open(self.log, encoding="utf-8", errors="replace") as f:
             return any("[application | qiyu]" in line for line in f)
 
+    def window_active(self):
+        """Whether the app's window says it is the active one (read over the bus)."""
+        import pyatspi
+        app = self.app_tree()
+        try:
+            return any(app.getChildAtIndex(i).getState().contains(pyatspi.STATE_ACTIVE) for i in range(app.childCount))
+        except Exception:
+            return False
+
+    def _xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              timeout=self.patience)
+
     def focus_window(self):
-        """Gives the display's keyboard focus to the app's window, once it shows and the app is on
-        the accessibility bus (a window that took the focus before would never tell Orca)."""
+        """Gives the display's keyboard focus to the app's window once it shows and the app is on
+        the accessibility bus, so that Orca hears it become the active window and says its name. A
+        window that took the focus itself before it was on the bus is told it lost it first (the
+        display's root takes it, until the app says its window is no longer active), then given it
+        again."""
         self.await_true(self.on_bus, "the app on the accessibility bus")
 
-        # The display's root takes the focus first: a window that had it since before the app
-        # was on the bus is told it is active only when the focus comes to it again.
-        root = subprocess.run(["xdotool", "search", "--maxdepth", "0", "--name", ""], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True, timeout=self.patience).stdout.split()
-
-        def found():
-            windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app_pid)],
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
-            for w in windows:
-                for r in root[:1]:
-                    subprocess.run(["xdotool", "windowfocus", "--sync", r], stderr=subprocess.DEVNULL,
-                                   timeout=self.patience)
-                if subprocess.run(["xdotool", "windowfocus", "--sync", w], stderr=subprocess.DEVNULL,
-                                  timeout=self.patience).returncode == 0:
-                    self.window = w
-                    return True
-            return False
-        self.await_true(found, "the app's window on the display")
+        def window():
+            for w in self._xdotool("search", "--onlyvisible", "--pid", str(self.app_pid)).stdout.split():
+                if self._xdotool("getwindowname", w).stdout.strip() == "栖屿":
+                    return w
+            return None
+        self.window = self.await_true(window, "the app's window on the display")
+        said = lambda: any(u.text.startswith("栖屿") for u in self.said())
+        if said():
+            return
+        if self.window_active():
+            root = self._xdotool("search", "--maxdepth", "0", "--name", "").stdout.split()[0]
+            self._xdotool("windowfocus", "--sync", root)
+            self.await_true(lambda: said() or not self.window_active(),
+                            "the app's window to be no longer the active one")
+        self._xdotool("windowfocus", "--sync", self.window)
+        self.hear(None, lambda t: t.startswith("栖屿"), "the app's window as it became the active one")
 
     def key(self, *keys):
         """Presses keys (xdotool's names: Tab, shift+Tab, Return, Escape, F10) one after another."""
@@ -269,8 +284,9 @@ class Orca:
 
     @staticmethod
     def is_echo(u):
-        """Orca's echo of a key pressed ("tab ", "return ", "1 "): one word and a space."""
-        return u.text.endswith(" ") and len(u.text.split()) == 1
+        """Orca's echo of a key pressed ("tab ", "return ", "left shift ", "1 "): the key's name and
+        a space (what Orca says of an object ends otherwise)."""
+        return u.text.endswith(" ")
 
     def settle(self):
         """Waits until Orca has handled every event it has queued: what it says from then on is
@@ -303,23 +319,22 @@ class Orca:
                 return e
         return None
 
-    def answer(self, since, what):
+    def answer(self, since, what, within=None):
         """What Orca said since `since` of where its focus went: the utterances (no key's echo)
-        logged up to the end of the event that moved its focus, or up to the first utterance when
-        its focus did not move (a notice, a title said). An empty list when Orca moved its focus
-        without a word (a silent stop). Raises when neither came within the patience."""
+        logged up to the end of the event that moved its focus. An empty list when Orca moved its
+        focus without a word (a silent stop). Raises when its focus did not move within the
+        patience (or `within` seconds)."""
         def came():
-            entries = self._read()[since.entries:]
-            words = [e for e in entries if isinstance(e, Utterance) and not self.is_echo(e)]
             locus = self.moved(since)
-            if locus is not None:
-                return [u for u in words if u.entry < locus.entry] or ["silent"]
-            return words[:1] or None
-        found = self.await_true(came, "Orca to answer %s (it said: %s)" % (what, self.text(since)))
+            if locus is None:
+                return None
+            words = [e for e in self._entries[since.entries:locus.entry] if isinstance(e, Utterance) and not self.is_echo(e)]
+            return words or ["silent"]
+        found = self.await_true(came, "Orca's focus to move on %s (it said: %s)" % (what, self.text(since)), within)
         return [] if found == ["silent"] else found
 
-    def answer_text(self, since, what):
-        return " ".join(u.text for u in self.answer(since, what))
+    def answer_text(self, since, what, within=None):
+        return " ".join(u.text for u in self.answer(since, what, within))
 
     def key_until(self, key, test, what, most=40):
         """Presses `key` until what Orca says of the stop it reaches satisfies test(text), at most
