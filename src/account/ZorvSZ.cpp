@@ -273,8 +273,10 @@ void ZorvSZ::clearnAction()
     // Open stores may keep files in the folder; they reopen on their next use.
     Stores::closeAll();
     deletefileInDocument(caches);
-    auto *alert = new AlertView(QString(), report, QStringLiteral("确定"));
-    alert->show(view());
+    // The rows first, so that the alert takes the focus from the row that asked and gives it back
+    // to it: a row of the old ones would be gone, and with it what the reader had in hand.
     if (m_table)
         m_table->reloadData();
+    auto *alert = new AlertView(QString(), report, QStringLiteral("确定"));
+    alert->show(view());
 }

@@ -82,6 +82,7 @@ void ColumnViewController::viewDidLoad()
     m_closeButton->setGeometry(QRect(QPoint(w - 50, 30), Images::pointSize(close)));
     m_closeButton->setImage(close);
     Accessible::setName(m_closeButton, QStringLiteral("关闭"));
+    DesktopInput::markClose(m_closeButton);
     m_closeButton->setTitleColor(Qt::white);
     connect(m_closeButton, &Button::clicked, this, &ColumnViewController::Back);
     DesktopInput::markBack(m_closeButton);

@@ -99,6 +99,7 @@ void ChatViewController::createViews()
     m_iconImageView = new Button(m_backSquare);
     m_iconImageView->setImage(back);
     Accessible::setName(m_iconImageView, QStringLiteral("返回"));
+    DesktopInput::markClose(m_iconImageView);
     m_iconImageView->setGeometry(QRect(QPoint(20, 10), Images::pointSize(back)));
     m_iconImageView->hide();
     connect(m_iconImageView.data(), &Button::clicked, this, &ChatViewController::backAction);

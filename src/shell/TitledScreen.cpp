@@ -22,6 +22,7 @@ void TitledScreen::createViews()
     switch (m_left) {
     case LeftButton::Menu:
         setLeftBtnImage(ShellPictures::named(QStringLiteral("icon_a1")));
+        DesktopInput::markClose(leftBtn(), false); // it opens the side menu
         break;
     case LeftButton::Back:
         leftBtn()->setTitle(QStringLiteral("返回"));

@@ -6,6 +6,7 @@
 #include "platform/core/TextNumbers.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/Accessible.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HitArea.h"
@@ -87,6 +88,8 @@ void ZaravevViewController::viewDidLoad()
         // In the order of their tags: the page back and on, share, reload, close.
         static const char16_t *const names[] = {u"后退", u"前进", u"分享", u"刷新", u"关闭"};
         Accessible::setName(button, QString::fromUtf16(names[i]));
+        if (BackTag + i == CloseTag)
+            DesktopInput::markClose(button);
         const int x = i < 2 ? 15 + 44 * i : 85 + 50 * i;
         button->setGeometry(QRect(QPoint(x, 10), buttonSize));
         const int tag = BackTag + i;

@@ -2,6 +2,7 @@
 
 #include "platform/core/ShownText.h"
 #include "platform/ui/Accessible.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
@@ -63,6 +64,7 @@ void JovNavigationController::createViews()
     _leftBtn = new Button(_navigationView);
     _leftBtn->setObjectName(QStringLiteral("leftButton"));
     Accessible::setName(_leftBtn, QStringLiteral("返回")); // the bar's left button goes back unless a screen says otherwise
+    DesktopInput::markClose(_leftBtn);
     _leftBtn->setGeometry(5, barH - 44, 44, 34);
 
     _rightBtn = new Button(_navigationView);

@@ -3,6 +3,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
+#include "platform/ui/ReadingOrder.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -16,7 +17,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QTextEdit>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
 
@@ -117,59 +122,26 @@ void addHintedStates(const QWidget *w, QAccessible::State &s)
     }
 }
 
-// Children in reading order: top to bottom, then left to right (left to right first along a
-// horizontal strip), only those that show.
-QList<QWidget *> shownChildren(const QWidget *parent, Qt::Orientation along = Qt::Vertical)
+// The children that show, in reading order.
+QList<QWidget *> shownChildren(const QWidget *parent)
 {
-    QList<QWidget *> list;
-    for (QObject *o : parent->children()) {
-        auto *w = qobject_cast<QWidget *>(o);
-        if (w && !w->isWindow() && !w->isHidden())
-            list << w;
-    }
-    std::stable_sort(list.begin(), list.end(), [along](const QWidget *a, const QWidget *b) {
-        const QPoint pa = a->pos(), pb = b->pos();
-        if (along == Qt::Horizontal)
-            return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
+    QList<QWidget *> list = Reading::order(parent);
+    list.removeIf([](const QWidget *w) { return w->isHidden(); });
     return list;
 }
 
 // The children a reader meets under `parent`, shown or hidden (a hidden one is read as
-// invisible), in reading order as Tab goes: lines from the top (two widgets share a line when
-// they overlap by half the lower one's height), left to right within a line. Windows, the
-// toolkit's own helpers, the keyboard's focus ring and the parts of other controls (setPartOf) are
-// left out.
+// invisible), in reading order as Tab goes. The toolkit's own helpers, the keyboard's focus ring
+// and the parts of other controls (setPartOf) are left out.
 QList<QWidget *> readChildren(const QWidget *parent)
 {
-    QList<QWidget *> list;
-    for (QObject *o : parent->children()) {
-        auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w->isWindow() || w->inherits("QFocusFrame") || w->objectName() == QLatin1String("qiyuFocusRing")
-            || w->inherits("QMenu")
-            || w->objectName() == QLatin1String("qt_rubberband") || w->objectName() == QLatin1String("qt_spinbox_lineedit")
-            || Accessible::partOf(w))
-            continue;
-        list << w;
-    }
-    std::stable_sort(list.begin(), list.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
-    QList<QWidget *> ordered;
-    for (qsizetype i = 0; i < list.size();) {
-        const QRect first = list[i]->geometry();
-        qsizetype end = i + 1;
-        for (; end < list.size(); ++end) {
-            const QRect r = list[end]->geometry();
-            const int overlap = qMin(first.bottom(), r.bottom()) - r.top() + 1;
-            if (overlap * 2 < qMin(first.height(), r.height()))
-                break;
-        }
-        QList<QWidget *> line = list.mid(i, end - i);
-        std::stable_sort(line.begin(), line.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
-        ordered << line;
-        i = end;
-    }
-    return ordered;
+    QList<QWidget *> list = Reading::order(parent);
+    list.removeIf([](const QWidget *w) {
+        return w->inherits("QFocusFrame") || w->objectName() == QLatin1String("qiyuFocusRing") || w->inherits("QMenu")
+               || w->objectName() == QLatin1String("qt_rubberband") || w->objectName() == QLatin1String("qt_spinbox_lineedit")
+               || Accessible::partOf(w);
+    });
+    return list;
 }
 
 // What a widget shows, as one text: its own given name, a label's or a button's text, else the
@@ -447,7 +419,7 @@ public:
 private:
     QList<QWidget *> children() const override
     {
-        QList<QWidget *> list = shownChildren(widget(), m_table->orientation());
+        QList<QWidget *> list = shownChildren(widget());
         list.removeIf([this](QWidget *w) { return besideTheRows(w, m_table); });
         return list;
     }
@@ -475,7 +447,7 @@ private:
         QWidget *content = table()->contentWidget();
         QList<QWidget *> before, after;
         QList<QWidget *> rows;
-        for (QWidget *w : shownChildren(content, table()->orientation()))
+        for (QWidget *w : shownChildren(content))
             (besideTheRows(w, table()) ? (rows.isEmpty() ? before : after) : rows) << w;
         QList<QWidget *> list = shownChildren(table());
         const qsizetype at = list.indexOf(content);
@@ -650,6 +622,143 @@ protected:
     }
 };
 
+// What the app tells the screen reader passes here on its way to the bus (QAccessible's update
+// handler):
+// - a field that hides what is typed (a password) sends its changes with its dots, never with the
+//   characters: Qt's line edit sends what was typed in its text events, which the bus hands to the
+//   reader as they are (GTK's password entries send nothing of them);
+// - a text field that takes the focus moves its caret and selects its text as the focus comes,
+//   before Qt says it has the focus: a reader then moves there without a word, or says only the
+//   selected text. Those events are held until the focus has been told, and follow it.
+namespace Guard {
+
+QAccessible::UpdateHandler sink = nullptr; // where events go instead of the platform (tests)
+QPointer<QObject> arriving;                // the field taking the focus now
+struct Held
+{
+    QAccessible::Event type;
+    int cursor, start, end;
+};
+QList<Held> held;
+
+void toBus(QAccessibleEvent *event)
+{
+    if (sink) {
+        sink(event);
+        return;
+    }
+    if (QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility *platform = integration->accessibility())
+            platform->notifyAccessibilityUpdate(event);
+}
+
+QLineEdit *hiding(QObject *object)
+{
+    auto *line = qobject_cast<QLineEdit *>(object);
+    return line && line->echoMode() != QLineEdit::Normal ? line : nullptr;
+}
+
+// The dots the field shows for `n` characters.
+QString dots(QLineEdit *line, qsizetype n)
+{
+    const QChar dot(line->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, line));
+    return line->echoMode() == QLineEdit::NoEcho ? QString() : QString(n, dot.isNull() ? QChar(u'\u25cf') : dot);
+}
+
+void release()
+{
+    QObject *field = arriving;
+    arriving = nullptr;
+    const QList<Held> events = std::exchange(held, {});
+    if (!field)
+        return;
+    for (const Held &h : events) {
+        if (h.type == QAccessible::TextCaretMoved) {
+            QAccessibleTextCursorEvent e(field, h.cursor);
+            toBus(&e);
+        } else {
+            QAccessibleTextSelectionEvent e(field, h.start, h.end);
+            e.setCursorPosition(h.cursor);
+            toBus(&e);
+        }
+    }
+}
+
+void update(QAccessibleEvent *event)
+{
+    QObject *object = event->object();
+    if (object && object == arriving) {
+        if (event->type() == QAccessible::TextCaretMoved) {
+            held << Held{event->type(), static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition(), 0, 0};
+            return;
+        }
+        if (event->type() == QAccessible::TextSelectionChanged) {
+            auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
+            held << Held{event->type(), selection->cursorPosition(), selection->selectionStart(), selection->selectionEnd()};
+            return;
+        }
+    }
+    if (QLineEdit *line = hiding(object)) {
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            auto *e = static_cast<QAccessibleTextInsertEvent *>(event);
+            QAccessibleTextInsertEvent masked(line, e->changePosition(), dots(line, e->textInserted().size()));
+            masked.setCursorPosition(e->cursorPosition());
+            toBus(&masked);
+            return;
+        }
+        case QAccessible::TextRemoved: {
+            auto *e = static_cast<QAccessibleTextRemoveEvent *>(event);
+            QAccessibleTextRemoveEvent masked(line, e->changePosition(), dots(line, e->textRemoved().size()));
+            masked.setCursorPosition(e->cursorPosition());
+            toBus(&masked);
+            return;
+        }
+        case QAccessible::TextUpdated: {
+            auto *e = static_cast<QAccessibleTextUpdateEvent *>(event);
+            QAccessibleTextUpdateEvent masked(line, e->changePosition(), dots(line, e->textRemoved().size()),
+                                              dots(line, e->textInserted().size()));
+            masked.setCursorPosition(e->cursorPosition());
+            toBus(&masked);
+            return;
+        }
+        case QAccessible::ValueChanged: {
+            QAccessibleValueChangeEvent masked(line, dots(line, line->text().size()));
+            toBus(&masked);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    toBus(event);
+    if (event->type() == QAccessible::Focus && object && object == arriving)
+        release();
+}
+
+// A text field is taking the focus: its caret and selection wait for the focus to be told.
+class Arrivals : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn
+            && (qobject_cast<QLineEdit *>(watched) || qobject_cast<QTextEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched))) {
+            release();
+            arriving = watched;
+            // Whatever happens, what was held goes once the focus has come (Qt tells it within the
+            // same call).
+            QMetaObject::invokeMethod(this, &release, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+}
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     // Asked for each class from the object's own up; answer at its own class only, so that a
@@ -687,6 +796,14 @@ void install()
     QAccessible::removeFactory(factory);
     QAccessible::installFactory(factory);
     QCoreApplication::instance()->installEventFilter(new FieldNames(QCoreApplication::instance()));
+    QCoreApplication::instance()->installEventFilter(new Guard::Arrivals(QCoreApplication::instance()));
+    QAccessible::installUpdateHandler(Guard::update);
+}
+
+void sendUpdatesTo(QAccessible::UpdateHandler handler)
+{
+    install();
+    Guard::sink = handler;
 }
 
 void preparePageEngine()

@@ -27,6 +27,11 @@ namespace Accessible {
 // main do).
 void install();
 
+// Where what the app tells a screen reader goes, after the app's own guard (a password's
+// characters masked, a field's caret told after its focus): the platform's bus (nullptr), or a
+// test's handler.
+void sendUpdatesTo(QAccessible::UpdateHandler handler);
+
 // The page engine builds the tree of its pages (headings, paragraphs, pictures, links) only when
 // told at its start: told when a screen reader runs as the app starts (the desktop's
 // accessibility bus says so, or QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set). Before any page view.

@@ -1,6 +1,5 @@
 #include "platform/ui/DesktopInput.h"
 
-#include "platform/ui/Accessible.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
@@ -16,6 +15,7 @@
 namespace {
 
 constexpr char kBack[] = "qiyuDesktopBack";
+constexpr char kClose[] = "qiyuDesktopClose";
 constexpr char kPassive[] = "qiyuDesktopPassive";
 constexpr char kWhileFocused[] = "qiyuDesktopWhileFocused";
 
@@ -134,14 +134,13 @@ Leaving leavingFrom(QWidget *surface)
     return {};
 }
 
-// What a screen's way back or close control is: its bar's "返回" or its "关闭" (✕), whatever
-// it is made of; shown and enabled.
+// What a screen's way back or close control is: its bar's back or its ✕, by the mark it was made
+// with (never by what it is called, so that a new name changes no key); shown and enabled.
 QAbstractButton *closeControlOf(ViewController *screen)
 {
-    static const QStringList names{QStringLiteral("返回"), QStringLiteral("关闭")};
     QAbstractButton *found = nullptr;
     for (QAbstractButton *b : screen->view()->findChildren<QAbstractButton *>()) {
-        if (!b->isVisible() || !b->isEnabled() || !names.contains(Accessible::nameOf(b)))
+        if (!b->isVisible() || !b->isEnabled() || !(DesktopInput::isMarkedClose(b) || DesktopInput::isMarkedBack(b)))
             continue;
         // The one nearest the top (the bar's over a toolbar's); the bar's back before a close.
         if (!found || b->mapTo(screen->view(), QPoint()).y() < found->mapTo(screen->view(), QPoint()).y())
@@ -301,6 +300,14 @@ void markBack(QAbstractButton *control)
 }
 
 bool isMarkedBack(const QAbstractButton *control) { return control && control->property(kBack).toBool(); }
+
+void markClose(QAbstractButton *control, bool closes)
+{
+    if (control)
+        control->setProperty(kClose, closes);
+}
+
+bool isMarkedClose(const QAbstractButton *control) { return control && control->property(kClose).toBool(); }
 
 void setBack(QWidget *surface, std::function<bool()> back)
 {

@@ -15,8 +15,9 @@ class QWidget;
 //   - Escape, and the mouse's back button: the surface's own way back (`setBack`), else its back,
 //     cancel or 完成 control (marked with `markBack`; the topmost one that shows and is enabled),
 //     else the way back of the screen it shows, by what the screen is: over the main screen, a
-//     screen atop a stack or a presented one answers with its "返回" or its "关闭" (✕) wherever
-//     they stand, and with neither, is popped or dismissed; the main screen has no way back;
+//     screen atop a stack or a presented one answers with its back or its ✕ (`markClose`)
+//     wherever they stand, and with neither, is popped or dismissed; the main screen has no way
+//     back;
 //   - any other key: to the surface on top alone (a key meant for a screen under it, which may
 //     still hold the focus, goes to the surface on top instead), which may take keys of its own
 //     (`setKeys`: the video player's Space and arrows, the photo set's arrows);
@@ -31,6 +32,10 @@ void install();
 // `control` takes the surface it stands in back (back, cancel, 完成).
 void markBack(QAbstractButton *control);
 bool isMarkedBack(const QAbstractButton *control);
+// `control` takes its screen back or closes it (a bar's back, a ✕): Escape presses it when the
+// screen is left (`closes` false: no longer, the control now does something else).
+void markClose(QAbstractButton *control, bool closes = true);
+bool isMarkedClose(const QAbstractButton *control);
 // The surface's own way back, tried before its marked controls; false: not now.
 void setBack(QWidget *surface, std::function<bool()> back);
 // Keys the surface takes while on top; false: not this one.

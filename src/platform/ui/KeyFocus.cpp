@@ -1,10 +1,12 @@
 #include "platform/ui/KeyFocus.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/ReadingOrder.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WebView.h"
@@ -26,6 +28,7 @@ constexpr char kMarks[] = "qiyuKeyMarks";
 constexpr char kStrip[] = "qiyuKeyStrip";
 constexpr char kBackdrop[] = "qiyuBackdrop";
 constexpr char kSearch[] = "qiyuKeySearch";
+constexpr char kScreen[] = "qiyuKeyScreen";
 
 // What a widget tells the keyboard of itself, held by the widget (and gone with it).
 class Marks : public QObject
@@ -158,40 +161,15 @@ bool uncovered(QWidget *window, QWidget *w, const QRect &seen)
     return false;
 }
 
-// Siblings in reading order: lines from the top (two widgets share a line when they overlap by
-// half the lower one's height), left to right within a line.
+// A control met on the walk: where it lies, cut only by what cannot scroll it into sight, and
+// what of it shows.
 struct Placed
 {
     QWidget *w;
-    QRect reach; // where it lies, cut only by what cannot scroll it into sight
-    QRect seen;  // what of it shows
+    QRect reach;
+    QRect seen;
     QPoint origin;
 };
-
-void sortForReading(QList<Placed> &items)
-{
-    std::stable_sort(items.begin(), items.end(), [](const Placed &a, const Placed &b) {
-        return a.reach.top() < b.reach.top();
-    });
-    QList<Placed> ordered;
-    for (qsizetype i = 0; i < items.size();) {
-        const QRect first = items[i].reach;
-        qsizetype end = i + 1;
-        for (; end < items.size(); ++end) {
-            const QRect r = items[end].reach;
-            const int overlap = qMin(first.bottom(), r.bottom()) - r.top() + 1;
-            if (overlap * 2 < qMin(first.height(), r.height()))
-                break;
-        }
-        QList<Placed> line = items.mid(i, end - i);
-        std::stable_sort(line.begin(), line.end(), [](const Placed &a, const Placed &b) {
-            return a.reach.left() < b.reach.left();
-        });
-        ordered << line;
-        i = end;
-    }
-    items = ordered;
-}
 
 // How far a scroll view's content reaches for the keyboard: the view's own bounds, and beyond
 // them along the way it scrolls (what lies there is scrolled into sight when focused). A pager
@@ -251,11 +229,11 @@ struct Walk
             viewport = scroll;
             viewportUncovered.reset();
         }
+        // In the one reading order the screen reader follows too.
         QList<Placed> children;
-        for (QObject *o : w->children()) {
-            auto *c = qobject_cast<QWidget *>(o);
+        for (QWidget *c : Reading::order(w)) {
             // A page's own controls are the engine's to go through (a notice over it is ours).
-            if (!c || c->isWindow() || c->isHidden() || c == g_ring || (page && c->inherits("QWebEngineView")))
+            if (c->isHidden() || c == g_ring || (page && c->inherits("QWebEngineView")))
                 continue;
             const QPoint at = origin + c->pos();
             const QRect frame(at, c->size());
@@ -265,7 +243,6 @@ struct Walk
             if (!r.isEmpty())
                 children << Placed{c, r, frame & seen, at};
         }
-        sortForReading(children);
         for (const Placed &c : children)
             visit(c.w, c.reach, c.seen, c.origin, false);
         viewport = outerViewport;
@@ -294,7 +271,8 @@ void updateRing()
     QWidget *top = DesktopInput::topSurface();
     // A page draws its own ring around what it focuses.
     const bool shows = g_keyboard && window && stop && stop != window && stop->window() == window
-                       && stop->isVisible() && !qobject_cast<WebView *>(stop) && within(stop, top);
+                       && stop->isVisible() && !qobject_cast<WebView *>(stop) && !KeyFocus::isScreen(stop)
+                       && within(stop, top);
     const QRect seen = shows ? seenRect(stop) : QRect();
     if (seen.isEmpty()) {
         if (g_ring)
@@ -549,8 +527,12 @@ QWidget *nextStop(QWidget *top, QWidget *at, bool forward)
     if (stops.isEmpty())
         return nullptr;
     const qsizetype i = at ? w.found.indexOf(at) : -1;
+    const bool startsHere = w.start && stops.contains(w.start.data());
     if (i < 0) // coming onto the surface: its first control, or where its screen starts
-        return forward ? (w.start && stops.contains(w.start.data()) ? w.start.data() : stops.first()) : stops.last();
+        return forward ? (startsHere ? w.start.data() : stops.first()) : stops.last();
+    // From a screen that has just opened: where it starts.
+    if (forward && startsHere && KeyFocus::isScreen(at) && at->isAncestorOf(w.start))
+        return w.start.data();
     if (w.extraAt == i) // from a control that is no stop now: the stops beside where it lies
         return forward ? (i < stops.size() ? stops[i] : stops.first()) : (i > 0 ? stops[i - 1] : stops.last());
     const qsizetype n = stops.size();
@@ -796,6 +778,35 @@ bool keyboardMode() { return g_keyboard; }
 void keyUsed() { g_keyboard = true; }
 
 QWidget *ring() { return g_ring && g_ring->isVisible() ? g_ring.data() : nullptr; }
+
+void enterScreen(QWidget *screen, const QString &title)
+{
+    if (!screen)
+        return;
+    screen->setProperty(kScreen, true);
+    if (!title.isEmpty()) {
+        Accessible::setRole(screen, QAccessible::Pane);
+        Accessible::setName(screen, title);
+    }
+    if (!(g_keyboard || QAccessible::isActive()) || !screen->isVisible())
+        return;
+    QWidget *focus = focusNow();
+    if (focus && focus != screen && screen->isAncestorOf(focus) && focus->isVisible())
+        return; // the screen put it where it starts
+    QWidget *top = DesktopInput::topSurface();
+    if (!top || !within(screen, top))
+        return; // something stands over it (an alert it raised)
+    if (title.isEmpty()) {
+        const QList<QWidget *> stops = chain(screen);
+        if (!stops.isEmpty())
+            focusByKeyboard(stops.first(), Qt::OtherFocusReason);
+        return;
+    }
+    screen->setFocus(Qt::OtherFocusReason);
+    updateRing();
+}
+
+bool isScreen(const QWidget *widget) { return widget && widget->property(kScreen).toBool(); }
 
 void setStart(QWidget *screen, QWidget *control)
 {

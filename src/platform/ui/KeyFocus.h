@@ -55,6 +55,14 @@ void keyUsed();
 // The ring now shown around the focused control; nullptr when none shows.
 QWidget *ring();
 
+// A screen that opened (pushed or presented) is read by its title; while the keyboard or a screen
+// reader is in use it takes the focus itself as it opens, so that its title is said at once (its
+// first control, when it has none), unless it put the focus within itself already. Tab then goes
+// to its first control (or where it starts, `setStart`); no ring is drawn around it.
+void enterScreen(QWidget *screen, const QString &title);
+// Whether `widget` is an opened screen, read by its title.
+bool isScreen(const QWidget *widget);
+
 // Where a screen's first Tab goes when its reading order starts elsewhere (a form's first field).
 void setStart(QWidget *screen, QWidget *control);
 // What Enter and Space do on a focused control that is no button.

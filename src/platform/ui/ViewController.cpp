@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Animator.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/KeyFocus.h"
@@ -221,9 +222,36 @@ void ViewController::endAppearanceTransition()
     }
     for (ViewController *c : appearanceChildren())
         c->endAppearanceTransition();
+    if (m_appearance != Appearance::Appeared)
+        return;
     // Back on screen: the control that opened what covered it has the keyboard's focus again.
-    if (m_appearance == Appearance::Appeared && m_focusWhenCovered)
+    if (m_focusWhenCovered)
         KeyFocus::giveBack(*std::exchange(m_focusWhenCovered, nullptr));
+    // Opened: read by its title, said as it opens.
+    else if (opensAsScreen())
+        KeyFocus::enterScreen(m_view, spokenTitle());
+}
+
+bool ViewController::opensAsScreen() const
+{
+    // A stack's or a presentation's own view holds the screen that speaks for it.
+    if (qobject_cast<const NavigationController *>(this))
+        return false;
+    if (NavigationController *nav = navigationController(); nav && nav->topViewController() == this)
+        return nav->viewControllers().size() > 1 || nav->presentingViewController();
+    return m_presenting != nullptr;
+}
+
+QString ViewController::spokenTitle()
+{
+    if (!m_title.trimmed().isEmpty())
+        return m_title.simplified();
+    if (!m_navigationItem)
+        return {};
+    if (!m_navigationItem->title().trimmed().isEmpty())
+        return m_navigationItem->title().simplified();
+    // A title drawn in the bar's middle (a label, a button).
+    return m_navigationItem->titleView() ? Accessible::nameOf(m_navigationItem->titleView()).simplified() : QString();
 }
 
 ViewController *ViewController::rootAncestor()

@@ -111,6 +111,9 @@ public:
     void endAppearanceTransition();
     Appearance appearance() const { return m_appearance; }
 
+    // The title a screen reader says as the screen opens: its own, or the one its bar shows.
+    QString spokenTitle();
+
     // Runs teardown() once; safe to call more than once.
     void dispose();
 
@@ -135,6 +138,8 @@ protected:
 
 private:
     ViewController *rootAncestor();
+    // Opened over another screen: atop a stack of more than one, or presented.
+    bool opensAsScreen() const;
     void finishPresentation(ViewController *presented);
 
     QPointer<QWidget> m_view;

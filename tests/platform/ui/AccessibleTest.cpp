@@ -24,6 +24,8 @@
 #include <qpa/qplatformintegration.h>
 #include <QPointer>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -408,4 +410,161 @@ TEST_F(AccessibleTest, NoticesAreSaidAsTheyCome)
     g_told = nullptr;
     StatusBarNotice::dismiss();
     clock.advance(1500);
+}
+
+namespace {
+
+// What reached the bus, through the app's guard: each event's kind, the object it is of and, for
+// a text change, the text it carries.
+struct Sent
+{
+    QAccessible::Event type;
+    QObject *object;
+    QString text;
+};
+std::vector<Sent> *g_sent = nullptr;
+
+void toBus(QAccessibleEvent *event)
+{
+    if (!g_sent)
+        return;
+    QString text;
+    switch (event->type()) {
+    case QAccessible::TextInserted: text = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted(); break;
+    case QAccessible::TextRemoved: text = static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved(); break;
+    case QAccessible::TextUpdated:
+        text = static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved() + static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+        break;
+    case QAccessible::ValueChanged: text = static_cast<QAccessibleValueChangeEvent *>(event)->value().toString(); break;
+    default: break;
+    }
+    g_sent->push_back({event->type(), event->object(), text});
+}
+
+// The platform's accessibility on, as when a screen reader listens, and what the app sends
+// recorded as it reaches the bus.
+class Listening
+{
+public:
+    explicit Listening(std::vector<Sent> &sent)
+        : platform(QGuiApplicationPrivate::platformIntegration()->accessibility())
+    {
+        wasActive = platform && platform->isActive();
+        if (platform)
+            platform->setActive(true);
+        g_sent = &sent;
+        Accessible::sendUpdatesTo(toBus);
+    }
+    ~Listening()
+    {
+        Accessible::sendUpdatesTo(nullptr);
+        g_sent = nullptr;
+        if (platform)
+            platform->setActive(wasActive);
+    }
+    QPlatformAccessibility *platform;
+    bool wasActive = false;
+};
+
+}
+
+// A field that hides what is typed tells the screen reader that characters came and went, as dots,
+// never which: typed, removed, replaced or set whole. A plain field still tells its text.
+TEST_F(AccessibleTest, APasswordsCharactersNeverReachTheScreenReader)
+{
+    std::vector<Sent> sent;
+    Listening listening(sent);
+    ASSERT_TRUE(listening.platform);
+    const QString secret = QStringLiteral("qiyu1234");
+    auto *screen = new QWidget(window); // keys go to the surface on top
+    screen->setGeometry(window->rect());
+    screen->show();
+    const struct {
+        QLineEdit::EchoMode mode;
+        bool tells; // the text may be told
+    } cases[] = {
+        {QLineEdit::Password, false},
+        {QLineEdit::PasswordEchoOnEdit, false},
+        {QLineEdit::NoEcho, false},
+        {QLineEdit::Normal, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        auto *field = new QLineEdit(screen);
+        field->setEchoMode(c.mode);
+        field->setGeometry(10, 100, 200, 30);
+        field->show();
+        field->setFocus();
+        sent.clear();
+        QTest::keyClicks(field, secret);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClick(field, Qt::Key_Delete);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("y"));
+        field->setText(secret);
+        field->clear();
+        bool changes = false, told = false;
+        for (const Sent &s : sent) {
+            if (s.object != field)
+                continue;
+            changes = changes || s.type == QAccessible::TextInserted || s.type == QAccessible::TextUpdated;
+            for (QChar ch : secret)
+                told = told || s.text.contains(ch);
+        }
+        EXPECT_TRUE(changes) << "the field told nothing of what was typed";
+        EXPECT_EQ(told, c.tells);
+        delete field;
+    }
+}
+
+// A field that takes the focus is told to have it before its caret and selection move: a reader
+// then says the field's name and kind first, and what it holds after. A field whose focus came
+// and went is told so the same way; a field's caret moving later passes at once.
+TEST_F(AccessibleTest, AFieldIsToldFocusedBeforeItsCaretMoves)
+{
+    std::vector<Sent> sent;
+    Listening listening(sent);
+    ASSERT_TRUE(listening.platform);
+    // A screen holding the fields (keys go to the surface on top).
+    auto *screen = new QWidget(window);
+    screen->setGeometry(window->rect());
+    screen->show();
+    auto *before = new QLineEdit(screen);
+    before->setGeometry(10, 40, 200, 30);
+    before->show();
+    auto *filled = new QLineEdit(QStringLiteral("13812345678"), screen);
+    filled->setGeometry(10, 100, 200, 30);
+    filled->show();
+    auto *empty = new QLineEdit(screen);
+    empty->setGeometry(10, 160, 200, 30);
+    empty->show();
+    before->setFocus();
+    for (QLineEdit *field : {filled, empty, filled}) {
+        SCOPED_TRACE(field->text().toStdString());
+        sent.clear();
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        QCoreApplication::processEvents();
+        std::optional<size_t> focus, caret;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            if (sent[i].object != field)
+                continue;
+            if (sent[i].type == QAccessible::Focus && !focus)
+                focus = i;
+            if ((sent[i].type == QAccessible::TextCaretMoved || sent[i].type == QAccessible::TextSelectionChanged) && !caret)
+                caret = i;
+        }
+        ASSERT_TRUE(focus) << "its focus was not told";
+        if (caret)
+            EXPECT_LT(*focus, *caret) << "its caret was told before its focus";
+    }
+    // Focused already: its caret and selection are told as they move, nothing held.
+    for (int key : {Qt::Key_Home, Qt::Key_End}) {
+        sent.clear();
+        QTest::keyClick(filled, Qt::Key(key));
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const Sent &s) {
+            return s.object == filled && (s.type == QAccessible::TextCaretMoved || s.type == QAccessible::TextSelectionChanged);
+        })) << "key " << key;
+    }
 }

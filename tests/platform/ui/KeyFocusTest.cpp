@@ -683,3 +683,68 @@ TEST_F(KeyFocusTest, EscapeStillGoesBackWithTheFocusOnAControl)
 }
 
 }
+
+namespace {
+
+// An opened screen says its title as it opens: read as a pane named by its title, it takes the
+// focus itself while the keyboard is in hand (no ring around it), Tab goes on to its first control
+// or where it starts, and going back gives the focus to what opened it. A screen without a title
+// gives the focus to its first control; with the mouse in hand the focus stays where it was.
+TEST_F(FocusBack, AnOpenedScreenTakesTheFocusAndIsReadByItsTitle)
+{
+    const struct {
+        const char *label;
+        QString title;
+        bool start; // it names where its first Tab goes
+        QString focusedAfterOpening;
+        QString afterTab;
+    } cases[] = {
+        {"a titled screen", QStringLiteral("设置"), false, QStringLiteral("screen"), QStringLiteral("first")},
+        {"a form that starts at its field", QStringLiteral("登录"), true, QStringLiteral("screen"), QStringLiteral("field")},
+        {"a screen without a title", QString(), false, QStringLiteral("first"), QStringLiteral("field")},
+    };
+    list->open = [&](const IndexPath &) {};
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), "0.0");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto *screen = new ViewController;
+        screen->setTitle(c.title);
+        screen->view()->setObjectName(QStringLiteral("screen"));
+        Button *first = new Button(screen->view());
+        first->setObjectName(QStringLiteral("first"));
+        first->setTitle(QStringLiteral("返回"));
+        first->setGeometry(5, 25, 60, 30);
+        auto *field = new QLineEdit(screen->view());
+        field->setObjectName(QStringLiteral("field"));
+        field->setGeometry(20, 120, 200, 30);
+        if (c.start)
+            KeyFocus::setStart(screen->view(), field);
+        list->open = [&, screen](const IndexPath &) { nav->pushViewController(screen, false); };
+        press(Qt::Key_Return);
+        ASSERT_EQ(nav->topViewController(), screen);
+        EXPECT_EQ(focused(), c.focusedAfterOpening);
+        if (!c.title.isEmpty()) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(screen->view());
+            EXPECT_EQ(iface->role(), QAccessible::Pane);
+            EXPECT_EQ(iface->text(QAccessible::Name), c.title);
+            EXPECT_FALSE(KeyFocus::ring()) << "a ring around the whole screen";
+        }
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), c.afterTab);
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+        EXPECT_EQ(focused(), "0.0") << "not back on the row that opened it";
+    }
+
+    // The mouse in hand: the screen opens with the focus left alone.
+    auto *screen = new ViewController;
+    screen->setTitle(QStringLiteral("收藏"));
+    list->open = [&, screen](const IndexPath &) { nav->pushViewController(screen, false); };
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 300));
+    list->table->activateRow({0, 0});
+    ASSERT_EQ(nav->topViewController(), screen);
+    EXPECT_FALSE(screen->view()->hasFocus());
+}
+
+}
