@@ -14,8 +14,8 @@
   walk           every registered screen (a survey for a walk's table; not a ctest).
   video-poster   the video article, opened from its push: Tab reaches its poster, said as a
                  button "播放视频".
-  search         "/" on the news home opens 搜索; a word typed and Return: Orca says a result's
-                 title.
+  search         "/" on the news home opens 搜索, which says its field (it has no title); a word
+                 typed and Return: Orca says a result's title.
 
 Each prints what Orca said and the time from the key that opened a screen to its title, as Orca
 logged both, and fails with FAULT lines."""
@@ -41,6 +41,12 @@ def title_of(text):
     return first
 
 
+def says(text, name):
+    """Whether one of the sentences Orca said starts with `name` ("List with 3 items. 收藏. 第 1
+    条，共 3 条." says 收藏)."""
+    return any(sentence.strip().startswith(name) for sentence in text.split(". "))
+
+
 def opens_with_title(orca, key, title, what):
     """Presses `key`, which opens a screen, and hears its title said as what Orca says first of the
     new screen; prints the time from the key's echo to it, as Orca logged both."""
@@ -62,7 +68,7 @@ def back_to(orca, key, name, what):
     """Presses `key` (Escape) and hears the focus back on the control named `name`."""
     m = orca.press(key)
     said = orca.answer_text(m, "%s leaving %s" % (key, what))
-    if not said.startswith(name):
+    if not says(said, name):
         faults.append("back from %s, Orca says %r, not the control that opened it (%s)" % (what, said, name))
     else:
         print("back from %s: %r" % (what, said))
@@ -135,7 +141,7 @@ def screen_titles(orca):
     opens_with_title(orca, "Return", "设置", "设置")
     # 清空缓存: its alert's message is said with the alert, and closed, the focus is on the row
     # that asked.
-    orca.key_until("Tab", lambda t: t.startswith("清空缓存"), "清空缓存")
+    orca.key_until("Tab", lambda t: says(t, "清空缓存"), "清空缓存")
     m = orca.press("Return")
     if orca.hear(m, lambda t: "缓存被清理" in t) is None:
         faults.append("the alert of 清空缓存 does not say its message: %r" % orca.text(m))
@@ -145,7 +151,7 @@ def screen_titles(orca):
     # 收藏, a row of the personal centre; and the sign-in from it.
     orca.key_until("shift+Tab", lambda t: "头像" in t, "the avatar")
     orca.answer(orca.press("Return"), "Return on the avatar")
-    orca.key_until("Tab", lambda t: t.startswith("收藏"), "收藏")
+    orca.key_until("Tab", lambda t: says(t, "收藏"), "收藏")
     opens_with_title(orca, "Return", "收藏", "收藏")
     back_to(orca, "Escape", "收藏", "收藏")
     orca.key_until("shift+Tab", lambda t: t.startswith("立即登录/注册"), "立即登录/注册")
@@ -163,10 +169,12 @@ def video_poster(orca):
 
 def search(orca):
     start(orca)
-    opens_with_title(orca, "slash", "搜索", "搜索")
-    m = orca.mark()
-    orca.type("马拉松")
-    orca.key("Return")
+    # 搜索 has no title: its field, which has the focus, is what it says first.
+    said = orca.answer_text(orca.press("slash"), "/ opening 搜索")
+    if not said.startswith("搜索栖屿热门新闻 text"):
+        faults.append("搜索 does not say its field, where the focus is, as it opens: %r" % said)
+    orca.type_into("text", "马拉松")
+    m = orca.press("Return")
     orca.hear(m, lambda t: "栖屿马拉松报名通道开启" in t, "a result's title")
 
 

@@ -26,6 +26,8 @@ import time
 # its settings ("{'established': ...}").
 _SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?(?:\{.*\})?$")
 # Where Orca's focus is after an event it handled: "… - EVENT MANAGER: locusOfFocus: [role | name] …".
+# Orca moving its focus: "… - ORCA: Changing locusOfFocus from … to [role | name]. Notify: True".
+_CHANGE = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - ORCA: Changing locusOfFocus from .* to \[(.*?) \| (.*)\]\. Notify: ")
 _LOCUS = re.compile(r"^(\d\d):(\d\d):(\d\d)\.(\d{6}) - EVENT MANAGER: locusOfFocus: \[(.*?) \| (.*)\] activeScript:")
 
 
@@ -66,6 +68,10 @@ class Locus:
 
     def __repr__(self):
         return "%s [%s | %s]" % (clock(self.at), self.role, self.name)
+
+
+class Change(Locus):
+    """Orca moving its focus to an object (the event that did so ends at the next Locus)."""
 
 
 class Mark:
@@ -109,6 +115,10 @@ class Orca:
             m = _SPEECH.match(line)
             if m:
                 self._entries.append(Utterance(_seconds(*m.groups()[:4]), m.group(5), len(self._entries)))
+                continue
+            m = _CHANGE.match(line)
+            if m:
+                self._entries.append(Change(_seconds(*m.groups()[:4]), m.group(5), m.group(6), len(self._entries)))
                 continue
             m = _LOCUS.match(line)
             if m:
@@ -305,19 +315,16 @@ class Orca:
         return m
 
     def moved(self, since):
-        """Orca's focus since `since` once it moved off where it was (a Locus), else None. Where
-        it was is where it stood as Orca echoed the key (all a key brings comes after its echo: the
-        app has the key only once Orca has let it go); without an echo, where it stood at `since`."""
+        """Where Orca moved its focus since `since` (all a key brings comes after Orca's echo of it:
+        the app has the key only once Orca has let it go): the Locus that ends the event in which
+        Orca moved it, else None. A focus object renamed or gone as it goes is no move."""
         entries = self._read()[since.entries:]
-        before = since.locus
         first_echo = next((e.entry for e in entries if isinstance(e, Utterance) and self.is_echo(e)), None)
-        if first_echo is not None:
-            before = next((e for e in reversed(self._entries[:first_echo]) if isinstance(e, Locus)), before)
-            entries = self._entries[first_echo:]
-        for e in entries:
-            if isinstance(e, Locus) and (before is None or (e.role, e.name) != (before.role, before.name)):
-                return e
-        return None
+        start = first_echo if first_echo is not None else since.entries
+        change = next((e for e in self._entries[start:] if isinstance(e, Change)), None)
+        if change is None:
+            return None
+        return next((e for e in self._entries[change.entry + 1:] if type(e) is Locus), None)
 
     def answer(self, since, what, within=None):
         """What Orca said since `since` of where its focus went: the utterances (no key's echo)

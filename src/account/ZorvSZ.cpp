@@ -273,10 +273,15 @@ void ZorvSZ::clearnAction()
     // Open stores may keep files in the folder; they reopen on their next use.
     Stores::closeAll();
     deletefileInDocument(caches);
-    // The rows first, so that the alert takes the focus from the row that asked and gives it back
-    // to it: a row of the old ones would be gone, and with it what the reader had in hand.
-    if (m_table)
-        m_table->reloadData();
+    // The row shows the new size in place: a reload would make the focused row anew, and the alert
+    // would take the focus from a row that is gone (a screen reader then says the alert with
+    // nothing before it, its message not at all) and give it back to none.
+    for (int section = 0; m_table && section < numberOfSections(m_table); ++section)
+        for (int row = 0; row < numberOfRows(m_table, section); ++row)
+            if (szRowAt({section, row}) == SzCache)
+                if (TableViewCell *cell = m_table->cellForRow({section, row}))
+                    if (auto *value = cell->findChild<Label *>(QStringLiteral("value")))
+                        value->setText(cacheRowText(documentSizeAtPath(caches)));
     auto *alert = new AlertView(QString(), report, QStringLiteral("确定"));
     alert->show(view());
 }

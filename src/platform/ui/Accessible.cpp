@@ -836,6 +836,10 @@ void setRole(QWidget *widget, QAccessible::Role role)
 {
     install();
     AccessibleHint::setRole(widget, role);
+    // A widget of Qt's kind already read by Qt's own interface gets ours, which says the role.
+    if (QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+        iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 void setName(QWidget *widget, const QString &name)

@@ -779,15 +779,22 @@ void keyUsed() { g_keyboard = true; }
 
 QWidget *ring() { return g_ring && g_ring->isVisible() ? g_ring.data() : nullptr; }
 
-void enterScreen(QWidget *screen, const QString &title)
+void nameScreen(QWidget *screen, const QString &title)
 {
     if (!screen)
         return;
     screen->setProperty(kScreen, true);
-    if (!title.isEmpty()) {
-        Accessible::setRole(screen, QAccessible::Pane);
-        Accessible::setName(screen, title);
-    }
+    if (title.isEmpty() || Accessible::nameOf(screen) == title)
+        return;
+    Accessible::setRole(screen, QAccessible::Pane);
+    Accessible::setName(screen, title);
+}
+
+void enterScreen(QWidget *screen, const QString &title)
+{
+    if (!screen)
+        return;
+    nameScreen(screen, title);
     if (!(g_keyboard || QAccessible::isActive()) || !screen->isVisible())
         return;
     QWidget *focus = focusNow();

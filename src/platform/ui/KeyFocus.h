@@ -60,6 +60,9 @@ QWidget *ring();
 // first control, when it has none), unless it put the focus within itself already. Tab then goes
 // to its first control (or where it starts, `setStart`); no ring is drawn around it.
 void enterScreen(QWidget *screen, const QString &title);
+// Names an opened screen by its title as it starts to show, before it puts the focus anywhere, so
+// that a reader says it before a field the screen focuses itself.
+void nameScreen(QWidget *screen, const QString &title);
 // Whether `widget` is an opened screen, read by its title.
 bool isScreen(const QWidget *widget);
 

@@ -201,6 +201,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
     m_appearance = appearing ? Appearance::Appearing : Appearance::Disappearing;
     if (!appearing)
         m_focusWhenCovered = std::make_shared<KeyFocus::Memory>(KeyFocus::remember(m_view.data()));
+    if (appearing && opensAsScreen())
+        KeyFocus::nameScreen(m_view, spokenTitle());
     if (appearing)
         viewWillAppear(animated);
     else
