@@ -117,6 +117,7 @@ void JovNavigationController::setNavTitle(const QString &title)
 {
     // Titles often come from a reply: the bar holds what it may show.
     _title = ShownText::bounded(title);
+    setProperty("qiyuBarTitle", _title); // what a screen reader says as the screen opens
     if (_titleLabel)
         _titleLabel->setText(_title);
 }

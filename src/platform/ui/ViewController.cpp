@@ -248,6 +248,9 @@ QString ViewController::spokenTitle()
 {
     if (!m_title.trimmed().isEmpty())
         return m_title.simplified();
+    // The title a screen draws in a bar of its own (JovNavigationController).
+    if (const QString drawn = property("qiyuBarTitle").toString(); !drawn.trimmed().isEmpty())
+        return drawn.simplified();
     if (!m_navigationItem)
         return {};
     if (!m_navigationItem->title().trimmed().isEmpty())
