@@ -115,37 +115,38 @@ void deleteDropped(const QList<NewsColumn> &server, const QList<NewsColumn> &loc
 
 }
 
-void DictionaryToModelParse::DictToModel_NewsColumnsData(const std::optional<QJsonValue> &reply)
+bool DictionaryToModelParse::DictToModel_NewsColumnsData(const std::optional<QJsonValue> &reply)
 {
     const QList<NewsColumn> server = serverColumns(reply);
     // A table that could not be read is not an empty one: filling it would double every row.
     const auto stored = DBUtils::readNewsColumnLists();
     if (!stored)
-        return;
+        return !server.isEmpty();
     QList<NewsColumn> local = *stored;
 
     // Without columns from the server there is nothing to store or merge, and the one-time
     // reset waits for a reply that has some: resetting now would empty the column bar.
     if (server.isEmpty())
-        return;
+        return false;
     Preferences &prefs = Preferences::instance();
     if (local.isEmpty()) {
         // The mark says the table is this version's own, so the reset below never replaces
         // the reader's first choices.
         if (replaceAll(server))
             prefs.setString(kIsAppupdate, QStringLiteral("1"));
-        return;
+        return true;
     }
 
     // A table filled by an older version, which never set the mark: the server's defaults once.
     if (!prefs.boolean(kIsAppupdate)) {
         if (!replaceAll(server))
-            return;
+            return true;
         prefs.setString(kIsAppupdate, QStringLiteral("1"));
         prefs.removeKeys({kRealClassid, kRealFocusid, kCityName});
-        return;
+        return true;
     }
 
     merge(server, local);
     deleteDropped(server, local);
+    return true;
 }

@@ -62,7 +62,8 @@ public:
 
     // Merges the columns of a "get_dingyue_list" reply (nothing when the request failed) into
     // the column table. A missing or refused reply, or one without columns, changes nothing.
-    static void DictToModel_NewsColumnsData(const std::optional<QJsonValue> &reply);
+    // Whether the reply brought columns.
+    static bool DictToModel_NewsColumnsData(const std::optional<QJsonValue> &reply);
 
     // The subscription tree ("get_dingyue_class"). A reply with at least one column empties the
     // tree table and stores every column and child (children take the parent's classid as

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/WebView.h"
 #include "ui/UiPictures.h"
@@ -64,6 +65,7 @@ void EaseBlankPageView::configWithType(int kind, bool hasData, bool hasError, Re
             m_reload->setGeometry((w - 160) / 2, m_tip->y() + m_tip->height(), 160, 60);
             m_reload->setImage(UiPictures::named(QStringLiteral("blankpage_button_reload")));
             Accessible::setName(m_reload, QStringLiteral("重新加载"));
+            KeyFocus::markRefresh(m_reload); // F5 does what the button does
             m_reload->setAdjustsImageWhenHighlighted(true);
             connect(m_reload, &Button::clicked, this, [this] { reloadButtonClicked(m_reload); });
         }

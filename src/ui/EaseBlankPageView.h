@@ -10,8 +10,8 @@ class Label;
 class QAbstractButton;
 
 // The empty-or-error page laid over a view with no content: a picture and two lines of text by
-// kind, or, in the error form, the load-failure picture with a reload button. Reload runs only
-// when the network is reachable; otherwise the page stays for another try.
+// kind, or, in the error form, the load-failure picture with a reload button, which F5 presses
+// too. Reload runs only when the network is reachable; otherwise the page stays for another try.
 class EaseBlankPageView : public QWidget
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QMutex>
 
+#include <memory>
+
 namespace Reachability {
 namespace {
 QMutex g_mutex;
@@ -55,6 +57,18 @@ void setProbe(std::function<bool()> probe)
 {
     QMutexLocker lock(&g_mutex);
     g_probe = std::move(probe);
+}
+
+Scheduler::TaskId watchReturn(QObject *context, std::function<void()> back)
+{
+    auto was = std::make_shared<bool>(isReachable());
+    return Scheduler::current().scheduleRepeating(WatchMs, context, [was, back = std::move(back)] {
+        const bool now = isReachable();
+        const bool cameBack = now && !*was;
+        *was = now;
+        if (cameBack && back)
+            back();
+    });
 }
 
 }

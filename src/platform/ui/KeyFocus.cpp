@@ -29,6 +29,7 @@ constexpr char kStrip[] = "qiyuKeyStrip";
 constexpr char kBackdrop[] = "qiyuBackdrop";
 constexpr char kSearch[] = "qiyuKeySearch";
 constexpr char kScreen[] = "qiyuKeyScreen";
+constexpr char kRefresh[] = "qiyuKeyRefresh";
 
 // What a widget tells the keyboard of itself, held by the widget (and gone with it).
 class Marks : public QObject
@@ -472,6 +473,20 @@ bool moveInStrip(QWidget *focus, int key)
     return true;
 }
 
+// A reload button that shows on the surface, nothing lying over it.
+bool pressReload(QWidget *top)
+{
+    for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
+        if (!b->property(kRefresh).toBool() || !b->isVisible() || !b->isEnabled())
+            continue;
+        if (!uncovered(top->window(), b, seenRect(b)))
+            continue;
+        b->click();
+        return true;
+    }
+    return false;
+}
+
 // The list in view to refresh: the one holding the focus, else the largest that shows.
 bool refresh(QWidget *top)
 {
@@ -494,7 +509,7 @@ bool refresh(QWidget *top)
         }
     }
     if (!chosen)
-        return false;
+        return pressReload(top);
     if (!chosen->isRefreshing())
         chosen->beginRefreshing();
     return true;
@@ -845,6 +860,12 @@ void markSearch(QAbstractButton *control)
 {
     if (control)
         control->setProperty(kSearch, true);
+}
+
+void markRefresh(QAbstractButton *control)
+{
+    if (control)
+        control->setProperty(kRefresh, true);
 }
 
 Memory remember(QWidget *screen)

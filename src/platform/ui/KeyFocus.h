@@ -18,8 +18,9 @@ class QKeyEvent;
 //   - ↑ ↓ (← → in a strip laid out sideways) move through a list's rows, Home and End to its
 //     ends, Page Up and Page Down by a screenful; reaching the end loads more as scrolling does;
 //     ← → move through a row of tabs (`setStrip`);
-//   - F5 and Ctrl+R refresh the list in view as pulling it does; Ctrl+F and "/" press the screen's
-//     way to search (`markSearch`).
+//   - F5 and Ctrl+R refresh the list in view as pulling it does, or with no list in view press
+//     the reload button that shows (`markRefresh`); Ctrl+F and "/" press the screen's way to
+//     search (`markSearch`).
 // The focus the keyboard gives shows a ring around its control, drawn over the window without
 // moving anything; a press of the mouse puts the ring away. A screen that is covered remembers
 // its focused control and gets it back when it shows again (ViewController).
@@ -76,6 +77,9 @@ void setStrip(QWidget *strip);
 void markBackdrop(QWidget *backdrop);
 // The control Ctrl+F and "/" press on the screen that shows it.
 void markSearch(QAbstractButton *control);
+// The control F5 and Ctrl+R press while it shows and no list in view refreshes (an error page's
+// reload button).
+void markRefresh(QAbstractButton *control);
 
 // What held the focus within a screen, to give back when the screen shows again: the control, or
 // for a row of a list its place in the list (the row's cell may show another row by then).

@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/Reachability.h"
 #include "platform/core/Scheduler.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -95,6 +97,54 @@ TEST(ManualScheduler, RunsTasksInTimeOrderAndSkipsDeadContexts)
     clock.advance(1000);
     EXPECT_EQ(ran.size(), 4u);
     EXPECT_EQ(clock.scheduledDelays(), (std::vector<int>{300, 100, 200, 250}));
+}
+
+// A watch answers each return of the network once: unreachable then reachable, read at its own
+// pace; never for a network that stays, and no more once its context is gone.
+TEST(Reachability, AWatchAnswersEachReturnOfTheNetwork)
+{
+    ManualScheduler clock;
+    Scheduler::setCurrent(&clock);
+    const struct {
+        const char *label;
+        bool startsReachable;
+        std::vector<bool> readings; // one a watch interval
+        std::vector<int> answeredAt; // which readings answer
+    } cases[] = {
+        {"back once", false, {false, true, true, true}, {1}},
+        {"back twice", false, {true, false, false, true}, {0, 3}},
+        {"never gone", true, {true, true, true}, {}},
+        {"gone, then back", true, {false, true}, {1}},
+        {"stays away", false, {false, false, false}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        bool reachable = c.startsReachable;
+        Reachability::setProbe([&reachable] { return reachable; });
+        auto context = std::make_unique<QObject>();
+        int answers = 0;
+        Reachability::watchReturn(context.get(), [&answers] { ++answers; });
+        std::vector<int> answeredAt;
+        for (size_t i = 0; i < c.readings.size(); ++i) {
+            reachable = c.readings[i];
+            clock.advance(Reachability::WatchMs - 1);
+            const int before = answers;
+            clock.advance(1);
+            if (answers != before)
+                answeredAt.push_back(int(i));
+        }
+        EXPECT_EQ(answeredAt, c.answeredAt);
+        // Gone with its context.
+        reachable = false;
+        clock.advance(Reachability::WatchMs);
+        context.reset();
+        reachable = true;
+        const int before = answers;
+        clock.advance(Reachability::WatchMs);
+        EXPECT_EQ(answers, before);
+    }
+    Reachability::setProbe({});
+    Scheduler::setCurrent(nullptr);
 }
 
 TEST(Dispatch, GlobalWorkComesBackOnTheMainThread)

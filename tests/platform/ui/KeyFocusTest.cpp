@@ -542,6 +542,60 @@ TEST_F(ListKeys, RefreshAndSearchKeys)
     EXPECT_EQ(field->text(), "a/b");
 }
 
+// With no list in view, F5 and Ctrl+R press the reload button that shows (an error page's), not
+// one hidden, disabled or lying under something else; a list in view is refreshed instead.
+TEST_F(ListKeys, RefreshKeysPressTheReloadButtonOnlyWithNoListInView)
+{
+    const struct {
+        const char *label;
+        std::function<void(Button *reload, QWidget *holder)> arrange;
+        bool pressed;
+    } cases[] = {
+        {"shown", [](Button *, QWidget *) {}, true},
+        {"hidden", [](Button *reload, QWidget *) { reload->hide(); }, false},
+        {"disabled", [](Button *reload, QWidget *) { reload->setEnabled(false); }, false},
+        {"covered", [](Button *reload, QWidget *holder) {
+             auto *cover = new QWidget(holder);
+             cover->setGeometry(reload->geometry().adjusted(-10, -10, 10, 10));
+             fillBackground(cover, Qt::black);
+             cover->show();
+             cover->raise();
+         }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto *area = new QWidget(surface);
+        area->setGeometry(surface->rect());
+        area->show();
+        Button *reload = button("reload", {80, 200, 160, 60}, area);
+        KeyFocus::markRefresh(reload);
+        int presses = 0;
+        QObject::connect(reload, &Button::clicked, [&] { ++presses; });
+        c.arrange(reload, area);
+        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            const int before = presses;
+            press(mods ? Qt::Key_R : Qt::Key_F5, mods);
+            EXPECT_EQ(presses - before, c.pressed ? 1 : 0) << (mods ? "Ctrl+R" : "F5");
+        }
+        delete area;
+    }
+
+    // A list in view comes first.
+    Button *reload = button("reload", {80, 420, 160, 60});
+    KeyFocus::markRefresh(reload);
+    int presses = 0;
+    QObject::connect(reload, &Button::clicked, [&] { ++presses; });
+    makeList();
+    auto *header = new RefreshHeader(table);
+    int refreshes = 0;
+    QObject::connect(header, &RefreshHeader::refreshRequested, [&] { ++refreshes; });
+    press(Qt::Key_F5);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(presses, 0);
+    header->endRefreshing();
+    clock.advance(1000);
+}
+
 // A screen with a list, whose rows push another screen.
 class ListScreen : public ViewController, public Rows
 {
