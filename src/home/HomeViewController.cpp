@@ -10,9 +10,11 @@
 #include "net/NetRequestUtils.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/AccessibleHint.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
+#include "platform/core/Reachability.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/AlertView.h"
@@ -24,8 +26,10 @@
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
 #include "shell/QHSliderViewController.h"
+#include "ui/EaseBlankPageView.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"
+#include "ui/ViewCommon.h"
 #include "utils/ApplicationUtils.h"
 
 #include <QEvent>
@@ -146,14 +150,14 @@ bool HomeViewController::isNewerVersion(const QString &storeVersion, const QStri
 
 HomeViewController::ColumnLists HomeViewController::loadNewsColumnListData()
 {
+    ColumnLists lists;
     if (NetRequestUtils::isConnectionAvailable()) {
         const QVariantMap form{{QStringLiteral("action"), QStringLiteral("get_dingyue_list")},
                                {QStringLiteral("version"), AppConfig::instance().contentVersion()}};
         // A failed reply (an error status included) leaves the stored columns as they are.
-        DictionaryToModelParse::DictToModel_NewsColumnsData(
+        lists.fetched = DictionaryToModelParse::DictToModel_NewsColumnsData(
             NetRequestUtils::requestReplyByPost(AppConfig::instance().contentScriptUrl(), form));
     }
-    ColumnLists lists;
     lists.allColumn = DBUtils::getNewsColumnLists();
     for (const NewsColumn &column : std::as_const(lists.allColumn))
         (text(column.subscribe) == QLatin1String("1") ? lists.dingyueItems : lists.NodingyueItems).append(column);
@@ -203,10 +207,17 @@ void HomeViewController::viewDidLoad()
         selectColumn(n.userInfo.value(QStringLiteral("ClassID")).toString());
     });
 
+    startColumnLoad(true);
+    checkStoreVersion();
+}
+
+void HomeViewController::startColumnLoad(bool firstOfRun)
+{
+    m_loadingColumns = true;
     QPointer<HomeViewController> self(this);
-    Dispatch::network([self] {
+    Dispatch::network([self, firstOfRun] {
         ColumnLists lists;
-        if (ApplicationUtils::ChekFirstUse()) {
+        if (firstOfRun && ApplicationUtils::ChekFirstUse()) {
             if (NetRequestUtils::isConnectionAvailable())
                 lists = loadNewsColumnListData();
             ApplicationUtils::writeAppUseTypeDate(QStringLiteral("hasUsed"));
@@ -214,11 +225,12 @@ void HomeViewController::viewDidLoad()
             lists = loadNewsColumnListData();
         }
         Dispatch::main([self, lists] {
-            if (self)
-                self->buildBarAndPages(lists);
+            if (!self)
+                return;
+            self->m_loadingColumns = false;
+            self->buildBarAndPages(lists);
         });
     });
-    checkStoreVersion();
 }
 
 void HomeViewController::viewWillAppear(bool animated)
@@ -306,6 +318,35 @@ void HomeViewController::replacePages(const QList<ViewController *> &pages)
     }
 }
 
+void HomeViewController::makeBarButtons()
+{
+    QWidget *root = view();
+    const int w = root->width();
+    const int menuWidth = Images::pointSize(HomePictures::named(QStringLiteral("icon_a14"))).width();
+    const int addWidth = Images::pointSize(HomePictures::named(QStringLiteral("hx"))).width();
+    const int shadeWidth = Images::pointSize(HomePictures::named(QStringLiteral("yinying"))).width();
+    // The "+" opens the column editor (栏目订阅), the picture at the left the side menu; the shades
+    // beside the strip do the same as the buttons they lie against.
+    Button *add = barButton(root, QStringLiteral("hx"), kBarColor, w - addWidth);
+    Accessible::setName(add, QStringLiteral("栏目订阅"));
+    connect(add, &Button::clicked, this, &HomeViewController::clickAction);
+    Button *rightShade = barButton(root, QStringLiteral("yinying"), Qt::transparent, w - addWidth - shadeWidth);
+    rightShade->setObjectName(QStringLiteral("rightShade"));
+    Accessible::setPartOf(rightShade, add); // read and focused once, as the "+"
+    connect(rightShade, &Button::clicked, this, &HomeViewController::clickAction);
+    Button *menu = barButton(root, QStringLiteral("icon_a14"), kBarColor, 0);
+    m_menuButton = menu;
+    menu->setObjectName(QStringLiteral("menu"));
+    Accessible::setName(menu, QStringLiteral("菜单"));
+    connect(menu, &Button::clicked, this, &HomeViewController::leftAction);
+    Button *leftShade = barButton(root, QStringLiteral("leftyinying"), Qt::transparent, menuWidth);
+    leftShade->setObjectName(QStringLiteral("leftShade"));
+    Accessible::setPartOf(leftShade, menu); // read and focused once, as the menu
+    connect(leftShade, &Button::clicked, this, &HomeViewController::leftAction);
+    for (auto *button : root->findChildren<Button *>(Qt::FindDirectChildrenOnly))
+        button->show();
+}
+
 void HomeViewController::buildBarAndPages(const ColumnLists &lists)
 {
     m_allColumn = lists.allColumn;
@@ -321,34 +362,16 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
     QWidget *root = view();
     const int w = root->width();
     const int menuWidth = Images::pointSize(HomePictures::named(QStringLiteral("icon_a14"))).width();
-    const int addWidth = Images::pointSize(HomePictures::named(QStringLiteral("hx"))).width();
-    const int shadeWidth = Images::pointSize(HomePictures::named(QStringLiteral("yinying"))).width();
 
     delete m_segmentTable.data();
     m_segmentTable = new SegmentTableView(QRect(menuWidth - 5, BarTop, w - 2 * menuWidth - 5, 44), m_titleArray, root);
     fillBackground(m_segmentTable, kBarColor);
     m_segmentTable->setClickDelegate(this);
-    m_segmentTable->show();
-
-    // The "+" opens the column editor (栏目订阅), the picture at the left the side menu; the shades
-    // beside the strip do the same as the buttons they lie against.
-    Button *add = barButton(root, QStringLiteral("hx"), kBarColor, w - addWidth);
-    Accessible::setName(add, QStringLiteral("栏目订阅"));
-    connect(add, &Button::clicked, this, &HomeViewController::clickAction);
-    Button *rightShade = barButton(root, QStringLiteral("yinying"), Qt::transparent, w - addWidth - shadeWidth);
-    rightShade->setObjectName(QStringLiteral("rightShade"));
-    Accessible::setPartOf(rightShade, add); // read and focused once, as the "+"
-    connect(rightShade, &Button::clicked, this, &HomeViewController::clickAction);
-    Button *menu = barButton(root, QStringLiteral("icon_a14"), kBarColor, 0);
-    menu->setObjectName(QStringLiteral("menu"));
-    Accessible::setName(menu, QStringLiteral("菜单"));
-    connect(menu, &Button::clicked, this, &HomeViewController::leftAction);
-    Button *leftShade = barButton(root, QStringLiteral("leftyinying"), Qt::transparent, menuWidth);
-    leftShade->setObjectName(QStringLiteral("leftShade"));
-    Accessible::setPartOf(leftShade, menu); // read and focused once, as the menu
-    connect(leftShade, &Button::clicked, this, &HomeViewController::leftAction);
-    for (auto *button : root->findChildren<Button *>(Qt::FindDirectChildrenOnly))
-        button->show();
+    m_segmentTable->setVisible(!m_titleArray.isEmpty()); // no empty list of tabs for a reader
+    if (m_menuButton)
+        m_segmentTable->lower(); // columns after the error page: under the shades that stand
+    else
+        makeBarButtons();
 
     delete m_contentTable.data();
     m_controllerArray = pages;
@@ -357,10 +380,59 @@ void HomeViewController::buildBarAndPages(const ColumnLists &lists)
     m_contentTable->show();
     m_currentIndex = 0;
     answerScrollsToTop(0);
+    showLoadFailure(!lists.fetched && m_dingyueItems.isEmpty());
     if (m_hintOverlay) {
         m_hintOverlay->raise(); // over the bar and the pager made just now
         keepSearchFieldsInSight(true); // the search field it points at
     }
+}
+
+EaseBlankPageView *HomeViewController::loadFailurePage() const
+{
+    EaseBlankPageView *page = m_failureHost ? ViewCommon::blankPageView(m_failureHost) : nullptr;
+    return page && page->parentWidget() && !page->isHidden() ? page : nullptr;
+}
+
+void HomeViewController::showLoadFailure(bool failed)
+{
+    if (!failed) {
+        if (m_returnWatch)
+            Scheduler::current().cancel(m_returnWatch);
+        m_returnWatch = 0;
+        delete m_failureHost.data(); // the page goes with it
+        return;
+    }
+    // Where the pager lies: the menu and the "+" stay in reach.
+    QWidget *root = view();
+    if (!m_failureHost) {
+        m_failureHost = new QWidget(root);
+        m_failureHost->setObjectName(QStringLiteral("loadFailure"));
+        m_failureHost->setGeometry(0, PagerTop, root->width(), root->height() - PagerTop);
+    }
+    m_failureHost->show();
+    m_failureHost->raise();
+    QPointer<HomeViewController> self(this);
+    ViewCommon::configBlankPage(m_failureHost, 4, false, true, [self](QAbstractButton *) {
+        if (self)
+            self->reloadColumns();
+    });
+    // A notice: a screen reader says why the home is empty as the page comes.
+    EaseBlankPageView *page = ViewCommon::blankPageView(m_failureHost);
+    Accessible::setRole(page, QAccessible::Notification);
+    Accessible::setName(page, page->tipLabel()->text().replace(QLatin1Char('\n'), QStringLiteral("，")));
+    if (page->isVisible())
+        AccessibleHint::announce(page);
+    if (!m_returnWatch)
+        m_returnWatch = Reachability::watchReturn(this, [this] { reloadColumns(); });
+}
+
+void HomeViewController::reloadColumns()
+{
+    if (m_loadingColumns)
+        return;
+    if (m_failureHost)
+        ViewCommon::configBlankPage(m_failureHost, 4, true, false); // away while asking
+    startColumnLoad(false);
 }
 
 void HomeViewController::rebuildColumns()
@@ -376,7 +448,10 @@ void HomeViewController::rebuildColumns()
             m_NodingyueItems.append(column);
     m_titleArray = titlesOf(m_dingyueItems);
     m_segmentTable->reloadTableWithArray(m_titleArray);
+    m_segmentTable->setVisible(!m_titleArray.isEmpty());
     replacePages(makePages(m_dingyueItems));
+    if (!m_dingyueItems.isEmpty())
+        showLoadFailure(false);
     keepSearchFieldsInSight(bool(m_hintOverlay));
     if (m_currentIndex >= m_dingyueItems.size())
         m_currentIndex = 0;

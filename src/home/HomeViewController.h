@@ -2,6 +2,7 @@
 
 #include "net/models/NewsColumn.h"
 #include "platform/core/LocationProvider.h"
+#include "platform/core/Scheduler.h"
 #include "platform/ui/ViewController.h"
 #include "ui/IndexDelegate.h"
 #include "ui/LandscapeTableView.h"
@@ -15,11 +16,14 @@
 
 class AlertView;
 class Button;
+class EaseBlankPageView;
 
 // The news home, root of tab 0: the column bar over a pager with one page per shown column.
 // It loads the column list on the network pool and builds bar and pages on the main thread,
 // rebuilds them when the column editor or the city picker reports a change, offers to switch
-// the local-news column to the located city, and checks the store for a newer version.
+// the local-news column to the located city, and checks the store for a newer version. When the
+// columns did not come and none is stored to show, the error page stands under the bar until its
+// reload, F5 or the network coming back brings them.
 class HomeViewController : public ViewController, public IndexDelegate
 {
     Q_OBJECT
@@ -38,6 +42,7 @@ public:
         QList<NewsColumn> allColumn;
         QList<NewsColumn> dingyueItems;
         QList<NewsColumn> NodingyueItems;
+        bool fetched = false; // the server's columns came with this load
     };
     // Blocking: fetches and merges the columns (when online) and reads them back split.
     static ColumnLists loadNewsColumnListData();
@@ -62,6 +67,8 @@ public:
     int currentIndex() const { return m_currentIndex; }
     bool showCityAlert() const { return m_showCityAlert; }
     QWidget *hintOverlay() const { return m_hintOverlay; }
+    // The error page standing over the empty home, or nullptr.
+    EaseBlankPageView *loadFailurePage() const;
 
     void barSelectedIndexChanged(int index) override;
     void contentSelectedIndexChanged(int index) override;
@@ -88,7 +95,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Loads the columns on the network pool, then builds; the run's first load takes the
+    // first-use path.
+    void startColumnLoad(bool firstOfRun);
     void buildBarAndPages(const ColumnLists &lists);
+    void makeBarButtons();
+    void showLoadFailure(bool failed);
+    void reloadColumns();
     void rebuildColumns();
     void selectColumn(const QString &classid);
     void cityTest(int index);
@@ -112,4 +125,8 @@ private:
     bool m_location = false;
     QString m_city;
     QPointer<QWidget> m_hintOverlay;
+    QPointer<Button> m_menuButton;
+    QPointer<QWidget> m_failureHost; // holds the error page where the pager lies
+    bool m_loadingColumns = false;
+    Scheduler::TaskId m_returnWatch = 0;
 };

@@ -13,9 +13,11 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyFocus.h"
+#include "platform/ui/Label.h"
 #include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"
 #include "support/AccessibleWalk.h"
+#include "ui/EaseBlankPageView.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"
 #include "utils/ApplicationUtils.h"
@@ -319,5 +321,77 @@ TEST_F(HomeViewControllerTest, FirstRunHintLiesOverTheHomeForFiveSecondsOrUntilT
     openHome();
     EXPECT_FALSE(home->hintOverlay());
 }
+
+
+// How a start meets its server, and whether the home then stands empty with the error page.
+struct ColumnStart
+{
+    const char *name;
+    enum Stored { None, Shown, NoneShown } stored;
+    enum Server { Answers, ErrorStatus, NotJson, SaysNo, Offline } server;
+    bool page;
+    std::vector<const char *> titles; // the bar
+};
+
+class HomeStartTest : public HomeViewControllerTest, public ::testing::WithParamInterface<ColumnStart>
+{
+};
+
+// The error page stands on a home left empty because its columns did not come, whatever way they
+// failed; stored columns are shown as they are with no page, and columns that came take none.
+TEST_P(HomeStartTest, TheErrorPageStandsOnlyOnAnEmptyHomeWhoseColumnsDidNotCome)
+{
+    const ColumnStart &c = GetParam();
+    if (c.stored != ColumnStart::None) {
+        const QString shown = c.stored == ColumnStart::Shown ? QStringLiteral("1") : QStringLiteral("0");
+        storeColumns({column("2361", "要闻", shown, "2691", 0), column("2365", "财经", shown, "", 1)});
+        ApplicationUtils::writeAppUseTypeDate(QStringLiteral("hasUsed"));
+    }
+    const QString script = QString::fromLatin1(StandInServer::kContentScript);
+    const auto refuse = [&](const Behaviour &b) {
+        server().setBehaviourWhere(script, QStringLiteral("action"), QStringLiteral("get_dingyue_list"), b);
+    };
+    switch (c.server) {
+    case ColumnStart::Answers: break;
+    case ColumnStart::ErrorStatus: refuse(Behaviour::status500()); break;
+    case ColumnStart::NotJson: refuse(Behaviour::notJson()); break;
+    case ColumnStart::SaysNo: refuse(Behaviour::fixed(StandInReply::refused(QStringLiteral("系统维护中")))); break;
+    case ColumnStart::Offline: goOffline(); break;
+    }
+    openHome();
+
+    QStringList titles;
+    for (const char *t : c.titles)
+        titles << QString::fromUtf8(t);
+    EXPECT_EQ(home->segmentTable()->cellDataSource(), titles);
+    EaseBlankPageView *page = home->loadFailurePage();
+    ASSERT_EQ(page != nullptr, c.page);
+    if (!page)
+        return;
+    EXPECT_EQ(page->pictureName(), QStringLiteral("blankpage_image_loadFail"));
+    EXPECT_EQ(page->tipLabel()->text(), QStringLiteral("网络貌似出了点差错\n真忧伤呢"));
+    ASSERT_TRUE(page->reloadButton());
+    EXPECT_TRUE(page->reloadButton()->isVisibleTo(home->view()));
+    EXPECT_EQ(Accessible::nameOf(page->reloadButton()), QStringLiteral("重新加载"));
+    // A notice, over the pager's place: under the bar and its buttons.
+    EXPECT_EQ(page->accessibleName(), QStringLiteral("网络貌似出了点差错，真忧伤呢"));
+    EXPECT_EQ(QRect(page->mapTo(home->view(), QPoint(0, 0)), page->size()), home->contentTable()->geometry());
+}
+
+const std::vector<const char *> kServerColumns{"要闻", "汐城", "订阅", "岑问", "光影", "政声", "财经", "文旅"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, HomeStartTest,
+    ::testing::Values(ColumnStart{"FirstServerErrorStatus", ColumnStart::None, ColumnStart::ErrorStatus, true, {}},
+                      ColumnStart{"FirstServerNotJson", ColumnStart::None, ColumnStart::NotJson, true, {}},
+                      ColumnStart{"FirstServerSaysNo", ColumnStart::None, ColumnStart::SaysNo, true, {}},
+                      ColumnStart{"FirstOffline", ColumnStart::None, ColumnStart::Offline, true, {}},
+                      ColumnStart{"StoredNoneShownServerErrorStatus", ColumnStart::NoneShown, ColumnStart::ErrorStatus,
+                                  true, {}},
+                      ColumnStart{"StoredServerErrorStatus", ColumnStart::Shown, ColumnStart::ErrorStatus, false,
+                                  {"要闻", "财经"}},
+                      ColumnStart{"StoredOffline", ColumnStart::Shown, ColumnStart::Offline, false, {"要闻", "财经"}},
+                      ColumnStart{"FirstServerAnswers", ColumnStart::None, ColumnStart::Answers, false, kServerColumns}),
+    [](const ::testing::TestParamInfo<ColumnStart> &info) { return std::string(info.param.name); });
 
 } // namespace
