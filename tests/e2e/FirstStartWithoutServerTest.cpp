@@ -218,6 +218,8 @@ struct Way
     std::function<void(FirstStartBase &)> act;       // asks again while the columns cannot come
 };
 
+void PrintTo(const Way &way, std::ostream *os) { *os << way.name; }
+
 class FirstStartReload : public FirstStartBase, public ::testing::WithParamInterface<Way>
 {
 protected:
@@ -294,5 +296,46 @@ INSTANTIATE_TEST_SUITE_P(
                       Way{"network", true,
                           [](FirstStartBase &t) { static_cast<FirstStartReload &>(t).networkWatchPasses(); }}),
     [](const ::testing::TestParamInfo<Way> &info) { return std::string(info.param.name); });
+
+// The columns the reload brought are the next start's: with its server refusing then, that start
+// shows them as it does any stored columns, with no error page.
+class FirstStartThenAgain : public FirstStartBase
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartBase::SetUp();
+        startServer();
+    }
+    // Closes the app and makes a new one over the same data folder.
+    void restartKeepingData()
+    {
+        Dispatch::drain();
+        UiTest::TearDown();
+        delegate.reset();
+        flushDeletes();
+        UiTest::SetUp();
+        delegate = std::make_unique<AppDelegate>();
+    }
+};
+
+TEST_F(FirstStartThenAgain, TheNextStartWithItsServerRefusingShowsTheColumnsWithoutThePage)
+{
+    refuseColumns();
+    firstStart();
+    ASSERT_TRUE(home()->loadFailurePage());
+    server->clearBehaviours();
+    EaseBlankPageView *page = home()->loadFailurePage();
+    Finger(window()).tap(page->reloadButton()->rect().center(), page->reloadButton());
+    settleWithPictures();
+    ASSERT_FALSE(home()->loadFailurePage());
+
+    restartKeepingData();
+    refuseColumns();
+    const size_t asked = server->requestsFor(QStringLiteral("get_dingyue_list")).size();
+    firstStart();
+    EXPECT_GT(server->requestsFor(QStringLiteral("get_dingyue_list")).size(), asked);
+    expectColumnsShown();
+}
 
 } // namespace

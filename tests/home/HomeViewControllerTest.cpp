@@ -333,6 +333,8 @@ struct ColumnStart
     std::vector<const char *> titles; // the bar
 };
 
+void PrintTo(const ColumnStart &c, std::ostream *os) { *os << c.name; }
+
 class HomeStartTest : public HomeViewControllerTest, public ::testing::WithParamInterface<ColumnStart>
 {
 };
