@@ -59,11 +59,11 @@ public:
             m_platform->setActive(true);
         }
         g_told = &told;
-        m_previous = QAccessible::installUpdateHandler(tell);
+        Accessible::sendUpdatesTo(tell); // after the app's own guard, as the bus hears them
     }
     ~Listener()
     {
-        QAccessible::installUpdateHandler(m_previous);
+        Accessible::sendUpdatesTo(nullptr);
         g_told = nullptr;
         if (m_platform)
             m_platform->setActive(m_wasActive);
@@ -81,7 +81,6 @@ public:
 private:
     QPlatformAccessibility *m_platform = nullptr;
     bool m_wasActive = false;
-    QAccessible::UpdateHandler m_previous = nullptr;
 };
 
 class FirstStartBase : public AppTest
