@@ -301,9 +301,12 @@ void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
     // off (closed, reset), a resume answered with a moment's trouble. A server that refuses (its
     // first reply not a success, a resume's an error but a moment's trouble) or is gone (no
     // connection made), or another file, ends the fetch.
+    // A refusal without a page never reached begin(): its status is the reply's.
+    long status = d.m_refusedStatus;
+    if (status == 0 && response.ok && (response.status < 200 || response.status > 299))
+        status = response.status;
     const bool silent = response.failure == HttpResponse::Failure::TimedOut;
-    const bool dropped = (response.failure == HttpResponse::Failure::Connection && !response.unreachable) || response.ok;
-    const long status = d.m_refusedStatus;
+    const bool dropped = (response.failure == HttpResponse::Failure::Connection && !response.unreachable) || (response.ok && status == 0);
     const bool trouble = status >= 500 || status == 408 || status == 429;
     if (silent)
         ++d.m_silentTries;

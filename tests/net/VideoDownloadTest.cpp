@@ -420,7 +420,8 @@ TEST_F(VideoResumeTest, AFetchThatStopsIsTakenUpFromWhereItStopped)
 
 // The copy goes on only from the same file: a resume answered with another file (another
 // validator, another length, a range from elsewhere, other bytes where they came already) ends
-// the fetch as failed at once, and so does a resume the server refuses (a 404); one that has
+// the fetch as failed at once, and so does a resume the server refuses (a 404, with a page or
+// without); one that has
 // trouble for a moment (a 503) and then serves the rest completes it, after 0 and 1 s on the app's
 // clock.
 TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
@@ -465,6 +466,9 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
              c.send(ScriptedHttpServer::head(404, {"Content-Type: text/html", "Content-Length: 4"}) + "gone");
          },
          State::Failed, 1, {0}},
+        {"a resume refused without a page",
+         [&](ScriptedHttpServer::Connection &c, qint64, int) { c.send(ScriptedHttpServer::head(404, {"Content-Length: 0"})); },
+         State::Failed, 1, {0}},
         {"an error for a moment, then the rest",
          [&](ScriptedHttpServer::Connection &c, qint64 from, int resume) {
              if (resume == 1)
@@ -500,6 +504,37 @@ TEST_F(VideoResumeTest, AFetchGoesOnOnlyFromTheSameFileAndGivesUpInTheEnd)
         EXPECT_EQ(delays, c.delays);
         if (c.state == State::Complete)
             EXPECT_EQ(fileOf(*download), body);
+    }
+}
+
+// A first reply that is no success ends the fetch at once, without a second request, whether the
+// server sends a page with it or none (a reply without a body never shows its start to the
+// fetch): a refusal, a moment's trouble, a redirect that names no place. (Before, one without a
+// page was taken for a dropped connection and tried again until the quiet limit.)
+TEST_F(VideoResumeTest, AFirstReplyThatIsNoSuccessEndsTheFetchWithOrWithoutAPage)
+{
+    const struct {
+        const char *name;
+        QByteArray reply;
+    } cases[] = {
+        {"refused, with a page", ScriptedHttpServer::head(404, {"Content-Type: text/html", "Content-Length: 4"}) + "gone"},
+        {"refused, without a page", ScriptedHttpServer::head(404, {"Content-Length: 0"})},
+        {"trouble for a moment, without a page", ScriptedHttpServer::head(503, {"Content-Length: 0"})},
+        {"a redirect that names no place, without a page", ScriptedHttpServer::head(302, {"Content-Length: 0"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> requests{0};
+        ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+            ++requests;
+            connection.send(c.reply);
+        });
+        const std::size_t delaysBefore = clock.scheduledDelays().size();
+        std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
+        ASSERT_TRUE(settle([&] { return download->progress().state != State::Waiting && download->progress().state != State::Receiving; }));
+        EXPECT_EQ(download->progress().state, State::Failed);
+        EXPECT_EQ(requests.load(), 1);
+        EXPECT_EQ(clock.scheduledDelays().size(), delaysBefore) << "a try was scheduled";
     }
 }
 
