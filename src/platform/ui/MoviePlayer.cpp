@@ -58,7 +58,7 @@ constexpr int kMessagesAtATime = 64;
 // far; while no sound plays, the sound hears the clock's place as often.
 constexpr qint64 kTellClockEveryMs = 40;
 // A process that waits idles: its words four times a second take a tiny part of a processor. One
-// that runs a tenth of the time on its processors or more burns.
+// that runs a tenth of the time of one processor or more burns.
 constexpr qint64 kIdleShare = 10;
 
 // The resident memory of a process and its peak, in kilobytes, from /proc (no more than a
@@ -737,6 +737,13 @@ void MoviePlayer::takeSound(const VideoWire::Sound &s)
                   s.positionMs);
 }
 
+qint64 MoviePlayer::burntWhileWaitingMs(qint64 ranMs, qint64 passedMs, int processors)
+{
+    // The share is of one processor: of all of them, a machine of many would excuse a burning
+    // process for good.
+    return ranMs * kIdleShare >= passedMs ? ranMs / std::max(1, processors) : 0;
+}
+
 void MoviePlayer::watch()
 {
     if (!m_process || m_done)
@@ -801,8 +808,8 @@ void MoviePlayer::watch()
         m_stillMs = 0;
     else if (mayProgress)
         m_stillMs += passed - excused;
-    else if (m_hello && ran * kIdleShare >= passed * processors)
-        m_stillMs += ran / processors;
+    else if (m_hello)
+        m_stillMs += burntWhileWaitingMs(ran, passed, processors);
     m_watchedProgress = m_progress;
     // Before its first word it is loading its libraries, which a busy machine may take long over;
     // afterwards it speaks four times a second.

@@ -85,6 +85,11 @@ public:
     // A process that says it waits for bytes and burns this much processor time meanwhile is
     // doing something else.
     static constexpr qint64 BurntAwaitingMs = 1000;
+    // What a look `passedMs` after the last counts against a process that may make no headway
+    // (paused, its slots held, its place all sent) and ran `ranMs` on the `processors` it may
+    // use: what it burnt over those processors, once it burns a tenth of one processor or more
+    // (an idle process's words take far less), however many the machine has.
+    static qint64 burntWhileWaitingMs(qint64 ranMs, qint64 passedMs, int processors);
     // The process's resident memory may pass its data limit by this much (its code and the
     // libraries it shares), and no more.
     static constexpr qint64 ResidentAboveLimitMb = 100;

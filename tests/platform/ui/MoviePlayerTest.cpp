@@ -284,6 +284,35 @@ TEST_F(MoviePlayerTest, BurningWithoutHeadwayIsEndedWhateverItSaysOfItself)
     }
 }
 
+// While a process may make no headway (paused, its slots held), what it burns counts against it
+// over the processors it may use, once it burns a tenth of one processor or more: on a machine of
+// many processors as on one of two. Its words four times a second are no burning. (Before, the
+// share was of all its processors: on sixteen, one that burnt a whole processor counted nothing,
+// for good.)
+TEST(MoviePlayerWatch, WhatAWaitingProcessBurnsCountsOnAMachineOfAnySize)
+{
+    const struct {
+        const char *name;
+        qint64 ran, passed;
+        int processors;
+        qint64 counted;
+    } cases[] = {
+        {"its words, on one processor", 1, 100, 1, 0},
+        {"its words, on sixteen", 1, 100, 16, 0},
+        {"a whole processor, of one", 100, 100, 1, 100},
+        {"a whole processor, of two", 100, 100, 2, 50},
+        {"a whole processor, of sixteen", 100, 100, 16, 6},
+        {"a fifth of a processor, of sixteen", 20, 100, 16, 1},
+        {"four whole processors, of sixty-four", 400, 100, 64, 6},
+        {"every processor, of eight", 800, 100, 8, 100},
+        {"no processor told: one", 100, 100, 0, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MoviePlayer::burntWhileWaitingMs(c.ran, c.passed, c.processors), c.counted);
+    }
+}
+
 // A process that hands a picture on awaits no bytes: the player stops standing at once, not at
 // the process's next status a quarter of a second later (the loading wheel turned on over the
 // pictures meanwhile).
