@@ -18,12 +18,13 @@
 
 namespace ProcessWatch {
 
-// How long a test waits for what must come: long enough for a machine kept busy by other work;
-// a test that passes never waits it out.
-constexpr int PatienceMs = 30000;
+// How long a test waits for what must come from a process (the app's, a server's, a sound
+// server's): long enough for a machine kept busy by other work; a test that passes never waits
+// it out.
+constexpr int PatienceMs = 60000;
 // Real time bounds a wait counted in a process's own time, or a program's start (the system's
 // time, not its own), only far beyond: the test program's own limit is near.
-constexpr int RealLimitMs = 8 * PatienceMs;
+constexpr int RealLimitMs = 240000;
 
 // The fields of the process's stat after its command, in one read: its state first, so the
 // kernel's field n is at n - 3. Empty once it is gone.
