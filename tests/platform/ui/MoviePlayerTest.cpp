@@ -167,7 +167,7 @@ TEST_F(MoviePlayerTest, PicturesAreCopiedIntoPicturesNoLongerShown)
 // Its words say nothing of progress: a process that sends nothing while it may (slots free, the
 // bytes it needs) for StillMs of its own time is stuck and is ended; waiting for bytes, or moving
 // on, is no fault however long it lasts. (The stand-in says a word for each of the app's; the
-// app's clock moves a tenth of a second at a time.) A process that floods the app, has more
+// app's clock moves a tenth of a second at a time, once the stand-in has answered.) A process that floods the app, has more
 // threads than decoding needs, or burns the processor while it says it waits for bytes is ended.
 TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
 {
@@ -185,6 +185,8 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         {"many-threads", Outcome::Failed},
         {"burns-awaiting", Outcome::Failed},
     };
+    // The stand-in counts the words it has answered in its statuses' peak memory, above this.
+    constexpr qint64 kHeardCountBaseKb = qint64(1) << 40;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
         act(c.script);
@@ -194,6 +196,11 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
         start(player, outcome);
         ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0; }, ProcessWatch::RealLimitMs)); // its start is the system's time
+        // The stand-in makes its threads in real time: the app's clock moves only once the
+        // kernel counts them, so that its first look must see them.
+        if (std::string(c.script) == "many-threads")
+            ASSERT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::threadsOf(pid) > VideoWire::MostThreads; }))
+                << "the stand-in made " << ProcessWatch::threadsOf(pid) << " threads";
         qint64 endedAfterMs = -1;
         // A process that burns has burnt its allowance only once it had the processor for it: on
         // a busy machine that takes longer than the app's clock runs here, so its clock runs on
@@ -204,11 +211,20 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         const auto mayBurnMore = [&] {
             return burns && ProcessWatch::processorMsOf(pid) < MoviePlayer::BurntAwaitingMs + 1000 && patience.elapsed() < ProcessWatch::PatienceMs;
         };
+        // Each word is answered (but in a flood) before the app's clock moves, however slowly a
+        // busy machine runs the stand-in: it has said on the app's clock all it would say on the
+        // reader's, and it has run since the app's last look.
+        const bool answers = std::string(c.script) != "flood";
+        qint64 told = 0;
+        // A flood is ended as its words come, on no clock of the app's.
+        if (!answers)
+            ProcessWatch::waitUntil([&] { return outcome != Outcome::None; });
         for (qint64 moved = 0; (moved <= 2 * MoviePlayer::StillMs || mayBurnMore()) && outcome == Outcome::None; moved += 100) {
-            const qint64 heard = player.position();
             player.tellCame(1000, 1000, true, false);
-            // Its answer, or a moment.
-            QTest::qWaitFor([&] { return player.position() != heard || outcome != Outcome::None; }, 20);
+            ++told;
+            if (answers)
+                ASSERT_TRUE(ProcessWatch::waitUntil([&] { return outcome != Outcome::None || player.peakMemoryKb() >= kHeardCountBaseKb + told; }))
+                    << "no answer to word " << told;
             clock.advance(100);
             if (outcome != Outcome::None)
                 endedAfterMs = moved;
@@ -217,7 +233,7 @@ TEST_F(MoviePlayerTest, AProcessThatStandsStillOrFloodsTheAppIsEnded)
         if (std::string(c.script) == "still") // not before StillMs of its own time
             EXPECT_GE(endedAfterMs, MoviePlayer::StillMs - 100);
         if (std::string(c.script) == "many-threads") {
-            EXPECT_LE(endedAfterMs, MoviePlayer::WatchEveryMs);
+            EXPECT_EQ(endedAfterMs, 0) << "not ended at the app's first look";
             EXPECT_EQ(player.looksPastThreads(), 1);
         }
         EXPECT_TRUE(ProcessWatch::waitUntil([&] { return ProcessWatch::ended(pid) || outcome == Outcome::None; }))

@@ -64,6 +64,13 @@ Status still(int64_t at, uint32_t awaiting = 0, uint32_t generation = 0, uint64_
     return Status{at, awaiting, 1, 1000, generation, decoded};
 }
 
+// A status that also says it answers the app's `heard`th word of how far the copy has come.
+Status answering(int64_t heard, Status status)
+{
+    status.peakKb = HeardCountBaseKb + heard;
+    return status;
+}
+
 // The processor time the process has had, in ms.
 int64_t processorMs()
 {
@@ -161,12 +168,12 @@ int main(int argc, char **argv)
         return 1;
     }
     if (script == "still" || script == "awaiting" || script == "moving") {
-        // A word for each of the app's: standing still with room to send and no bytes awaited
-        // (stuck), standing while it awaits bytes (no fault), or a picture more in a slot the
-        // app gave back (moving on).
+        // A word for each of the app's (its status counting them): standing still with room to
+        // send and no bytes awaited (stuck), standing while it awaits bytes (no fault), or a
+        // picture more in a slot the app gave back (moving on).
         std::vector<bool> lent(layout.count, false);
         lent[0] = true;
-        for (int64_t word = 1;; ++word) {
+        for (int64_t word = 1;;) {
             Message m;
             if (!hear(&m))
                 return 0;
@@ -178,11 +185,11 @@ int main(int argc, char **argv)
             if (!std::holds_alternative<Came>(m))
                 continue;
             if (script == "still") {
-                say(still(1000));
+                say(answering(word, still(1000)));
             } else if (script == "awaiting") {
-                say(still(1000, 1));
+                say(answering(word, still(1000, 1)));
             } else {
-                say(still(40 * word));
+                say(answering(word, still(40 * word)));
                 for (uint32_t slot = 0; slot < lent.size(); ++slot)
                     if (!lent[slot]) {
                         lent[slot] = true;
@@ -190,6 +197,7 @@ int main(int argc, char **argv)
                         break;
                     }
             }
+            ++word;
         }
     }
     if (script == "awaiting-then-moving") {
@@ -280,12 +288,12 @@ int main(int argc, char **argv)
                     if (!burns)
                         ::pause();
             });
-        for (;;) {
+        for (int64_t word = 1;;) {
             Message m;
             if (!hear(&m))
                 std::_Exit(0);
             if (std::holds_alternative<Came>(m))
-                say(still(40, 1));
+                say(answering(word++, still(40, 1)));
         }
     }
     if (script == "spinners") {
