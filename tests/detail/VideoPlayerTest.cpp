@@ -694,7 +694,10 @@ TEST_F(VideoPlayerTest, OnceEveryByteHasComeFiveSecondsWithoutAPictureEndIt)
 
     sendTheRest = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return allSent.load(); }, kPatienceMs));
-    QTest::qWait(300); // the last bytes reach the app
+    // The last bytes reach the app (however long a busy machine takes) before its clock moves.
+    auto *movie = dynamic_cast<TimeWithoutPictures *>(player->player());
+    ASSERT_TRUE(movie);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movie->allCame; }, kPatienceMs)) << "the player was never told every byte came";
     runClock(player, VideoPlayerViewController::FirstPictureMs - 500);
     EXPECT_FALSE(player->playbackEnded()) << says(player).toStdString();
     runClock(player, 1000);
