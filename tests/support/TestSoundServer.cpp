@@ -256,7 +256,22 @@ bool TestSoundServer::startPipeWire(Server &server)
     if (!run("pipewire").waitForStarted(kPatienceMs)
         || !QTest::qWaitFor([&] { return runtime.exists(QStringLiteral("pipewire-0")); }, kPatienceMs))
         return false;
-    if (!run("wireplumber").waitForStarted(kPatienceMs) || !run("pipewire-pulse").waitForStarted(kPatienceMs))
+    // The session manager before the pulse server, once it has chosen the device (its policy
+    // runs): a stream the pulse server makes while it is still starting (the app's, the ear's, on
+    // a busy machine) could stay unlinked for good ("pending linkable(s) not activated").
+    if (!run("wireplumber").waitForStarted(kPatienceMs))
+        return false;
+    const auto deviceChosen = [&] {
+        QProcess metadata;
+        metadata.setProcessEnvironment(environment);
+        metadata.start(QStringLiteral("pw-metadata"), {QStringLiteral("-n"), QStringLiteral("default")});
+        return metadata.waitForFinished(kPatienceMs) && metadata.readAllStandardOutput().contains("default.audio.sink");
+    };
+    if (!QTest::qWaitFor(deviceChosen, kPatienceMs)) {
+        m_said += QStringLiteral("the session manager chose no device\n");
+        return false;
+    }
+    if (!run("pipewire-pulse").waitForStarted(kPatienceMs))
         return false;
     return QTest::qWaitFor([&] { return QFileInfo::exists(server.socket()); }, kPatienceMs) && server.running();
 }
@@ -276,6 +291,12 @@ void TestSoundServer::startEar()
                                            QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                                            QStringLiteral("--rate=%1").arg(EarRate), QStringLiteral("--latency-msec=5")});
     m_ear->waitForStarted(kPatienceMs);
+    // It runs first where the system lets it, as the headset's speaker does: what it is late to
+    // take its server drops, and the recording would have a silence no device played.
+    sched_param realtime{};
+    realtime.sched_priority = 10;
+    if (m_ear->processId() > 0)
+        ::sched_setscheduler(pid_t(m_ear->processId()), SCHED_FIFO, &realtime);
 }
 
 bool TestSoundServer::startHeadset()
@@ -542,6 +563,8 @@ std::vector<qint64> TestSoundServer::pids() const
         for (const auto &p : server->processes)
             if (p->state() == QProcess::Running)
                 pids.push_back(p->processId());
+    if (m_ear && m_ear->state() == QProcess::Running)
+        pids.push_back(m_ear->processId());
     return pids;
 }
 

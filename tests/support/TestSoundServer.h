@@ -70,7 +70,8 @@ public:
     // It starts again where it was; when it plays again (monotonic µs: the ear on it hears, or
     // with the ear elsewhere it takes connections), or -1 (`says` tells why).
     qint64 startAgain();
-    // The processes that play the sound (the servers), for how long they waited for a processor.
+    // The processes that play the sound (the servers) and the ear, for how long they waited for a
+    // processor (an ear kept from one loses what its server had for it: a silence in the recording).
     std::vector<qint64> pids() const;
     // What the app's server lists (`pactl`, empty where it does not answer): its clients by
     // application name, and whether each playback stream of the application `name` is corked.
