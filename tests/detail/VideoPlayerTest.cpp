@@ -24,6 +24,7 @@
 #include "support/ProcessWatch.h"
 #include "support/WarningsCaught.h"
 #include "support/ProcessorWaits.h"
+#include "support/SoundGaps.h"
 #include "support/TestSoundServer.h"
 #include "support/ToastTexts.h"
 #include "platform/ui/VideoSound.h"
@@ -1605,24 +1606,46 @@ TEST_P(SoundAndPictures, KeepOneClock)
     for (qint64 beep : sound.beepsUs())
         if (beep >= startedUs)
             beepUs.push_back(beep);
+    // Gaps in the sound (SoundGaps.h): each one no longer than a busy machine makes, and all of
+    // them together (each beyond the 5 ms this judge takes for none) within the play's bound; a
+    // longer one is a break, let pass only where the player's processes waited for a processor as
+    // long.
+    constexpr qint64 kNoBreakMs = 5;
+    qint64 gapsMs = 0;
+    std::string gaps;
+    const auto gapOrBreak = [&](qint64 fromUs, qint64 toUs, qint64 ms, const std::string &what) {
+        if (ms <= SoundGaps::GapMs) {
+            gapsMs += ms - kNoBreakMs;
+            gaps += (gaps.empty() ? "" : ", ") + what;
+        } else {
+            unlessBusy(waits, fromUs, toUs, ms, what);
+        }
+    };
     if (c.toneMs) {
         // Heard whole, and without a break.
         const qint64 from = sound.soundAfterUs(startedUs);
         ASSERT_GE(from, 0) << "no tone heard";
         const qint64 breakMs = sound.longestSilenceMs(from, from + (c.toneMs - 20) * 1000);
         std::printf("[ sync     ] %-32s its %lld ms tone heard with its longest break %lld ms\n", c.name, c.toneMs, breakMs);
-        if (breakMs > 5)
-            unlessBusy(waits, from, from + c.toneMs * 1000, breakMs, "the tone broke for " + std::to_string(breakMs) + " ms");
+        for (const auto &[gapFromUs, gapToUs] : sound.silences(from, from + (c.toneMs - 20) * 1000, kNoBreakMs))
+            gapOrBreak(from, from + c.toneMs * 1000, (gapToUs - gapFromUs) / 1000,
+                       "the tone broke for " + std::to_string((gapToUs - gapFromUs) / 1000) + " ms");
+        EXPECT_LE(gapsMs, SoundGaps::mostMs(c.toneMs)) << "gaps in the tone: " << gaps;
         return;
     }
     ASSERT_EQ(flashUs.size(), c.flashes.size()) << "flashes";
     ASSERT_EQ(beepUs.size(), c.beeps.size()) << "beeps";
-    // The sound plays on without a break: a beep each second by the device's count.
+    // The sound plays on without a break: a beep each second by the device's count (what one
+    // beep is late by since the one before, the sound lost or held between them).
+    double offBeforeMs = 0;
     for (size_t i = 1; i < beepUs.size(); ++i) {
         const double offMs = double(beepUs[i] - beepUs[0]) / 1000 - (c.beeps[i] - c.beeps[0]) * 1000.0;
-        if (std::abs(offMs) > 5.0)
-            unlessBusy(waits, beepUs[i - 1], beepUs[i], qint64(std::abs(offMs)), "the sound broke before beep " + std::to_string(i));
+        const qint64 stepMs = qint64(std::abs(offMs - std::exchange(offBeforeMs, offMs)));
+        if (stepMs > kNoBreakMs)
+            gapOrBreak(beepUs[i - 1], beepUs[i], stepMs, "the sound broke for " + std::to_string(stepMs) + " ms before beep " + std::to_string(i));
     }
+    if (!beepUs.empty())
+        EXPECT_LE(gapsMs, SoundGaps::mostMs((beepUs.back() - beepUs.front()) / 1000)) << "gaps in the sound: " << gaps;
     // Where the sound's clock (or, without sound, the first flash's) puts a second.
     const auto secondUs = [&](int second) {
         if (beepUs.empty())

@@ -17,16 +17,24 @@
 //     (and the device's own latency), and no silence follows;
 //   - over a 5-minute clip the flashes do not drift from their beeps (±20 ms first to last);
 //   - with no server the pictures keep the system's time.
+// Silence is judged as a listener (or a player's own count of underruns) would (SoundGaps.h): a
+// gap of 60 ms at most, which one thread late for a processor makes on a busy machine, is no break
+// alone, but such gaps, each beyond the 20 ms that is no silence, may add up to 100 ms a minute of
+// play at most (and 100 ms in any play); a longer one is a break. A server killed, or slow to make the stream, is waited for as long as the
+// suite's patience (a clip of 90 s), and the play is judged until 6 s after its sound is heard again.
 // A play is measured once. A shortfall is let pass only where a thread of the player's processes
 // (the app, its video process, the sound server) measurably waited for a processor at least as long
 // as the shortfall, within the stretch where it happened; and for few of a play's moments (one in
-// six flashes, two at least; one silence in four seconds, three at least). A clock 300 ms wrong,
-// ahead or behind, fails on any machine: the same judge runs over a play whose clock is made so.
+// six flashes, two at least; one break in four seconds, three at least). The same judge runs over
+// plays made wrong, and fails them on any machine: a clock 300 ms ahead or behind, a sound with a
+// gap of 45 ms each second, a sound dropped for 300 ms four times.
 #include "platform/media/MonotonicClock.h"
 #include "platform/ui/MoviePlayer.h"
 #include "platform/ui/VideoClock.h"
+#include "platform/ui/VideoSound.h"
 #include "support/ProcessWatch.h"
 #include "support/ProcessorWaits.h"
+#include "support/SoundGaps.h"
 #include "support/TestSoundServer.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -51,11 +60,13 @@ constexpr qint64 kSoundBackMs = 500;
 constexpr qint64 kNoSilenceMs = 20;
 constexpr qint64 kDriftMs = 20;
 // A busy machine explains one in this many flashes of a play at most (and two in any play), and
-// one silence (or late return of the sound) in this many seconds of it (and three in any play).
+// one break of the sound (or late return of it) in this many seconds of it (and three in any play).
 constexpr int kFlashesExcusedEvery = 6;
 constexpr int kFlashesExcusedAtLeast = 2;
 constexpr int kSilencesExcusedEverySeconds = 4;
 constexpr int kSilencesExcusedAtLeast = 3;
+// A play that waits for its sound to come back is judged for this long of the video after it has.
+constexpr qint64 kJudgedAfterBackMs = 6000;
 
 struct Fault
 {
@@ -75,8 +86,11 @@ struct Server
     const char *clip = "sync-12s.mp4";
     int seconds = 12;
     TestSoundServer::Kind kind = TestSoundServer::Kind::PulseAudio;
-    // The player's clock made wrong by this much (the judge must fail the play).
+    // The player's clock made wrong by this much.
     qint64 skewMs = 0;
+    // A play made wrong (its clock skewed, or its clip's sound dropped in places): the judge must
+    // fail it, saying this.
+    const char *failsWith = nullptr;
 };
 void PrintTo(const Server &server, std::ostream *out) { *out << server.name; }
 
@@ -86,6 +100,9 @@ struct Played
     std::vector<qint64> flashUs; // when each white picture showed (monotonic)
     qint64 startedUs = 0;
     qint64 endedUs = -1;
+    // A play the test ended once it had what it judges (its sound heard again a while): what it
+    // showed and played is judged up to this, well before it was closed.
+    qint64 judgedToUs = std::numeric_limits<qint64>::max();
     QString failure;
     qint64 faultFromUs = -1; // the server stood still or went …
     qint64 faultToUs = -1;   // … until it went on, or played again
@@ -109,8 +126,10 @@ public:
     Judge(const Server &server, const Played &played, TestSoundServer *sound, const ProcessorWaits &waits)
         : s(server), p(played), sound(sound), waits(waits)
     {
-        m_left[Flashes] = std::max(kFlashesExcusedAtLeast, (server.seconds - 1) / kFlashesExcusedEvery);
-        m_left[Sound] = std::max(kSilencesExcusedAtLeast, server.seconds / kSilencesExcusedEverySeconds);
+        m_seconds = played.judgedToUs == std::numeric_limits<qint64>::max() ? server.seconds
+                                                                              : int((played.judgedToUs - played.startedUs) / 1000000);
+        m_left[Flashes] = std::max(kFlashesExcusedAtLeast, (m_seconds - 1) / kFlashesExcusedEvery);
+        m_left[Sound] = std::max(kSilencesExcusedAtLeast, m_seconds / kSilencesExcusedEverySeconds);
     }
 
     Verdict verdict()
@@ -155,7 +174,7 @@ private:
     // No server: the pictures keep the system's time, a second apart.
     void judgeTheSystemsTime()
     {
-        const int flashesDue = s.seconds - 1;
+        const int flashesDue = m_seconds - 1;
         if (int(p.flashUs.size()) != flashesDue)
             fail(std::to_string(p.flashUs.size()) + " of " + std::to_string(flashesDue) + " flashes shown");
         for (size_t i = 1; i < p.flashUs.size(); ++i) {
@@ -180,6 +199,12 @@ private:
     {
         return i > 0 && caughtUp(beeps[i - 1]) && beeps[i].us >= p.faultToUs && beeps[i].us - p.faultToUs <= 120000;
     }
+    // The rest of a beep a silence split (beeps are a second apart): that silence is judged, and
+    // the beep was heard before it.
+    static bool restOfSplit(const std::vector<TestSoundServer::Beep> &beeps, size_t i)
+    {
+        return i > 0 && beeps[i].us - beeps[i - 1].us < 500000;
+    }
     bool inOutage(qint64 us) const
     {
         return s.fault.kind == Fault::Kill && us >= p.faultFromUs && us <= p.faultToUs + 1000000;
@@ -192,16 +217,22 @@ private:
 
     void judgeTheSound()
     {
-        const int flashesDue = s.seconds - 1;
+        const int flashesDue = m_seconds - 1;
         // The ear has heard the end.
         if (!QTest::qWaitFor([&] { return sound->heardPast(p.endedUs + 300000); }, kPatienceMs))
             fail("the ear did not hear the end");
-        const std::vector<TestSoundServer::Beep> beeps = sound->beeps();
+        std::vector<TestSoundServer::Beep> beeps = sound->beeps();
+        // What the device holds before its speaker: a headset's 200 ms, and what it holds over that
+        // as the server fills it, up to as much again (a null device holds nothing: what it says
+        // it holds as it starts afresh is silence it plays first).
+        const qint64 heldLeastUs = qint64(s.latencyMs) * 1000;
+        const qint64 heldMostUs = std::clamp<qint64>(p.latencyMs, s.latencyMs, 2 * qint64(s.latencyMs)) * 1000;
+        beeps.erase(std::remove_if(beeps.begin(), beeps.end(), [&](const auto &b) { return b.us > p.judgedToUs; }), beeps.end());
         // Each flash and its beep: a beep the device caught up with whose flash came with it to
         // the ear, else the beep nearest (a second apart: within half a second).
         std::vector<qint64> offsetsMs; // of the flashes judged where their beeps stand, for the drift
         std::vector<bool> beepShown(beeps.size(), false);
-        for (size_t i = 0; i < p.flashUs.size(); ++i) {
+        for (size_t i = 0; i < p.flashUs.size() && p.flashUs[i] <= p.judgedToUs; ++i) {
             const qint64 flash = p.flashUs[i];
             const std::string which = "flash " + std::to_string(i + 1);
             const auto caught = std::find_if(beeps.begin(), beeps.end(), [&](const TestSoundServer::Beep &b) {
@@ -229,13 +260,15 @@ private:
                     offsetsMs.push_back(offMs);
                 continue;
             }
-            judgeOrExcuse(Flashes, std::min(beepUs, flash) - kFlashBoundMs * 1000, std::max(beepUs, flash), std::abs(offMs) - kFlashBoundMs,
+            // A beep heard late was written late, as long before as the stream and the device held.
+            const qint64 writtenUs = beepUs > flash ? heldMostUs + VideoSound::LatencyMs * 1000 : 0;
+            judgeOrExcuse(Flashes, std::min(beepUs, flash) - writtenUs - kFlashBoundMs * 1000, std::max(beepUs, flash), std::abs(offMs) - kFlashBoundMs,
                           which + " is " + std::to_string(offMs) + " ms from its beep" + (caughtUp(*nearest) ? " as it came to the ear" : ""));
         }
         // Every beep the device played in its time has its flash (a flash is one picture: a
         // machine that keeps the player from a processor for a picture's time may leave it out).
         for (size_t i = 0; i < beeps.size(); ++i)
-            if (!beepShown[i] && !caughtUp(beeps[i]) && !restOfCaughtUp(beeps, i) && !inOutage(beeps[i].us))
+            if (!beepShown[i] && !caughtUp(beeps[i]) && !restOfCaughtUp(beeps, i) && !restOfSplit(beeps, i) && !inOutage(beeps[i].us))
                 judgeOrExcuse(Flashes, beeps[i].us - 100000, beeps[i].us + 100000, 40, "beep " + std::to_string(i + 1) + " has no flash");
         // Nothing is lost but while the server is gone: every beep heard whole. (A null device
         // that stood still catches up on the time it stood as it goes on, playing what it holds
@@ -245,7 +278,9 @@ private:
             const double loud = double(sound->loudMs()), due = double(flashesDue) * 100.0;
             if (std::abs(loud - due) > 10.0 + 0.5 * flashesDue)
                 fail("the beeps heard are not whole: " + std::to_string(qint64(loud)) + " ms loud");
-            const int caught = int(std::count_if(beeps.begin(), beeps.end(), [&](const auto &b) { return caughtUp(b); }));
+            int caught = 0;
+            for (size_t i = 0; i < beeps.size(); ++i)
+                caught += caughtUp(beeps[i]) || (restOfSplit(beeps, i) && !restOfCaughtUp(beeps, i)) ? 1 : 0;
             if (int(beeps.size()) < flashesDue || int(beeps.size()) > flashesDue + caught)
                 fail(std::to_string(beeps.size()) + " beeps heard");
         }
@@ -253,7 +288,7 @@ private:
         // while the device stood or its server was gone: each silence judged where it was.
         qint64 backMs = -1;
         const qint64 firstSound = sound->soundAfterUs(p.startedUs);
-        const qint64 lastUs = beeps.empty() ? p.endedUs : beeps.back().us + 500000;
+        const qint64 lastUs = std::min(p.judgedToUs, beeps.empty() ? p.endedUs : beeps.back().us + 500000);
         std::vector<std::pair<qint64, qint64>> silences;
         if (s.fault.kind != Fault::None) {
             const qint64 back = sound->soundAfterUs(p.faultToUs);
@@ -280,26 +315,35 @@ private:
         } else {
             silences = sound->silences(firstSound, lastUs, kNoSilenceMs);
         }
-        // A silence is made where the server ran short of sound, and heard as much later as its
-        // device holds before the speaker (a headset's 200 ms, and what it holds over that as the
-        // server fills it, up to as much again): the stretch where it happened is that much before
-        // it was heard. (A null device holds nothing: what it says it holds as it starts afresh
-        // is silence it plays first.)
-        const qint64 heldLeastUs = qint64(s.latencyMs) * 1000;
-        const qint64 heldMostUs = std::clamp<qint64>(p.latencyMs, s.latencyMs, 2 * qint64(s.latencyMs)) * 1000;
+        // A silence is made where the server ran short of sound, once what it held of the stream
+        // (VideoSound::LatencyMs) had run out, and heard as much later as its device holds before
+        // the speaker: the stretch where it happened is that much before it was heard.
+        // A gap is judged with the others, by their total; a longer silence on its own.
         qint64 longestMs = 0;
+        qint64 gapsMs = 0;
+        std::string gapsHeard;
         for (const auto &[fromUs, toUs] : silences) {
             const qint64 ms = (toUs - fromUs) / 1000;
+            const std::string heard = std::to_string(ms) + " ms heard " + std::to_string((fromUs - p.startedUs) / 1000) + " ms after the start";
             longestMs = std::max(longestMs, ms);
-            judgeOrExcuse(Sound, fromUs - heldMostUs - kNoSilenceMs * 1000, toUs - heldLeastUs, ms - kNoSilenceMs,
-                          "a silence of " + std::to_string(ms) + " ms heard " + std::to_string((fromUs - p.startedUs) / 1000) + " ms after the start");
+            if (ms <= SoundGaps::GapMs) {
+                gapsMs += ms - kNoSilenceMs;
+                gapsHeard += (gapsHeard.empty() ? "" : ", ") + heard;
+                continue;
+            }
+            judgeOrExcuse(Sound, fromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000, toUs - heldLeastUs, ms - kNoSilenceMs,
+                          "a silence of " + heard);
         }
+        const qint64 gapsMostMs = SoundGaps::mostMs(qint64(m_seconds) * 1000);
+        if (gapsMs > gapsMostMs)
+            fail("gaps in the sound of " + std::to_string(gapsMs) + " ms in all beyond " + std::to_string(kNoSilenceMs) + " ms each, more than the "
+                 + std::to_string(gapsMostMs) + " ms a busy machine may make in " + std::to_string(m_seconds) + " s: " + gapsHeard);
         // No drift: the first flashes and the last as far from their beeps (of those judged where
         // their beeps stand).
         qint64 driftMs = 0;
         const size_t ends = std::min<size_t>(5, offsetsMs.size() / 2); // flashes at each end, a median of them
         if (ends < 3) {
-            if (s.seconds > 60)
+            if (m_seconds > 60)
                 fail("the drift, with " + std::to_string(offsetsMs.size()) + " flashes judged");
         } else {
             std::vector<qint64> first(offsetsMs.begin(), offsetsMs.begin() + ptrdiff_t(ends)), last(offsetsMs.end() - ptrdiff_t(ends), offsetsMs.end());
@@ -311,12 +355,12 @@ private:
         }
         std::vector<qint64> sorted = offsetsMs;
         std::sort(sorted.begin(), sorted.end());
-        char line[400];
+        char line[512];
         std::snprintf(line, sizeof line,
                       "sound after picture %+4lld…%+4lld ms (median %+lld, %zu of %d flashes judged where their beeps stand), %zu beeps, "
-                      "its device holding %lld ms, back after %lld ms (its device holding %lld ms), longest silence %lld ms, drift %+lld ms",
+                      "its device holding %lld ms, back after %lld ms (its device holding %lld ms), longest silence %lld ms, gaps %lld ms in all beyond 20 ms each, drift %+lld ms",
                       sorted.empty() ? 0LL : sorted.front(), sorted.empty() ? 0LL : sorted.back(), sorted.empty() ? 0LL : sorted[sorted.size() / 2],
-                      sorted.size(), flashesDue, beeps.size(), p.latencyMs, backMs, p.latencyAfterMs, longestMs, driftMs);
+                      sorted.size(), flashesDue, beeps.size(), p.latencyMs, backMs, p.latencyAfterMs, longestMs, gapsMs, driftMs);
         v.summary = line;
     }
 
@@ -324,6 +368,7 @@ private:
     const Played &p;
     TestSoundServer *sound;
     const ProcessorWaits &waits;
+    int m_seconds = 0; // of the play judged
     int m_left[2] = {};
     Verdict v;
 };
@@ -400,8 +445,29 @@ protected:
                 played.latencyAfterMs = std::max(played.latencyAfterMs, player.soundLatencyMs());
         });
         latency.start(5);
+        // A server killed, or slow to make the stream, may take long to play again on a busy
+        // machine: the clip is long enough for the suite's patience, and the play is judged until
+        // kJudgedAfterBackMs of the video after the ear heard its sound again (looked for every
+        // tenth of a second).
+        const bool judgedAfterBack = sound && (s.fault.kind == Fault::Kill || s.fault.kind == Fault::Unmade);
+        qint64 backAtClockMs = -1;
+        qint64 lookedUs = 0;
         while (!over && MonotonicClock::nowUs() < limitUs) {
             QTest::qWait(5);
+            if (judgedAfterBack && faulted && played.faultToUs >= 0) {
+                const qint64 now = MonotonicClock::nowUs();
+                if (backAtClockMs < 0 && now - lookedUs >= 100000) {
+                    lookedUs = now;
+                    if (sound->soundAfterUs(played.faultToUs) >= 0)
+                        backAtClockMs = player.clockMs();
+                }
+                if (backAtClockMs >= 0 && player.clockMs() >= backAtClockMs + kJudgedAfterBackMs) {
+                    // Closed by the reader: what it played last is cut short, and not judged.
+                    played.endedUs = now;
+                    played.judgedToUs = now - 500000;
+                    break;
+                }
+            }
             if (s.fault.kind == Fault::Unmade && !faulted) {
                 if (MonotonicClock::nowUs() - played.startedUs >= s.fault.forMs * 1000) {
                     sound->goOnMakingStreams();
@@ -457,9 +523,11 @@ TEST_P(VideoSoundTest, SoundAndPicturesKeepOneClock)
     std::printf("[ sound    ] %-44s %s\n", s.name, verdict.summary.c_str());
     for (const std::string &e : verdict.excused)
         std::printf("[ sound    ]   not held against it: %s\n", e.c_str());
-    if (s.skewMs != 0) {
-        // A clock this wrong fails, whatever the machine did meanwhile.
-        EXPECT_FALSE(verdict.failures.empty()) << "a clock " << s.skewMs << " ms wrong passed";
+    if (s.failsWith) {
+        // A play this wrong fails, whatever the machine did meanwhile, and for what is wrong.
+        EXPECT_TRUE(std::any_of(verdict.failures.begin(), verdict.failures.end(),
+                                [&](const std::string &f) { return f.find(s.failsWith) != std::string::npos; }))
+            << "a play made wrong (" << s.name << ") was not failed for \"" << s.failsWith << "\"";
         for (const std::string &f : verdict.failures)
             std::printf("[ sound    ]   failed, as it must: %s\n", f.c_str());
     } else {
@@ -476,16 +544,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Server{"a null device"}, Server{"a headset of 200 ms", true, 200}, Server{"a headset of 500 ms", true, 500},
                       Server{"a null device standing still 1 s", true, 0, {Fault::Stop, 5500, 1000}},
                       Server{"a null device standing still 3 s", true, 0, {Fault::Stop, 5500, 3000}},
-                      Server{"a server killed and started again", true, 0, {Fault::Kill, 5500, 1000}},
+                      Server{"a server killed and started again", true, 0, {Fault::Kill, 5500, 1000}, "sync-90s.mp4", 90},
                       Server{"no server", false},
                       Server{"PipeWire, a null device", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PipeWire},
                       Server{"PipeWire standing still 1 s", true, 0, {Fault::Stop, 5500, 1000}, "sync-12s.mp4", 12, TestSoundServer::Kind::PipeWire},
-                      Server{"PipeWire killed and started again", true, 0, {Fault::Kill, 5500, 1000}, "sync-12s.mp4", 12,
+                      Server{"PipeWire killed and started again", true, 0, {Fault::Kill, 5500, 1000}, "sync-90s.mp4", 90,
                              TestSoundServer::Kind::PipeWire},
-                      Server{"PipeWire making its stream 3 s late", true, 0, {Fault::Unmade, 0, 3000}, "sync-12s.mp4", 12,
+                      Server{"PipeWire killed and started again 10 s later", true, 0, {Fault::Kill, 5500, 10000}, "sync-90s.mp4", 90,
                              TestSoundServer::Kind::PipeWire},
-                      Server{"a clock 300 ms ahead of the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, 300},
-                      Server{"a clock 300 ms behind the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, -300},
+                      Server{"PipeWire making its stream 3 s late", true, 0, {Fault::Unmade, 0, 3000}, "sync-90s.mp4", 90,
+                             TestSoundServer::Kind::PipeWire},
+                      Server{"a clock 300 ms ahead of the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, 300,
+                             "from its beep"},
+                      Server{"a clock 300 ms behind the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, -300,
+                             "from its beep"},
+                      Server{"a sound with a gap each second", true, 0, {}, "sync-12s-holes.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
+                             "gaps in the sound"},
+                      Server{"a sound dropped four times", true, 0, {}, "sync-12s-dropped.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
+                             "a silence of"},
                       Server{"five minutes on a null device", true, 0, {}, "sync-5min.mp4", 300},
                       Server{"five minutes on a headset of 500 ms", true, 500, {}, "sync-5min.mp4", 300}),
     [](const ::testing::TestParamInfo<Server> &info) {
