@@ -4,7 +4,9 @@
 # layers again under AddressSanitizer and UndefinedBehaviorSanitizer (the stores' race test
 # included), the crash hunt and the player hunt under the same sanitizers, the player hunt again
 # under ThreadSanitizer (a build of its targets alone), then a bounded libFuzzer run of every fuzz
-# target. At the end it prints how long each stage took, so that every change sees what it costs.
+# target. The five-minute plays of the video's sound (label long-play), which mostly wait, run
+# beside the sanitizer builds instead of holding ctest's slots. At the end it prints how long each
+# stage took, so that every change sees what it costs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,11 +25,47 @@ stage() { # stage NAME: ends the stage before (if any) and starts NAME
 }
 report() {
   stage ""
+  for pid in "${beside_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   echo "stage times ($jobs cores):"
   printf '  %s\n' "${timings[@]}"
   printf '  %5ds  total\n' "$SECONDS"
 }
 trap report EXIT
+
+# Tests that mostly wait, run in the background beside the stages that follow: beside BUILD_DIR
+# NAME [VAR=VALUE ...] starts the build folder's long-play tests (all at once); beside_done waits
+# for them, adds their times to the stages' and fails where one failed.
+beside_pids=()
+beside_names=()
+beside_logs=()
+beside() {
+  local dir=$1 name=$2
+  shift 2
+  ( started=$SECONDS
+    status=0
+    cd "$dir"
+    env "$@" ctest --output-on-failure -j 4 -L long-play &
+    trap 'kill $! 2>/dev/null; exit 143' TERM # the script ended early: ctest ends its tests
+    wait $! || status=$?
+    echo "$((SECONDS - started))" >"$dir/long-play.seconds"
+    exit $status ) >"$dir/long-play.log" 2>&1 &
+  beside_pids+=($!)
+  beside_names+=("$name")
+  beside_logs+=("$dir/long-play.log")
+}
+beside_done() {
+  local failed=0 i
+  for i in "${!beside_pids[@]}"; do
+    if wait "${beside_pids[$i]}"; then
+      tail -n 3 "${beside_logs[$i]}"
+    else
+      echo "${beside_names[$i]} FAILED:"; cat "${beside_logs[$i]}"; failed=1
+    fi
+    timings+=("$(printf '%5ds  %s' "$(cat "$(dirname "${beside_logs[$i]}")/long-play.seconds" 2>/dev/null || echo 0)" "${beside_names[$i]}")")
+  done
+  beside_pids=()
+  return $failed
+}
 
 stage "install dependencies"
 "$root/scripts/install-deps.sh"
@@ -35,7 +73,8 @@ stage "install dependencies"
 stage "build"
 QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 stage "test"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE long-play)
+beside "$root/build" "(beside the stages after it) the five-minute plays"
 
 # One clang build serves the sanitizer tests, the crash hunt and the fuzz targets: everything in
 # it carries AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's coverage
@@ -45,8 +84,10 @@ stage "build with sanitizers (ASan + UBSan): display-free tests, the app for the
 QIYU_BUILD_DIR="$root/build-san" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_SANITIZE=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
 stage "test with sanitizers"
+beside "$root/build-san" "(beside the stages after it) the five-minute plays with sanitizers" \
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" --timeout 300 -LE hunt)
+  ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'hunt|long-play')
 
 # A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
 # crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
@@ -78,5 +119,7 @@ for fuzzer in "$root"/build-san/tests/fuzz/fuzz_*; do
   fuzz_pids+=($!)
 done
 for pid in "${fuzz_pids[@]}"; do wait "$pid"; done
+stage "the five-minute plays, as they end"
+beside_done
 stage ""
 echo "all test stages passed"
