@@ -28,7 +28,7 @@ endfunction()
 # code is compiled without optimisation: it is glue around the code under test (which keeps the
 # build type's optimisation), and optimising thousands of assertion macros is most of its cost.
 function(qiyu_test_program name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS;EXCLUDE;DISCOVER_FILTER" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;DEPS;EXCLUDE;DISCOVER_FILTER;LABELS" ${ARGN})
   set(srcs)
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
@@ -56,9 +56,12 @@ function(qiyu_test_program name)
   if(T_DISCOVER_FILTER)
     set(filter TEST_FILTER ${T_DISCOVER_FILTER})
   endif()
+  if(T_LABELS)
+    set(labels LABELS ${T_LABELS})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;QT_QUICK_BACKEND=software"
-               TIMEOUT 120)
+               TIMEOUT 120 ${labels})
 endfunction()
 
 # A test program per folder.

@@ -4,8 +4,8 @@
 # layers again under AddressSanitizer and UndefinedBehaviorSanitizer (the stores' race test
 # included), the crash hunt and the player hunt under the same sanitizers, the player hunt again
 # under ThreadSanitizer (a build of its targets alone), then a bounded libFuzzer run of every fuzz
-# target. The five-minute plays of the video's sound (label long-play), which mostly wait, run
-# beside the sanitizer builds instead of holding ctest's slots. At the end it prints how long each
+# target. The plays of a video's sound on the tests' own sound servers (label plays), which mostly
+# wait, run beside the sanitizer builds instead of holding ctest's slots. At the end it prints how long each
 # stage took, so that every change sees what it costs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,7 +33,7 @@ report() {
 trap report EXIT
 
 # Tests that mostly wait, run in the background beside the stages that follow: beside BUILD_DIR
-# NAME [VAR=VALUE ...] starts the build folder's long-play tests (all at once); beside_done waits
+# NAME [VAR=VALUE ...] starts the build folder's plays (two at a time); beside_done waits
 # for them, adds their times to the stages' and fails where one failed.
 beside_pids=()
 beside_names=()
@@ -44,14 +44,14 @@ beside() {
   ( started=$SECONDS
     status=0
     cd "$dir"
-    env "$@" ctest --output-on-failure -j 4 -L long-play &
+    env "$@" ctest --output-on-failure -j 2 --timeout 300 -L plays &
     trap 'kill $! 2>/dev/null; exit 143' TERM # the script ended early: ctest ends its tests
     wait $! || status=$?
-    echo "$((SECONDS - started))" >"$dir/long-play.seconds"
-    exit $status ) >"$dir/long-play.log" 2>&1 &
+    echo "$((SECONDS - started))" >"$dir/plays.seconds"
+    exit $status ) >"$dir/plays.log" 2>&1 &
   beside_pids+=($!)
   beside_names+=("$name")
-  beside_logs+=("$dir/long-play.log")
+  beside_logs+=("$dir/plays.log")
 }
 beside_done() {
   local failed=0 i
@@ -61,7 +61,7 @@ beside_done() {
     else
       echo "${beside_names[$i]} FAILED:"; cat "${beside_logs[$i]}"; failed=1
     fi
-    timings+=("$(printf '%5ds  %s' "$(cat "$(dirname "${beside_logs[$i]}")/long-play.seconds" 2>/dev/null || echo 0)" "${beside_names[$i]}")")
+    timings+=("$(printf '%5ds  %s' "$(cat "$(dirname "${beside_logs[$i]}")/plays.seconds" 2>/dev/null || echo 0)" "${beside_names[$i]}")")
   done
   beside_pids=()
   return $failed
@@ -73,8 +73,8 @@ stage "install dependencies"
 stage "build"
 QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 stage "test"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE long-play)
-beside "$root/build" "(beside the stages after it) the five-minute plays"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE plays)
+beside "$root/build" "(beside the stages after it) the plays of the video's sound"
 
 # One clang build serves the sanitizer tests, the crash hunt and the fuzz targets: everything in
 # it carries AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's coverage
@@ -84,10 +84,10 @@ stage "build with sanitizers (ASan + UBSan): display-free tests, the app for the
 QIYU_BUILD_DIR="$root/build-san" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_SANITIZE=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
 stage "test with sanitizers"
-beside "$root/build-san" "(beside the stages after it) the five-minute plays with sanitizers" \
+beside "$root/build-san" "(beside the stages after it) the plays of the video's sound with sanitizers" \
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'hunt|long-play')
+  ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'hunt|plays')
 
 # A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
 # crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
@@ -119,7 +119,7 @@ for fuzzer in "$root"/build-san/tests/fuzz/fuzz_*; do
   fuzz_pids+=($!)
 done
 for pid in "${fuzz_pids[@]}"; do wait "$pid"; done
-stage "the five-minute plays, as they end"
+stage "the plays of the video's sound, as they end"
 beside_done
 stage ""
 echo "all test stages passed"
