@@ -79,17 +79,16 @@ void VideoClock::setPaused(bool paused, int64_t nowUs)
 
 void VideoClock::nextPicture(int64_t positionMs, int64_t nowUs)
 {
-    if (!m_begun || m_paused || m_bySound)
+    if (!m_begun || m_paused || m_bySound || m_ceilingUs < 0)
         return;
-    if (m_ceilingUs >= 0) {
-        // It stood for this picture: on from where it stood.
-        m_atUs = videoUs(nowUs);
-        m_anchorUs = nowUs;
-        m_ceilingUs = -1;
-    }
-    if (videoUs(nowUs) - positionMs * 1000 > LateUs) {
+    // It stood for this picture: on from where it stood, or from the picture where it came late.
+    // (One that was at hand while the clock ran is never late: the app was late to show it, and
+    // it goes as a picture whose successor is due.)
+    m_atUs = videoUs(nowUs);
+    m_anchorUs = nowUs;
+    m_ceilingUs = -1;
+    if (m_atUs - positionMs * 1000 > LateUs) {
         m_atUs = positionMs * 1000;
-        m_anchorUs = nowUs;
         m_floorUs = m_atUs;
     }
 }

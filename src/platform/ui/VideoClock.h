@@ -12,8 +12,9 @@
 // FreshUs. Where the sound stands (it has run dry, the device stands still, the play is paused)
 // the clock stands, and it never goes back: a word behind where it stood holds it until the sound
 // has caught up. Where no sound plays (no track, no device, one that has gone or stood too long),
-// the system's clock from where it stood; a picture more than LateUs late then moves it back to
-// the picture (a slow decoder slows the video down rather than racing through the pictures after).
+// the system's clock from where it stood, running no further than the pictures (or the sound)
+// that came; a picture that comes more than LateUs after it passed then moves it back to the
+// picture (a slow decoder slows the video down rather than racing through the pictures after).
 // Paused, it stands.
 //
 // Times are the video's, in µs, against `nowUs` of the monotonic clock given by the caller.
@@ -27,8 +28,8 @@ public:
     // the sound server says where the sound stands several times this often while it plays, so
     // that a device that stops is followed within this much.
     static constexpr int64_t FreshUs = 40000;
-    // Without sound, a picture this late was held up (a slow decoder, bytes still to come): the
-    // clock moves back to it.
+    // Without sound, a picture that comes this late, while the clock stood for it, was held up (a
+    // slow decoder, bytes still to come): the clock moves back to it.
     static constexpr int64_t LateUs = 250000;
 
     // A place begins (the start, a seek) at `positionMs`: with sound the clock stands there until
@@ -44,8 +45,10 @@ public:
     // The sound plays again: the clock stands where it is until the sound is heard past it.
     void soundOn(int64_t nowUs);
     void setPaused(bool paused, int64_t nowUs);
-    // The next picture to show is at `positionMs`: without sound, one too late moves the clock
-    // back to it, and a clock that stood for it (awaitPicture) runs on from where it stood.
+    // The next picture to show is at `positionMs`: without sound, a clock that stood for it
+    // (awaitPicture) runs on from where it stood, or from the picture where that came more than
+    // LateUs after the clock had passed it. It never goes back for a picture it did not stand
+    // for: that one was at hand, and the app was late to show it.
     void nextPicture(int64_t positionMs, int64_t nowUs);
     // Without sound: no picture to show next has come (bytes still to come, a slow decoder). The
     // clock runs on to `atMostMs` at most (as long as the last picture lasts, or the sound that

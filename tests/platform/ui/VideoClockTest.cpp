@@ -3,8 +3,9 @@
 // where the sound stands and never going back; without sound, or once the device has gone, the
 // system's clock from where it stood; when the sound is back it stands until the sound is heard
 // past it; paused, it stands; at a place with sound it waits for the sound's first word, for a
-// while at most; words from before the place or the play are stale; without sound, a picture held
-// up moves it back.
+// while at most; words from before the place or the play are stale; without sound, it runs no
+// further than the pictures that came, and a picture held up past where it stood moves it back,
+// never one at hand that the app came to late.
 #include "platform/ui/VideoClock.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 // What happens to the clock, at a time of the monotonic clock (ms); `Look` checks where it stands.
 struct Step
 {
-    enum Kind { Begin, BeginWithSound, Heard, Stands, Off, On, Pause, Play, NextPicture, Look } kind;
+    enum Kind { Begin, BeginWithSound, Heard, Stands, Off, On, Pause, Play, NextPicture, AwaitPicture, Look } kind;
     int64_t atMs;
     int64_t positionMs = 0; // of the place, the sound heard, the picture; or where it should stand
     int64_t heardAtMs = 0;  // when the sound heard stood there
@@ -68,9 +69,17 @@ TEST(VideoClock, ItKeepsTheTimeOfWhatIsHeardOrElseOfTheSystem)
         {"a seek while paused stands at the new place until played",
          {{S::Begin, 1000, 0}, {S::Pause, 1200}, {S::Begin, 1300, 5000}, {S::Look, 2000, 5000}, {S::Play, 2000},
           {S::Look, 2100, 5100}}},
-        {"without sound, a picture held up moves it back",
-         {{S::Begin, 1000, 0}, {S::NextPicture, 1500, 100}, {S::Look, 1600, 200}}},
-        {"a picture late by less does not", {{S::Begin, 1000, 0}, {S::NextPicture, 1500, 300}, {S::Look, 1600, 600}}},
+        {"without pictures it runs as far as it may and stands there",
+         {{S::Begin, 1000, 0}, {S::AwaitPicture, 1000, 400}, {S::Look, 1300, 300}, {S::Look, 3000, 400}}},
+        {"without sound, a picture held up past where it stood moves it back",
+         {{S::Begin, 1000, 0}, {S::AwaitPicture, 1000, 1000}, {S::Look, 2500, 1000}, {S::NextPicture, 2500, 100},
+          {S::Look, 2600, 200}}},
+        {"a picture held up by less does not",
+         {{S::Begin, 1000, 0}, {S::AwaitPicture, 1000, 400}, {S::NextPicture, 2000, 300}, {S::Look, 2100, 500}}},
+        {"a picture at hand that the app comes to late does not: it is left behind",
+         {{S::Begin, 1000, 0}, {S::NextPicture, 1500, 100}, {S::Look, 1500, 500}, {S::Look, 1600, 600}}},
+        {"nor does one at hand after a pause",
+         {{S::Begin, 1000, 0}, {S::Pause, 1500}, {S::Play, 4000}, {S::NextPicture, 4400, 80}, {S::Look, 4400, 900}}},
         {"nor does one while the sound is heard",
          {{S::BeginWithSound, 1000, 0}, {S::Heard, 1500, 500, 1500}, {S::NextPicture, 1510, 100}, {S::Look, 1520, 520}}},
     };
@@ -89,6 +98,7 @@ TEST(VideoClock, ItKeepsTheTimeOfWhatIsHeardOrElseOfTheSystem)
             case S::Pause: clock.setPaused(true, nowUs); break;
             case S::Play: clock.setPaused(false, nowUs); break;
             case S::NextPicture: clock.nextPicture(step.positionMs, nowUs); break;
+            case S::AwaitPicture: clock.awaitPicture(step.positionMs, nowUs); break;
             case S::Look: EXPECT_EQ(clock.videoUs(nowUs), step.positionMs * 1000) << "at " << step.atMs << " ms"; break;
             }
         }
