@@ -43,6 +43,7 @@ QStringList &programArgumentsSet()
     return arguments;
 }
 bool g_watchedOnly = false;
+bool g_stalledForTests = false;
 
 #ifdef QIYU_SANITIZED
 constexpr bool kSanitized = true;
@@ -138,6 +139,8 @@ void MoviePlayer::setProgram(const QString &path) { programSet() = path; }
 void MoviePlayer::setProgramArguments(const QStringList &arguments) { programArgumentsSet() = arguments; }
 
 void MoviePlayer::setWatchedOnly(bool watchedOnly) { g_watchedOnly = watchedOnly; }
+
+void MoviePlayer::stallForTests(bool stalled) { g_stalledForTests = stalled; }
 
 qint64 MoviePlayer::configuredMemoryLimitMb()
 {
@@ -630,7 +633,7 @@ void MoviePlayer::takePicture(const VideoWire::Picture &p)
 
 void MoviePlayer::present()
 {
-    if (m_done || !m_shared)
+    if (m_done || !m_shared || (g_stalledForTests && m_shown > 0))
         return;
     const qint64 now = monotonicUs();
     // The first picture of a place shows as soon as it is there, as a still (also while paused,

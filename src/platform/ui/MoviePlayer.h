@@ -65,6 +65,9 @@ public:
     // Tests: the process runs without the operating system's limit, watched by the app alone (as
     // in a sanitizer build, where that limit cannot apply).
     static void setWatchedOnly(bool watchedOnly);
+    // Tests: every player shows its first picture and then no other, as one stuck for good would
+    // (a check of what watches it from outside).
+    static void stallForTests(bool stalled);
 
     // How long the process may say nothing before it counts as hung (it speaks four times a
     // second), in its own time (see ownTimeMs), and how often it is looked at.
@@ -147,6 +150,8 @@ public:
     // What the sound device holds before the speaker, as its server last said (ms).
     qint64 soundLatencyMs() const;
     qint64 position() const { return m_position; }
+    // The time of the picture shown last at this place (-1 before its first).
+    qint64 shownMs() const { return m_shownMs; }
     // Where the app's clock of the playback stands, in ms of the video: a picture shows once it
     // has reached the picture's time.
     qint64 clockMs() const;

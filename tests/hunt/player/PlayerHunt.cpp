@@ -1,13 +1,25 @@
 // The player hunt: the real movie player, its real video process (sealed) and its real sound
 // against sound servers of the hunt's own (a PulseAudio and a PipeWire, see TestSoundServer),
-// fed by a loopback server that sends whole, trickles, stalls and closes (the fetch takes it up
-// again with a range request, as the app's does), driven by a seeded random walk: videos opened,
-// seeks near the download front and far from it, Space and the arrows as the player's screen
-// takes them, a pause held, 完成, the sound server stood still, killed and started again, the
-// stream moved to another device, over clips of several kinds. Every server here delivers the
-// whole clip in the end and every clip is good, so at every step:
-//   - a video never fails, and never ends before its end;
-//   - the player's clock and its position never go back but at a seek;
+// fed by a loopback server that sends whole, trickles, stalls, closes (the fetch takes it up
+// again with a range request, as the app's does), refuses ranges (the whole file again), stalls
+// 15 s on every connection, or never sends the rest; driven by a seeded random walk: videos
+// opened, seeks near the download front and far from it, Space and the arrows as the player's
+// screen takes them, a pause held, 完成, the sound server stood still, killed and started again,
+// the stream moved to another device, the app's main thread kept busy for a moment, over clips of
+// several kinds. Every clip is good, and every server but the one that never sends the rest
+// delivers the whole clip in the end, so at every step:
+//   - a video never fails, and never ends before its end; where its server never sends the rest
+//     it plays what came and only then says it cannot be fetched (Unfetched, "无法获取视频"),
+//     once its fetch has given up, as far as what came plays (FFmpeg's own reading of the clip,
+//     CLIP.frames beside it, says how far that is);
+//   - the player's clock and its position never go back but at a seek, or where the clip's sound
+//     does not play (its server gone) to a picture held up, never behind the one shown (without
+//     sound the clock runs no further than the pictures and the sound that came, and a picture
+//     that comes more than VideoClock::LateUs after it passed moves it back; a video without a
+//     sound track stands for its pictures, so its clock never goes back);
+//   - a video that plays, unpaused, shows a new picture, ends, or says it awaits bytes still to
+//     come, within kGoesOnWithinMs of its process's own time (the walk holds still while one has
+//     shown none for a second, so that the patience is not cut short by 完成);
 //   - a pause held means the server has the stream corked and the ear hears nothing of it;
 //   - after 完成 (or the end) no video process, no stream, no connection to the sound server and
 //     no connection to the video's server is left (within the patience of a busy machine);
@@ -17,7 +29,9 @@
 // A fault prints "FAULT: ..." with the walk's last steps and ends the run with 1.
 //
 //   qiyu_player_hunt [--seed N] [--seconds S] [--steps N] [--step-ms MS] [--clips DIR]
+//                    [--without-slow-stall]   (no server that stalls 15 s on every connection)
 //                    [--program PATH --program-fault KIND]   (its self-checks: a faulty process)
+//                    [--player-fault stall]   (and a player that stops showing pictures)
 //
 // Every step is logged ("seed N step K: ..."); the walk's choices come from the seed alone, so a
 // run replays from --seed N (--steps K to stop at step K), the machine's timing aside.
@@ -43,12 +57,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include <csignal>
 #include <unistd.h>
@@ -77,6 +94,17 @@ constexpr qint64 kMostAppMb = 1024;
 #endif
 // A sample of the ear louder than this is heard sound (the clips' tone is far above it).
 constexpr int kHeard = 1500;
+// A video that plays shows a new picture, ends or awaits bytes within this much of its process's
+// own time (MoviePlayer::ownTimeMs: what a busy machine kept from it does not count).
+constexpr qint64 kGoesOnWithinMs = 60000;
+// The walk holds still while a video has shown nothing new for this long (its sound server up), so
+// that it is judged, not closed.
+constexpr qint64 kHoldAfterMs = 1000;
+// The server that stalls on every connection says nothing for so long each time.
+constexpr int kSlowStallMs = 15000;
+// A copy cut short plays at least as far as FFmpeg's reading of what came, less this (the last
+// pictures of a group that cannot be decoded without what did not come).
+constexpr qint64 kCutMarginMs = 500;
 
 std::atomic<int> g_sealNamedCalls{0};
 QStringList g_sealLines;
@@ -144,6 +172,8 @@ struct Args
     QString clips = QStringLiteral(QIYU_HUNT_CLIPS_DIR);
     QString program = QStringLiteral(QIYU_VIDEO_PROGRAM);
     QString programFault;
+    QString playerFault;
+    bool slowStall = true;
 };
 
 Args parseArgs(int argc, char **argv)
@@ -154,9 +184,15 @@ Args parseArgs(int argc, char **argv)
         a.seed = quint64(seed);
     if (const int seconds = qEnvironmentVariableIntValue("QIYU_HUNT_SECONDS", &ok); ok)
         a.seconds = seconds;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        const QByteArray value(argv[i + 1]);
+        if (arg == "--without-slow-stall") {
+            a.slowStall = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
+        const QByteArray value(argv[++i]);
         if (arg == "--seed")
             a.seed = value.toULongLong();
         else if (arg == "--seconds")
@@ -171,6 +207,8 @@ Args parseArgs(int argc, char **argv)
             a.program = QString::fromLocal8Bit(value);
         else if (arg == "--program-fault")
             a.programFault = QString::fromLocal8Bit(value);
+        else if (arg == "--player-fault")
+            a.playerFault = QString::fromLocal8Bit(value);
     }
     return a;
 }
@@ -180,11 +218,16 @@ Args parseArgs(int argc, char **argv)
 // start (or the range asked) `first` bytes at once, then the rest as the way says.
 struct Serving
 {
-    enum Way { Whole, Trickle, Stall, Close } way = Whole;
+    // Close: the first answer closes short, a resume brings the rest; NoRanges: the same, but every
+    // answer is the whole file (200), whatever range was asked; Short: the first answer closes
+    // short and every later one brings no byte, so that the fetch gives up; SlowStall: every
+    // answer says nothing for kSlowStallMs (after the first's first bytes), then sends the rest.
+    enum Way { Whole, Trickle, Stall, Close, NoRanges, Short, SlowStall } way = Whole;
+    static constexpr int Ways = 7;
     qint64 first = 0;  // bytes sent at once by the first answer
     int chunk = 0;     // Trickle: bytes a piece ...
     int everyMs = 0;   // ... one piece every so often
-    int stallMs = 0;   // Stall: no byte for so long (the fetch may take up again meanwhile)
+    int stallMs = 0;   // Stall, SlowStall: no byte for so long (the fetch may take up again meanwhile)
     const char *name() const
     {
         switch (way) {
@@ -192,9 +235,14 @@ struct Serving
         case Trickle: return "trickling";
         case Stall: return "stalling";
         case Close: return "closing";
+        case NoRanges: return "refusing ranges";
+        case Short: return "never sending the rest";
+        case SlowStall: return "stalling on every connection";
         }
         return "?";
     }
+    // Only this server's fetch may give up: the others deliver the whole clip in the end.
+    bool sendsAll() const { return way != Short; }
 };
 
 ScriptedHttpServer::Script serve(const QByteArray &video, Serving s, std::shared_ptr<std::atomic<int>> answers)
@@ -205,7 +253,7 @@ ScriptedHttpServer::Script serve(const QByteArray &video, Serving s, std::shared
         const qsizetype range = request.indexOf("\r\nRange: bytes=");
         const QByteArray length = QByteArray::number(video.size());
         qint64 from = 0;
-        if (range >= 0) {
+        if (range >= 0 && s.way != Serving::NoRanges) {
             from = request.mid(range + 15, request.indexOf('-', range + 15) - range - 15).toLongLong();
             if (!c.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"hunt\"", "Connection: close",
                                                        "Content-Range: bytes " + QByteArray::number(from) + '-'
@@ -215,13 +263,25 @@ ScriptedHttpServer::Script serve(const QByteArray &video, Serving s, std::shared
         } else if (!c.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"hunt\"", "Connection: close", "Content-Length: " + length}))) {
             return;
         }
-        // A resume gets the rest at once, but for a trickle, which trickles on.
-        const qint64 at = answer == 0 ? std::min<qint64>(s.first, video.size()) : (s.way == Serving::Trickle ? from : video.size());
+        // Past its first answer, a server that never sends the rest says no more than its head.
+        if (s.way == Serving::Short && answer > 0)
+            return;
+        // A resume gets the rest at once, but for a trickle, which trickles on, and a server that
+        // stalls on every connection, which stalls first.
+        const qint64 at = answer == 0                                                     ? std::min<qint64>(s.first, video.size())
+                          : (s.way == Serving::Trickle || s.way == Serving::SlowStall) ? from
+                                                                                         : video.size();
         if (at > from && !c.send(video.mid(from, at - from)))
             return;
         switch (s.way) {
         case Serving::Whole:
             c.send(video.mid(at));
+            return;
+        case Serving::NoRanges:
+            if (answer > 0)
+                c.send(video.mid(at));
+            return; // the first closes short, as Close's does
+        case Serving::Short:
             return;
         case Serving::Trickle:
             for (qint64 next = at; next < video.size(); next += s.chunk)
@@ -229,6 +289,7 @@ ScriptedHttpServer::Script serve(const QByteArray &video, Serving s, std::shared
                     return;
             return;
         case Serving::Stall:
+        case Serving::SlowStall:
             if (c.pause(s.stallMs))
                 c.send(video.mid(at));
             return;
@@ -240,6 +301,31 @@ ScriptedHttpServer::Script serve(const QByteArray &video, Serving s, std::shared
     };
 }
 
+// Where the file's index (its moov box) ends, walking the top-level boxes; -1 without one.
+qint64 indexEndOf(const QByteArray &file)
+{
+    qint64 at = 0;
+    while (at + 8 <= file.size()) {
+        const auto *head = reinterpret_cast<const uchar *>(file.constData() + at);
+        qint64 size = qFromBigEndian<quint32>(head);
+        qint64 headBytes = 8;
+        if (size == 1) {
+            if (at + 16 > file.size())
+                return -1;
+            size = qint64(qFromBigEndian<quint64>(head + 8));
+            headBytes = 16;
+        } else if (size == 0) {
+            size = file.size() - at;
+        }
+        if (size < headBytes)
+            return -1;
+        if (file.mid(at + 4, 4) == "moov")
+            return at + size;
+        at += size;
+    }
+    return -1;
+}
+
 class PlayerHunt : public QObject
 {
 public:
@@ -247,8 +333,34 @@ public:
     {
         for (const QString &name : QDir(args.clips).entryList({QStringLiteral("*.mp4"), QStringLiteral("*.mov")}, QDir::Files, QDir::Name)) {
             QFile file(args.clips + u'/' + name);
-            if (file.open(QIODevice::ReadOnly))
-                m_clips.push_back({name, file.readAll()});
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            Clip clip{name, file.readAll()};
+            clip.indexEnd = indexEndOf(clip.bytes);
+            // What FFmpeg's own reading found in it (make_hunt_clips.sh).
+            QFile frames(args.clips + u'/' + name + QStringLiteral(".frames"));
+            if (frames.open(QIODevice::ReadOnly)) {
+                clip.described = true;
+                for (const QByteArray &line : frames.readAll().split('\n')) {
+                    if (line.startsWith("sound "))
+                        clip.sound = line.mid(6).trimmed() == "1";
+                    Clip::Packet packet;
+                    int fields = 0;
+                    for (const QByteArray &field : line.split('|')) {
+                        const QByteArray value = field.mid(field.indexOf('=') + 1);
+                        if (field.startsWith("pts_time="))
+                            packet.ms = qint64(value.toDouble() * 1000 + 0.5), ++fields;
+                        else if (field.startsWith("size="))
+                            packet.size = value.toLongLong(), ++fields;
+                        else if (field.startsWith("pos="))
+                            packet.pos = value.toLongLong(), ++fields;
+                    }
+                    if (fields == 3)
+                        clip.packets.push_back(packet);
+                }
+                std::sort(clip.packets.begin(), clip.packets.end(), [](const Clip::Packet &x, const Clip::Packet &y) { return x.pos < y.pos; });
+            }
+            m_clips.push_back(std::move(clip));
         }
         connect(&m_stepper, &QTimer::timeout, this, [this] { step(); });
     }
@@ -259,6 +371,11 @@ public:
             std::fprintf(stderr, "player hunt: no clips in %s\n", qPrintable(m_args.clips));
             return false;
         }
+        for (const Clip &clip : m_clips)
+            if (!clip.described || clip.packets.empty()) {
+                std::fprintf(stderr, "player hunt: %s has no list of its pictures beside it (make_hunt_clips.sh)\n", qPrintable(clip.name));
+                return false;
+            }
         for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire}) {
             auto server = std::make_unique<TestSoundServer>(kind);
             if (!server->ready()) {
@@ -302,6 +419,30 @@ private:
     {
         QString name;
         QByteArray bytes;
+        bool described = false; // its .frames was read
+        bool sound = false;
+        qint64 indexEnd = -1;
+        struct Packet
+        {
+            qint64 pos = 0;
+            qint64 size = 0;
+            qint64 ms = 0;
+        };
+        std::vector<Packet> packets; // the pictures', in the file's order
+        // How far a copy of its first `received` bytes plays, by FFmpeg's reading: to the latest
+        // picture of the unbroken run of them that came; -1 where none does (or the index did not).
+        qint64 playsToMs(qint64 received) const
+        {
+            if (indexEnd < 0 || indexEnd > received)
+                return -1;
+            qint64 ms = -1;
+            for (const Packet &p : packets) {
+                if (p.pos + p.size > received)
+                    break;
+                ms = std::max(ms, p.ms);
+            }
+            return ms;
+        }
     };
     struct Server
     {
@@ -397,6 +538,18 @@ private:
             open(a, b, c);
             return;
         }
+        // A video that has shown nothing new for a while is judged, not disturbed: the walk waits.
+        if (holds()) {
+            if (!m_holding)
+                log(QStringLiteral("(the walk holds still: nothing new shown for %1 ms while it plays, at %2 ms)")
+                        .arg((MonotonicClock::nowUs() - m_goesOnSinceUs) / 1000)
+                        .arg(m_player->clockMs()));
+            m_holding = true;
+            return;
+        }
+        if (m_holding)
+            log(QStringLiteral("(the walk goes on)"));
+        m_holding = false;
         const qint64 duration = m_player->duration();
         if (roll < 150) {
             if (m_holdUntilStep > m_step && m_player->isPaused())
@@ -431,6 +584,15 @@ private:
             killServer(200 + b % 1800);
         } else if (roll < 720) {
             moveStream();
+        } else if (roll < 745) {
+            // The app's main thread busy for a moment, as a machine kept busy makes it: whatever
+            // is due meanwhile, the app comes to late.
+            const int ms = 100 + b % 500;
+            log(QStringLiteral("the main thread is busy for %1 ms").arg(ms));
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < ms) {
+            }
         } else {
             log(QStringLiteral("plays (clock %1 ms, position %2 ms%3%4)")
                     .arg(m_player->clockMs())
@@ -449,15 +611,18 @@ private:
             return log(QStringLiteral("(no video opened: a sound server is not up)"));
         const Clip &clip = m_clips[size_t(a) % m_clips.size()];
         Serving s;
-        s.way = Serving::Way(b % 4);
+        s.way = Serving::Way(b % Serving::Ways);
+        if (s.way == Serving::SlowStall && !m_args.slowStall)
+            s.way = Serving::Stall;
         const qint64 size = clip.bytes.size();
         s.first = size * (5 + c % 90) / 100;
         // A trickle brings the rest within about ten seconds.
         s.everyMs = 20 + c % 130;
         s.chunk = int(qMax<qint64>(2048, (size - s.first) * s.everyMs / 10000));
-        s.stallMs = 300 + (c / 7) % 5700;
+        s.stallMs = s.way == Serving::SlowStall ? kSlowStallMs : 300 + (c / 7) % 5700;
         m_serving = s;
         m_server = server;
+        m_clip = &clip;
         m_clipName = clip.name;
         ++m_episodes;
         qputenv("PULSE_SERVER", server->sound->address());
@@ -470,8 +635,8 @@ private:
                 .arg(QLatin1String(s.name()))
                 .arg(s.first)
                 .arg(s.way == Serving::Trickle  ? QStringLiteral(", %1 bytes every %2 ms").arg(s.chunk).arg(s.everyMs)
-                     : s.way == Serving::Stall ? QStringLiteral(", then nothing for %1 ms").arg(s.stallMs)
-                                               : QString())
+                     : s.way == Serving::Stall || s.way == Serving::SlowStall ? QStringLiteral(", then nothing for %1 ms").arg(s.stallMs)
+                                                                                : QString())
                 .arg(QLatin1String(server->name)));
         m_ended = false;
         m_lastClockMs = -1;
@@ -480,8 +645,17 @@ private:
         m_holdUntilStep = 0;
         m_pausedUs = -1;
         m_openedMs = m_clock.elapsed();
+        m_gaveUpReceived = -1;
+        m_lastShownMs = -1;
+        m_soundAtLastCheck = false;
+        m_shownCount = 0;
+        m_goesOnSinceUs = MonotonicClock::nowUs();
+        m_goesOnSinceOwnMs = -1;
+        m_holding = false;
         m_player = new MoviePlayer(this);
         connect(m_player, &MoviePlayer::failed, this, [this](MoviePlayer::Failure failure) {
+            if (failure == MoviePlayer::Failure::Unfetched && !m_serving.sendsAll())
+                return cannotBeFetched();
             fault(QStringLiteral("a good video failed (%1) at %2 ms of %3 (its process seen past its memory %4 times, past its "
                                  "threads %5 times; at most %6 MB)")
                       .arg(QString::fromLatin1(QMetaEnum::fromType<MoviePlayer::Failure>().valueToKey(int(failure))))
@@ -506,6 +680,11 @@ private:
                     self->downloadMoved();
             });
         });
+        // A file whose index comes last: the part from where the process waits is fetched ahead.
+        connect(m_player, &MoviePlayer::bytesWanted, this, [this](qint64 offset) {
+            if (m_download)
+                m_download->fetchAhead(offset);
+        });
         m_player->play(m_download->openForReading(), QSize(320, 180));
         downloadMoved();
     }
@@ -513,21 +692,57 @@ private:
     // As the player's screen does.
     void downloadMoved()
     {
-        if (!m_player || !m_download)
+        if (!m_player || !m_download || m_ended)
             return;
         const VideoDownload::Progress p = m_download->progress();
         const bool readable = p.playable && p.sizeKnown();
-        if (p.state == VideoDownload::State::Refused || p.state == VideoDownload::State::Failed) {
-            if (p.state == VideoDownload::State::Failed && readable)
-                m_player->tellCame(p.received, p.length, false, true);
+        if (p.state == VideoDownload::State::Refused || (p.state == VideoDownload::State::Failed && m_serving.sendsAll())) {
             fault(QStringLiteral("the fetch of a good video from a server that sends it all ended so (%1 of %2 bytes, %3 answers)")
                       .arg(p.received)
                       .arg(p.length)
                       .arg(m_answers->load()));
             return;
         }
-        if ((p.state == VideoDownload::State::Receiving || p.state == VideoDownload::State::Complete) && readable)
+        if (p.state == VideoDownload::State::Failed) {
+            if (m_gaveUpReceived < 0) {
+                m_gaveUpReceived = p.received;
+                log(QStringLiteral("the fetch gives up at %1 of %2 bytes (%3 answers; what came plays to %4 ms)")
+                        .arg(p.received)
+                        .arg(p.length)
+                        .arg(m_answers->load())
+                        .arg(m_clip->playsToMs(p.received)));
+            }
+            // What came still plays, and the player says it cannot be fetched once it needs what
+            // did not come; a fetch that gave nothing to play says so at once.
+            if (p.playable && p.received > 0) {
+                m_player->setCameAhead(p.aheadFrom, p.aheadTo);
+                m_player->tellCame(p.received, p.sizeKnown() ? p.length : p.received + 1, false, true);
+            } else {
+                QTimer::singleShot(0, this, [this] { done("nothing came to play"); });
+            }
+            return;
+        }
+        if ((p.state == VideoDownload::State::Receiving || p.state == VideoDownload::State::Complete) && readable) {
+            m_player->setCameAhead(p.aheadFrom, p.aheadTo);
             m_player->tellCame(p.received, p.length, p.state == VideoDownload::State::Complete, false);
+        }
+    }
+
+    // The player says the video cannot be fetched ("无法获取视频" on its screen): only once the
+    // fetch has given up, and only once what came has played.
+    void cannotBeFetched()
+    {
+        const qint64 reached = std::max({m_player->position(), m_player->clockMs(), m_player->shownMs(), m_lastSeekMs});
+        if (m_gaveUpReceived < 0)
+            return fault(QStringLiteral("it says it cannot be fetched at %1 ms while its fetch goes on").arg(reached));
+        const qint64 plays = m_clip->playsToMs(m_gaveUpReceived);
+        if (plays >= 0 && reached < plays - kCutMarginMs)
+            return fault(QStringLiteral("it says it cannot be fetched at %1 ms, where what came (%2 bytes) plays to %3 ms")
+                             .arg(reached)
+                             .arg(m_gaveUpReceived)
+                             .arg(plays));
+        log(QStringLiteral("it says it cannot be fetched at %1 ms (what came plays to %2 ms)").arg(reached).arg(plays));
+        QTimer::singleShot(0, this, [this] { done("it cannot be fetched"); });
     }
 
     void key(Qt::Key k)
@@ -722,6 +937,8 @@ private:
         return true;
     }
 
+    // The clock and the position go back only at a seek, or where the clip's sound does not play
+    // (now or at the last look) to a picture held up, never behind the picture shown then.
     void checkClock()
     {
         if (!m_player || m_ended)
@@ -730,15 +947,70 @@ private:
             m_seekGiven = m_player->isSeeking();
             m_lastClockMs = -1;
             m_lastPositionMs = -1;
+            m_lastShownMs = -1;
             return;
         }
         const qint64 clock = m_player->clockMs(), position = m_player->position();
-        if (clock < m_lastClockMs)
-            return fault(QStringLiteral("the player's clock went back from %1 to %2 ms without a seek").arg(m_lastClockMs).arg(clock));
-        if (position < m_lastPositionMs)
-            return fault(QStringLiteral("the position went back from %1 to %2 ms without a seek").arg(m_lastPositionMs).arg(position));
+        const bool soundPlays = m_player->hasSound();
+        const bool heldUpMayMoveBack = m_clip->sound && (!soundPlays || !m_soundAtLastCheck);
+        for (const auto &[what, was, is] : {std::tuple{"the player's clock", m_lastClockMs, clock}, std::tuple{"the position", m_lastPositionMs, position}}) {
+            if (is >= was)
+                continue;
+            if (heldUpMayMoveBack && is >= m_lastShownMs) {
+                log(QStringLiteral("(%1 went back from %2 to %3 ms, to a picture held up while the sound does not play)")
+                        .arg(QLatin1String(what))
+                        .arg(was)
+                        .arg(is));
+                continue;
+            }
+            return fault(QStringLiteral("%1 went back from %2 to %3 ms without a seek (%4; the picture shown last was at %5 ms)")
+                             .arg(QLatin1String(what))
+                             .arg(was)
+                             .arg(is)
+                             .arg(!m_clip->sound ? QStringLiteral("the clip has no sound")
+                                  : soundPlays   ? QStringLiteral("its sound plays")
+                                                 : QStringLiteral("its sound does not play"))
+                             .arg(m_lastShownMs));
+        }
         m_lastClockMs = clock;
         m_lastPositionMs = position;
+        m_lastShownMs = m_player->shownMs();
+        m_soundAtLastCheck = soundPlays;
+    }
+
+    // A video that plays, unpaused, shows a new picture, ends, or says it awaits bytes still to
+    // come, within kGoesOnWithinMs of its process's own time.
+    void checkGoesOn()
+    {
+        if (!m_player || m_ended)
+            return;
+        const qint64 own = m_player->ownTimeMs();
+        const bool waits = m_player->isPaused() || (!m_player->allCame() && m_player->isAwaiting());
+        if (waits || m_player->picturesShown() != m_shownCount || m_goesOnSinceOwnMs < 0) {
+            m_shownCount = m_player->picturesShown();
+            m_goesOnSinceUs = MonotonicClock::nowUs();
+            m_goesOnSinceOwnMs = own;
+            return;
+        }
+        if (own - m_goesOnSinceOwnMs >= kGoesOnWithinMs)
+            fault(QStringLiteral("it played %1 s of its own time (%2 s on the wall) with nothing new shown, no end and no wait for "
+                                 "bytes (at %3 ms of %4, %5 pictures shown, %6, %7%8)")
+                      .arg((own - m_goesOnSinceOwnMs) / 1000)
+                      .arg((MonotonicClock::nowUs() - m_goesOnSinceUs) / 1000000)
+                      .arg(m_player->clockMs())
+                      .arg(m_player->duration())
+                      .arg(m_player->picturesShown())
+                      .arg(m_player->allCame() ? QStringLiteral("all of it came") : QStringLiteral("not all of it came"))
+                      .arg(m_player->isAwaiting() ? QStringLiteral("awaiting") : QStringLiteral("not awaiting"))
+                      .arg(m_player->isSeeking() ? QStringLiteral(", seeking") : QString()));
+    }
+
+    // The walk holds still: the video has shown nothing new for a while, its sound server up (one
+    // stood still or gone holds the clock; the walk goes on meanwhile).
+    bool holds() const
+    {
+        return m_player && !m_ended && MonotonicClock::nowUs() - m_goesOnSinceUs >= kHoldAfterMs * 1000 && m_server && !m_server->stopped
+               && !m_server->down;
     }
 
     // The pauses held, once the ear has heard past them: nothing of the video was heard.
@@ -813,6 +1085,9 @@ private:
         if (m_player->outboxSize() > m_player->mostOutbox())
             return fault(QStringLiteral("the outbox holds %1 words (at most %2)").arg(m_player->outboxSize()).arg(m_player->mostOutbox()));
         checkClock();
+        checkGoesOn();
+        if (m_failed)
+            return;
         // A pause held a second: the server has the stream corked.
         if (m_pausedUs >= 0 && m_player->isPaused() && m_server && !m_server->stopped && !m_server->down && m_server->disturbedUs < m_pausedUs
             && MonotonicClock::nowUs() - m_pausedUs > 1000000 && !m_corkChecked) {
@@ -851,6 +1126,7 @@ private:
 
     // The video under way.
     QString m_clipName;
+    const Clip *m_clip = nullptr;
     Serving m_serving;
     Server *m_server = nullptr;
     std::unique_ptr<ScriptedHttpServer> m_http;
@@ -862,6 +1138,14 @@ private:
     qint64 m_openedMs = 0;
     qint64 m_lastClockMs = -1;
     qint64 m_lastPositionMs = -1;
+    qint64 m_lastShownMs = -1;      // the picture shown at the last look
+    bool m_soundAtLastCheck = false; // its sound played at the last look
+    qint64 m_gaveUpReceived = -1;   // what had come when the fetch gave up
+    // Since when it has shown nothing new while it plays, on the wall and in its own time.
+    int m_shownCount = 0;
+    qint64 m_goesOnSinceUs = 0;
+    qint64 m_goesOnSinceOwnMs = -1;
+    bool m_holding = false;
     qint64 m_lastSeekMs = -1;
     bool m_seekGiven = false;
     qint64 m_holdUntilStep = 0;
@@ -891,6 +1175,12 @@ int main(int argc, char **argv)
     MoviePlayer::setProgram(args.program);
     if (!args.programFault.isEmpty())
         MoviePlayer::setProgramArguments({QStringLiteral("--fault"), args.programFault});
+    if (args.playerFault == QLatin1String("stall"))
+        MoviePlayer::stallForTests(true);
+    else if (!args.playerFault.isEmpty()) {
+        std::fprintf(stderr, "player hunt: no player fault %s\n", qPrintable(args.playerFault));
+        return 2;
+    }
     HttpTransport::globalInit();
     HttpTransport::setDefaultIdleTimeoutMs(kIdleMs);
     QApplication app(argc, argv);
