@@ -15,6 +15,7 @@ void VideoClock::begin(int64_t positionMs, bool withSound, int64_t nowUs)
     m_moving = false;
     m_awaitUntilUs = withSound && !m_paused ? nowUs + SoundWaitUs : -1;
     m_ceilingUs = -1;
+    m_awaitedUs = -1;
 }
 
 void VideoClock::heard(int64_t positionUs, int64_t atUs, bool moving, int64_t nowUs)
@@ -36,6 +37,7 @@ void VideoClock::soundOff(int64_t nowUs)
     m_bySound = false;
     m_awaitUntilUs = -1;
     m_ceilingUs = -1;
+    m_awaitedUs = -1;
 }
 
 void VideoClock::soundOn(int64_t nowUs)
@@ -47,6 +49,7 @@ void VideoClock::soundOn(int64_t nowUs)
     m_anchorUs = nowUs;
     m_bySound = true;
     m_ceilingUs = -1;
+    m_awaitedUs = -1;
     m_freshFromUs = nowUs;
     m_heardUs = -1;
     m_moving = false;
@@ -81,13 +84,16 @@ void VideoClock::nextPicture(int64_t positionMs, int64_t nowUs)
 {
     if (!m_begun || m_paused || m_bySound || m_ceilingUs < 0)
         return;
-    // It stood for this picture: on from where it stood, or from the picture where it came late.
-    // (One that was at hand while the clock ran is never late: the app was late to show it, and
-    // it goes as a picture whose successor is due.)
+    // It stood for this picture: on from where it stood, or from the picture where it came late
+    // behind what came before it. Only its own lateness counts: a clock that a busy app let run
+    // past the pictures (at hand, or waiting for slots the app had not given back) does not go
+    // back for them; they show as they come until they catch up.
     m_atUs = videoUs(nowUs);
     m_anchorUs = nowUs;
     m_ceilingUs = -1;
-    if (m_atUs - positionMs * 1000 > LateUs) {
+    const int64_t reachedUs = std::min(m_atUs, m_awaitedUs);
+    m_awaitedUs = -1;
+    if (reachedUs - positionMs * 1000 > LateUs) {
         m_atUs = positionMs * 1000;
         m_floorUs = m_atUs;
     }
@@ -95,7 +101,10 @@ void VideoClock::nextPicture(int64_t positionMs, int64_t nowUs)
 
 void VideoClock::awaitPicture(int64_t atMostMs, int64_t nowUs)
 {
-    if (!m_begun || m_bySound || atMostMs * 1000 <= m_ceilingUs)
+    if (!m_begun || m_bySound)
+        return;
+    m_awaitedUs = std::max(m_awaitedUs, atMostMs * 1000);
+    if (atMostMs * 1000 <= m_ceilingUs)
         return;
     // It goes on from where it stands (or stood at the lower bound), never further than the new one.
     if (!m_paused) {

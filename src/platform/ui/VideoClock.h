@@ -13,8 +13,9 @@
 // the clock stands, and it never goes back: a word behind where it stood holds it until the sound
 // has caught up. Where no sound plays (no track, no device, one that has gone or stood too long),
 // the system's clock from where it stood, running no further than the pictures (or the sound)
-// that came; a picture that comes more than LateUs after it passed then moves it back to the
-// picture (a slow decoder slows the video down rather than racing through the pictures after).
+// that came; a picture that comes more than LateUs behind where they reached then moves it back
+// to the picture (a slow decoder slows the video down rather than racing through the pictures
+// after), never one the app itself was late for.
 // Paused, it stands.
 //
 // Times are the video's, in µs, against `nowUs` of the monotonic clock given by the caller.
@@ -28,8 +29,8 @@ public:
     // the sound server says where the sound stands several times this often while it plays, so
     // that a device that stops is followed within this much.
     static constexpr int64_t FreshUs = 40000;
-    // Without sound, a picture that comes this late, while the clock stood for it, was held up (a
-    // slow decoder, bytes still to come): the clock moves back to it.
+    // Without sound, a picture that comes this far behind what came before it, while the clock
+    // stood for it, was held up (a slow decoder, bytes still to come): the clock moves back to it.
     static constexpr int64_t LateUs = 250000;
 
     // A place begins (the start, a seek) at `positionMs`: with sound the clock stands there until
@@ -47,8 +48,9 @@ public:
     void setPaused(bool paused, int64_t nowUs);
     // The next picture to show is at `positionMs`: without sound, a clock that stood for it
     // (awaitPicture) runs on from where it stood, or from the picture where that came more than
-    // LateUs after the clock had passed it. It never goes back for a picture it did not stand
-    // for: that one was at hand, and the app was late to show it.
+    // LateUs behind where the pictures and the sound that came before it reached. It never goes
+    // back for a picture it did not stand for, nor for one the clock passed only because the app
+    // was late (to show it, or to give back the slots it was to come in).
     void nextPicture(int64_t positionMs, int64_t nowUs);
     // Without sound: no picture to show next has come (bytes still to come, a slow decoder). The
     // clock runs on to `atMostMs` at most (as long as the last picture lasts, or the sound that
@@ -79,6 +81,7 @@ private:
     int64_t m_anchorUs = 0;      // paused or waiting: where it stands
     int64_t m_awaitUntilUs = -1; // standing for the sound's first word until then
     int64_t m_ceilingUs = -1;    // without sound, awaiting a picture: it runs no further
+    int64_t m_awaitedUs = -1;    // ... and where the pictures (or the sound) that came reach
     int64_t m_freshFromUs = 0;   // words of the sound from before this are stale
     // The sound's last word: where it stood, when, and whether it moved.
     int64_t m_heardUs = -1;

@@ -80,6 +80,11 @@ TEST(VideoClock, ItKeepsTheTimeOfWhatIsHeardOrElseOfTheSystem)
          {{S::Begin, 1000, 0}, {S::NextPicture, 1500, 100}, {S::Look, 1500, 500}, {S::Look, 1600, 600}}},
         {"nor does one at hand after a pause",
          {{S::Begin, 1000, 0}, {S::Pause, 1500}, {S::Play, 4000}, {S::NextPicture, 4400, 80}, {S::Look, 4400, 900}}},
+        {"nor one that the app let it pass: it ran on while the app was busy, and only then stood",
+         {{S::Begin, 1000, 0}, {S::AwaitPicture, 1800, 80}, {S::Look, 1900, 800}, {S::NextPicture, 1900, 120},
+          {S::Look, 2000, 900}}},
+        {"one held up behind what came moves it back from where the app let it run",
+         {{S::Begin, 1000, 0}, {S::AwaitPicture, 1800, 700}, {S::NextPicture, 1900, 120}, {S::Look, 2000, 220}}},
         {"nor does one while the sound is heard",
          {{S::BeginWithSound, 1000, 0}, {S::Heard, 1500, 500, 1500}, {S::NextPicture, 1510, 100}, {S::Look, 1520, 520}}},
     };
