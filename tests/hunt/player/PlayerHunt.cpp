@@ -19,7 +19,8 @@
 //     sound track stands for its pictures, so its clock never goes back);
 //   - a video that plays, unpaused, shows a new picture, ends, or says it awaits bytes still to
 //     come, within kGoesOnWithinMs of its process's own time (the walk holds still while one has
-//     shown none for a second, so that the patience is not cut short by 完成);
+//     shown none for a second, so that the patience is not cut short by 完成; and it closes none
+//     whose server stalls on every connection before all of it came);
 //   - a pause held means the server has the stream corked and the ear hears nothing of it;
 //   - after 完成 (or the end) no video process, no stream, no connection to the sound server and
 //     no connection to the video's server is left (within the patience of a busy machine);
@@ -576,6 +577,10 @@ private:
                 setPaused(true, QStringLiteral("pause, held"));
             m_holdUntilStep = m_step + qMax(1, (1000 + b % 2000) / m_args.stepMs);
         } else if (roll < 610) {
+            // A video whose server stalls on every connection is seen through to its end: it waits
+            // with its wheel as long as the bytes take, and never fails for it.
+            if (m_serving.way == Serving::SlowStall && m_download && m_download->progress().state != VideoDownload::State::Complete)
+                return log(QStringLiteral("(no 完成: its server stalls, and the walk sees the fetch through)"));
             if (m_player && m_clock.elapsed() - m_openedMs > 1500)
                 done("完成");
         } else if (roll < 650) {
