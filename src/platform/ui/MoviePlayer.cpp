@@ -751,6 +751,10 @@ void MoviePlayer::watch()
 {
     if (!m_process || m_done)
         return;
+    // What it said while the main thread was busy elsewhere was said: read before it is judged.
+    readProcess(false);
+    if (m_done)
+        return;
     flushOutbox();
     if (!m_seeking)
         tellPosition(clockMs());

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -327,6 +328,33 @@ TEST(MoviePlayerWatch, WhatAWaitingProcessBurnsCountsOnAMachineOfAnySize)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MoviePlayer::burntWhileWaitingMs(c.ran, c.passed, c.processors), c.counted);
     }
+}
+
+// What the process said while the app was busy elsewhere was said: the app reads it before it
+// judges the process silent. (Before, an app whose main thread was held for a couple of seconds
+// found the words of a good process waiting unread, took it for hung and ended its video.)
+TEST_F(MoviePlayerTest, WordsTheAppHasNotReadYetAreNoSilence)
+{
+    act("says-then-stops");
+    MoviePlayer player;
+    Outcome outcome = Outcome::None;
+    qint64 pid = 0;
+    QObject::connect(&player, &MoviePlayer::started, [&] { pid = player.processId(); });
+    start(player, outcome);
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return pid != 0 && player.picturesShown() == 1; }, ProcessWatch::RealLimitMs));
+    // The process answers and stops; the app reads nothing meanwhile, its clock standing.
+    player.tellCame(500, 1000, false, false);
+    QElapsedTimer patience;
+    patience.start();
+    while (ProcessWatch::statFields(pid).value(0) != "T" && patience.elapsed() < kPatienceMs)
+        ::usleep(1000);
+    ASSERT_EQ(ProcessWatch::statFields(pid).value(0), "T") << "the stand-in never said its word";
+    // Its word waits unread in the socket: at the first look the app reads it and counts the
+    // silence from there, so that the looks of the next SilentMs find it within bounds.
+    clock.advance(MoviePlayer::SilentMs + MoviePlayer::WatchEveryMs);
+    EXPECT_EQ(int(outcome), int(Outcome::None)) << "a word waiting unread was taken for silence";
+    EXPECT_TRUE(player.isAwaiting()) << "its word was not read";
+    ::kill(pid_t(pid), SIGCONT);
 }
 
 // A process that hands a picture on awaits no bytes: the player stops standing at once, not at

@@ -223,6 +223,19 @@ int main(int argc, char **argv)
             }
         }
     }
+    if (script == "says-then-stops") {
+        // Says a word to each of the app's words of how far the copy has come, and stops at once
+        // (a machine that keeps it from running), whether or not the app has read the word yet.
+        for (;;) {
+            Message m;
+            if (!hear(&m))
+                return 0;
+            if (!std::holds_alternative<Came>(m))
+                continue;
+            say(still(0, 1));
+            ::raise(SIGSTOP);
+        }
+    }
     if (script == "ahead" || script == "ahead-then-stopped") {
         // Three more pictures sent at once, 300 ms apart, each its own grey (0x20, 0x40, 0x60):
         // the app shows each at its time. Then the end at once, or the process stops before it
