@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 #include "platform/core/Analytics.h"
+#include "platform/ui/Accessible.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewTag.h"
 #include "shell/ClassRegistry.h"
@@ -152,5 +154,71 @@ TEST_F(MainTabTest, SelectingATabShowsItsScreenAndMarksOnlyItsButton)
     const QWidget *atBar = window->childAt(QPoint(200, window->height() - 10));
     EXPECT_TRUE(atBar == tabs->tabbarView() || tabs->tabbarView()->isAncestorOf(atBar));
 }
+
+class MainTabKeys : public MainTabTest, public ::testing::WithParamInterface<QSize>
+{
+};
+
+// A tab chosen by keys opens as a screen does: its screen takes the focus from the bar and is read
+// as a pane named by its title, Tab goes on to its first control; a tab whose screen has no title
+// gives the focus to its first control. ← and → along the bar choose nothing; with the mouse in
+// hand the focus is left alone.
+TEST_P(MainTabKeys, ATabChosenByKeysTakesTheFocusAndIsReadByItsTitle)
+{
+    const QStringList titles = {QString(), QStringLiteral("电子报"), QStringLiteral("服务"), QStringLiteral("发现")};
+    for (int i = 0; i < 4; ++i)
+        ClassRegistry::add(MainTabViewController::tabRootClassNames()[i], [title = titles[i]] {
+            auto *screen = new ColourScreen;
+            screen->setTitle(title);
+            return screen;
+        });
+    Accessible::install(); // as the app does before its window
+    build(GetParam());
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->setFocus();
+    const auto press = [&](int key) {
+        QTest::keyClick(window->windowHandle(), Qt::Key(key));
+        QCoreApplication::processEvents();
+    };
+    const auto root = [&](int i) {
+        return qobject_cast<ColourScreen *>(qobject_cast<NavigationController *>(tabs->viewControllers()[i])->topViewController());
+    };
+    const QList<Button *> buttons = tabs->tabButtons();
+    for (int i = 0; i < 12 && QApplication::focusWidget() != buttons[1]; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), buttons[1]);
+    press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[2]);
+    EXPECT_EQ(tabs->selectedIndex(), 0) << "an arrow chose a tab";
+
+    for (const int i : {2, 3, 1}) {
+        SCOPED_TRACE(i);
+        buttons[i]->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        ASSERT_EQ(tabs->selectedIndex(), i);
+        QWidget *screen = root(i)->view();
+        EXPECT_EQ(QApplication::focusWidget(), screen);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(screen);
+        EXPECT_EQ(iface->role(), QAccessible::Pane);
+        EXPECT_EQ(iface->text(QAccessible::Name), titles[i]);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), root(i)->button);
+    }
+    // The news tab has no title: its first control.
+    buttons[0]->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), root(0)->button);
+
+    // The mouse in hand.
+    buttons[3]->setFocus(Qt::TabFocusReason);
+    finger->tap(QPoint(40, 25), buttons[3]);
+    ASSERT_EQ(tabs->selectedIndex(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainTabKeys, ::testing::Values(Screen::Default, Screen::Large),
+                         [](const auto &info) { return "W" + std::to_string(info.param.width()); });
 
 } // namespace

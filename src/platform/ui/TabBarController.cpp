@@ -5,6 +5,7 @@
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/KeyFocus.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 #include <QFontMetrics>
@@ -188,6 +189,13 @@ void TabBarController::setSelectedIndex(int index)
     if (live && old) {
         old->endAppearanceTransition();
         now->endAppearanceTransition();
+        // As an opened screen does: the tab's screen takes the focus from the bar while the
+        // keyboard or a screen reader is in use, and is said by its title (or gives the focus to
+        // its first control when it has none).
+        ViewController *screen = now;
+        if (auto *nav = qobject_cast<NavigationController *>(now); nav && nav->topViewController())
+            screen = nav->topViewController();
+        KeyFocus::enterScreen(screen->view(), screen->spokenTitle());
     }
     emit didSelectViewController(now);
 }
