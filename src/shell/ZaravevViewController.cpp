@@ -12,6 +12,7 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UrlOpener.h"
@@ -65,6 +66,9 @@ void ZaravevViewController::viewDidLoad()
     m_paperTag = false;
     QWidget *root = view();
 
+    // No bar of its own: the page's title names it, as it comes.
+    if (title().trimmed().isEmpty())
+        KeyFocus::awaitTitle(root);
     m_web = WebView::create(root);
     m_web->setGeometry(0, root->y() + Screen::StatusBarHeight, root->width(), Screen::height() - 64);
 
@@ -210,6 +214,12 @@ void ZaravevViewController::didFinishLoad(WebView &view)
     updateHistoryButtons(view);
     m_webTitle = view.title();
     m_shareUrl = view.currentUrl().toString(QUrl::FullyEncoded);
+    // A page without a title of its own is titled by its address: no name to say.
+    if ((title().isEmpty() || m_titledByPage) && !m_webTitle.trimmed().isEmpty()
+        && m_webTitle != view.currentUrl().toString()) {
+        m_titledByPage = true;
+        setTitle(m_webTitle);
+    }
 }
 
 void ZaravevViewController::shareAction()

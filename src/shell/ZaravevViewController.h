@@ -88,4 +88,5 @@ private:
     QString m_shareImageUrl;
     bool m_paperTag = false;
     bool m_logintag = false;
+    bool m_titledByPage = false; // its title is the page's own
 };

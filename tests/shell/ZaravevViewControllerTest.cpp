@@ -2,11 +2,13 @@
 
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/PageShare.h"
@@ -14,7 +16,9 @@
 #include "shell/ZaravevViewController.h"
 #include "utils/ApplicationUtils.h"
 
+#include <QAccessible>
 #include <QJsonArray>
+#include <QTest>
 
 namespace {
 
@@ -527,6 +531,53 @@ TEST_F(ZaravevTest, PortalPagesRegisterTheAppsUserAgentForTheRestOfTheRun)
     // A registered default is never written to the preferences file.
     Preferences::instance().reload();
     EXPECT_EQ(Preferences::instance().string(key), agent);
+}
+
+
+// The page has no bar and no title of its own: opened by keys, the screen takes the focus itself
+// and is read by the page's title as the page comes, so that a screen reader says it then (a page
+// titled only by its address names nothing); Tab goes on to its controls. At both phone widths.
+TEST_F(ZaravevTest, OpenedByKeysItIsReadByThePagesTitleAsItComes)
+{
+    Accessible::install(); // as the app does before its window
+    const QUrl address(QStringLiteral("http://partner.example.org/vote.html"));
+    const struct {
+        QSize size;
+        QString pageTitle;
+        QString name;
+    } cases[] = {{Screen::Default, QStringLiteral("夜航船首航投票"), QStringLiteral("夜航船首航投票")},
+                 {Screen::Large, QStringLiteral("夜航船首航投票"), QStringLiteral("夜航船首航投票")},
+                 {Screen::Large, address.toString(), QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size.width());
+        AppWindow::destroy();
+        flushDeletes();
+        Screen::setSize(c.size);
+        AppWindow *window = AppWindow::instance();
+        root = new ViewController;
+        nav = new NavigationController(root);
+        window->setRootViewController(nav);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->setFocus();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab); // the keyboard in hand
+        auto *screen = new ZaravevViewController;
+        screen->urllink = address.toString();
+        nav->pushViewController(screen, false);
+        EXPECT_EQ(QApplication::focusWidget(), screen->view());
+        page = views.last();
+        page->setTitle(c.pageTitle);
+        page->startLoad();
+        page->finishLoad(address);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(screen->view());
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_EQ(QApplication::focusWidget(), screen->view());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_TRUE(screen->view()->isAncestorOf(QApplication::focusWidget()));
+    }
+    Screen::setSize(Screen::Default);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ constexpr char kBackdrop[] = "qiyuBackdrop";
 constexpr char kSearch[] = "qiyuKeySearch";
 constexpr char kScreen[] = "qiyuKeyScreen";
 constexpr char kRefresh[] = "qiyuKeyRefresh";
+constexpr char kAwaitsTitle[] = "qiyuKeyAwaitsTitle";
 
 // What a widget tells the keyboard of itself, held by the widget (and gone with it).
 class Marks : public QObject
@@ -818,7 +819,7 @@ void enterScreen(QWidget *screen, const QString &title)
     QWidget *top = DesktopInput::topSurface();
     if (!top || !within(screen, top))
         return; // something stands over it (an alert it raised)
-    if (title.isEmpty()) {
+    if (title.isEmpty() && !screen->property(kAwaitsTitle).toBool()) {
         const QList<QWidget *> stops = chain(screen);
         if (!stops.isEmpty())
             focusByKeyboard(stops.first(), Qt::OtherFocusReason);
@@ -826,6 +827,12 @@ void enterScreen(QWidget *screen, const QString &title)
     }
     screen->setFocus(Qt::OtherFocusReason);
     updateRing();
+}
+
+void awaitTitle(QWidget *screen)
+{
+    if (screen)
+        screen->setProperty(kAwaitsTitle, true);
 }
 
 bool isScreen(const QWidget *widget) { return widget && widget->property(kScreen).toBool(); }

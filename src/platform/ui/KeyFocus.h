@@ -64,6 +64,9 @@ void enterScreen(QWidget *screen, const QString &title);
 // Names an opened screen by its title as it starts to show, before it puts the focus anywhere, so
 // that a reader says it before a field the screen focuses itself.
 void nameScreen(QWidget *screen, const QString &title);
+// A screen whose title comes after it opens (a page's own): it takes the focus itself as it opens,
+// as a titled one does, and is said by its title as the title comes (`ViewController::setTitle`).
+void awaitTitle(QWidget *screen);
 // Whether `widget` is an opened screen, read by its title.
 bool isScreen(const QWidget *widget);
 

@@ -135,6 +135,10 @@ void ViewController::setTitle(const QString &title)
         return;
     m_title = title;
     emit titleChanged(title);
+    // A title that comes once the screen is open: the screen is read by it, said at once while it
+    // has the focus.
+    if (m_appearance == Appearance::Appeared && m_view && opensAsScreen())
+        KeyFocus::nameScreen(m_view, spokenTitle());
 }
 
 NavigationItem *ViewController::navigationItem()
