@@ -11,7 +11,14 @@
                  (the centre's 立即登录/注册) each say their title as they open; Escape goes back
                  to the control that opened them, which Orca says. In 设置, the alert of 清空缓存
                  says its message, and closed, gives the focus back to 清空缓存.
-  walk           every registered screen (a survey for a walk's table; not a ctest).
+  tab-titles     the tabs 数字报, 服务 and 发现, each chosen by Return on the bar, say their screen's
+                 title first (电子报, 服务, 发现) and Tab goes on to a named control; 新闻 says its
+                 first control.
+  walk           every registered screen opened by --open ($QIYU_ORCA_WALK names some; a survey,
+                 not a ctest).
+  walk-keys      every screen reached by keys from the home: the tabs, the side menu's entries,
+                 the personal centre's rows, the home's and each tab's controls, each opened by Tab
+                 and Return and left by Escape; prints the walk's table (not a ctest).
   video-poster   the video article, opened from its push: Tab reaches its poster, said as a
                  button "播放视频".
   search         "/" on the news home opens 搜索, which says its field (it has no title); a word
@@ -178,6 +185,25 @@ def search(orca):
     orca.hear(m, lambda t: "栖屿马拉松报名通道开启" in t, "a result's title")
 
 
+def tab_titles(orca):
+    """The tabs by keys: Return on a tab of the bar opens its screen, which says its title first;
+    Tab goes on to a control Orca names; the news tab (no title) gives the focus to its first
+    control."""
+    start(orca)
+    for name, title in (("数字报", "电子报"), ("服务", "服务"), ("发现", "发现")):
+        seek(orca, "Tab", lambda t, n=name: t.startswith(n + " page tab"), "the %s tab" % name)
+        opens_with_title(orca, "Return", title, "the %s tab" % name)
+        said = heard(orca, "Tab", "Tab on the %s tab's screen" % name)
+        if unnamed(said):
+            faults.append("Tab from the %s tab's title reaches a stop Orca names not: %r" % (name, said))
+    seek(orca, "Tab", lambda t: t.startswith("新闻 page tab"), "the 新闻 tab")
+    said = heard(orca, "Return", "Return on the 新闻 tab")
+    if unnamed(said):
+        faults.append("the 新闻 tab is silent as it opens: %r" % said)
+    else:
+        print("the 新闻 tab: %r" % said)
+
+
 def registered_screens(table):
     """The screens docs/screens.md lists as registered by class name (those --open opens)."""
     names = []
@@ -213,7 +239,8 @@ def walk(orca):
     start(orca)
     home = orca.answer_text(orca.press("Tab"), "Tab on the home")
     rows = []
-    for name in registered_screens(os.environ["QIYU_ORCA_SCREENS"]):
+    only = [n for n in os.environ.get("QIYU_ORCA_WALK", "").split(",") if n]
+    for name in only or registered_screens(os.environ["QIYU_ORCA_SCREENS"]):
         if name in ("MainTabViewController", "HomeViewController"):
             continue
         orca.settle()
@@ -261,8 +288,170 @@ def walk(orca):
                 orca.key("Escape")
 
 
-SCENARIOS = {"sign-in": sign_in, "screen-titles": screen_titles, "video-poster": video_poster, "search": search,
-             "walk": walk}
+# What Orca says of a stop that has no name: its role alone.
+ROLES_ALONE = ("push button", "filler", "panel", "image", "label", "list item", "text", "check box", "page tab",
+               "toggle button", "document web", "link", "unknown", "scroll pane", "slider")
+
+
+def unnamed(text):
+    return not text or text == "(silent)" or text.rstrip(".").strip() in ROLES_ALONE
+
+
+def control_of(text):
+    """The control Orca says first of a stop ("设置 push button." → "设置")."""
+    first = text.split(". ")[0].strip().rstrip(".")
+    for role in sorted(ROLES_ALONE + CONTAINER_ROLES, key=len, reverse=True):
+        if first.endswith(" " + role):
+            return first[: -len(role) - 1].strip()
+    return first
+
+
+def heard(orca, key, what):
+    """What Orca says after `key`, "(silent)" when its focus does not move within the grace."""
+    try:
+        return orca.answer_text(orca.press(key), what, GRACE) or "(silent)"
+    except RuntimeError:
+        return "(silent)"
+
+
+def stops_of(orca, what, most=25):
+    """Tabs round a screen from where its focus is: what Orca says of each stop, until a stop comes
+    again (or two silences in a row)."""
+    stops = []
+    for _ in range(most):
+        text = heard(orca, "Tab", "Tab on %s" % what)
+        if text in stops and text != "(silent)":
+            break
+        if text == "(silent)" and stops[-1:] == ["(silent)"]:
+            break
+        stops.append(text)
+    return stops
+
+
+def seek(orca, key, test, what, most=40):
+    """Presses `key` until Orca says of a stop what satisfies test(text); silent stops on the way
+    (another's fault, listed by the walk) are passed over. That text."""
+    for _ in range(most):
+        text = heard(orca, key, "%s towards %s" % (key, what))
+        if test(text):
+            return text
+    raise RuntimeError("%d presses of %s did not reach %s" % (most, key, what))
+
+
+def home(orca):
+    """Back on the news home, whatever is open: Escape closes screens and the side menu (it does
+    nothing on the home), then the 新闻 tab is chosen."""
+    for _ in range(3):
+        orca.settle()
+        orca.key("Escape")
+    orca.settle()
+    seek(orca, "Tab", lambda t: t.startswith("新闻 page tab") or t.startswith("新闻 push button"), "the 新闻 tab")
+    orca.settle()
+    orca.key("Return")
+    orca.settle()
+
+
+def side_menu(orca):
+    orca.answer(orca.press("F10"), "F10 opening the side menu")
+
+
+def personal_centre(orca):
+    side_menu(orca)
+    orca.answer(orca.press("Return"), "Return on the avatar")
+
+
+def tab(name):
+    def reach(orca):
+        seek(orca, "Tab", lambda t: t.startswith(name + " page tab") or t.startswith(name + " push button"),
+             "the %s tab" % name)
+        orca.settle()
+        orca.key("Return")
+        orca.settle()
+    return reach
+
+
+def walk_screen(orca, label, opener, rows, has_back=True):
+    """Return on the control with the focus (`opener`, what Orca said of it) opens a screen: what Orca
+    says as it opens, its unnamed stops, Escape, where the focus lands. One row of the table. A tab
+    has no back: Escape is not tried."""
+    opened = heard(orca, "Return", "Return on %s" % opener)
+    stops = stops_of(orca, label)
+    nameless = [s for s in stops if unnamed(s)]
+    name = control_of(opener)
+    if has_back:
+        back = heard(orca, "Escape", "Escape on %s" % label)
+        returned = says(back, name)
+    else:
+        back, returned = "(a tab: no back)", True
+    row = (label, opened, nameless, ("yes" if returned or back != "(silent)" else "no") if has_back else "n/a", back)
+    rows.append(row)
+    print("| %s | %s | %s | %s | %s |" % (row[0], row[1], ", ".join(row[2]) or "none", row[3], row[4]))
+    sys.stdout.flush()
+    if opened == "(silent)":
+        faults.append("%s is silent as it opens" % label)
+    if nameless:
+        faults.append("%s has stops Orca says no name of: %s" % (label, nameless))
+    if not returned:
+        faults.append("back from %s, the focus is not on %r but: %r" % (label, name, back))
+
+
+def walk_container(orca, reach, where, rows, skip=()):
+    """Each control of a container (the side menu, the personal centre, a tab) opened in turn by
+    keys from the home: reach() brings the focus into it, Tab to the control, Return."""
+    home(orca)
+    reach(orca)
+    controls = []
+    for text in stops_of(orca, where):
+        name = control_of(text)
+        if text != "(silent)" and name and name not in controls and not unnamed(text) and name not in skip:
+            controls.append(name)
+    print("# %s: %s" % (where, controls))
+    for name in controls:
+        try:
+            home(orca)
+            reach(orca)
+            opener = seek(orca, "Tab", lambda t: control_of(t) == name, name, 30)
+            walk_screen(orca, "%s › %s" % (where, name), opener, rows)
+        except RuntimeError as e:
+            print("| %s › %s | (not reached: %s) | | | |" % (where, name, str(e)[:120]))
+            faults.append("%s › %s: %s" % (where, name, e))
+
+
+def walk_keys(orca):
+    """Every screen a reader reaches by keys at 414 from the news home: the home's own controls
+    (a row, the bar), the tabs, the side menu's entries and the personal centre's rows, each opened
+    by Tab and Return; one table row each (screen | what Orca says on open | unnamed stops |
+    Escape back | focus after back). $QIYU_ORCA_ROUTES picks some of: home, tabs, menu, centre,
+    paper, services, discover. For a walk's table, not a ctest (it takes long)."""
+    import os
+    start(orca)
+    rows = []
+    routes = [r for r in os.environ.get("QIYU_ORCA_ROUTES", "").split(",") if r] or \
+        ["tabs", "menu", "centre", "home", "paper", "services", "discover"]
+    for route in routes:
+        if route == "tabs":
+            for name in ("数字报", "服务", "发现"):
+                home(orca)
+                opener = seek(orca, "Tab", lambda t, n=name: t.startswith(n + " page tab"), name)
+                walk_screen(orca, "tab %s" % name, opener, rows, has_back=False)
+        elif route == "menu":
+            walk_container(orca, side_menu, "side menu", rows)
+        elif route == "centre":
+            walk_container(orca, personal_centre, "personal centre", rows, skip=("返回",))
+        elif route == "home":
+            walk_container(orca, lambda o: None, "news home", rows, skip=("新闻", "数字报", "服务", "发现"))
+        elif route in ("paper", "services", "discover"):
+            name = {"paper": "数字报", "services": "服务", "discover": "发现"}[route]
+            walk_container(orca, tab(name), "tab " + name, rows, skip=("新闻", "数字报", "服务", "发现"))
+    print("-- the table:")
+    print("| screen | what Orca says on open | unnamed stops | Escape back | focus after back |")
+    print("|---|---|---|---|---|")
+    for r in rows:
+        print("| %s | %s | %s | %s | %s |" % (r[0], r[1], ", ".join(r[2]) or "none", r[3], r[4]))
+
+
+SCENARIOS = {"sign-in": sign_in, "screen-titles": screen_titles, "tab-titles": tab_titles, "video-poster": video_poster, "search": search,
+             "walk": walk, "walk-keys": walk_keys}
 
 
 def main():
