@@ -380,6 +380,14 @@ def walk_screen(orca, label, opener, rows, has_back=True):
     name = control_of(opener)
     if has_back:
         back = heard(orca, "Escape", "Escape on %s" % label)
+        if back.startswith("栖屿"):
+            # The focus passed through the window (a page's view let go of it as the screen
+            # closed): where it goes on to, if it does within the grace.
+            try:
+                on = orca.answer_text(orca.mark(), "the focus on from the window", GRACE)
+                back = "%s → %s" % (back, on or "(silent)")
+            except RuntimeError:
+                pass
         returned = says(back, name)
     else:
         back, returned = "(a tab: no back)", True
