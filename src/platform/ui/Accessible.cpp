@@ -1,6 +1,7 @@
 #include "platform/ui/Accessible.h"
 
 #include "platform/core/ShownText.h"
+#include "platform/ui/AnyObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/ReadingOrder.h"
@@ -597,7 +598,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if ((event->type() == QEvent::Polish || event->type() == QEvent::Show) && watched->isWidgetType()) {
+        if ((event->type() == QEvent::Polish || event->type() == QEvent::Show) && AnyObject::isWidget(watched)) {
             auto *w = static_cast<QWidget *>(watched);
             if (!w->accessibleName().isEmpty())
                 return false;
@@ -763,7 +764,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     // Asked for each class from the object's own up; answer at its own class only, so that a
     // subclass of Qt's that we do not know keeps Qt's interface.
-    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
+    if (!AnyObject::isWidget(object) || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
     auto *w = static_cast<QWidget *>(object);
     if (auto *b = qobject_cast<Button *>(w))

@@ -1,5 +1,6 @@
 #include "platform/ui/AppWindow.h"
 
+#include "platform/ui/AnyObject.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
@@ -131,7 +132,7 @@ void AppWindow::statusBarTapped() { ScrollView::scrollToTopForStatusBarTap(this)
 bool AppWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()
+    if ((type == QEvent::Show || type == QEvent::Hide) && AnyObject::isWidget(watched)
         && WindowComposition::changes(this, static_cast<QWidget *>(watched)))
         fitComposition();
     if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) || !windowHandle()

@@ -1,5 +1,6 @@
 #include "platform/ui/DesktopInput.h"
 
+#include "platform/ui/AnyObject.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/KeyFocus.h"
 #include "platform/ui/NavigationController.h"
@@ -200,21 +201,21 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
-            return key(qobject_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
+            return key(AnyObject::widget(watched), static_cast<QKeyEvent *>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             // Taken as it reaches the window, before any widget under the pointer takes the
             // focus from the press.
             auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() != Qt::BackButton || !(isAppWindow(watched) || inWindow(qobject_cast<QWidget *>(watched))))
+            if (mouse->button() != Qt::BackButton || !(isAppWindow(watched) || inWindow(AnyObject::widget(watched))))
                 return false;
             if (event->type() == QEvent::MouseButtonPress)
                 DesktopInput::goBack();
             return true;
         }
         case QEvent::Wheel: {
-            QWidget *w = qobject_cast<QWidget *>(watched);
+            QWidget *w = AnyObject::widget(watched);
             QWidget *top = inWindow(w) ? DesktopInput::topSurface() : nullptr;
             SurfaceHandlers *h = top ? handlersFor(w, top) : nullptr;
             return h && h->wheel && within(w, top) && h->wheel(static_cast<QWheelEvent *>(event));

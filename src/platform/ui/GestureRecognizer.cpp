@@ -1,5 +1,6 @@
 #include "platform/ui/GestureRecognizer.h"
 
+#include "platform/ui/AnyObject.h"
 #include "platform/ui/HitArea.h"
 
 #include <QAbstractButton>
@@ -57,12 +58,12 @@ protected:
             return false;
         auto *me = static_cast<QMouseEvent *>(event);
         const Key key{t, me->timestamp(), me->globalPosition()};
-        if (!obj->isWidgetType()) {
+        if (!AnyObject::isWidget(obj)) {
             // The rest of a touch is followed at its window, which sees all of it: once the widget
             // that took the press is hidden or deleted (a list reloading its rows under the finger,
             // a header laid out again), Qt gives its moves and its release to no widget at all, and
             // a drag would never end.
-            if (t != QEvent::MouseButtonPress && obj->inherits("QWidgetWindow"))
+            if (t != QEvent::MouseButtonPress && AnyObject::isWindow(obj) && obj->inherits("QWidgetWindow"))
                 follow(key, me);
             return false; // the widgets' copies are taken or left as this one was
         }

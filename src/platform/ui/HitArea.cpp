@@ -1,4 +1,5 @@
 #include "platform/ui/HitArea.h"
+#include "platform/ui/AnyObject.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -332,9 +333,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (m_forwarding || !watched->isWidgetType()
+        if (m_forwarding
             || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
-                && type != QEvent::MouseButtonRelease))
+                && type != QEvent::MouseButtonRelease)
+            || !AnyObject::isWidget(watched))
             return false;
         auto *e = static_cast<QMouseEvent *>(event);
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {

@@ -1,6 +1,7 @@
 #include "platform/ui/KeyFocus.h"
 
 #include "platform/ui/Accessible.h"
+#include "platform/ui/AnyObject.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/DesktopInput.h"
@@ -614,18 +615,18 @@ protected:
             }
             break;
         case QEvent::FocusIn:
-            if (watched->isWidgetType() && watched != appWindow())
+            if (AnyObject::isWidget(watched) && watched != appWindow())
                 g_parked = nullptr;
             [[fallthrough]];
         case QEvent::FocusOut:
-            if (watched->isWidgetType())
+            if (AnyObject::isWidget(watched))
                 ringSoon();
             break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-            if (g_ring && watched->isWidgetType() && watched != g_ring) {
+            if (g_ring && AnyObject::isWidget(watched) && watched != g_ring) {
                 auto *w = static_cast<QWidget *>(watched);
                 QWidget *focus = focusNow();
                 if ((focus && (w == focus || w->isAncestorOf(focus))) || w->parentWidget() == appWindow())
