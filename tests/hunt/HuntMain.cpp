@@ -12,13 +12,17 @@
 // a screen of its share never came on screen, and names it; every run logs the screens it saw.
 //
 //   qiyu_hunt [--seed N] [--seconds S] [--steps N] [--step-ms MS] [--engine|--fake-web]
-//             [--open-every K] [--shares N]
+//             [--open-every K] [--shares N] [--article-video]
 //             [--block-at-step K]   (blocks the main thread at step K: the watchdog must fail it)
+//
+// --article-video (with the real engine) first walks a reader's way to an article's video (see
+// ArticleVideo): the run fails when a stage of it does not come; the walk's time starts after it.
 //
 // Environment: QIYU_HUNT_SEED and QIYU_HUNT_SECONDS for long local runs. Every step is logged
 // to stderr ("seed N step K: ..."); --seed N --steps K replays a run up to step K. In a
-// sanitized build the page views are the test double (the page engine does not run under
-// AddressSanitizer); --engine asks for the real engine anyway.
+// sanitized build the page views are the test double by default; --engine asks for the real
+// engine (CI runs one such walk on a display).
+#include "ArticleVideo.h"
 #include "RandomWalk.h"
 #include "Watchdog.h"
 
@@ -89,6 +93,7 @@ struct HuntArgs
     qint64 starveAtStep = 0; // and: it awaits for 3 s a lock whose holder waits for a processor
     int openEvery = 6;
     int shares = 4;
+    bool articleVideo = false;
 #ifdef HUNT_SANITIZED
     bool engine = false;
 #else
@@ -127,6 +132,8 @@ HuntArgs parseHuntArgs(int argc, char **argv)
             a.engine = true;
         else if (arg == "--fake-web")
             a.engine = false;
+        else if (arg == "--article-video")
+            a.articleVideo = true;
     }
     return a;
 }
@@ -230,6 +237,7 @@ int main(int argc, char **argv)
     heartbeat.start(50);
 
     int result = 0;
+    bool journeyFailed = false;
     {
         PushInbox push(inbox);
         PushService::setCurrent(&push);
@@ -259,22 +267,44 @@ int main(int argc, char **argv)
             if (args.starveAtStep > 0 && line.startsWith(QStringLiteral("step %1 ").arg(args.starveAtStep)))
                 awaitAStarvedThread();
         });
-        // The walk starts once the launch screen has gone; it ends by time or by step count.
-        QTimer::singleShot(5200, &walk, [&walk, &watchdog] {
-            watchdog.arm();
+        // The walk starts once the launch screen has gone (and the article's video has played,
+        // when asked); it ends by time or by step count.
+        const auto walkFor = [&walk, &app, &args] {
             walk.start();
+            QTimer::singleShot(args.seconds * 1000, &app, [&walk] {
+                walk.stop();
+                // Requests under way and the screens' last timers settle before the app closes.
+                QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
+            });
+        };
+        ArticleVideo journey([&](const QString &line) {
+            const QString stamped = QStringLiteral("seed %1 %2 (+%3 ms)").arg(args.seed).arg(line).arg(clock.elapsed());
+            watchdog.noteStep(stamped);
+            std::fprintf(stderr, "%s\n", qPrintable(stamped));
+            std::fflush(stderr);
         });
-        QTimer::singleShot(args.seconds * 1000, &app, [&walk] {
-            walk.stop();
-            // Requests under way and the screens' last timers settle before the app closes.
-            QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
+        QObject::connect(&journey, &ArticleVideo::finished, &app, [&](const QString &failed) {
+            if (failed.isEmpty())
+                return walkFor();
+            std::fprintf(stderr, "hunt: seed %llu FAILED: the article's video: no %s\n",
+                         static_cast<unsigned long long>(args.seed), qPrintable(failed));
+            journeyFailed = true;
+            QCoreApplication::exit(1);
+        });
+        QTimer::singleShot(5200, &walk, [&] {
+            watchdog.arm();
+            if (args.articleVideo && args.engine)
+                journey.start();
+            else
+                walkFor();
         });
         QObject::connect(&walk, &RandomWalk::finished, &app, [] {
             QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
         });
         result = app.exec();
-        std::fprintf(stderr, "hunt: seed %llu walked %lld steps without a fault\n",
-                     static_cast<unsigned long long>(args.seed), static_cast<long long>(walk.steps()));
+        if (!journeyFailed)
+            std::fprintf(stderr, "hunt: seed %llu walked %lld steps without a fault\n",
+                         static_cast<unsigned long long>(args.seed), static_cast<long long>(walk.steps()));
 
         QStringList shown, missed;
         for (const QString &name : registered)
@@ -297,7 +327,9 @@ int main(int argc, char **argv)
             if (!walk.screensShown().contains(name))
                 missedOfShare << name;
         // A replay of a few steps is not expected to get round its share.
-        if (args.steps == 0 && args.openEvery > 0 && !missedOfShare.isEmpty()) {
+        if (journeyFailed)
+            result = 1;
+        else if (args.steps == 0 && args.openEvery > 0 && !missedOfShare.isEmpty()) {
             std::fprintf(stderr, "hunt: seed %llu FAILED: screens of its share never shown: %s\n",
                          static_cast<unsigned long long>(args.seed), qPrintable(missedOfShare.join(u' ')));
             result = 1;

@@ -67,9 +67,7 @@ void RandomWalk::start()
 
 void RandomWalk::stop() { m_running = false; }
 
-// The screens from the window's root to the one in front: presented screens, the tops of
-// navigation stacks, the selected tabs and the side-menu container's content.
-static QList<ViewController *> huntShownChain()
+QList<ViewController *> RandomWalk::shownChain()
 {
     QList<ViewController *> chain;
     AppWindow *window = AppWindow::existing();
@@ -93,13 +91,13 @@ static QList<ViewController *> huntShownChain()
 // The screen on top, for the log.
 static QString huntTopScreen()
 {
-    const QList<ViewController *> chain = huntShownChain();
+    const QList<ViewController *> chain = RandomWalk::shownChain();
     return chain.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(chain.last()->metaObject()->className());
 }
 
 void RandomWalk::noteShownScreens()
 {
-    for (ViewController *vc : huntShownChain())
+    for (ViewController *vc : shownChain())
         m_shown.insert(ClassRegistry::classNameOf(vc));
 }
 
@@ -233,7 +231,7 @@ void RandomWalk::playVideo(QWidget *window)
 {
     // As an article does when its video's picture is tapped: random taps seldom find the one
     // article with a video, and the video process is to be walked too.
-    const QList<ViewController *> chain = huntShownChain();
+    const QList<ViewController *> chain = shownChain();
     if (window != AppWindow::existing() || chain.isEmpty() || chain.last()->presentedViewController()) {
         tapPoint(window);
         return;
@@ -419,7 +417,7 @@ void RandomWalk::openNextScreen(QWidget *window)
         }
         return;
     }
-    for (ViewController *vc : huntShownChain()) {
+    for (ViewController *vc : shownChain()) {
         if (vc->presentedViewController()) {
             log(QStringLiteral("dismiss %1").arg(ClassRegistry::classNameOf(vc->presentedViewController())));
             vc->dismissViewController(false);
@@ -432,7 +430,7 @@ void RandomWalk::openNextScreen(QWidget *window)
     log(QStringLiteral("open %1").arg(name));
     const bool opened = DeveloperEntry::openNow(name);
     noteShownScreens();
-    const QList<ViewController *> chain = huntShownChain();
+    const QList<ViewController *> chain = shownChain();
     const bool inFront = opened && !chain.isEmpty() && ClassRegistry::classNameOf(chain.last()) == name;
     if (inFront || ++m_openTries >= 3) {
         ++m_nextScreen;

@@ -12,6 +12,7 @@
 
 class QWidget;
 class QWindow;
+class ViewController;
 
 // A seeded walk of a reader's input over whatever the app shows: taps on visible enabled widgets,
 // on random points and on the pictures of pages (the test double's), an article's video played, drags and swipes (lists, pagers, the column bar, pull to refresh), back
@@ -44,6 +45,9 @@ public:
     // Every screen class that has been on screen (the chain from the window's root to the
     // screen in front) at the start of a step or right after being opened.
     const QSet<QString> &screensShown() const { return m_shown; }
+    // The screens from the window's root to the one in front: presented screens, the tops of
+    // navigation stacks, the selected tabs and the side-menu container's content.
+    static QList<ViewController *> shownChain();
 
 signals:
     void finished(); // maxSteps reached
