@@ -214,9 +214,11 @@ TEST_F(NewsVControllerTest, FirstShownColumnWritesItsCachesLater)
     EXPECT_EQ(IndexNewsListDao::getNewsListByClassid(QStringLiteral("2361")).size(), 1);
     EXPECT_TRUE(FocusNewsListDao::getFocusNewsListByLunboid(QStringLiteral("2691")).isEmpty());
     clock.advance(NewsVController::FirstBannerCacheDelayMs);
+    Dispatch::drain(); // the writes go off the main thread
     EXPECT_EQ(FocusNewsListDao::getFocusNewsListByLunboid(QStringLiteral("2691")).size(), 4);
     EXPECT_EQ(IndexNewsListDao::getNewsListByClassid(QStringLiteral("2361")).size(), 1);
     clock.advance(NewsVController::FirstRowsCacheDelayMs - NewsVController::FirstBannerCacheDelayMs);
+    Dispatch::drain();
     EXPECT_EQ(IndexNewsListDao::getNewsListByClassid(QStringLiteral("2361")).size(), 10);
 }
 
