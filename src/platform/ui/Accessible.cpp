@@ -746,7 +746,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn
+        if (event->type() == QEvent::FocusIn && AnyObject::isWidget(watched)
             && (qobject_cast<QLineEdit *>(watched) || qobject_cast<QTextEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched))) {
             release();
             arriving = watched;

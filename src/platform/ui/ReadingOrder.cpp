@@ -1,5 +1,7 @@
 #include "platform/ui/ReadingOrder.h"
 
+#include "platform/ui/AnyObject.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -45,14 +47,15 @@ Kept::~Kept()
 
 void forget(const QObject *parent)
 {
-    if (!parent || !parent->isWidgetType())
+    if (!AnyObject::isWidget(parent))
         return;
     if (Kept *k = kept().value(static_cast<const QWidget *>(parent)))
         k->valid = false;
 }
 
 // Hears every change that can move a child in its parent's order. Only the parent's entry is
-// touched (by its address), so a widget being made or taken apart is never read here.
+// touched (by its address), so a widget being made or taken apart is never read here; every object
+// of the process passes, the page engine's among them, so its kind is asked through AnyObject.
 class Changes : public QObject
 {
 public:
@@ -64,7 +67,7 @@ protected:
         switch (event->type()) {
         case QEvent::ChildAdded:
         case QEvent::ChildRemoved:
-            if (static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            if (AnyObject::isWidget(static_cast<QChildEvent *>(event)->child()))
                 forget(watched);
             break;
         case QEvent::Move:
@@ -75,7 +78,7 @@ protected:
         case QEvent::HideToParent:
         case QEvent::ZOrderChange:
         case QEvent::ParentChange:
-            if (watched->isWidgetType())
+            if (AnyObject::isWidget(watched))
                 forget(watched->parent());
             break;
         default:

@@ -10,6 +10,7 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HitArea.h"
+#include "platform/ui/ReadingOrder.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "support/UiTest.h"
 
@@ -78,7 +79,8 @@ protected:
         UiTest::SetUp();
         // The filters as the running app has them: the window's own, the desktop's keys and
         // mouse and the keyboard's focus ring (installed with the window), the places of
-        // controls, the gestures, and the accessibility factory with the fields' names.
+        // controls, the gestures, the reading order, and the accessibility factory with the
+        // fields' names and the text fields' arrivals.
         Accessible::install();
         AppWindow *window = activeWindow();
         auto *button = new Button(window);
@@ -86,6 +88,8 @@ protected:
         button->show();
         HitArea::extend(button);
         new TapGestureRecognizer(button);
+        // The reading order's watch on every change of a widget's children.
+        Reading::order(window);
         // The keyboard in hand, so that the focus ring is drawn and follows what moves.
         QTest::keyClick(window, Qt::Key_Tab);
     }
