@@ -73,50 +73,61 @@ int main(int argc, char **argv)
     HttpTransport::globalInit();
     MediaBackend::choose();
     DocumentScheme::registerScheme();
-    QApplication app(argc, argv);
-    // What a screen reader reads of the app's own widgets, and of its pages.
-    Accessible::install();
-    Accessible::preparePageEngine();
-    // Quitting ends every request in flight, so no worker keeps the process waiting on a server.
-    HttpTransport::cancelAllOnQuit();
-    QApplication::setApplicationName(QStringLiteral("qiyu"));
-    QApplication::setOrganizationName(QStringLiteral("qiyu"));
-    // The installed desktop entry: the desktop shows its name and icon for the app's windows.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.luzhouchenkan.qiyu"));
-    QApplication::setApplicationVersion(AppConfig::instance().value(QStringLiteral("APP_VERSION")));
+    QCoreApplication::setApplicationName(QStringLiteral("qiyu"));
+    QCoreApplication::setOrganizationName(QStringLiteral("qiyu"));
+    // A folder the app cannot read or write would give a window that keeps nothing and shows
+    // nothing: the start says so instead.
+    const QString data = DataFolders::root();
+    if (const QString why = DataFolders::whyUnusable(data); !why.isEmpty()) {
+        std::fprintf(stderr, "qiyu: cannot use the data folder %s: %s\n", qPrintable(QDir::toNativeSeparators(data)),
+                     qPrintable(why));
+        return 2;
+    }
 
     // --push <file.json> starts as from that push; --open <ClassName> opens a screen no built
     // screen opens yet (see README).
-    const QStringList args = QApplication::arguments();
     QJsonObject asked;
-    const qsizetype at = args.indexOf(QStringLiteral("--push"));
-    if (at >= 0 && at + 1 < args.size()) {
-        QFile file(args.at(at + 1));
+    const qsizetype at = arguments.indexOf(QStringLiteral("--push"));
+    if (at >= 0 && at + 1 < arguments.size()) {
+        QFile file(arguments.at(at + 1));
         if (file.open(QIODevice::ReadOnly) && file.size() <= PushInbox::MaxPayloadBytes) {
             const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
             if (doc.isObject())
                 asked.insert(QStringLiteral("push"), doc.object());
         }
     }
-    const qsizetype open = args.indexOf(QStringLiteral("--open"));
-    if (open >= 0 && open + 1 < args.size())
-        asked.insert(QStringLiteral("open"), args.at(open + 1));
+    const qsizetype open = arguments.indexOf(QStringLiteral("--open"));
+    if (open >= 0 && open + 1 < arguments.size())
+        asked.insert(QStringLiteral("open"), arguments.at(open + 1));
 
     // One instance per data folder: a start on a folder the app already runs on hands what it
-    // was asked to that one, which comes to the front, and ends here.
-    SingleInstance instance(DataFolders::root());
-    switch (instance.start(asked)) {
+    // was asked to that one, which comes to the front, and ends here. Decided before the
+    // application object exists: a start that waits (another start deciding, a running one slow
+    // to answer) waits here, bounded, with no window and no bus; a running app never waits on
+    // it, its own thread answers later starts.
+    SingleInstance instance(data);
+    const SingleInstance::Outcome outcome = instance.start(asked);
+    if (!instance.why().isEmpty())
+        std::fprintf(stderr, "qiyu: %s\n", qPrintable(instance.why()));
+    switch (outcome) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
     case SingleInstance::Outcome::Busy:
-        // Never a second window on the folder: the one there is alive, only slow or stopped.
-        std::fprintf(stderr, "qiyu: another instance runs on %s but does not answer; not starting a second one\n",
-                     qPrintable(QDir::toNativeSeparators(DataFolders::root())));
-        return 3;
+        return 3; // never a second window on the folder: the one there is alive, only slow or stopped
     case SingleInstance::Outcome::Running:
-    case SingleInstance::Outcome::Alone:
+    case SingleInstance::Outcome::RunningAlone:
         break;
     }
+
+    QApplication app(argc, argv);
+    // What a screen reader reads of the app's own widgets, and of its pages.
+    Accessible::install();
+    Accessible::preparePageEngine();
+    // Quitting ends every request in flight, so no worker keeps the process waiting on a server.
+    HttpTransport::cancelAllOnQuit();
+    // The installed desktop entry: the desktop shows its name and icon for the app's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.luzhouchenkan.qiyu"));
+    QApplication::setApplicationVersion(AppConfig::instance().value(QStringLiteral("APP_VERSION")));
 
     // Pushes arrive through a folder here (see README).
     PushInbox push;
@@ -146,6 +157,7 @@ int main(int argc, char **argv)
         if (!open.isEmpty())
             DeveloperEntry::openWhenReady(open);
     });
+    instance.takeMessages();
     scheduleScreenshot(delegate.getWindow());
     const int result = app.exec();
     AppWindow::destroy(); // the screens go while the delegate's services are still there

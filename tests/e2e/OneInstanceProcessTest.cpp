@@ -1,12 +1,15 @@
 // The real program started again on a data folder it already runs on: the later start hands its
 // push or the screen it was asked for to the running one, which opens it, and ends with 0. Another folder runs
 // its own instance; a socket left by a killed instance does not keep the next start from running;
-// a stopped instance gets no second one beside it.
+// a stopped instance gets no second one beside it. A long folder path is kept to one window; what
+// lies in the data folder where the socket once was is neither used nor removed; a folder others
+// may use hands nothing over, to nobody; a folder the start cannot use is said so.
 #include "platform/core/SingleInstance.h"
 #include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -14,8 +17,12 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
+#include <optional>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,15 +53,29 @@ protected:
     }
 
     // Starts the app on `folder`; with `shot`, it saves a picture of its window after 1.5 s and
-    // quits (a start that runs its own window ends so), without it runs until it is ended.
-    QProcess *start(const QString &folder, const QStringList &args = {}, const QString &shot = QString())
+    // quits (a start that runs its own window ends so), without it runs until it is ended. With
+    // `as`, it runs as that user (the test runs as root), asking `at` for its pages.
+    QProcess *start(const QString &folder, const QStringList &args = {}, const QString &shot = QString(),
+                    std::optional<uid_t> as = std::nullopt, StandInServer *at = nullptr)
     {
         auto *app = new QProcess;
         started.push_back(app);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QIYU_DATA_DIR"), folder);
-        env.insert(QStringLiteral("QIYU_SERVER_BASE"), server.baseUrl());
+        env.insert(QStringLiteral("QIYU_SERVER_BASE"), (at ? at : &server)->baseUrl());
         env.insert(QStringLiteral("QIYU_PUSH_INBOX"), folder + QStringLiteral("/inbox"));
+        if (as) {
+            // Its own home and no runtime folder of root's.
+            env.insert(QStringLiteral("HOME"), homes.emplace_back(std::make_unique<QTemporaryDir>())->path());
+            const int given = ::chown(QFile::encodeName(homes.back()->path()).constData(), *as, *as);
+            Q_UNUSED(given); // a home it cannot write shows in what it says
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            const uid_t user = *as;
+            app->setChildProcessModifier([user] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+                    ::_exit(125);
+            });
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         if (!shot.isEmpty()) {
@@ -79,9 +100,43 @@ protected:
         return false;
     }
 
+    static bool askedForPushList(const StandInServer &at) { return !at.requestsFor(QStringLiteral("get_push_list")).empty(); }
+
     StandInServer server;
     std::vector<QProcess *> started;
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
 };
+
+// What is at `path` itself (a link is not followed): its kind, inode, a link's target and a
+// file's bytes.
+struct Entry
+{
+    mode_t kind = 0;
+    ino_t inode = 0;
+    QString target;
+    QByteArray bytes;
+    bool operator==(const Entry &) const = default;
+};
+void PrintTo(const Entry &entry, std::ostream *out)
+{
+    *out << "kind " << std::oct << entry.kind << std::dec << ", inode " << entry.inode << ", target \""
+         << entry.target.toStdString() << "\"";
+}
+Entry entryAt(const QString &path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    QByteArray bytes;
+    if (S_ISREG(st.st_mode)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    return {mode_t(st.st_mode & S_IFMT), st.st_ino, QFileInfo(path).symLinkTarget(), bytes};
+}
+
+constexpr uid_t kNobody = 65534;
 
 TEST_F(OneInstanceProcessTest, ALaterStartHandsItsPushToTheRunningOneAndEnds)
 {
@@ -159,6 +214,138 @@ TEST_F(OneInstanceProcessTest, AStoppedInstanceGetsNoSecondOneBesideIt)
     EXPECT_TRUE(turnUntil([&] { return askedForArticle(QStringLiteral("2361015")); }));
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(inodeOf(socket), owned);
+}
+
+// A data folder whose path is 111 characters long (a socket in it would pass the 108 bytes a
+// socket's address holds) is kept to one window: the later start hands its screen over.
+TEST_F(OneInstanceProcessTest, ALongDataFolderIsKeptToOneWindow)
+{
+    QTemporaryDir base;
+    QString folder = base.path() + QStringLiteral("/data-");
+    folder += QString(111 - folder.size(), u'x');
+    ASSERT_EQ(folder.size(), 111);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess *first = start(folder);
+    // Up: its window asks for the columns (it decided before it made its window).
+    ASSERT_TRUE(turnUntil([&] { return !server.requests().empty(); })) << first->readAllStandardError().toStdString();
+
+    const QString shot = testOutputPath(QStringLiteral("one-instance-long-folder.png"));
+    QProcess *second = start(folder, {QStringLiteral("--open"), QStringLiteral("PushInfoViewController")}, shot);
+    EXPECT_TRUE(endsWithZero(second)) << second->readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot)) << "a second window";
+    EXPECT_TRUE(turnUntil([&] { return askedForPushList(server); }));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// Where an older app kept its socket in the data folder (instance.socket) there may lie a plain
+// file, or a link to another folder's live instance: neither is used, neither is removed, and the
+// folder keeps its one window, to which a later start hands its screen.
+class WhatLiesInTheDataFolder : public OneInstanceProcessTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(WhatLiesInTheDataFolder, IsNeitherUsedNorRemoved)
+{
+    const bool link = GetParam();
+    StandInServer otherServer;
+    ASSERT_GT(otherServer.start(0), 0);
+    QTemporaryDir other;
+    QTemporaryDir data;
+    const QString old = data.filePath(QStringLiteral("instance.socket"));
+    if (link) {
+        QProcess *theirs = start(other.path(), {}, QString(), std::nullopt, &otherServer);
+        ASSERT_TRUE(turnUntil([&] { return QFileInfo::exists(SingleInstance::socketPath(other.path())); }))
+            << theirs->readAllStandardError().toStdString();
+        ASSERT_TRUE(QFile::link(SingleInstance::socketPath(other.path()), old));
+    } else {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const Entry before = entryAt(old);
+
+    QProcess *first = start(data.path());
+    ASSERT_TRUE(turnUntil([&] { return !server.requests().empty(); })) << first->readAllStandardError().toStdString();
+    const QString shot = testOutputPath(QStringLiteral("one-instance-beside-%1.png").arg(link ? "a-link" : "a-file"));
+    QProcess *second = start(data.path(), {QStringLiteral("--open"), QStringLiteral("PushInfoViewController")}, shot);
+    EXPECT_TRUE(endsWithZero(second)) << second->readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot)) << "a second window";
+    EXPECT_TRUE(turnUntil([&] { return askedForPushList(server); }));
+    EXPECT_FALSE(askedForPushList(otherServer));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(entryAt(old), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, WhatLiesInTheDataFolder, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "ALinkToAnotherFoldersSocket" : "APlainFile"); });
+
+// A data folder others may write (mode 1777, root's): another user's app on it is handed nothing;
+// this user's app runs its one window there, saying it takes no hand-over, and a later start of
+// this user ends saying why, handing nothing to anybody. (Not root, the other user's part is left
+// out: only root can start the app as another user.)
+TEST_F(OneInstanceProcessTest, ASharedFolderHandsNothingOverAndSaysWhy)
+{
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const bool root = ::geteuid() == 0;
+    StandInServer othersServer;
+    ASSERT_GT(othersServer.start(0), 0);
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        QProcess *theirs = start(folder, {}, QString(), kNobody, &othersServer);
+        ASSERT_TRUE(turnUntil([&] { return !othersServer.requests().empty(); })) << theirs->readAllStandardError().toStdString();
+        ASSERT_EQ(theirs->state(), QProcess::Running) << theirs->readAllStandardError().toStdString();
+    }
+
+    QProcess *mine = start(folder);
+    QByteArray mineSaid;
+    ASSERT_TRUE(turnUntil([&] {
+        mineSaid += mine->readAllStandardError();
+        return !server.requests().empty() && mineSaid.contains("is not yours alone");
+    })) << mineSaid.toStdString();
+    EXPECT_EQ(mine->state(), QProcess::Running);
+
+    const QString shot = testOutputPath(QStringLiteral("one-instance-shared-folder.png"));
+    QProcess *later = start(folder, {QStringLiteral("--open"), QStringLiteral("PushInfoViewController")}, shot);
+    ASSERT_TRUE(later->waitForFinished(kLimitMs));
+    EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(later->exitCode(), 0);
+    const QByteArray said = later->readAllStandardError();
+    EXPECT_TRUE(said.contains("is not yours alone") && said.contains("not starting a second one")) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot)) << "a second window";
+    EXPECT_FALSE(askedForPushList(server));
+    EXPECT_FALSE(askedForPushList(othersServer));
+    EXPECT_EQ(mine->state(), QProcess::Running);
+}
+
+// A start on a data folder it cannot read and write (another user's, closed to others) says so
+// and ends, without a window. Not root, the test's own folder is made read-only instead.
+TEST_F(OneInstanceProcessTest, AFolderTheStartCannotUseIsSaidSo)
+{
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    else
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    // Where the start, whoever it runs as, could save a picture of a window.
+    QTemporaryDir shots;
+    if (root)
+        ASSERT_EQ(::chown(QFile::encodeName(shots.path()).constData(), kNobody, kNobody), 0);
+    const QString shot = shots.filePath(QStringLiteral("window.png"));
+    QProcess *app = start(folder, {}, shot, root ? std::optional<uid_t>(kNobody) : std::nullopt);
+    ASSERT_TRUE(app->waitForFinished(kLimitMs));
+    const QByteArray said = app->readAllStandardError();
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(app->exitCode(), 0) << said.toStdString();
+    EXPECT_NE(app->exitCode(), 125) << "could not become the other user";
+    EXPECT_TRUE(said.contains("cannot use the data folder")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QFile::encodeName(folder))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shot)) << "a window";
 }
 
 } // namespace

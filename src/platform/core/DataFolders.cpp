@@ -4,7 +4,14 @@
 
 #include <QDir>
 #include <QMutex>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QMutex g_mutex;
@@ -24,6 +31,20 @@ QString DataFolders::root()
     }
     OwnerOnly::makeFolder(g_root);
     return g_root;
+}
+
+QString DataFolders::whyUnusable(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(path.isEmpty() ? ENOENT : errno));
+    if (!S_ISDIR(st.st_mode))
+        return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    // As this process's user (root's bypass included), reading, writing and entering.
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
 }
 
 void DataFolders::setRoot(const QString &path)

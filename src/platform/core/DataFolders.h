@@ -9,6 +9,9 @@ class DataFolders
 {
 public:
     static QString root();
+    // Why the app cannot keep its data in `folder` (not a folder, or not one it may read and
+    // write); empty when it can.
+    static QString whyUnusable(const QString &folder);
     static QString documents();
     static QString caches();
     static QString documentsFile(const QString &name) { return documents() + u'/' + name; }
