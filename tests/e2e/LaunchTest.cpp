@@ -7,13 +7,16 @@
 #include "support/AppTest.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "support/ProcessWatch.h"
 
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <unistd.h>
 
@@ -105,6 +108,50 @@ TEST(AppProcessTest, StartsOnTheLaunchScreenAndSavesTheRequestedScreenshot)
         const QColor sky = image.pixelColor(20, 20);
         EXPECT_LT(sky.red(), sky.blue());
     }
+}
+
+// A session bus that takes the app's connection and never answers (a stuck desktop session) does
+// not hold up the window: the app asks the bus only on threads of its own. A call on the main
+// thread would wait 25 s for such a bus before giving up; the window comes well within that, in
+// the app's own time (its waits for a processor on a busy machine left out).
+TEST(AppProcessTest, ABusThatNeverAnswersDoesNotDelayTheWindow)
+{
+    constexpr int kBlockingCallGivesUpMs = 25000;
+    QTemporaryDir data;
+    QTemporaryDir busFolder;
+    const QByteArray busPath = QFile::encodeName(busFolder.filePath(QStringLiteral("bus")));
+    // Never accepted: each connection waits in the socket's queue, its greeting unanswered.
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(bus, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(busPath.size()), sizeof address.sun_path);
+    std::copy(busPath.begin(), busPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(bus, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(bus, 16), 0);
+
+    const QString shot = testOutputPath(QStringLiteral("qiyu-process-silent-bus.png"));
+    QFile::remove(shot);
+    QProcess app;
+    QProcessEnvironment env = offlineWithScreenshot(data.path(), shot);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + QFile::decodeName(busPath));
+    env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(QIYU_APP_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(60000));
+    ProcessWatch::OwnTime own(app.processId());
+    const bool shown = ProcessWatch::waitInOwnTime([&] { return !QImage(shot).isNull(); }, [&] { return own.elapsedMs(); },
+                                                   kBlockingCallGivesUpMs - 5000);
+    EXPECT_TRUE(shown) << "no window after " << own.elapsedMs() << " ms of its own time";
+    // The app did reach for the bus: its connection waits in the queue.
+    const int reached = ::accept4(bus, nullptr, nullptr, SOCK_CLOEXEC);
+    EXPECT_GE(reached, 0);
+    if (reached >= 0)
+        ::close(reached);
+    ::close(bus);
+    if (!app.waitForFinished(120000))
+        app.kill();
+    app.waitForFinished(60000);
 }
 
 // Started as root without being told to run the page engine without its sandbox, the program says

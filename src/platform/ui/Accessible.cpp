@@ -25,6 +25,8 @@
 #include <qpa/qplatformintegration.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -784,6 +786,13 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 
 namespace Accessible {
 
+namespace {
+// What the accessibility bus said of a screen reader: written by the thread that asks, read when
+// the page engine starts.
+enum class ScreenReader { Unasked, Asked, None, Runs };
+std::atomic<ScreenReader> g_screenReader{ScreenReader::Unasked};
+}
+
 void install()
 {
     // Qt's own factory for its widgets comes at the end of the application object's making and is
@@ -807,24 +816,59 @@ void sendUpdatesTo(QAccessible::UpdateHandler handler)
     Guard::sink = handler;
 }
 
-void preparePageEngine()
+void preparePageEngine(std::function<bool()> askScreenReader)
 {
-    bool reader = !qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    if (!reader) {
-        // The desktop's accessibility bus says whether a screen reader runs; asked once, briefly:
-        // with no answer the pages are left without their tree, as the engine leaves them.
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected()) {
+    // The engine follows Qt's own side of the accessibility bus once this is set (read as it
+    // starts): a screen reader that Qt hears of later still gets the pages' tree.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    // Set now, while the program has no other threads: the engine's start changes its value in
+    // place instead of growing the environment under threads that read it (libcurl does).
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray());
+    if (!qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        g_screenReader = ScreenReader::Runs;
+        pageEngineStarts();
+        return;
+    }
+    if (!askScreenReader) {
+        askScreenReader = [] {
+            // The desktop's accessibility bus says whether a screen reader runs; asked once, on
+            // this thread, however long the bus takes.
+            const QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!bus.isConnected())
+                return false;
             QDBusMessage ask = QDBusMessage::createMethodCall(
                 QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
             ask << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
-            const QDBusMessage answer = bus.call(ask, QDBus::Block, 300);
-            reader = answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
-                     && answer.arguments().first().value<QDBusVariant>().variant().toBool();
-        }
+            const QDBusMessage answer = bus.call(ask, QDBus::Block, 5000);
+            return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+                   && answer.arguments().first().value<QDBusVariant>().variant().toBool();
+        };
     }
-    if (!reader)
+    g_screenReader = ScreenReader::Asked;
+    std::thread([ask = std::move(askScreenReader)] {
+        ScreenReader asked = ScreenReader::Asked;
+        g_screenReader.compare_exchange_strong(asked, ask() ? ScreenReader::Runs : ScreenReader::None);
+    }).detach();
+}
+
+std::optional<bool> screenReaderAnswer()
+{
+    switch (g_screenReader.load()) {
+    case ScreenReader::Runs:
+        return true;
+    case ScreenReader::None:
+        return false;
+    default:
+        return std::nullopt;
+    }
+}
+
+void pageEngineStarts()
+{
+    if (g_screenReader != ScreenReader::Runs)
         return;
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (flags.contains("--force-renderer-accessibility"))

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -34,8 +35,18 @@ void sendUpdatesTo(QAccessible::UpdateHandler handler);
 
 // The page engine builds the tree of its pages (headings, paragraphs, pictures, links) only when
 // told at its start: told when a screen reader runs as the app starts (the desktop's
-// accessibility bus says so, or QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set). Before any page view.
-void preparePageEngine();
+// accessibility bus says so, or QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set). Called at start, before
+// any page view: the bus is asked on a thread of its own (`askScreenReader`, the accessibility
+// bus's ScreenReaderEnabled when none is given), so the main thread never waits on it; what it
+// said by the time the engine starts (`pageEngineStarts`) is what the engine is told. Should the
+// engine start first, it still builds the tree once Qt's own side of the accessibility bus says a
+// screen reader runs.
+void preparePageEngine(std::function<bool()> askScreenReader = {});
+// The page engine is about to start (its first profile): tells it what the bus has said so far.
+// Main thread.
+void pageEngineStarts();
+// What the bus said of a screen reader so far; none while it is being asked, or before.
+std::optional<bool> screenReaderAnswer();
 
 void setRole(QWidget *widget, QAccessible::Role role);
 // The name a screen reader says (a picture-only control's: "返回"). Bounded as shown text.

@@ -1,5 +1,7 @@
 #include "platform/ui/EngineWebView.h"
 
+#include "platform/ui/Accessible.h"
+
 #include "platform/core/Preferences.h"
 #include "platform/core/ViewportMeta.h"
 #include "platform/core/WebAddress.h"
@@ -123,6 +125,7 @@ QWebEngineProfile *EngineWebView::sharedProfile()
         // The engine announces its set-up on the first profile; the program writes no log.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
         DocumentScheme::registerScheme(); // still in time: no engine object exists yet
+        Accessible::pageEngineStarts();
         profile = new QWebEngineProfile(qApp);
         documentScheme() = new DocumentScheme(profile);
         profile->installUrlSchemeHandler(DocumentScheme::kName, documentScheme());

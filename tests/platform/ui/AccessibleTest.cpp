@@ -13,6 +13,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "support/ProcessWatch.h"
 #include "support/UiTest.h"
 #include "utils/StatusBarNotice.h"
 #include "utils/ToastOverlay.h"
@@ -23,8 +24,12 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -568,3 +573,75 @@ TEST_F(AccessibleTest, AFieldIsToldFocusedBeforeItsCaretMoves)
         })) << "key " << key;
     }
 }
+
+// The desktop's accessibility bus is asked whether a screen reader runs on a thread of its own:
+// preparing the page engine returns while the question is still out, and the engine is told what
+// the answer said once it came, as the engine starts.
+class PageEngineScreenReader : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        m_flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        m_hadFlags = qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS");
+        m_alwaysOn = qgetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        m_followsQt = qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    }
+    void TearDown() override
+    {
+        // What the bus said stays for the process: back to "no screen reader" for other tests.
+        Accessible::preparePageEngine([] { return false; });
+        ProcessWatch::waitUntil([] { return Accessible::screenReaderAnswer() == false; });
+        if (m_hadFlags)
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", m_flags);
+        else
+            qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!m_alwaysOn.isEmpty())
+            qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", m_alwaysOn);
+        if (!m_followsQt)
+            qunsetenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+    }
+    static bool engineToldToBuildTheTree()
+    {
+        return qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--force-renderer-accessibility");
+    }
+
+private:
+    QByteArray m_flags;
+    bool m_hadFlags = false;
+    QByteArray m_alwaysOn;
+    bool m_followsQt = false;
+};
+
+TEST_P(PageEngineScreenReader, TheBusIsAskedOffTheMainThreadAndTheEngineToldWhatItSaid)
+{
+    const bool runs = GetParam();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    auto askedOnMainThread = std::make_shared<std::atomic<bool>>(true);
+    QThread *mainThread = QThread::currentThread();
+    Accessible::preparePageEngine([released, askedOnMainThread, mainThread, runs] {
+        *askedOnMainThread = QThread::currentThread() == mainThread;
+        // Held until the test lets it go (bounded, so that the main thread shows as a failure).
+        released.wait_for(std::chrono::milliseconds(ProcessWatch::PatienceMs));
+        return runs;
+    });
+    // Returned with the question still out: the engine starting now is told nothing.
+    EXPECT_EQ(Accessible::screenReaderAnswer(), std::nullopt);
+    Accessible::pageEngineStarts();
+    EXPECT_FALSE(engineToldToBuildTheTree());
+
+    release.set_value();
+    ASSERT_TRUE(ProcessWatch::waitUntil([] { return Accessible::screenReaderAnswer().has_value(); }));
+    EXPECT_EQ(Accessible::screenReaderAnswer(), runs);
+    EXPECT_FALSE(askedOnMainThread->load());
+    Accessible::pageEngineStarts();
+    EXPECT_EQ(engineToldToBuildTheTree(), runs);
+    // Should the engine start before the answer, it follows Qt's own side of the bus.
+    EXPECT_TRUE(qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PageEngineScreenReader, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "AScreenReaderRuns" : "NoScreenReader"); });
