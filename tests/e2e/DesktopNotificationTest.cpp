@@ -110,14 +110,17 @@ class StandInNotificationService : public QObject
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    explicit StandInNotificationService(QDBusConnection bus)
+    explicit StandInNotificationService(QDBusConnection bus,
+                                        QStringList capabilities = {QStringLiteral("actions"), QStringLiteral("body")})
         : m_bus(std::move(bus))
+        , m_capabilities(std::move(capabilities))
     {
         m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this, QDBusConnection::ExportAllSlots);
         m_registered = m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
     bool registered() const { return m_registered; }
     std::vector<NotifyCall> calls;
+    int capabilitiesAsked = 0;
 
     void activate(uint id)
     {
@@ -135,10 +138,15 @@ public slots:
         calls.push_back({appName, icon, summary, body, actions, hints});
         return uint(calls.size()) + 40; // the service's ids are its own
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities()
+    {
+        ++capabilitiesAsked;
+        return m_capabilities;
+    }
 
 private:
     QDBusConnection m_bus;
+    QStringList m_capabilities;
     bool m_registered = false;
 };
 
@@ -328,6 +336,56 @@ TEST_F(DesktopNotificationTest, TheBusIsConnectedOffTheMainThreadAndWhatWasAsked
     EXPECT_EQ(service.calls.front().summary, QStringLiteral("meanwhile"));
     EXPECT_FALSE(connectedOnMainThread->load());
 }
+
+// The body is a server's text: cut to what a screen shows of one, and escaped only for a service
+// that reads markup in it (it says so when asked, once for the run), so that the reader sees its
+// characters either way.
+struct BodyCase
+{
+    const char *name;
+    bool readsMarkup;
+};
+
+class NotificationBody : public DesktopNotificationTest, public ::testing::WithParamInterface<BodyCase>
+{
+};
+
+TEST_P(NotificationBody, IsCutAsAScreenShowsItAndEscapedOnlyWhereMarkupIsRead)
+{
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    if (GetParam().readsMarkup)
+        capabilities << QStringLiteral("body-markup");
+    StandInNotificationService service(bus.connect(QStringLiteral("service")), capabilities);
+    ASSERT_TRUE(service.registered());
+    const QString head = QStringLiteral("<b>台风</b> & \"暴雨\" ");
+    const QString longAlert = head + QString(3000, u'雨');
+    const QString shortAlert = QStringLiteral("鹭洲 <i>海鲜节</i> &amp; 开幕");
+    notifications->notify(QStringLiteral("栖屿"), longAlert, {}, {});
+    notifications->notify(QStringLiteral("栖屿"), shortAlert, {}, {});
+    ASSERT_TRUE(turnUntil([&] { return service.calls.size() == 2; }));
+
+    // 2,000 characters, the last of them "…".
+    const QString cut = longAlert.left(1999) + QStringLiteral("…");
+    const QString escapedHead = QStringLiteral("&lt;b&gt;台风&lt;/b&gt; &amp; &quot;暴雨&quot; ");
+    if (GetParam().readsMarkup) {
+        EXPECT_EQ(service.calls[0].body, escapedHead + cut.mid(head.size()));
+        EXPECT_EQ(service.calls[1].body, QStringLiteral("鹭洲 &lt;i&gt;海鲜节&lt;/i&gt; &amp;amp; 开幕"));
+    } else {
+        EXPECT_EQ(service.calls[0].body, cut);
+        EXPECT_EQ(service.calls[1].body, shortAlert);
+    }
+    EXPECT_EQ(service.calls[1].summary, QStringLiteral("栖屿"));
+
+    // A later notification goes out as the service said: it is not asked again.
+    notifications->notify(QStringLiteral("栖屿"), shortAlert, {}, {});
+    ASSERT_TRUE(turnUntil([&] { return service.calls.size() == 3; }));
+    EXPECT_EQ(service.calls[2].body, service.calls[1].body);
+    EXPECT_EQ(service.capabilitiesAsked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, NotificationBody,
+                         ::testing::Values(BodyCase{"ReadsMarkup", true}, BodyCase{"ReadsPlainText", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Where nobody shows notifications the app does as it always did, and says nothing more: a
 // minimised window opens the push's screen, one behind another asks with its alert.

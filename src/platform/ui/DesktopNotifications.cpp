@@ -1,5 +1,7 @@
 #include "platform/ui/DesktopNotifications.h"
 
+#include "platform/core/ShownText.h"
+
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QPointer>
@@ -70,23 +72,55 @@ void DesktopNotifications::busSettled(const QDBusConnection &bus, DesktopNotific
     connect(listener, &DesktopNotificationsListener::closed, this, &DesktopNotifications::notificationClosed);
     m_bus = bus;
     m_settled = true;
-    std::vector<Asked> waiting = std::move(m_waiting);
-    m_waiting.clear();
-    for (Asked &asked : waiting)
-        send(std::move(asked));
+    flush();
 }
 
 void DesktopNotifications::notify(const QString &title, const QString &body, std::function<void()> activated,
                                   std::function<void()> unavailable)
 {
-    Asked asked{title, body, std::move(activated), std::move(unavailable)};
-    if (!m_settled)
-        m_waiting.push_back(std::move(asked));
-    else
-        send(std::move(asked));
+    m_waiting.push_back(Asked{title, body, std::move(activated), std::move(unavailable)});
+    flush();
 }
 
-void DesktopNotifications::send(Asked asked)
+void DesktopNotifications::flush()
+{
+    if (!m_settled || m_waiting.empty() || m_markup == Markup::Asking)
+        return;
+    if (m_bus.isConnected() && m_markup == Markup::Unknown) {
+        askCapabilities();
+        return;
+    }
+    std::vector<Asked> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (Asked &asked : waiting)
+        send(std::move(asked), m_markup == Markup::Read);
+}
+
+void DesktopNotifications::askCapabilities()
+{
+    m_markup = Markup::Asking;
+    const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
+                                                             QString::fromLatin1(Interface), QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *w;
+        if (reply.isError()) {
+            // No answer to hold for the run (no service yet): asked again with the next
+            // notification; these go out escaped, as a service that reads markup needs.
+            m_markup = Markup::Unknown;
+            std::vector<Asked> waiting = std::move(m_waiting);
+            m_waiting.clear();
+            for (Asked &asked : waiting)
+                send(std::move(asked), true);
+            return;
+        }
+        m_markup = reply.value().contains(QStringLiteral("body-markup")) ? Markup::Read : Markup::Plain;
+        flush();
+    });
+}
+
+void DesktopNotifications::send(Asked asked, bool markup)
 {
     if (!m_bus.isConnected()) {
         if (asked.unavailable)
@@ -96,11 +130,13 @@ void DesktopNotifications::send(Asked asked)
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(Service), QString::fromLatin1(Path),
                                                        QString::fromLatin1(Interface), QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QString::fromLatin1(DesktopEntry)}};
+    // A server's text, cut as a screen shows it; markup it holds is shown as its characters.
+    const QString body = ShownText::bounded(asked.body);
     call << asked.title                            // app_name
          << uint(0)                                // replaces_id
          << QString::fromLatin1(IconName)          // app_icon
          << asked.title                            // summary
-         << asked.body.toHtmlEscaped()             // body (services may read markup)
+         << (markup ? body.toHtmlEscaped() : body) // body
          << QStringList{QStringLiteral("default"), QStringLiteral("查看")}
          << hints
          << int(-1);                               // expire_timeout: the service's own

@@ -19,6 +19,9 @@ class DesktopNotificationsListener;
 // show meanwhile goes out once it stands), and the service's answers come back as they come.
 // Only the connection that answered a Notify with an id is heard about that id: signals anyone
 // else on the bus sends are dropped.
+// The body is what a screen may show of a text (`ShownText`), escaped only where the service reads
+// markup in it: the service is asked what it reads (GetCapabilities) with the first notification,
+// and its answer holds for the run.
 class DesktopNotifications : public QObject
 {
     Q_OBJECT
@@ -60,14 +63,19 @@ private:
         std::function<void()> activated;
     };
 
+    enum class Markup { Unknown, Asking, Read, Plain };
+
     void busSettled(const QDBusConnection &bus, DesktopNotificationsListener *listener);
-    void send(Asked asked);
+    void flush();
+    void askCapabilities();
+    void send(Asked asked, bool markup);
     void actionInvoked(uint id, const QString &action, const QString &sender);
     void notificationClosed(uint id, const QString &sender);
 
     bool m_settled = false;
+    Markup m_markup = Markup::Unknown;
     QDBusConnection m_bus{QString()};
-    std::vector<Asked> m_waiting;       // asked before the bus stood
+    std::vector<Asked> m_waiting;       // asked before the bus stood, or before the service said what it reads
     std::map<uint, Shown> m_shown;      // what activating each notification does
 };
 
