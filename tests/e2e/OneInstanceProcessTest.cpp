@@ -40,7 +40,16 @@ ino_t inodeOf(const QString &path)
 class OneInstanceProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_GT(server.start(0), 0); }
+    void SetUp() override
+    {
+        ASSERT_GT(server.start(0), 0);
+        // The apps' sockets and locks (and what the killed ones leave) go to a runtime folder of
+        // the test's own, which the test's process names as its apps do.
+        m_runtime = qgetenv("XDG_RUNTIME_DIR");
+        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
     void TearDown() override
     {
         for (QProcess *app : started) {
@@ -50,6 +59,10 @@ protected:
             app->waitForFinished(kLimitMs);
             delete app;
         }
+        if (m_hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", m_runtime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
 
     // Starts the app on `folder`; with `shot`, it saves a picture of its window after 1.5 s and
@@ -103,8 +116,13 @@ protected:
     static bool askedForPushList(const StandInServer &at) { return !at.requestsFor(QStringLiteral("get_push_list")).empty(); }
 
     StandInServer server;
+    QTemporaryDir runtime;
     std::vector<QProcess *> started;
     std::vector<std::unique_ptr<QTemporaryDir>> homes;
+
+private:
+    QByteArray m_runtime;
+    bool m_hadRuntime = false;
 };
 
 // What is at `path` itself (a link is not followed): its kind, inode, a link's target and a
