@@ -822,7 +822,7 @@ void preparePageEngine(std::function<bool()> askScreenReader)
     // starts): a screen reader that Qt hears of later still gets the pages' tree.
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-    // Set now, while the program has no other threads: the engine's start changes its value in
+    // Set now, before the program's workers run: the engine's start then changes its value in
     // place instead of growing the environment under threads that read it (libcurl does).
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray());

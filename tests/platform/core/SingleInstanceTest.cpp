@@ -11,10 +11,10 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <ostream>
@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -36,15 +37,16 @@ SingleInstance::Outcome startElsewhere(const QString &folder, const QJsonObject 
 {
     std::optional<SingleInstance::Outcome> outcome;
     QString said;
-    std::unique_ptr<QThread> thread(QThread::create([&outcome, &said, folder, message] {
-        SingleInstance later(folder);
-        outcome = later.start(message);
-        said = later.why();
-    }));
-    thread->start();
+    std::atomic<bool> decided{false};
+    std::thread later([&outcome, &said, &decided, folder, message] {
+        SingleInstance start(folder);
+        outcome = start.start(message);
+        said = start.why();
+        decided = true;
+    });
     if (turning)
-        ProcessWatch::waitUntil([&thread] { return thread->isFinished(); }, ProcessWatch::RealLimitMs);
-    thread->wait(ProcessWatch::RealLimitMs);
+        ProcessWatch::waitUntil([&decided] { return decided.load(); }, ProcessWatch::RealLimitMs);
+    later.join();
     if (why)
         *why = said;
     return outcome.value_or(SingleInstance::Outcome::RunningAlone);
