@@ -453,12 +453,12 @@ void SingleInstance::serve()
         // What each start sent, in the order they came.
         for (size_t i = 0; i < starts.size(); ++i) {
             Start &s = starts[i];
-            if (nowMs() >= s.deadlineMs) {
-                s.done = true; // too slow to say what it wants, or to give its word
+            // What came is read before the deadline is judged: a word sent in time and read late
+            // (this thread waited for a processor) still counts.
+            if (!watched[first + i].revents) {
+                s.done = nowMs() >= s.deadlineMs; // too slow to say what it wants, or to give its word
                 continue;
             }
-            if (!watched[first + i].revents)
-                continue;
             char bytes[16384];
             const ssize_t n = ::recv(s.fd, bytes, sizeof bytes, MSG_DONTWAIT);
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -483,6 +483,9 @@ void SingleInstance::serve()
                 }
                 s.message = doc.object();
                 s.answered = true;
+                // The start's word follows at once; it has a whole wait of its own to come, so
+                // a start told its message was taken is not let down by a late reading here.
+                s.deadlineMs = nowMs() + m_answerMs;
                 s.in.remove(0, end + 1);
             }
             if (s.in.size() < qsizetype(sizeof kGo - 1))
