@@ -1,6 +1,7 @@
 #include "ui/CycleScrollView.h"
 
 #include "platform/ui/Accessible.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/KeyFocus.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -31,10 +32,15 @@ CycleScrollView::CycleScrollView(const QRect &frame, double animationDuration, Q
             });
     // One stop of the keyboard once it has pages: Enter opens the page in view, as a tap does.
     setFocusPolicy(Qt::NoFocus);
-    KeyFocus::setActivate(this, [this] {
+    const auto open = [this] {
         if (TapActionBlock && m_totalPageCount > 0)
             TapActionBlock(m_currentPageIndex);
-    });
+    };
+    KeyFocus::setActivate(this, open);
+    Accessible::setRole(this, QAccessible::Link);
+    Accessible::setPress(this, open);
+    // Its arrows come before the keyboard's ways through a list or a pager that holds it.
+    DesktopInput::setKeys(this, [this](QKeyEvent *key) { return hasFocus() && turnByKey(key); });
     // The timer is made stopped; the first page count starts it.
     if (animationDuration > 0)
         m_animationDuration = animationDuration;
@@ -127,18 +133,17 @@ void CycleScrollView::configContentViews()
                     TapActionBlock(m_currentPageIndex);
             });
         }
-        // A page is a link named by what it shows (its title); a press opens it as a tap does.
-        Accessible::setRole(view, QAccessible::Link);
-        const int index = m_contentViews.size() == 3 ? indices[slot] : m_currentPageIndex;
-        Accessible::setPress(view, [this, index] {
-            if (TapActionBlock)
-                TapActionBlock(index);
-        });
+        // The pages are the banner's: a reader meets the banner, named by the page in view.
+        Accessible::setPartOf(view, this);
         view->move(slot * w, 0);
         view->show();
     }
     m_scrollView->setContentOffset(QPoint(w, 0));
     m_laying = false;
+    QWidget *shown = m_contentViews.value(m_contentViews.size() == 3 ? 1 : 0);
+    const QString place = QStringLiteral("第 %1 张，共 %2 张").arg(m_currentPageIndex + 1).arg(m_totalPageCount);
+    const QString page = shown ? shown->accessibleName() : QString();
+    Accessible::setName(this, page.isEmpty() ? place : page + QStringLiteral("，") + place);
 }
 
 void CycleScrollView::onScrolled(QPoint offset)
@@ -166,14 +171,34 @@ void CycleScrollView::turn(int pages)
     m_scrollView->setContentOffset(QPoint(at.x() + pages * m_scrollView->width(), 0), true);
 }
 
+bool CycleScrollView::turnByKey(QKeyEvent *event)
+{
+    if (m_totalPageCount <= 1 || (event->modifiers() & ~Qt::KeypadModifier)
+        || (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right))
+        return false;
+    turn(event->key() == Qt::Key_Right ? 1 : -1);
+    if (!hasFocus())
+        resumeTimerAfterInterval(); // a full interval on the page the reader turned to
+    return true;
+}
+
 void CycleScrollView::keyPressEvent(QKeyEvent *event)
 {
-    if (m_totalPageCount > 1 && !event->modifiers() && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        turn(event->key() == Qt::Key_Right ? 1 : -1);
-        resumeTimerAfterInterval(); // a full interval on the page the reader turned to
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!turnByKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+// A reader on the banner reads the page they turned to: it waits for them.
+void CycleScrollView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    pauseTimer();
+}
+
+void CycleScrollView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    resumeTimerAfterInterval();
 }
 
 void CycleScrollView::resizeEvent(QResizeEvent *event)

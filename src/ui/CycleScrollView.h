@@ -14,7 +14,9 @@ class ScrollView;
 
 // An endlessly looping pager: three slots (previous, current, next) in a paging scroll view held
 // at the middle slot, optionally advancing by itself at a fixed interval. The views that the
-// fetch block hands over belong to the cycle view.
+// fetch block hands over belong to the cycle view. To the keyboard and a screen reader it is one
+// link, to the page in view, named by that page's name and place ("…，第 2 张，共 5 张"); ← and →
+// turn it while it has the focus, and it stands still while it has it.
 class CycleScrollView : public QWidget
 {
     Q_OBJECT
@@ -45,9 +47,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // ← and → turn the pages while it has the keyboard's focus.
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void configContentViews();
+    bool turnByKey(QKeyEvent *event);
     void onScrolled(QPoint offset);
     void advance();
     void turn(int pages);

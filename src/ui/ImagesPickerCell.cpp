@@ -1,5 +1,6 @@
 #include "ui/ImagesPickerCell.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/ImageView.h"
@@ -68,6 +69,8 @@ CollectionViewCell *ImagesPickerCell::cellForItem(CollectionView *view, const In
     if (!tile)
         tile = new ImagePickerCCell;
     tile->setCurPickerImg(index.row < pictureCount() ? m_tipOff->pickerImages[index.row] : PickerImagePtr());
+    // A picture opens in the browser; the last tile adds pictures.
+    Accessible::setName(tile, index.row < pictureCount() ? QStringLiteral("图片 %1").arg(index.row + 1) : QStringLiteral("添加图片"));
     QPointer<ImagesPickerCell> self(this);
     tile->deletePickerImageBlock = [self](const PickerImagePtr &picture) {
         if (!self || !self->m_tipOff)

@@ -274,6 +274,10 @@ TEST_F(SliderTest, TheMenuKeyOpensAndClosesTheSideMenuAndTheFocusGoesInAndBack)
     auto *onContent = new Button(content()->view());
     onContent->setObjectName(QStringLiteral("on content"));
     onContent->setGeometry(20, 100, 100, 44);
+    // Named, as the menu's entries are: a button that shows nothing is no stop.
+    entry->setTitle(QStringLiteral("设置"));
+    second->setTitle(QStringLiteral("意见反馈"));
+    onContent->setTitle(QStringLiteral("搜索"));
     for (Button *b : {entry, second, onContent})
         b->show();
     const auto press = [&](int key) {

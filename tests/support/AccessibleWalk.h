@@ -2,9 +2,14 @@
 // The app as a screen reader reads it: the tree of accessible interfaces under a widget (what
 // Qt hands the desktop's accessibility bus), only what shows, and the faults a reader meets in
 // it: an actionable object without a role or a name, one control read twice, a list without
-// items or with a row that is no item, a tab list without its one selected tab. Header only; for the screen tests.
+// items or with a row that is no item, a tab list without its one selected tab; and what the
+// keyboard's stops say: a stop without a role or a name (a drawn filler that takes the focus), one
+// hidden from the reader while it shows, a title drawn as a button that does nothing. Header only;
+// for the screen tests.
 
+#include "platform/core/AccessibleHint.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -13,12 +18,14 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QRect>
 #include <QStringList>
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace AccessibleWalk {
@@ -213,6 +220,56 @@ inline QStringList faults(QAccessibleInterface *root)
                              + describe(iface);
         }
     });
+    return found;
+}
+
+// Whether anything listens to `button`'s taps: its signals, or a press given to a reader.
+struct ButtonListeners : QObject
+{
+    static bool heard(const QAbstractButton *button)
+    {
+        // The member is QObject's: reached through this class, it may be called on any object.
+        const auto connected = &ButtonListeners::isSignalConnected;
+        for (const QMetaMethod &signal :
+             {QMetaMethod::fromSignal(&QAbstractButton::clicked), QMetaMethod::fromSignal(&QAbstractButton::pressed),
+              QMetaMethod::fromSignal(&QAbstractButton::released), QMetaMethod::fromSignal(&QAbstractButton::toggled)})
+            if ((button->*connected)(signal))
+                return true;
+        return button->findChild<QObject *>(QStringLiteral("qiyuAccessiblePress"), Qt::FindDirectChildrenOnly) != nullptr
+               || button->findChild<QObject *>(QStringLiteral("qiyuKeyMarks"), Qt::FindDirectChildrenOnly) != nullptr;
+    }
+};
+
+// What a screen reader meets at each stop of the keyboard on `surface` (Tab and the reader's
+// focus go the same way): every stop has a role that says what it is and a name of words, none that shows
+// is hidden from the reader (a clear button laid over a form, an empty slot of a bar), and none is
+// a button that nothing listens to (a screen's title drawn as a button). A page view's stop is
+// the page engine's to name.
+inline QStringList stopFaults(QWidget *surface)
+{
+    QStringList found;
+    for (QWidget *stop : KeyFocus::chain(surface)) {
+        if (stop->inherits("WebView"))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
+        if (!iface) {
+            found << QStringLiteral("a stop a reader cannot read: ") + QString::fromLatin1(stop->metaObject()->className());
+            continue;
+        }
+        if (saysNothing(iface->role()))
+            found << QStringLiteral("a stop without a role: ") + describe(iface);
+        const QString name = iface->text(QAccessible::Name);
+        if (name.trimmed().isEmpty())
+            found << QStringLiteral("a stop without a name: ") + describe(iface);
+        else if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            found << QStringLiteral("a stop whose name says nothing: ") + describe(iface);
+        const QWidget *window = stop->window();
+        const QRect at(stop->mapTo(window, QPoint(0, 0)), stop->size());
+        if (iface->state().invisible && at.intersects(window->rect()))
+            found << QStringLiteral("a stop hidden from the reader: ") + describe(iface);
+        if (auto *button = qobject_cast<QAbstractButton *>(stop); button && !ButtonListeners::heard(button))
+            found << QStringLiteral("a button that does nothing: ") + describe(iface);
+    }
     return found;
 }
 

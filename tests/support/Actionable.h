@@ -7,6 +7,9 @@
 // would load, or a widget with a tap recognizer of its own (the banner's pictures, a service tile).
 // A backdrop (a dim layer whose tap closes what lies on it, "qiyuBackdrop") is none: Escape closes
 // it. Walks of every screen ask this of each stop.
+#include "platform/core/AccessibleHint.h"
+#include "platform/ui/Accessible.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -55,6 +58,12 @@ inline bool takesTaps(const QWidget *w)
 {
     if (w->property("qiyuBackdrop").toBool())
         return false;
+    // A screen's title drawn as a button without action is read as the screen's heading.
+    if (AccessibleHint::role(w) == QAccessible::Heading)
+        return false;
+    // Nor does a button that shows nothing (an empty slot of a bar): nothing there to see.
+    if (auto *button = qobject_cast<const Button *>(w); button && button->drawsNothing())
+        return false;
     if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const WebView *>(w)
         || w->property("qiyu_control").toBool())
         return true;
@@ -69,7 +78,11 @@ inline bool takesTaps(const QWidget *w)
     if (qobject_cast<const TableViewCell *>(w)) {
         const QWidget *content = w->parentWidget();
         const auto *table = content ? qobject_cast<const TableView *>(content->parentWidget()) : nullptr;
-        return table && table->contentWidget() == content && table->allowsSelection() && !table->isPagingEnabled();
+        // A row that shows nothing (a spacer, a part still empty) is nothing to see either.
+        const bool empty = Accessible::nameOf(const_cast<QWidget *>(w)).isEmpty()
+                           && w->findChildren<QAbstractButton *>().isEmpty();
+        return table && table->contentWidget() == content && table->allowsSelection() && !table->isPagingEnabled()
+               && !empty;
     }
     if (qobject_cast<const CollectionViewCell *>(w)) {
         const QWidget *content = w->parentWidget();

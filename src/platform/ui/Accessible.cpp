@@ -134,15 +134,16 @@ QList<QWidget *> shownChildren(const QWidget *parent)
 }
 
 // The children a reader meets under `parent`, shown or hidden (a hidden one is read as
-// invisible), in reading order as Tab goes. The toolkit's own helpers, the keyboard's focus ring
-// and the parts of other controls (setPartOf) are left out.
+// invisible), in reading order as Tab goes. The toolkit's own helpers, the keyboard's focus ring,
+// the parts of other controls (setPartOf) and buttons that show nothing are left out.
 QList<QWidget *> readChildren(const QWidget *parent)
 {
     QList<QWidget *> list = Reading::order(parent);
     list.removeIf([](const QWidget *w) {
         return w->inherits("QFocusFrame") || w->objectName() == QLatin1String("qiyuFocusRing") || w->inherits("QMenu")
                || w->objectName() == QLatin1String("qt_rubberband") || w->objectName() == QLatin1String("qt_spinbox_lineedit")
-               || Accessible::partOf(w);
+               || Accessible::partOf(w)
+               || (qobject_cast<const Button *>(w) && static_cast<const Button *>(w)->drawsNothing());
     });
     return list;
 }
@@ -268,16 +269,6 @@ public:
     Button *button() const { return static_cast<Button *>(widget()); }
 
     bool isToggle() const { return button()->property("qiyuAccessibleToggle").toBool(); }
-    bool drawsNothing() const
-    {
-        const Button *b = button();
-        if (!b->accessibleName().isEmpty() || !b->text().isEmpty() || b->backgroundColor().alpha() != 0)
-            return false;
-        for (Button::State st : {Button::Normal, Button::Highlighted, Button::Selected, Button::Disabled})
-            if (!b->image(st).isNull() || !b->title(st).isEmpty())
-                return false;
-        return b->currentBackgroundImage().isNull();
-    }
     bool isTab() const
     {
         return AccessibleHint::role(button()) == QAccessible::PageTab
@@ -300,7 +291,8 @@ public:
         if (t == QAccessible::Name) {
             if (!button()->accessibleName().isEmpty())
                 return button()->accessibleName();
-            const QString title = button()->text().simplified();
+            // What it shows now: a button whose title follows its state ("排序|删除", "完成").
+            const QString title = button()->currentTitle().simplified();
             // A picture-only way back (the arrow at a bar's left) does what its name says.
             if (title.isEmpty() && DesktopInput::isMarkedBack(button()))
                 return QStringLiteral("返回");
@@ -315,7 +307,7 @@ public:
         // A button that draws nothing and was given no name (a bar's empty slot, a clear place
         // beside a form's fields that puts the keyboard away) is nothing a reader can see; a clear
         // button over a drawn control is named where it is made.
-        if (drawsNothing())
+        if (button()->drawsNothing())
             s.invisible = true;
         s.pressed = button()->isDown();
         if (isTab()) {
@@ -331,6 +323,8 @@ public:
     QStringList actionNames() const override
     {
         QStringList names;
+        if (AccessibleHint::role(button()) == QAccessible::Heading) // a title: nothing to press
+            return names;
         if (button()->isEnabled())
             names << pressAction();
         if (isToggle() && button()->isEnabled())
@@ -945,6 +939,15 @@ void setExpanded(QWidget *widget, bool expanded)
     widget->setProperty(AccessibleHint::ExpandedProperty, expanded);
     if (before != QVariant(expanded))
         sendState(widget, [](QAccessible::State &s) { s.expanded = true; });
+}
+
+void markTitle(QWidget *title)
+{
+    install();
+    if (!title)
+        return;
+    AccessibleHint::setRole(title, QAccessible::Heading);
+    title->setFocusPolicy(Qt::NoFocus);
 }
 
 void setPress(QWidget *widget, std::function<void()> press)

@@ -60,6 +60,9 @@ void setChecked(QWidget *widget, bool checked);
 void setSelected(QWidget *widget, bool selected);
 void setBusy(QWidget *widget, bool busy);
 void setExpanded(QWidget *widget, bool expanded);
+// A screen's title, drawn as a label or as a button without action (a bar's title view): read as
+// the screen's heading, no stop of the keyboard and nothing to press.
+void markTitle(QWidget *title);
 // What pressing the widget through the screen reader does, where a tap is not a button's click.
 void setPress(QWidget *widget, std::function<void()> press);
 // A wider place to tap drawn apart from its control (the shade beside a picture button) that does

@@ -6,6 +6,7 @@
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/OverlayFocus.h"
 #include "platform/ui/TextMeasurer.h"
@@ -29,6 +30,7 @@ class AlertBox : public QWidget
 {
 public:
     using QWidget::QWidget;
+    static constexpr int Radius = 12;
     QList<QRect> hairlines;
 
 protected:
@@ -37,7 +39,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
+        path.addRoundedRect(QRectF(rect()), Radius, Radius);
         p.fillPath(path, QColor(248, 248, 248));
         for (const QRect &r : hairlines)
             p.fillRect(QRect(r.x(), r.y(), qMax(1, r.width()), qMax(1, r.height())), QColor(200, 199, 204));
@@ -76,6 +78,7 @@ void AlertView::build()
 {
     auto *box = new AlertBox(this);
     m_box = box;
+    KeyFocus::setRoundedBox(box, AlertBox::Radius); // the ring around a foot button rounds as the box
     if (m_style != Style::Default) {
         m_field = new QLineEdit(box);
         m_field->setEchoMode(m_style == Style::SecureTextInput ? QLineEdit::Password : QLineEdit::Normal);

@@ -3,6 +3,7 @@
 #include "platform/ui/Accessible.h"
 #include "platform/ui/Fonts.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,8 +87,40 @@ void Button::setSelected(bool selected)
 {
     if (m_selected == selected)
         return;
+    const QString before = currentTitle();
     m_selected = selected;
+    // A reader hears the new words of a button named by what it shows ("排序|删除", then "完成"),
+    // and a toggle's (a favourite's) or a tab's new state.
+    if (currentTitle() != before && accessibleName().isEmpty()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    QAccessible::State states;
+    if (property("qiyuAccessibleToggle").toBool())
+        states.checked = true;
+    else
+        states.selected = true;
+    QAccessibleStateChangeEvent stateChanged(this, states);
+    QAccessible::updateAccessibility(&stateChanged);
     update();
+}
+
+bool Button::drawsNothing() const
+{
+    if (!accessibleName().isEmpty() || !text().isEmpty() || m_background.alpha() != 0 || m_borderWidth > 0)
+        return false;
+    for (const auto &[state, title] : m_titles)
+        if (!title.isEmpty())
+            return false;
+    for (const auto *pictures : {&m_images, &m_backgrounds})
+        for (const auto &[state, picture] : *pictures)
+            if (!picture.isNull())
+                return false;
+    // Nor what is laid inside it (a picture or a label of its own).
+    for (const QObject *child : children())
+        if (child->isWidgetType() && !static_cast<const QWidget *>(child)->isHidden())
+            return false;
+    return true;
 }
 
 int Button::currentState() const

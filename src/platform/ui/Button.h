@@ -41,6 +41,11 @@ public:
     void setCornerRadius(qreal radius);
     void setBorder(qreal width, const QColor &color);
 
+    // Nothing of it shows and it has no name: no title, picture or background in any state (a bar's
+    // empty slot, a clear place under a form's fields that puts the keyboard away). A screen reader
+    // and the keyboard pass it over; a finger's tap on it still does what it does.
+    bool drawsNothing() const;
+
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     void setAdjustsImageWhenHighlighted(bool on) { m_dimWhenHighlighted = on; update(); }

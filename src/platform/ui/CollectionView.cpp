@@ -1,6 +1,9 @@
 #include "platform/ui/CollectionView.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/TapGestureRecognizer.h"
+
+#include <QPointer>
 
 void FlowLayout::prepare(CollectionView *view)
 {
@@ -104,11 +107,32 @@ std::optional<IndexPath> CollectionView::indexPathForItemAt(QPoint p) const
 
 void CollectionView::reloadData()
 {
-    for (auto &[ip, cell] : m_visible)
-        m_pool.put(cell);
+    // What holds the focus keeps it at its place: the cell showing its item anew (else the last of
+    // its section), or the control at its place in its header made anew, takes the focus before
+    // the old one goes, so that a reader's focus never falls back to the window.
+    QWidget *focus = window() ? window()->focusWidget() : nullptr;
+    const auto holds = [focus](const QWidget *w) { return focus && w && (w == focus || w->isAncestorOf(focus)); };
+    CollectionViewCell *focusedCell = nullptr;
+    std::optional<IndexPath> focusedItem;
+    QPointer<QWidget> focusedHeader;
+    int focusedHeaderSection = -1;
+    for (auto &[ip, cell] : m_visible) {
+        if (holds(cell)) {
+            focusedCell = cell;
+            focusedItem = ip;
+        } else {
+            m_pool.put(cell);
+        }
+    }
     m_visible.clear();
-    for (auto &[s, w] : m_headers)
-        delete w.data();
+    for (auto &[s, w] : m_headers) {
+        if (holds(w)) {
+            focusedHeader = w;
+            focusedHeaderSection = s; // it stays until its place is made anew
+        } else {
+            delete w.data();
+        }
+    }
     m_headers.clear();
     m_counts.clear();
     const int sections = m_source ? qMax(0, m_source->numberOfSections(this)) : 0;
@@ -117,6 +141,49 @@ void CollectionView::reloadData()
     m_layout->prepare(this);
     setContentSize(m_layout->contentSize());
     layoutContent();
+    if (focusedCell) {
+        IndexPath at = *focusedItem;
+        if (at.section < numberOfSections() && at.row >= numberOfItems(at.section))
+            at.row = numberOfItems(at.section) - 1;
+        CollectionViewCell *now = at.section < numberOfSections() && at.row >= 0 ? cellForItem(at) : nullptr;
+        if (now && now != focusedCell)
+            now->setFocus(Qt::OtherFocusReason);
+        if (!indexPathForCell(focusedCell))
+            m_pool.put(focusedCell);
+    }
+    if (focusedHeader) {
+        const QPoint place = focus->mapTo(focusedHeader, focus->rect().center());
+        auto it = m_headers.find(focusedHeaderSection);
+        QWidget *now = it != m_headers.end() && it->second ? it->second->childAt(place) : nullptr;
+        for (; now && now != it->second && !(now->focusPolicy() & Qt::TabFocus); now = now->parentWidget())
+            ;
+        if (now && now != it->second)
+            now->setFocus(Qt::OtherFocusReason);
+        delete focusedHeader.data();
+    }
+}
+
+void CollectionView::moveItem(const IndexPath &from, const IndexPath &to)
+{
+    if (from.section != to.section || from.row == to.row)
+        return;
+    std::map<IndexPath, CollectionViewCell *> placed;
+    for (const auto &[ip, cell] : m_visible) {
+        IndexPath at = ip;
+        if (ip.section == from.section) {
+            if (ip.row == from.row)
+                at.row = to.row;
+            else if (from.row < to.row && ip.row > from.row && ip.row <= to.row)
+                --at.row;
+            else if (to.row < from.row && ip.row >= to.row && ip.row < from.row)
+                ++at.row;
+        }
+        placed[at] = cell;
+    }
+    m_visible = placed;
+    for (const auto &[ip, cell] : m_visible)
+        cell->setGeometry(m_layout->frameForItem(ip));
+    layoutContent(); // an item that came into view, or went out of it
 }
 
 void CollectionView::layoutContent()
@@ -146,6 +213,19 @@ void CollectionView::layoutContent()
             continue;
         cell->setParent(contentWidget());
         cell->setFocusPolicy(Qt::TabFocus); // an item the reader opens is a stop of the keyboard
+        // A screen reader meets a button (its data source may say otherwise), named by what it shows
+        // unless the data source names it, that does what a tap on it does.
+        if (AccessibleHint::role(cell) == QAccessible::NoRole)
+            Accessible::setRole(cell, QAccessible::Button);
+        if (!cell->property("qiyuItemPress").toBool()) {
+            cell->setProperty("qiyuItemPress", true);
+            QPointer<CollectionView> self(this);
+            QPointer<CollectionViewCell> item(cell);
+            Accessible::setPress(cell, [self, item] {
+                if (const auto ip = self && item ? self->indexPathForCell(item) : std::nullopt)
+                    self->activateItem(*ip);
+            });
+        }
         cell->setGeometry(m_layout->frameForItem(ip));
         cell->show();
         m_visible[ip] = cell;

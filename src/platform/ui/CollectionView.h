@@ -85,6 +85,9 @@ public:
     CollectionViewDataSource *dataSource() const { return m_source; }
     CollectionViewLayout *layout() const { return m_layout.get(); }
     void reloadData();
+    // The item at `from` now stands at `to` in its section (the data source has moved it): the
+    // cells in view take their new places, the moved one (and the focus it holds) with its item.
+    void moveItem(const IndexPath &from, const IndexPath &to);
     int numberOfSections() const { return int(m_counts.size()); }
     int numberOfItems(int section) const { return m_counts.value(section); }
 

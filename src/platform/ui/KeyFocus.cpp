@@ -3,6 +3,7 @@
 #include "platform/ui/Accessible.h"
 #include "platform/ui/AnyObject.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/HitArea.h"
@@ -18,10 +19,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr char kSearch[] = "qiyuKeySearch";
 constexpr char kScreen[] = "qiyuKeyScreen";
 constexpr char kRefresh[] = "qiyuKeyRefresh";
 constexpr char kAwaitsTitle[] = "qiyuKeyAwaitsTitle";
+constexpr char kRoundedBox[] = "qiyuRingBoxRadius";
 
 // What a widget tells the keyboard of itself, held by the widget (and gone with it).
 class Marks : public QObject
@@ -66,17 +70,58 @@ public:
         DesktopInput::markPassive(this);
     }
 
+    // The radius of each corner (top-left, top-right, bottom-right, bottom-left); 0: square.
+    using Radii = std::array<qreal, 4>;
+    void setRadii(const Radii &radii)
+    {
+        m_radii = radii;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         const QRect r = rect();
-        frame(p, r, 1, Qt::white);
-        frame(p, r.adjusted(1, 1, -1, -1), 2, Dark);
-        frame(p, r.adjusted(3, 3, -3, -3), 1, Qt::white);
+        if (m_radii == Radii{}) {
+            frame(p, r, 1, Qt::white);
+            frame(p, r.adjusted(1, 1, -1, -1), 2, Dark);
+            frame(p, r.adjusted(3, 3, -3, -3), 1, Qt::white);
+            return;
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        band(p, QRectF(r), 0, 1, Qt::white);
+        band(p, QRectF(r), 1, 2, Dark);
+        band(p, QRectF(r), 3, 1, Qt::white);
     }
 
 private:
+    // The band `width` wide that lies `in` from the ring's outside, its corners rounded.
+    void band(QPainter &p, const QRectF &r, qreal in, qreal width, const QColor &color) const
+    {
+        const QPainterPath outer = rounded(r.adjusted(in, in, -in, -in), in);
+        const QPainterPath inner = rounded(r.adjusted(in + width, in + width, -in - width, -in - width), in + width);
+        p.fillPath(outer.subtracted(inner), color);
+    }
+    QPainterPath rounded(const QRectF &r, qreal in) const
+    {
+        Radii c;
+        for (size_t i = 0; i < c.size(); ++i)
+            c[i] = m_radii[i] > 0 ? qMax<qreal>(0, m_radii[i] - in) : 0;
+        QPainterPath path;
+        path.moveTo(r.left() + c[0], r.top());
+        path.lineTo(r.right() - c[1], r.top());
+        path.arcTo(QRectF(r.right() - 2 * c[1], r.top(), 2 * c[1], 2 * c[1]), 90, -90);
+        path.lineTo(r.right(), r.bottom() - c[2]);
+        path.arcTo(QRectF(r.right() - 2 * c[2], r.bottom() - 2 * c[2], 2 * c[2], 2 * c[2]), 0, -90);
+        path.lineTo(r.left() + c[3], r.bottom());
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * c[3], 2 * c[3], 2 * c[3]), 270, -90);
+        path.lineTo(r.left(), r.top() + c[0]);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * c[0], 2 * c[0]), 180, -90);
+        path.closeSubpath();
+        return path;
+    }
+
     static void frame(QPainter &p, const QRect &r, int width, const QColor &color)
     {
         if (r.width() <= 0 || r.height() <= 0)
@@ -86,6 +131,8 @@ private:
         p.fillRect(QRect(r.left(), r.top(), width, r.height()), color);
         p.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), color);
     }
+
+    Radii m_radii{};
 };
 
 bool g_keyboard = false;
@@ -235,8 +282,11 @@ struct Walk
         // In the one reading order the screen reader follows too.
         QList<Placed> children;
         for (QWidget *c : Reading::order(w)) {
-            // A page's own controls are the engine's to go through (a notice over it is ours).
+            // A page's own controls are the engine's to go through (a notice over it is ours). A
+            // button that shows nothing (a clear place under a form) has no place in the reading.
             if (c->isHidden() || c == g_ring || (page && c->inherits("QWebEngineView")))
+                continue;
+            if (auto *button = qobject_cast<Button *>(c); button && button->drawsNothing())
                 continue;
             const QPoint at = origin + c->pos();
             const QRect frame(at, c->size());
@@ -285,6 +335,23 @@ void updateRing()
     if (!g_ring)
         g_ring = new Ring(window);
     g_ring->setGeometry(seen.adjusted(-Ring::Out, -Ring::Out, Ring::Out, Ring::Out) & window->rect());
+    // In a rounded box, where the control meets a corner of the box the ring rounds as it does.
+    Ring::Radii radii{};
+    for (QWidget *box = stop->parentWidget(); box && box != window; box = box->parentWidget()) {
+        const QVariant radius = box->property(kRoundedBox);
+        if (!radius.isValid())
+            continue;
+        const QRect outer(box->mapTo(window, QPoint(0, 0)), box->size());
+        const QRect own(stop->mapTo(window, QPoint(0, 0)), stop->size());
+        const auto meets = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; };
+        const qreal r = radius.toReal() + Ring::Out;
+        const QPoint ownCorners[] = {own.topLeft(), own.topRight(), own.bottomRight(), own.bottomLeft()};
+        const QPoint boxCorners[] = {outer.topLeft(), outer.topRight(), outer.bottomRight(), outer.bottomLeft()};
+        for (size_t i = 0; i < radii.size(); ++i)
+            radii[i] = meets(ownCorners[i], boxCorners[i]) ? r : 0;
+        break;
+    }
+    g_ring->setRadii(radii);
     g_ring->raise();
     g_ring->show();
     g_ring->update();
@@ -716,8 +783,9 @@ bool moveFocus(bool forward)
         on->table->scrollToRow(on->row, TableView::ScrollPosition::None, false);
         to = nextStop(top, at, forward);
         TableViewCell *cell = on->table->cellForRow(on->row);
-        // The row scrolled into sight, or the control of it next to where the focus was.
-        if (cell && !(to && (to == cell || cell->isAncestorOf(to))))
+        // The row scrolled into sight (unless it is no stop: a row of controls, which come on
+        // their own), or the control of it next to where the focus was.
+        if (cell && (cell->focusPolicy() & Qt::TabFocus) && !(to && (to == cell || cell->isAncestorOf(to))))
             to = cell;
     }
     if (!to)
@@ -862,6 +930,12 @@ void markBackdrop(QWidget *backdrop)
         return;
     backdrop->setProperty(kBackdrop, true);
     backdrop->setFocusPolicy(Qt::NoFocus);
+}
+
+void setRoundedBox(QWidget *box, qreal radius)
+{
+    if (box)
+        box->setProperty(kRoundedBox, radius);
 }
 
 void markSearch(QAbstractButton *control)

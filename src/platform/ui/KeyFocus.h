@@ -78,6 +78,9 @@ void setActivate(QWidget *control, std::function<void()> activate);
 void setStrip(QWidget *strip);
 // A layer that closes what it holds when tapped beside it: no stop (Escape closes it).
 void markBackdrop(QWidget *backdrop);
+// A rounded box whose controls reach its corners (an alert's buttons along its foot): the ring
+// around such a control rounds where it meets a corner of the box, as the box does.
+void setRoundedBox(QWidget *box, qreal radius);
 // The control Ctrl+F and "/" press on the screen that shows it.
 void markSearch(QAbstractButton *control);
 // The control F5 and Ctrl+R press while it shows and no list in view refreshes (an error page's

@@ -5,7 +5,9 @@
 // The automatic load-more footer of a list: when the reader scrolls to the end it emits
 // loadMoreRequested() and shows a spinner until endRefreshing(); a tap on it does the same.
 // With no more data it says so and stays quiet; under a list without rows it does not show,
-// unless the list's load-more is what first fills it.
+// unless the list's load-more is what first fills it. A screen reader meets a button named by what
+// it says; when the focus was at the list's end (its last row, or the footer) as more was asked
+// for, the first row that came takes it, so that the reader hears the new rows arrive.
 class LoadMoreFooter : public RefreshControl
 {
     Q_OBJECT
@@ -33,9 +35,16 @@ protected:
 private:
     void setState(State state);
     bool hasRows() const;
+    int rowCount() const;
+    // The first new row takes the focus the reader left at the list's end, once the rows came.
+    void focusNewRows(bool last);
     void follow();
     void check();
 
     State m_state = State::Idle;
     bool m_shownWithoutRows = false;
+    bool m_focusToNewRows = false;
+    bool m_awaitReload = false;
+    bool m_shownWhileLoading = false;
+    int m_rowsBefore = 0;
 };

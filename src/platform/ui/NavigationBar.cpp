@@ -1,5 +1,6 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/ui/Accessible.h"
 #include "platform/ui/DesktopInput.h"
 
 #include "platform/ui/Button.h"
@@ -20,6 +21,7 @@ NavigationBar::NavigationBar(QWidget *parent)
     m_title->setFont(Fonts::boldSystem(17));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setTextColor(Qt::black);
+    Accessible::markTitle(m_title);
     m_back->setTitle(QStringLiteral("返回"));
     m_back->setTitleColor(QColor(231, 0, 18));
     m_back->setTitleFont(Fonts::system(16));
@@ -47,6 +49,8 @@ void NavigationBar::showItem(NavigationItem *item, const QString &fallbackTitle,
             w->setParent(this);
             w->show();
         }
+    // A title view is the screen's title, whatever it is drawn with (a button without action).
+    Accessible::markTitle(m_titleView);
     // The screens size their bar buttons (and a title that is a button) to their pictures and
     // texts; a finger still needs the full area.
     for (QWidget *w : {m_left.data(), m_right.data(), m_titleView.data()})

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ui/Accessible.h"
+
 #include <QKeyEvent>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,4 +24,20 @@ inline bool chooseSegmentByKey(const QKeyEvent *event, int selected, int count, 
     if (to >= 0 && to < count && to != selected)
         choose(to);
     return true;
+}
+
+// What a screen reader hears of such a bar, one stop of the keyboard: the chosen segment by its
+// title, and which of how many it is ("第 1 个，共 2 个：直播、聊天"); the new title as the
+// choice changes. Called whenever the choice is made.
+inline void nameSegments(QWidget *bar, const QStringList &titles, int selected)
+{
+    QStringList words;
+    for (const QString &title : titles)
+        words << title.simplified(); // the bar pads its titles with spaces
+    Accessible::setRole(bar, QAccessible::PageTab);
+    Accessible::setName(bar, words.value(selected));
+    Accessible::setDescription(bar, QStringLiteral("第 %1 个，共 %2 个：%3")
+                                        .arg(selected + 1)
+                                        .arg(words.size())
+                                        .arg(words.join(QStringLiteral("、"))));
 }

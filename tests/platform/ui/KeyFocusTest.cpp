@@ -476,6 +476,72 @@ TEST_F(ListKeys, ReachingTheEndLoadsMore)
     EXPECT_EQ(requests, 2);
 }
 
+// Rows a load-more brings are heard as they come: the focus the reader left at the list's end
+// (its last row, or the footer) goes to the first new row, in sight, whether the screen shows
+// the rows before it ends the footer or after; a load that brings nothing leaves it there, and a
+// reader gone elsewhere meanwhile keeps their place. The footer is read by what it says.
+TEST_F(ListKeys, TheFirstNewRowTakesTheFocusTheReaderLeftAtTheEnd)
+{
+    const struct {
+        const char *how;
+        bool fromFooter;
+        bool shownFirst;
+        int added;
+        bool goneElsewhere;
+        const char *focused;
+    } cases[] = {
+        {"from the last row, the rows shown first", false, true, 5, false, "0.12"},
+        {"from the footer, the footer ended first", true, false, 5, false, "0.12"},
+        {"nothing came", false, true, 0, false, "0.11"},
+        {"the reader went elsewhere", false, true, 5, true, "elsewhere"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        rows.counts = {12};
+        delete table;
+        makeList();
+        auto *footer = new LoadMoreFooter(table);
+        footer->setObjectName(QStringLiteral("footer"));
+        Button *elsewhere = button("elsewhere", QRect(0, 420, 100, 44));
+        window->setFocus();
+        press(Qt::Key_Tab);
+        press(Qt::Key_End); // the last row, which loads more
+        clock.advance(ScrollView::SettleMs);
+        ASSERT_TRUE(footer->isRefreshing());
+        EXPECT_EQ(Accessible::nameOf(footer), QStringLiteral("正在加载更多的数据..."));
+        if (c.fromFooter) {
+            footer->endRefreshing(); // nothing that time
+            ASSERT_EQ(focused(), QStringLiteral("0.11"));
+            press(Qt::Key_Tab);
+            ASSERT_EQ(focused(), QStringLiteral("footer"));
+            EXPECT_EQ(Accessible::nameOf(footer), QStringLiteral("点击或上拉加载更多"));
+            press(Qt::Key_Return);
+            ASSERT_TRUE(footer->isRefreshing());
+        }
+        if (c.goneElsewhere)
+            KeyFocus::focusByKeyboard(elsewhere);
+        rows.counts = {12 + c.added};
+        if (c.shownFirst) {
+            table->reloadData();
+            footer->endRefreshing();
+        } else {
+            footer->endRefreshing();
+            table->reloadData();
+        }
+        clock.advance(ScrollView::SettleMs);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focused(), QString::fromLatin1(c.focused));
+        if (!c.goneElsewhere)
+            EXPECT_TRUE(focusedRowShowsWhole());
+        // Only the load the reader was at: a later reload moves nothing.
+        rows.counts = {30};
+        table->reloadData();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focused(), QString::fromLatin1(c.focused));
+        delete elsewhere;
+    }
+}
+
 // ← and → move through a strip of tabs, round at its ends; Enter presses the tab.
 TEST_F(KeyFocusTest, ArrowsMoveThroughAStripOfTabs)
 {
