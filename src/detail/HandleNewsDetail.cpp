@@ -76,7 +76,7 @@ QString widthAttribute(qint64 width, Family family)
 // order. One pass over the body: a tag put in is never searched again, and a picture without a
 // marker changes nothing.
 QString placePictures(const QString &body, const QList<NewsDetailImageModel> &pictures, int firstNumber,
-                      Family family, PageWriter &writer)
+                      Family family, PageWriter &writer, bool videoPoster = false)
 {
     struct Marker
     {
@@ -88,12 +88,15 @@ QString placePictures(const QString &body, const QList<NewsDetailImageModel> &pi
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const NewsDetailImageModel &picture = pictures[i];
         const QString call = QStringLiteral("onclickimage(%1)").arg(firstNumber + i);
-        // A screen reader names the picture by its place among the page's pictures. The name is
-        // no alt text: the page engine would draw that beside a picture that fails to load.
+        // A screen reader names the picture by its place among the page's pictures, and the first
+        // of an article with a video, whose tap plays it, as the button it is. The name is no alt
+        // text: the page engine would draw that beside a picture that fails to load.
+        const int number = firstNumber + i;
+        const QString named = videoPoster ? (number == 0 ? QStringLiteral(" role=\"button\" aria-label=\"播放视频\"")
+                                                         : QStringLiteral(" aria-label=\"图片 %1\"").arg(number))
+                                          : QStringLiteral(" aria-label=\"图片 %1\"").arg(number + 1);
         const QString tag = QStringLiteral("<img src=\"") + esc(picture.url) + QStringLiteral("\" ")
-                            + widthAttribute(picture.width, family)
-                            + QStringLiteral(" aria-label=\"图片 %1\"").arg(firstNumber + i + 1) + writer.onclick(call)
-                            + QStringLiteral("/>");
+                            + widthAttribute(picture.width, family) + named + writer.onclick(call) + QStringLiteral("/>");
         const QString ref = picture.ref.value_or(QString());
         if (!ref.isEmpty())
             markers.push_back({ref, tag, body.indexOf(ref)});
@@ -151,7 +154,9 @@ QString innerBody(const QString &body)
 
 QString programBody(const NewsDetailsModel &detail, PageWriter &writer)
 {
-    const QString placed = placePictures(decodedBody(detail.Content), detail.IMG, 0, Family::Program, writer);
+    // The article's first picture plays its video (the screen's picture handler).
+    const bool video = !detail.videourl.value_or(QString()).isEmpty();
+    const QString placed = placePictures(decodedBody(detail.Content), detail.IMG, 0, Family::Program, writer, video);
     return sanitizedBody(innerBody(placed));
 }
 

@@ -556,6 +556,9 @@ TEST_F(ArticlePage, AReaderIsToldTheHeadingsLinksAndPicturesOfEveryPage)
     item.cmts = {cmt};
 
     const QString title = d.title.value_or(QString());
+    // With a video, the first picture is its poster, whose tap plays it: a button.
+    auto withVideo = d;
+    withVideo.videourl = QStringLiteral("http://v/clip.mp4");
     const struct {
         const char *name;
         QString page;
@@ -565,6 +568,11 @@ TEST_F(ArticlePage, AReaderIsToldTheHeadingsLinksAndPicturesOfEveryPage)
     } cases[] = {
         {"news article", news(d, oneComment(), relatedList(), {rec}), title, {QStringLiteral("用户跟帖"), QStringLiteral("相关报道"), QStringLiteral("猜你喜欢")},
          {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
+        {"news article with a video", news(withVideo, oneComment(), relatedList(), {rec}), title,
+         {QStringLiteral("用户跟帖"), QStringLiteral("相关报道"), QStringLiteral("猜你喜欢")},
+         {QStringLiteral("播放视频"), QStringLiteral("图片 1")}},
+        {"biography with a video", biography(withVideo), QString(), {QStringLiteral("相关报道")},
+         {QStringLiteral("播放视频"), QStringLiteral("图片 1")}},
         {"biography", biography(d), QString(), {QStringLiteral("相关报道")}, {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
         {"partner article", partner(d), title, {QStringLiteral("相关报道")}, {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
         {"photo post", photo(d), title, {}, {QStringLiteral("图片 1"), QStringLiteral("图片 2")}},
@@ -591,6 +599,8 @@ TEST_F(ArticlePage, AReaderIsToldTheHeadingsLinksAndPicturesOfEveryPage)
             const QString onclick = e.attribute("onclick");
             if (e.name == u"img") {
                 pictures << e.attribute("aria-label");
+                // Only a video's poster is read as a button; the others are pictures.
+                EXPECT_EQ(e.attribute("role") == u"button", e.attribute("aria-label") == u"播放视频");
                 // Alt text is what the engine draws beside a picture that fails to load.
                 EXPECT_FALSE(e.has("alt")) << "picture " << pictures.size() << " has words to draw where it fails";
                 continue;

@@ -1,8 +1,9 @@
 // The app's pages as a screen reader reads them: the page engine's own tree (headings,
 // paragraphs, pictures, links) under the page view, reached from the window by the same
 // interfaces Qt hands the desktop's accessibility bus, and leading back up to the window. An
-// article, a board item with its replies and comments, and an outside web page, each drawn by the
-// real page engine against the stand-in server, as when a screen reader runs as the app starts.
+// article, an article with a video (its poster a button that plays it), a board item with its
+// replies and comments, and an outside web page, each drawn by the real page engine against the
+// stand-in server, as when a screen reader runs as the app starts.
 #include "detail/ComplainsNewsDetailsController.h"
 #include "e2e/ArticleInEngine.h"
 #include "platform/ui/Accessible.h"
@@ -121,6 +122,16 @@ TEST_F(PageReadAloud, ThePagesTreesAreReadFromTheScreensAroundThem)
           {R::Heading, QStringLiteral("相关报道")},
           {R::Link, QStringLiteral("岚溪港口集装箱吞吐量稳步上升")},
           {R::Heading, QStringLiteral("猜你喜欢")}}},
+        {"an article with a video, whose first picture plays it",
+         [&]() -> WebView * {
+             GeneralNewsDetailsController *article = pushArticle(QStringLiteral("2361004"), QStringLiteral("2361"));
+             return article ? article->web() : nullptr;
+         },
+         {{R::Heading, QStringLiteral("视频：夜航船首航")},
+          {R::Button, QStringLiteral("播放视频")},
+          {R::Paragraph, QStringLiteral("晚上七点半")},
+          {R::Graphic, QStringLiteral("图片 2")},
+          {R::Paragraph, QStringLiteral("航线开通后")}}},
         {"a board item with its replies and comments",
          [&]() -> WebView * {
              auto *screen = new ComplainsNewsDetailsController;
@@ -171,7 +182,8 @@ TEST_F(PageReadAloud, ThePagesTreesAreReadFromTheScreensAroundThem)
             EXPECT_FALSE((r.role == R::Graphic || r.role == R::Link) && r.name.isEmpty())
                 << "a " << qAccessibleRoleString(r.role) << " without a name " << r.widget.toStdString() << "; it read:\n"
                 << shown(read).toStdString();
-            EXPECT_FALSE(r.role == R::Link && !r.focusable) << "the link \"" << r.name.toStdString() << "\" takes no focus";
+            EXPECT_FALSE((r.role == R::Link || (r.role == R::Button && r.widget.isEmpty())) && !r.focusable)
+                << "the " << qAccessibleRoleString(r.role) << " \"" << r.name.toStdString() << "\" takes no focus";
         }
 
         // From the page's heading back up to the window, as a reader's "where am I" goes.
