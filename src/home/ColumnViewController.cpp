@@ -16,12 +16,14 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Screen.h"
 #include "shell/ClassRegistry.h"
 #include "utils/ApplicationUtils.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 
 static const ClassRegistry::Registration<ColumnViewController> registrationColumnViewController;
@@ -118,6 +120,13 @@ void ColumnViewController::viewDidLoad()
         return ip && ip->section == 0 && ip->row < m_selectedColArray.size() && !isFixed(m_selectedColArray.at(ip->row));
     });
     connect(m_pan, &GestureRecognizer::stateChanged, this, &ColumnViewController::sortItem);
+    // The keyboard's drag: in sort mode Ctrl+← and Ctrl+→ move the focused shown column.
+    DesktopInput::setKeys(root, [this](QKeyEvent *key) {
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier
+            || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right))
+            return false;
+        return moveFocusedColumn(key->key() == Qt::Key_Right ? 1 : -1);
+    });
     m_collectionView->reloadData();
 }
 
@@ -161,18 +170,28 @@ void ColumnViewController::configure(CoclumnCollectionViewCell *cell, const Inde
 {
     cell->deleteDelegate = nullptr;
     cell->deleteButton()->hide();
+    // A reader hears each column with its state; Enter and Space do what a tap does (open, remove
+    // in sort mode, add), the badge being the chip's own.
+    Accessible::setPartOf(cell->deleteButton(), cell);
     if (index.section == 1) {
         cell->configCell(m_optionalArray, index);
         cell->contentLabel()->setVisible(m_hiddenOptional != index.row);
+        Accessible::setName(cell, QStringLiteral("%1，可添加").arg(m_optionalArray.value(index.row)));
+        Accessible::setDescription(cell, QString());
         return;
     }
     cell->configCell(m_selectedArray, index);
     const NewsColumn &column = m_selectedColArray.at(index.row);
+    const QString place = QStringLiteral("%1，第 %2 个，已选栏目").arg(m_selectedArray.value(index.row)).arg(index.row + 1);
     if (isFixed(column)) {
         cell->contentLabel()->setTextColor(QColor(214, 39, 48));
         cell->contentLabel()->setChipBorder(0, Qt::transparent);
+        Accessible::setName(cell, place + QStringLiteral("，固定"));
+        Accessible::setDescription(cell, QString());
         return;
     }
+    Accessible::setName(cell, place);
+    Accessible::setDescription(cell, m_isSort ? MoveKeysText : QString());
     cell->deleteDelegate = this;
     cell->deleteButton()->setVisible(m_isSort);
     // The badge sits on the chip's corner: its place reaches into the gaps around the chip.
@@ -445,6 +464,30 @@ void ColumnViewController::endDrag()
     m_cellAttributesArray.clear();
     if (m_collectionView)
         m_collectionView->reloadData();
+}
+
+bool ColumnViewController::moveFocusedColumn(int step)
+{
+    QWidget *window = view()->window();
+    auto *cell = qobject_cast<CoclumnCollectionViewCell *>(window ? window->focusWidget() : nullptr);
+    const auto at = cell && m_collectionView ? m_collectionView->indexPathForCell(cell) : std::nullopt;
+    if (!at || at->section != 0 || !m_isSort || m_flying || m_dragClassid || at->row >= m_selectedColArray.size()
+        || isFixed(m_selectedColArray.at(at->row)))
+        return false;
+    // To the next slot a dragged column may land on; at the end of the shown ones it stays.
+    int to = at->row + step;
+    while (to >= 0 && to < m_selectedColArray.size() && isFixed(m_selectedColArray.at(to)))
+        to += step;
+    if (to < 0 || to >= m_selectedColArray.size())
+        return true;
+    m_isEdit = true;
+    moveShownColumn(at->row, to);
+    rewriteColumnTable();
+    m_collectionView->moveItem(*at, {0, to});
+    refreshShownCells(); // the focused chip says its new place
+    if (CollectionViewCell *moved = m_collectionView->cellForItem({0, to}))
+        KeyFocus::focusByKeyboard(moved);
+    return true;
 }
 
 void ColumnViewController::moveShownColumn(int from, int to)

@@ -21,7 +21,9 @@
 // moves a shown column to the head of the optional ones (at least five stay), and a drag moves
 // it among the shown ones. Fixed columns (`flag` 1) neither move nor take a dragged column.
 // Every change is written when the reader makes it (a flight only shows it); the home hears of
-// it only after the editor has gone.
+// it only after the editor has gone. By keys: each chip is a stop named with its column's state
+// ("要闻，第 2 个，已选栏目"), Enter and Space do what a tap does, and in sort mode Ctrl+← and Ctrl+→
+// move the focused shown column one landing slot, as a drag does.
 //
 // The table is kept matched to the editor: adds and removals write their row by `classid`, and
 // a landing rewrites the whole table in one transaction in the new order with `orders` set to
@@ -38,6 +40,8 @@ public:
     static constexpr int LandingSquare = 12;
     static inline const QString Title = QStringLiteral("栏目订阅");
     static inline const QString MinimumText = QStringLiteral("最少保存5个栏目");
+    // What a reader is told of a movable shown column in sort mode.
+    static inline const QString MoveKeysText = QStringLiteral("Ctrl+←、Ctrl+→ 移动位置");
 
     explicit ColumnViewController(QObject *parent = nullptr);
     ~ColumnViewController() override;
@@ -85,6 +89,8 @@ private:
     void addColumn(int row);
     void finishAddition(int row);
     void sortItem(GestureRecognizer::State state);
+    // Ctrl+← (-1) or Ctrl+→ (1) on a shown column in sort mode; whether the key was the editor's.
+    bool moveFocusedColumn(int step);
     void moveShownColumn(int from, int to);
     void rewriteColumnTable();
     ColumnChipLabel *flyingLabel(const QRect &from, const QString &title);

@@ -7,6 +7,7 @@
 #include "home/ColumnReusableView.h"
 #include "home/ColumnViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -450,6 +451,94 @@ TEST_F(ColumnEditorTest, FixedColumnsNeitherMoveNorTakeADraggedColumn)
     tapSlot(0, 0);
     clock.advance(ViewController::PresentMs);
     EXPECT_EQ(posted, (QStringList{"NotificationAddLanmu", "NotificationChangeLanmu:100"}));
+}
+
+} // namespace
+
+namespace {
+
+// The editor by the keys alone, as a screen reader hears it: each column a stop named with its
+// place and state, the mode button named by what it shows and keeping the focus as the mode
+// changes; in sort mode Ctrl+← and Ctrl+→ move the focused shown column one landing slot (past
+// no fixed one, stored at once, the column saying its new place), Space removes it and Enter adds
+// an optional one, the focus staying where the reader was; the badges are no stops of their own.
+TEST_F(ColumnEditorTest, TheKeysAloneNameMoveRemoveAndAddColumns)
+{
+    storeTable(7, 2, 1);
+    open();
+    QApplication::setActiveWindow(window);
+    window->setFocus();
+    const auto key = [&](int k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(window->windowHandle(), Qt::Key(k), mods);
+        QCoreApplication::processEvents();
+    };
+    const auto heard = [&] { return Accessible::nameOf(window->focusWidget()); };
+    QStringList path;
+    const auto tabTo = [&](const QString &name) {
+        for (int i = 0; i < 40 && heard() != name; ++i) {
+            key(Qt::Key_Tab);
+            path << heard();
+            EXPECT_FALSE(window->focusWidget() && window->focusWidget()->objectName() == QLatin1String("deleteBadge"))
+                << "a badge is a stop of its own";
+        }
+        return heard() == name;
+    };
+
+    const struct {
+        IndexPath at;
+        const char *name;
+    } names[] = {{{0, 0}, "栏目0，第 1 个，已选栏目，固定"}, {{0, 3}, "栏目3，第 4 个，已选栏目"}, {{1, 1}, "备选1，可添加"}};
+    for (const auto &n : names)
+        EXPECT_EQ(Accessible::nameOf(cell(n.at.section, n.at.row)), QString::fromUtf8(n.name));
+
+    ASSERT_TRUE(tabTo(QStringLiteral("排序|删除"))) << path.join(u'|').toStdString();
+    key(Qt::Key_Space);
+    EXPECT_TRUE(editor->isSort());
+    EXPECT_EQ(heard(), QStringLiteral("完成")) << "the mode button lost the focus, or says what it no longer shows";
+
+    // Ctrl+→, then Ctrl+← to the first movable slot; the fixed column takes none.
+    ASSERT_TRUE(tabTo(QStringLiteral("栏目2，第 3 个，已选栏目"))) << path.join(u'|').toStdString();
+    const struct {
+        int key;
+        const char *heard;
+        QStringList order;
+    } moves[] = {
+        {Qt::Key_Right, "栏目2，第 4 个，已选栏目", {"栏目0", "栏目1", "栏目3", "栏目2", "栏目4", "栏目5", "栏目6"}},
+        {Qt::Key_Left, "栏目2，第 3 个，已选栏目", {"栏目0", "栏目1", "栏目2", "栏目3", "栏目4", "栏目5", "栏目6"}},
+        {Qt::Key_Left, "栏目2，第 2 个，已选栏目", {"栏目0", "栏目2", "栏目1", "栏目3", "栏目4", "栏目5", "栏目6"}},
+        {Qt::Key_Left, "栏目2，第 2 个，已选栏目", {"栏目0", "栏目2", "栏目1", "栏目3", "栏目4", "栏目5", "栏目6"}},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.heard);
+        key(m.key, Qt::ControlModifier);
+        EXPECT_EQ(heard(), QString::fromUtf8(m.heard));
+        EXPECT_EQ(editor->selectedArray(), m.order);
+        EXPECT_EQ(storedShown(), m.order);
+    }
+    EXPECT_TRUE(editor->isEdit());
+
+    // Space removes it; the column now in its place has the focus.
+    key(Qt::Key_Space);
+    clock.advance(ColumnViewController::FlightMs);
+    EXPECT_EQ(editor->optionalArray().value(0), QStringLiteral("栏目2"));
+    EXPECT_EQ(heard(), QStringLiteral("栏目1，第 2 个，已选栏目"));
+
+    // Enter adds an optional column at the end of the shown ones.
+    ASSERT_TRUE(tabTo(QStringLiteral("备选0，可添加"))) << path.join(u'|').toStdString();
+    key(Qt::Key_Return);
+    clock.advance(ColumnViewController::FlightMs);
+    EXPECT_EQ(editor->selectedArray().last(), QStringLiteral("备选0"));
+    EXPECT_TRUE(window->focusWidget() && window->focusWidget() != window) << "the focus fell back to the window";
+
+    // Outside sort mode the keys move nothing.
+    ASSERT_TRUE(tabTo(QStringLiteral("完成"))) << path.join(u'|').toStdString();
+    key(Qt::Key_Return);
+    EXPECT_FALSE(editor->isSort());
+    EXPECT_EQ(heard(), QStringLiteral("排序|删除"));
+    const QStringList before = editor->selectedArray();
+    ASSERT_TRUE(tabTo(QStringLiteral("栏目3，第 3 个，已选栏目"))) << path.join(u'|').toStdString();
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(editor->selectedArray(), before);
 }
 
 } // namespace
