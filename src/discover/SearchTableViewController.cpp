@@ -18,6 +18,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/HitArea.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
@@ -219,6 +220,7 @@ void SearchTableViewController::request(qint64 page, std::function<void(const Re
 void SearchTableViewController::searchButtonClicked()
 {
     view();
+    m_resultsTakeFocus = holdsFocus();
     m_bar->clearFocus();
     const QString text = m_bar->text();
     if (text.isEmpty()) {
@@ -235,6 +237,7 @@ void SearchTableViewController::searchHistoryRow(int row)
     view();
     if (row < 0 || row >= m_history.size())
         return;
+    m_resultsTakeFocus = holdsFocus();
     m_bar->clearFocus();
     startSearch(m_history.at(row).keyword.value_or(QString()), true);
 }
@@ -259,7 +262,38 @@ void SearchTableViewController::startSearch(const QString &keyword, bool fromHis
         m_results->reloadData();
         if (resultCount() == 0)
             ApplicationUtils::showToast(view(), NoResultsText);
+        focusResults();
     });
+}
+
+bool SearchTableViewController::holdsFocus()
+{
+    QWidget *window = view()->window();
+    QWidget *focus = window ? window->focusWidget() : nullptr;
+    return focus && view()->isAncestorOf(focus);
+}
+
+void SearchTableViewController::focusResults()
+{
+    // The reader who searched from the field or a kept keyword hears what came: the first result
+    // (its title and "第 1 条，共 N 条"), or, with none, the field again beside the notice.
+    if (!m_resultsTakeFocus)
+        return;
+    m_resultsTakeFocus = false;
+    const bool keys = KeyFocus::keyboardMode();
+    QWidget *to = nullptr;
+    if (resultCount() > 0) {
+        m_results->scrollToRow({0, 0}, TableView::ScrollPosition::None, false);
+        to = m_results->cellForRow({0, 0});
+    } else if (keys) {
+        to = m_bar; // the keyboard comes up again only for one who types with it
+    }
+    if (!to)
+        return;
+    if (keys)
+        KeyFocus::focusByKeyboard(to);
+    else
+        to->setFocus(Qt::OtherFocusReason);
 }
 
 void SearchTableViewController::refresh()
@@ -426,6 +460,7 @@ TableViewCell *SearchTableViewController::cellForRow(TableView *table, const Ind
     titleLabel->setFont(searchTitleFont());
     titleLabel->setStyleSheet(QStringLiteral("color: rgb(93, 93, 93); background: transparent;"));
     titleLabel->setText(markedTitle(title, m_bar->text()));
+    Accessible::setName(titleLabel, title); // a reader hears the title, not its marking
     titleLabel->setGeometry(5, 5, w - 10, h);
 
     auto *nameLabel = new Label(name, content);

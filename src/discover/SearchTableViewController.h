@@ -17,7 +17,8 @@
 
 // News search, or board search when `comeFrom` is "tipoff": the newest keywords of the mode's
 // history, or the results of the current keyword page by page with the keyword marked red. The
-// two tables share one place and never show together. Requests run on the network pool; a reply
+// two tables share one place and never show together. A reader hears each result by its title;
+// a search started from the focused field or keyword gives the focus to the first result. Requests run on the network pool; a reply
 // that arrives after a newer request of the screen was started is dropped, and a load-more that
 // fails leaves the page where it was.
 class SearchTableViewController : public BaseTableViewController
@@ -94,6 +95,10 @@ private:
     void readHistory();
     void showHistory();
     void textChanged(const QString &text);
+    // Whether the focus is on this screen (the field, a kept keyword); where it goes once the
+    // first results came.
+    bool holdsFocus();
+    void focusResults();
     int titleHeight(const QString &title);
     int resultCount() const;
 
@@ -102,6 +107,7 @@ private:
     qint64 m_currentPage = 0;
     bool m_isLoading = false;
     bool m_searching = false;
+    bool m_resultsTakeFocus = false;
     quint64 m_generation = 0;
     QList<IndexNewsItemModel> m_news;
     QList<PoliticsItem> m_board;

@@ -9,7 +9,9 @@
 #include "home/NewsVController.h"
 #include "home/HomeViewController.h"
 #include "platform/core/Reachability.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
@@ -395,6 +397,53 @@ TEST_F(SearchTest, TheFieldHasTheFocusAsSearchOpens)
     QTest::keyClick(window->windowHandle(), Qt::Key_Return);
     Dispatch::drain();
     EXPECT_EQ(resultIds(screen).value(0), QStringLiteral("ferry-0-1"));
+}
+
+// A reader's search: each result is read by its title, not by its red marking; once the results
+// came the first has the focus (with the ring when the keys started the search), so that the
+// reader hears them arrive; with none, the notice says so and the field has the focus again for
+// one who types with the keys.
+TEST_F(SearchTest, TheFirstResultTakesTheFocusAndIsReadByItsTitle)
+{
+    servePages();
+    SearchTableViewController *screen = open();
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    QApplication::setActiveWindow(window);
+    const struct {
+        const char *how;
+        const char *word;
+        bool byKeys;
+        bool found;
+    } cases[] = {{"by the keys, found", "ferry", true, true},
+                 {"by the keys, nothing", "tide", true, false},
+                 {"by the mouse, found", "lamp", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        m_state->failing = c.found ? QList<int>{} : QList<int>{0};
+        QLineEdit *field = screen->searchBar();
+        field->clear();
+        if (c.byKeys)
+            KeyFocus::focusByKeyboard(field);
+        else
+            Finger(window).tap(field->rect().center(), field);
+        QTest::keyClicks(field, QString::fromLatin1(c.word));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        Dispatch::drain();
+        QCoreApplication::processEvents();
+        QWidget *focus = window->focusWidget();
+        if (c.found) {
+            TableViewCell *first = screen->resultsTable()->cellForRow({0, 0});
+            ASSERT_TRUE(first);
+            EXPECT_EQ(focus, first) << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
+            const QString title = QStringLiteral("%1-0-1").arg(QString::fromLatin1(c.word));
+            EXPECT_EQ(Accessible::nameOf(first), title);
+            EXPECT_EQ(KeyFocus::ring() != nullptr, c.byKeys);
+        } else {
+            EXPECT_EQ(overlayText(screen->view()), SearchTableViewController::NoResultsText);
+            EXPECT_EQ(focus, field);
+        }
+    }
 }
 
 TEST_F(SearchTest, BoardResultOpensItsDetail)
