@@ -479,6 +479,13 @@ TableViewCell *RightViewController::cellForRow(TableView *, const IndexPath &ind
     return cell;
 }
 
+void RightViewController::willDisplayCell(TableView *, TableViewCell *cell, const IndexPath &index)
+{
+    // The version row before the lookup's answer shows nothing and opens nothing: no stop.
+    if (index.section == 2 && m_versionText.isEmpty())
+        cell->setFocusPolicy(Qt::NoFocus);
+}
+
 void RightViewController::didSelectRow(TableView *table, const IndexPath &index)
 {
     if (index.section == 0) {

@@ -77,6 +77,7 @@ private:
     TableViewCell *cellForRow(TableView *table, const IndexPath &index) override;
     int heightForRow(TableView *table, const IndexPath &index) override;
     void didSelectRow(TableView *table, const IndexPath &index) override;
+    void willDisplayCell(TableView *table, TableViewCell *cell, const IndexPath &index) override;
 
     void refreshHeader();
     void showSignedOut();

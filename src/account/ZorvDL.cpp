@@ -86,6 +86,15 @@ void ZorvDL::viewWillAppear(bool)
     }
 }
 
+void ZorvDL::viewDidAppear(bool)
+{
+    QWidget *window = view()->window();
+    QWidget *focus = window ? window->focusWidget() : nullptr;
+    if (KeyFocus::keyboardMode() || !m_name || (focus && view()->isAncestorOf(focus)))
+        return;
+    m_name->setFocus(Qt::OtherFocusReason);
+}
+
 void ZorvDL::DengluBtnFun()
 {
     Analytics::current().event(QStringLiteral("ClickLogin"));

@@ -55,6 +55,9 @@ public slots:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Opened by a click, the form is where the reader types: its first field takes the focus (by
+    // the keyboard, the first Tab enters it).
+    void viewDidAppear(bool animated) override;
 
 private:
     QPointer<QLineEdit> m_name;

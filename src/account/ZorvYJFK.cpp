@@ -7,6 +7,7 @@
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/Fonts.h"
@@ -76,6 +77,7 @@ void ZorvYJFK::viewDidLoad()
     title->setTitle(QStringLiteral("意见反馈"));
     title->setTitleColor(QColor(231, 0, 18));
     title->setAdjustsImageWhenHighlighted(false);
+    Accessible::markTitle(title);
     auto *line = new ImageView(DiscoverPictures::named(QStringLiteral("topline")), bar);
     line->setGeometry(0, 63, w, 1);
     // The line lies over the feet of the bar's buttons.

@@ -2,6 +2,7 @@
 
 #include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -236,6 +237,8 @@ QTextBrowser *make(QWidget *parent, const QString &text, QPoint at, int width, i
     colours.setColor(QPalette::Base, Qt::white);
     summary->setPalette(colours);
     summary->setHtml(linkedHtml(text, width));
+    // A reader hears what the box is, then its text (not the "…" that ends its last shown line).
+    Accessible::setName(summary, QStringLiteral("简介"));
     summary->move(at);
     markMore(summary);
     fit(summary, width, cap);

@@ -86,6 +86,7 @@ void TipOffListViewController::viewDidLoad()
     m_titleButton->setTitle(Title);
     m_titleButton->setTitleColor(Qt::black);
     m_titleButton->setAdjustsImageWhenHighlighted(false);
+    Accessible::markTitle(m_titleButton);
 
     const QPixmap user = TipOffPictures::named(QStringLiteral("yonghu"));
     m_myItemsButton = new Button(bar);

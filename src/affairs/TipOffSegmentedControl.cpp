@@ -22,6 +22,7 @@ TipOffSegmentedControl::TipOffSegmentedControl(const QStringList &titles, QWidge
 {
     setProperty("qiyu_control", true); // takes its own presses
     setFocusPolicy(Qt::TabFocus); // one stop of the keyboard's Tab
+    nameSegments(this, m_titles, m_selected);
 }
 
 void TipOffSegmentedControl::setSelectedSegmentIndex(int index)
@@ -29,6 +30,7 @@ void TipOffSegmentedControl::setSelectedSegmentIndex(int index)
     if (index < 0 || index >= m_titles.size())
         return;
     m_selected = index;
+    nameSegments(this, m_titles, m_selected);
     update();
 }
 
@@ -95,6 +97,7 @@ void TipOffSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
     for (int i = 0; i < m_titles.size(); ++i) {
         if (segmentRect(i).contains(event->position().toPoint()) && i != m_selected) {
             m_selected = i;
+            nameSegments(this, m_titles, m_selected);
             update();
             emit valueChanged(i);
             return;
@@ -106,6 +109,7 @@ void TipOffSegmentedControl::keyPressEvent(QKeyEvent *event)
 {
     const auto choose = [this](int to) {
         m_selected = to;
+        nameSegments(this, m_titles, m_selected);
         update();
         emit valueChanged(to);
     };

@@ -2,6 +2,7 @@
 
 #include "affairs/ConsultViewController.h"
 #include "affairs/TipOffPictures.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FilledView.h"
@@ -81,6 +82,7 @@ void TipTypeViewController::viewDidLoad()
     HitArea::extend(title);
     title->setTitle(QStringLiteral("选择类型"));
     title->setTitleColor(Qt::black);
+    Accessible::markTitle(title);
     filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(220, 220, 220));
 
     m_table = new TableView(TableView::Style::Plain, root);

@@ -52,14 +52,16 @@ ZihaoChooseView::ZihaoChooseView(ZihaoChooseViewDelegate *delegate, QWidget *hos
     }
 
     m_slider = new QSlider(Qt::Horizontal, m_panel);
+    // Read by our own interface: a slider named by the size it stands at, whose change a reader
+    // hears as its new name ("字号：大"). Qt's own would say the drag's hundredths ("0", "100").
+    Accessible::setRole(m_slider, QAccessible::Slider);
     m_slider->setGeometry(10, 50, 300, 50);
     m_slider->setRange(0, SliderSteps);
     // The keyboard's Tab comes to it; its arrows go a whole size at a time. A tap gives it no
     // focus: the page under it keeps its own.
     m_slider->setFocusPolicy(Qt::TabFocus);
     m_slider->setSingleStep(SliderSteps / 2);
-    // A screen reader reads the slider by the size it stands at ("字号：中"), its number being
-    // only the drag's hundredths; the sizes it goes through are its description.
+    // The sizes it goes through are its description.
     Accessible::setDescription(m_slider, QStringLiteral("小、中、大"));
     const int start = positionForStoredText(Preferences::instance().string(ScaleKey));
     m_slider->setValue(start * SliderSteps / 2);

@@ -34,7 +34,10 @@ AvatarMenuButton::AvatarMenuButton(QWidget *parent) : Button(parent)
 {
     const QPixmap icon = DiscoverPictures::named(QStringLiteral("left_user_icon"));
     setImage(icon);
-    Accessible::setName(this, QStringLiteral("菜单")); // it opens the side menu
+    // A person (the reader's avatar once signed in) that opens the side menu, whose head is the
+    // reader's own corner.
+    Accessible::setName(this, QStringLiteral("我的"));
+    Accessible::setDescription(this, QStringLiteral("打开菜单"));
     resize(Images::pointSize(icon).expandedTo(QSize(27, 27)));
     m_avatar = new ImageView(this);
     m_avatar->setGeometry(rect());

@@ -6,6 +6,7 @@
 #include "platform/ui/FilledView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -22,9 +23,12 @@ NewShow::NewShow(QWidget *parent) : QWidget(parent)
     Name->setFont(Fonts::system(11));
     auto *tap = new TapGestureRecognizer(this);
     connect(tap, &TapGestureRecognizer::tapped, this, &NewShow::tapped);
-    // A tile: a button named by the name under its picture.
+    // A tile: a button named by the name under its picture, a stop of the keyboard that Enter and
+    // Space open.
     Accessible::setRole(this, QAccessible::Button);
     Accessible::setPress(this, [this] { emit tapped(); });
+    setFocusPolicy(Qt::TabFocus);
+    KeyFocus::setActivate(this, [this] { emit tapped(); });
 }
 
 DiscoverScrollCell::DiscoverScrollCell(int width, QWidget *parent) : TableViewCell(QString(), Style::Default, parent)
@@ -35,6 +39,7 @@ DiscoverScrollCell::DiscoverScrollCell(int width, QWidget *parent) : TableViewCe
     m_scroll->setGeometry(0, 0, width, 100);
     m_scroll->setBounces(false);
     m_scroll->setPagingEnabled(false);
+    KeyFocus::setStrip(m_scroll->contentWidget()); // ← and → go from one service to the next
     filledView(contentView(), QRect(0, 99, width, 1), QColor(230, 230, 230));
 }
 

@@ -333,6 +333,13 @@ TableViewCell *DiscoverViewController::cellForRow(TableView *, const IndexPath &
     return cell;
 }
 
+void DiscoverViewController::willDisplayCell(TableView *, TableViewCell *cell, const IndexPath &index)
+{
+    // The service row opens nothing itself: the keyboard goes to its services one by one.
+    if (index.row == 0 && qobject_cast<DiscoverScrollCell *>(cell))
+        cell->setFocusPolicy(Qt::NoFocus);
+}
+
 void DiscoverViewController::didSelectRow(TableView *table, const IndexPath &index)
 {
     if (index.row >= 1 && index.row <= m_cards.size())

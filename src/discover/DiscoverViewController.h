@@ -68,6 +68,7 @@ public:
     TableViewCell *cellForRow(TableView *table, const IndexPath &index) override;
     int heightForRow(TableView *table, const IndexPath &index) override;
     void didSelectRow(TableView *table, const IndexPath &index) override;
+    void willDisplayCell(TableView *table, TableViewCell *cell, const IndexPath &index) override;
 
 protected:
     void createViews() override;

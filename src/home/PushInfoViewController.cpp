@@ -11,6 +11,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/HitArea.h"
@@ -94,6 +95,7 @@ void PushInfoViewController::viewDidLoad()
     m_titleButton->setTitle(Title);
     m_titleButton->setTitleColor(QColor(231, 0, 18));
     m_titleButton->setAdjustsImageWhenHighlighted(false);
+    Accessible::markTitle(m_titleButton);
 
     NewsListScreenParts::addBarLine(bar, BarHeight);
 

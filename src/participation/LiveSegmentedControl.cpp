@@ -18,6 +18,7 @@ LiveSegmentedControl::LiveSegmentedControl(const QStringList &titles, QWidget *p
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::TabFocus); // one stop of the keyboard's Tab
+    nameSegments(this, m_titles, m_selected);
 }
 
 void LiveSegmentedControl::setSelectedSegmentIndex(int index)
@@ -25,6 +26,7 @@ void LiveSegmentedControl::setSelectedSegmentIndex(int index)
     if (index < 0 || index >= m_titles.size() || index == m_selected)
         return;
     m_selected = index;
+    nameSegments(this, m_titles, m_selected);
     update();
 }
 
@@ -65,6 +67,7 @@ void LiveSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
         if (segmentRect(i).contains(event->position().toPoint())) {
             const bool changed = i != m_selected;
             m_selected = i;
+            nameSegments(this, m_titles, m_selected);
             update();
             if (changed)
                 emit valueChanged(i);
@@ -77,6 +80,7 @@ void LiveSegmentedControl::keyPressEvent(QKeyEvent *event)
 {
     const auto choose = [this](int to) {
         m_selected = to;
+        nameSegments(this, m_titles, m_selected);
         update();
         emit valueChanged(to);
     };

@@ -140,6 +140,7 @@ void PhotographListController::viewDidLoad()
     title->setTitle(ShownText::bounded(titleName));
     title->setTitleFont(Fonts::system(17));
     title->setTitleColor(kFeedRed);
+    Accessible::markTitle(title);
     title->setGeometry(50, 22, w - 100, 35);
     HitArea::extend(title);
     filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(220, 220, 220));

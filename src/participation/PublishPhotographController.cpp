@@ -126,6 +126,7 @@ void PublishPhotographController::viewDidLoad()
     title->setGeometry(w / 3, BarHeight - Finger, w / 3, Finger);
     title->setTitle(QStringLiteral("发表图片"));
     title->setTitleColor(kPhotoFormRed);
+    Accessible::markTitle(title);
     m_publishBtn = new Button(bar);
     m_publishBtn->setGeometry(w - 60, BarHeight - Finger, 60, Finger);
     m_publishBtn->setTitle(QStringLiteral("提交"));

@@ -219,10 +219,12 @@ void UqPhotoPagesController::createViews()
         m_pager->setCurrentPage(to, true);
         return true;
     };
-    DesktopInput::setKeys(root, [turn](QKeyEvent *key) {
+    DesktopInput::setKeys(root, [this, turn](QKeyEvent *key) {
         if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
             return false;
-        turn(key->key() == Qt::Key_Left ? -1 : 1);
+        m_turnedByKey = true; // the page may change at once, or at the end of its slide
+        if (!turn(key->key() == Qt::Key_Left ? -1 : 1))
+            m_turnedByKey = false;
         return true;
     });
     // A wheel's notch turns one picture; a touchpad's many small steps add up to a notch first.
@@ -418,6 +420,11 @@ void UqPhotoPagesController::pageChanged(int index)
     loadPage(index + 1);
     if (moved)
         showCaption(index);
+    // A reader who turned by the keys hears the picture they came to: the picture (named by its
+    // place and caption) takes the focus, or, holding it, says its new name.
+    if (moved && m_turnedByKey && m_pager && !m_pager->hasFocus())
+        KeyFocus::focusByKeyboard(m_pager);
+    m_turnedByKey = false;
     updateToolbarsWithPhotoAtIndex(index);
 }
 

@@ -194,4 +194,5 @@ private:
     QMap<Kind, PhotoBarItem *> m_items;
     QPointer<UIMessageInputView> m_inputBar;
     quint64 m_pendingTap = 0;
+    bool m_turnedByKey = false;
 };

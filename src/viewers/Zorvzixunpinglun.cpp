@@ -497,6 +497,11 @@ void Zorvzixunpinglun::fillCell(ZorvPinglunCell *cell, const Row &row) const
     cell->initLblContent();
 }
 
+void Zorvzixunpinglun::willDisplayCell(TableView *, TableViewCell *cell, const IndexPath &)
+{
+    cell->setFocusPolicy(Qt::TabFocus);
+}
+
 int Zorvzixunpinglun::heightForRow(TableView *table, const IndexPath &index)
 {
     // Measured as the row will draw it: at the row's width, without the line breaks the row drops.

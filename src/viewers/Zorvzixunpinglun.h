@@ -127,6 +127,9 @@ public:
     int numberOfRows(TableView *table, int section) override;
     TableViewCell *cellForRow(TableView *table, const IndexPath &index) override;
     int heightForRow(TableView *table, const IndexPath &index) override;
+    // Each comment is a stop of the keyboard, though a tap on it opens nothing: a reader reads
+    // the comments one by one.
+    void willDisplayCell(TableView *table, TableViewCell *cell, const IndexPath &index) override;
 
 protected:
     void createViews() override;

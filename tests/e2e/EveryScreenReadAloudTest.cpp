@@ -2,13 +2,15 @@
 // interfaces Qt hands the desktop's accessibility bus: no object the reader can act on lacks a
 // role or a name, every list has items and every row of a list is a list item, and every tab
 // list has its one selected tab; the news home shows both of its tab lists, the columns and the
-// tabs, with the column and the tab shown selected.
+// tabs, with the column and the tab shown selected; and every stop of the keyboard has a role and a
+// name, shows to the reader, and is no button that does nothing.
 #include "e2e/EveryScreenWalk.h"
 #include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/DesktopInput.h"
 #include "support/AccessibleWalk.h"
 #include "ui/UIMessageInputView.h"
 
@@ -24,6 +26,11 @@ protected:
         ASSERT_TRUE(iface) << name.toStdString();
         const QStringList found = AccessibleWalk::faults(iface);
         EXPECT_TRUE(found.isEmpty()) << name.toStdString() << ":\n" << found.join(QStringLiteral("\n")).toStdString();
+        // The keyboard's stops, as the reader's focus meets them.
+        QWidget *top = judged ? judged : DesktopInput::topSurface();
+        ASSERT_TRUE(top) << name.toStdString();
+        const QStringList stops = AccessibleWalk::stopFaults(top);
+        EXPECT_TRUE(stops.isEmpty()) << name.toStdString() << ":\n" << stops.join(QStringLiteral("\n")).toStdString();
         if (name == QLatin1String("tab-news")) {
             // A row is read as it shows: its title, its column, and what its number counts.
             TableView *rows = firstColumnRows();

@@ -146,6 +146,7 @@ protected:
 TEST_P(FormsStartAtTheirFirstField, TabEntersTheFirstField)
 {
     AppWindow *window = activeWindow();
+    KeyFocus::keyUsed(); // opened by the keys (a click gives the first field the focus at once)
     slider()->presentViewController(new NavigationController(ClassRegistry::create(QStringLiteral("ZorvDL"))), false);
     settleScreens();
     auto *nav = qobject_cast<NavigationController *>(topPresented());

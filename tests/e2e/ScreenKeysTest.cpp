@@ -1,0 +1,232 @@
+// With the keys alone on screens a reader met trouble on, at both phone sizes: Escape on the
+// text-size guide closes the guide only; the feedback form's Tab goes through its fields before
+// its 提交; the older tip-off form's Tab goes field by field; the settings' second stop is its
+// first row; the sign-in form opened by a click takes what is typed in its first field; the ring
+// around an alert's foot button rounds with the alert; → on the news banner turns the banner,
+// not the columns.
+#include "account/AccountTest.h"
+#include "account/RightViewController.h"
+#include "account/ZorvDL.h"
+#include "detail/GeneralNewsDetailsController.h"
+#include "e2e/EveryScreenWalk.h"
+#include "home/HomeViewController.h"
+#include "home/NewsVController.h"
+#include "platform/ui/Accessible.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/DesktopInput.h"
+#include "platform/ui/KeyFocus.h"
+#include "platform/ui/Screen.h"
+#include "ui/CycleScrollView.h"
+#include "ui/LandscapeTableView.h"
+#include "ui/SegmentTableView.h"
+
+namespace {
+
+class ScreenKeys : public AccountTest, public ::testing::WithParamInterface<WindowSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(QSize(GetParam().first, GetParam().second));
+        AccountTest::SetUp();
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
+        launchToMainScreen();
+        window = delegate->getWindow();
+        window->show();
+        QApplication::setActiveWindow(window);
+        settled();
+    }
+    void TearDown() override
+    {
+        AccountTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    void settled()
+    {
+        settleWithPictures();
+        clock.advance(ViewController::PresentMs + NavigationController::SlideMs);
+        settleWithPictures();
+        flushDeletes();
+    }
+    void key(int k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(window->windowHandle(), Qt::Key(k), mods);
+        QCoreApplication::processEvents();
+    }
+    QString heard() const { return Accessible::nameOf(window->focusWidget()); }
+    // What the first `n` presses of Tab come to on a screen just opened, as a reader hears them.
+    QStringList firstStops(int n)
+    {
+        window->setFocus(Qt::OtherFocusReason);
+        QStringList stops;
+        for (int i = 0; i < n; ++i) {
+            key(Qt::Key_Tab);
+            stops << heard();
+        }
+        return stops;
+    }
+    HomeViewController *newsHome() const
+    {
+        auto *nav = qobject_cast<NavigationController *>(tabs()->viewControllers().value(0));
+        return nav ? qobject_cast<HomeViewController *>(nav->viewControllers().value(0)) : nullptr;
+    }
+
+    AppWindow *window = nullptr;
+};
+
+// Over an article a reader opened with Enter on its row, the first-use guide: Escape closes the
+// guide, and the article stays in front with the focus on it.
+TEST_P(ScreenKeys, EscapeOnTheTextSizeGuideClosesTheGuideOnly)
+{
+    Preferences::instance().remove(GeneralNewsDetailsController::GuideKey);
+    HomeViewController *home = newsHome();
+    ASSERT_TRUE(home);
+    auto *column = qobject_cast<NewsVController *>(home->controllerArray().value(0));
+    ASSERT_TRUE(column);
+    TableViewCell *row = column->table_view()->cellForRow({0, 1});
+    ASSERT_TRUE(row);
+    KeyFocus::focusByKeyboard(row);
+    key(Qt::Key_Return);
+    settled();
+    auto *article = qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+    ASSERT_TRUE(article);
+    QPointer<QWidget> guide = article->guideBackdrop();
+    ASSERT_TRUE(guide && guide->isVisible());
+    key(Qt::Key_Escape);
+    settled();
+    EXPECT_TRUE(!guide || !guide->isVisible()) << "the guide stayed";
+    EXPECT_EQ(rootNav()->topViewController(), article) << "Escape closed the article under the guide";
+    key(Qt::Key_Escape);
+    settled();
+    EXPECT_NE(rootNav()->topViewController(), article) << "the next Escape is the article's";
+}
+
+// The forms go field by field, in the order they show: the feedback form's contact field before
+// its 提交; the older tip-off form stop by stop (no stop over the whole form); the settings from
+// their way back to their first row (no empty place of the bar between).
+TEST_P(ScreenKeys, FormsAndListsGoStopByStopAsTheyShow)
+{
+    const struct {
+        const char *screen;
+        QStringList stops;
+    } cases[] = {
+        {"ZorvYJFK", {"返回", "请输入你的反馈，我们将为您不断改进！", "您的联系方式", "提交"}},
+        {"ComplainsViewController", {"返回", "传输列表", "主题（3至50个字）", "选择类别", "选择地区"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        ASSERT_TRUE(pushRegistered<ViewController>(QString::fromLatin1(c.screen)));
+        settled();
+        EXPECT_EQ(firstStops(int(c.stops.size())), c.stops);
+        backToNewsHome();
+        settled();
+    }
+    // The settings as the side menu opens them: on the menu's stack, their own bar shown.
+    ViewController *settings = ClassRegistry::create(QStringLiteral("ZorvSZ"));
+    ASSERT_TRUE(settings);
+    slider()->navigationController()->pushViewController(settings, false);
+    settled();
+    const QStringList stops = firstStops(2);
+    EXPECT_EQ(stops.value(0), QStringLiteral("返回"));
+    EXPECT_TRUE(stops.value(1).startsWith(QStringLiteral("清空缓存"))) << stops.join(u'|').toStdString();
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(window->focusWidget());
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->state().invisible);
+}
+
+// The sign-in form opened by a click (the personal centre's invitation): what the reader types
+// goes into its first field.
+TEST_P(ScreenKeys, SignInOpenedByAClickTakesTypingInItsFirstField)
+{
+    auto *centre = pushRegistered<RightViewController>(QStringLiteral("RightViewController"));
+    ASSERT_TRUE(centre);
+    settled();
+    Button *invitation = centre->nameButton();
+    ASSERT_TRUE(invitation && invitation->isVisible());
+    Finger(window).tap(invitation->rect().center(), invitation);
+    settled();
+    auto *nav = qobject_cast<NavigationController *>(topPresented());
+    auto *signIn = nav ? qobject_cast<ZorvDL *>(nav->topViewController()) : nullptr;
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(window->focusWidget(), signIn->nameField());
+    QTest::keyClicks(window->focusWidget(), QStringLiteral("qiyu"));
+    EXPECT_EQ(signIn->nameField()->text(), QStringLiteral("qiyu"));
+}
+
+// The ring around an alert's 否 and 是 rounds where the button meets the alert's rounded corner
+// and stays square where the button meets the other.
+TEST_P(ScreenKeys, TheRingRoundsWithTheAlertsCorners)
+{
+    auto *alert = new AlertView(QStringLiteral("提示"), QStringLiteral("放弃编辑？"), QStringLiteral("否"), {QStringLiteral("是")});
+    alert->show(rootNav()->view());
+    settled();
+    const struct {
+        const char *button;
+        bool leftRounded;
+        bool rightRounded;
+    } cases[] = {{"否", true, false}, {"是", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        int presses = 0;
+        do
+            key(Qt::Key_Tab);
+        while (heard() != QString::fromUtf8(c.button) && ++presses < 4);
+        ASSERT_EQ(heard(), QString::fromUtf8(c.button));
+        QWidget *ring = KeyFocus::ring();
+        ASSERT_TRUE(ring);
+        const QImage drawn = ring->grab().toImage();
+        const int h = drawn.height() - 1, w = drawn.width() - 1;
+        // The band along the foot is drawn; each bottom corner is drawn only where it is square.
+        EXPECT_GT(qAlpha(drawn.pixel(w / 2, h)), 200);
+        EXPECT_EQ(qAlpha(drawn.pixel(0, h)) == 0, c.leftRounded);
+        EXPECT_EQ(qAlpha(drawn.pixel(w, h)) == 0, c.rightRounded);
+        // The top corners meet no corner of the alert.
+        EXPECT_GT(qAlpha(drawn.pixel(0, 0)), 200);
+        EXPECT_GT(qAlpha(drawn.pixel(w, 0)), 200);
+    }
+    alert->dismissWithClickedButtonIndex(0);
+    flushDeletes();
+}
+
+// → and ← on the news banner turn the banner, which says the page it came to; the column pager
+// and the column strip stay on the first column.
+TEST_P(ScreenKeys, TheArrowsOnTheBannerTurnTheBannerNotTheColumns)
+{
+    HomeViewController *home = newsHome();
+    ASSERT_TRUE(home);
+    auto *column = qobject_cast<NewsVController *>(home->controllerArray().value(0));
+    ASSERT_TRUE(column);
+    CycleScrollView *banner = column->mbanner();
+    ASSERT_TRUE(banner);
+    ASSERT_GT(banner->totalPageCount(), 2);
+    window->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 20 && window->focusWidget() != banner; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), banner);
+    const QString total = QString::number(banner->totalPageCount());
+    EXPECT_TRUE(heard().endsWith(QStringLiteral("第 1 张，共 %1 张").arg(total))) << heard().toStdString();
+    const struct {
+        int key;
+        int page;
+    } turns[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}};
+    for (const auto &t : turns) {
+        SCOPED_TRACE(t.page);
+        key(t.key);
+        clock.advance(ScrollView::SettleMs + 50);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(banner->currentPageIndex(), t.page);
+        EXPECT_EQ(window->focusWidget(), banner);
+        EXPECT_TRUE(heard().endsWith(QStringLiteral("第 %1 张，共 %2 张").arg(t.page + 1).arg(total))) << heard().toStdString();
+        EXPECT_EQ(home->segmentTable()->lastIndex(), 0) << "the column strip moved";
+        EXPECT_EQ(home->currentIndex(), 0) << "the columns turned";
+        EXPECT_EQ(home->contentTable()->tableView()->contentOffset(), QPoint(0, 0)) << "the column pager moved";
+    }
+    // Resting on the banner, the reader reads the page they came to: it stands still.
+    clock.advance(int(NewsVController::BannerIntervalSeconds * 1000) * 3);
+    EXPECT_EQ(banner->currentPageIndex(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenKeys, everyScreenWalkSizes(), everyScreenWalkSizeName);
+
+}
