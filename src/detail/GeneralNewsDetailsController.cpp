@@ -24,6 +24,7 @@
 #include "platform/ui/Accessible.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DesktopInput.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/Button.h"
@@ -547,8 +548,14 @@ void GeneralNewsDetailsController::showGuideOnce()
 void GeneralNewsDetailsController::removeFromWindow()
 {
     if (m_guideBackdrop) {
+        // A guide that goes with the keyboard's focus on it (its time ran out, Escape) hands the
+        // focus to the article's first control, not to the window where a reader hears nothing.
+        QWidget *window = m_guideBackdrop->window();
+        const bool focused = window && window->focusWidget() && m_guideBackdrop->isAncestorOf(window->focusWidget());
         m_guideBackdrop->hide();
         m_guideBackdrop->deleteLater();
+        if (focused && KeyFocus::keyboardMode())
+            KeyFocus::focusFirstIn(view());
     }
 }
 

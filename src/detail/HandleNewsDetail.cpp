@@ -125,12 +125,13 @@ QString placePictures(const QString &body, const QList<NewsDetailImageModel> &pi
     return out;
 }
 
-// Server HTML made safe, keeping only the picture handlers put in by placePictures.
+// Server HTML made safe, keeping only the picture handlers put in by placePictures and the
+// button role of a video's poster (a server's own can claim no more than being a button).
 QString sanitizedBody(const QString &html)
 {
     static const QRegularExpression pictureCall(QStringLiteral("^onclickimage\\(\\d+\\)$"));
     return HtmlSanitizer::sanitize(html, [](const QString &name, const QString &value) {
-        return name == u"onclick" && pictureCall.match(value).hasMatch();
+        return (name == u"onclick" && pictureCall.match(value).hasMatch()) || (name == u"role" && value == u"button");
     });
 }
 

@@ -540,6 +540,10 @@ private:
                 if (!style)
                     continue;
                 value = style->toStdString();
+            } else if (attrName == "role") {
+                // Only a role the app put in (a picture that is a button).
+                if (!m_keepHandler || !m_keepHandler(QStringLiteral("role"), QString::fromUtf8(attr->value)))
+                    continue;
             } else if (!listHolds(kAllowedAttributes, attrName) || attrName == "preload") {
                 continue;
             }

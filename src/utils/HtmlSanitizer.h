@@ -25,8 +25,9 @@ public:
     // declarations that isAllowedStyle() holds. Comments are kept when their text cannot end them
     // early.
     //
-    // `keepHandler(name, value)` may keep particular handlers the app itself put in before; it
-    // gets the lower-case name and the value as the engine will read it.
+    // `keepHandler(name, value)` may keep particular handlers the app itself put in before, and
+    // a role attribute (none is kept otherwise); it gets the lower-case name and the value as the
+    // engine will read it.
     using HandlerFilter = std::function<bool(const QString &name, const QString &value)>;
     static QString sanitize(const QString &html, const HandlerFilter &keepHandler = {});
 

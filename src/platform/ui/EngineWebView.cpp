@@ -6,7 +6,9 @@
 #include "platform/core/ViewportMeta.h"
 #include "platform/core/WebAddress.h"
 #include "platform/ui/DocumentScheme.h"
+#include "platform/ui/KeyFocus.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMoveEvent>
 #include <QLoggingCategory>
@@ -150,6 +152,17 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     m_view->setPage(m_page);
     // The keyboard's focus on the view goes into the page (its first link on Tab, its last on Shift+Tab).
     setFocusProxy(m_view);
+    // The engine focuses that link as its view takes the focus, before a screen reader heard the
+    // view come: the reader would say only the document, and the next Tab would pass the link. So
+    // the link takes its focus once more after the view's, and the reader says it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now != m_view->focusProxy() || !QAccessible::isActive() || !KeyFocus::keyboardMode())
+            return;
+        m_page->runJavaScript(QStringLiteral(
+            "setTimeout(function () { var e = document.activeElement;"
+            " if (!e || e === document.body || e === document.documentElement) return;"
+            " e.blur(); e.focus({preventScroll: true}); }, 0);"), QWebEngineScript::ApplicationWorld);
+    });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
