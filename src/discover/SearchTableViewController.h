@@ -18,9 +18,9 @@
 // News search, or board search when `comeFrom` is "tipoff": the newest keywords of the mode's
 // history, or the results of the current keyword page by page with the keyword marked red. The
 // two tables share one place and never show together. A reader hears each result by its title;
-// a search started from the focused field or keyword gives the focus to the first result. Requests run on the network pool; a reply
-// that arrives after a newer request of the screen was started is dropped, and a load-more that
-// fails leaves the page where it was.
+// a search started from the focused field or keyword gives the focus to the first result.
+// Requests run on the network pool; a reply that arrives after a newer request of the screen was
+// started is dropped, and a load-more that fails leaves the page where it was.
 class SearchTableViewController : public BaseTableViewController
 {
     Q_OBJECT
