@@ -12,6 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 . "$root/scripts/page-engine-sandbox.sh"
+. "$root/scripts/lib/beside.sh" # the plays, run beside the stages
 
 timings=()
 stage_start=0
@@ -25,47 +26,12 @@ stage() { # stage NAME: ends the stage before (if any) and starts NAME
 }
 report() {
   stage ""
-  for pid in "${beside_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  beside_end
   echo "stage times ($jobs cores):"
   printf '  %s\n' "${timings[@]}"
   printf '  %5ds  total\n' "$SECONDS"
 }
 trap report EXIT
-
-# Tests that mostly wait, run in the background beside the stages that follow: beside BUILD_DIR
-# NAME [VAR=VALUE ...] starts the build folder's plays (two at a time); beside_done waits
-# for them, adds their times to the stages' and fails where one failed.
-beside_pids=()
-beside_names=()
-beside_logs=()
-beside() {
-  local dir=$1 name=$2
-  shift 2
-  ( started=$SECONDS
-    status=0
-    cd "$dir"
-    env "$@" ctest --output-on-failure -j 2 --timeout 300 -L plays &
-    trap 'kill $! 2>/dev/null; exit 143' TERM # the script ended early: ctest ends its tests
-    wait $! || status=$?
-    echo "$((SECONDS - started))" >"$dir/plays.seconds"
-    exit $status ) >"$dir/plays.log" 2>&1 &
-  beside_pids+=($!)
-  beside_names+=("$name")
-  beside_logs+=("$dir/plays.log")
-}
-beside_done() {
-  local failed=0 i
-  for i in "${!beside_pids[@]}"; do
-    if wait "${beside_pids[$i]}"; then
-      tail -n 3 "${beside_logs[$i]}"
-    else
-      echo "${beside_names[$i]} FAILED:"; cat "${beside_logs[$i]}"; failed=1
-    fi
-    timings+=("$(printf '%5ds  %s' "$(cat "$(dirname "${beside_logs[$i]}")/plays.seconds" 2>/dev/null || echo 0)" "${beside_names[$i]}")")
-  done
-  beside_pids=()
-  return $failed
-}
 
 stage "install dependencies"
 "$root/scripts/install-deps.sh"

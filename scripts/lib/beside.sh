@@ -1,0 +1,44 @@
+# Tests that mostly wait, run in the background beside the stages that follow (sourced by
+# scripts/test.sh): beside BUILD_DIR NAME [VAR=VALUE ...] starts the build folder's plays (label
+# plays, two at a time) into BUILD_DIR/plays.log; beside_done waits for them, adds their times to
+# the script's `timings` and fails where one failed; beside_end ends those still running, with
+# their tests (the script ended early).
+beside_pids=()
+beside_names=()
+beside_logs=()
+beside() {
+  local dir=$1 name=$2
+  shift 2
+  ( started=$SECONDS
+    status=0
+    cd "$dir"
+    # ctest in a process group of its own, ended with its tests: told to end, ctest goes alone
+    # and leaves them running.
+    setsid env "$@" ctest --output-on-failure -j 2 --timeout 300 -L plays &
+    trap 'kill -TERM -- -$! 2>/dev/null; exit 143' TERM
+    wait $! || status=$?
+    echo "$((SECONDS - started))" >"$dir/plays.seconds"
+    exit $status ) >"$dir/plays.log" 2>&1 &
+  beside_pids+=($!)
+  beside_names+=("$name")
+  beside_logs+=("$dir/plays.log")
+}
+beside_done() {
+  local failed=0 i
+  for i in "${!beside_pids[@]}"; do
+    if wait "${beside_pids[$i]}"; then
+      tail -n 3 "${beside_logs[$i]}"
+    else
+      echo "${beside_names[$i]} FAILED:"; cat "${beside_logs[$i]}"; failed=1
+    fi
+    timings+=("$(printf '%5ds  %s' "$(cat "$(dirname "${beside_logs[$i]}")/plays.seconds" 2>/dev/null || echo 0)" "${beside_names[$i]}")")
+  done
+  beside_pids=()
+  beside_names=()
+  beside_logs=()
+  return $failed
+}
+beside_end() {
+  local pid
+  for pid in "${beside_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
