@@ -1,6 +1,7 @@
 # Tests that mostly wait, run in the background beside the stages that follow (sourced by
 # scripts/test.sh): beside BUILD_DIR NAME [VAR=VALUE ...] starts the build folder's plays (label
-# plays, two at a time) into BUILD_DIR/plays.log; beside_done waits for them, adds their times to
+# plays, two at a time) into BUILD_DIR/plays.log, once the folder's tests are listed, so that
+# the stage's own ctest there can start at once; beside_done waits for them, adds their times to
 # the script's `timings` and fails where one failed; beside_end ends those still running, with
 # their tests (the script ended early).
 beside_pids=()
@@ -9,6 +10,10 @@ beside_logs=()
 beside() {
   local dir=$1 name=$2
   shift 2
+  # The tests are listed first, here: a test program newer than its list is listed again by
+  # each ctest that reads it, and two at once in one folder write over each other's list while
+  # the other reads it (CMake's parse error, or tests left out).
+  (cd "$dir" && env "$@" ctest -N >/dev/null 2>&1) || true
   ( started=$SECONDS
     status=0
     cd "$dir"
@@ -41,4 +46,7 @@ beside_done() {
 beside_end() {
   local pid
   for pid in "${beside_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  beside_pids=()
+  beside_names=()
+  beside_logs=()
 }

@@ -65,5 +65,28 @@ else
   waits_for 60 sh -c "! kill -0 $left 2>/dev/null" || fail "the play's process $left outlived the script's end by a minute"
 fi
 
+# A folder whose tests are listed as a test program's are (CMake's gtest_discover_tests, PRE_TEST):
+# its list written again, a part at a time, wherever it is older than the program. The stage's
+# own ctest starts there as soon as the plays have: it reads the whole list.
+dir=$(folder listed 'exit 0')
+touch "$dir/program"
+cat >>"$dir/CTestTestfile.cmake" <<CTEST
+if(NOT EXISTS "$dir/listed.cmake" OR NOT "$dir/listed.cmake" IS_NEWER_THAN "$dir/program")
+  file(WRITE "$dir/listed.cmake" "add_test(listed-first /bin/true)\n")
+  execute_process(COMMAND sleep 5)
+  file(APPEND "$dir/listed.cmake" "add_test(listed-second /bin/true)\n")
+endif()
+include("$dir/listed.cmake")
+CTEST
+beside "$dir" "plays beside a stage's ctest"
+if waits_for 60 test -s "$dir/listed.cmake"; then
+  (cd "$dir" && ctest -N) >"$work/listed.out" 2>&1
+  grep -q "Total Tests: 4" "$work/listed.out" && ! grep -q "Error" "$work/listed.out" ||
+    fail "the stage's ctest read a list being written: $(cat "$work/listed.out")"
+else
+  fail "the folder's tests were never listed"
+fi
+beside_done >/dev/null 2>&1 || fail "the plays beside a stage's ctest failed: $(cat "$dir/plays.log")"
+
 [ "$failures" -eq 0 ] && echo "all held"
 exit $((failures > 0))
