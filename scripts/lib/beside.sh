@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Tests that mostly wait, run in the background beside the stages that follow (sourced by
 # scripts/test.sh): beside BUILD_DIR NAME [VAR=VALUE ...] starts the build folder's plays (label
 # plays, two at a time) into BUILD_DIR/plays.log, once the folder's tests are listed, so that
@@ -16,7 +17,7 @@ beside() {
   (cd "$dir" && env "$@" ctest -N >/dev/null 2>&1) || true
   ( started=$SECONDS
     status=0
-    cd "$dir"
+    cd "$dir" || exit 1
     # ctest in a process group of its own, ended with its tests: told to end, ctest goes alone
     # and leaves them running.
     setsid env "$@" ctest --output-on-failure -j 2 --timeout 300 -L plays &
