@@ -15,73 +15,19 @@
 #include "server/StandInServer.h"
 #include "support/AccessibleWalk.h"
 #include "support/AppTest.h"
+#include "support/ScreenReaderListener.h"
 #include "support/PhoneSized.h"
 #include "ui/EaseBlankPageView.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"
 
 #include <QAccessible>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <vector>
 
 namespace {
 
 const QString kNotice = QStringLiteral("网络貌似出了点差错，真忧伤呢");
-
-// What the app tells a screen reader as it happens, with the role and name at that moment.
-struct Told
-{
-    QAccessible::Event type;
-    QAccessible::Role role;
-    QString name;
-};
-std::vector<Told> *g_told = nullptr;
-
-void tell(QAccessibleEvent *event)
-{
-    QAccessibleInterface *iface = event->accessibleInterface();
-    if (g_told && iface)
-        g_told->push_back({event->type(), iface->role(), iface->text(QAccessible::Name)});
-}
-
-// Listens as a screen reader does while it lives: the platform's accessibility on, its updates ours.
-class Listener
-{
-public:
-    Listener()
-    {
-        m_platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-        if (m_platform) {
-            m_wasActive = m_platform->isActive();
-            m_platform->setActive(true);
-        }
-        g_told = &told;
-        Accessible::sendUpdatesTo(tell); // after the app's own guard, as the bus hears them
-    }
-    ~Listener()
-    {
-        Accessible::sendUpdatesTo(nullptr);
-        g_told = nullptr;
-        if (m_platform)
-            m_platform->setActive(m_wasActive);
-    }
-    bool heard(const QString &words) const
-    {
-        for (const Told &t : told)
-            if ((t.type == QAccessible::ObjectShow || t.type == QAccessible::Alert) && t.role == QAccessible::Notification
-                && t.name == words)
-                return true;
-        return false;
-    }
-    std::vector<Told> told;
-
-private:
-    QPlatformAccessibility *m_platform = nullptr;
-    bool m_wasActive = false;
-};
 
 class FirstStartBase : public AppTest
 {
@@ -184,7 +130,7 @@ protected:
 TEST_P(FirstStartOnPhone, TheServerRefusingShowsTheErrorPage)
 {
     refuseColumns();
-    Listener listener;
+    ScreenReaderListener listener;
     firstStart();
     expectErrorPage();
     EXPECT_TRUE(listener.heard(kNotice)) << "the page was not said as it came";
@@ -269,7 +215,7 @@ TEST_P(FirstStartReload, LoadsTheColumns)
     firstStart();
     ASSERT_TRUE(home()->loadFailurePage());
 
-    Listener listener;
+    ScreenReaderListener listener;
     const size_t asked = server->requestsFor(QStringLiteral("get_dingyue_list")).size();
     way.act(*this);
     expectErrorPage();

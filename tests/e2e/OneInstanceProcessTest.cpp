@@ -5,6 +5,7 @@
 // lies in the data folder where the socket once was is neither used nor removed; a folder others
 // may use hands nothing over, to nobody; a folder the start cannot use is said so.
 #include "platform/core/SingleInstance.h"
+#include "support/PathEntry.h"
 #include "support/ProcessWatch.h"
 #include "support/TestSupport.h"
 
@@ -124,35 +125,6 @@ private:
     QByteArray m_runtime;
     bool m_hadRuntime = false;
 };
-
-// What is at `path` itself (a link is not followed): its kind, inode, a link's target and a
-// file's bytes.
-struct Entry
-{
-    mode_t kind = 0;
-    ino_t inode = 0;
-    QString target;
-    QByteArray bytes;
-    bool operator==(const Entry &) const = default;
-};
-void PrintTo(const Entry &entry, std::ostream *out)
-{
-    *out << "kind " << std::oct << entry.kind << std::dec << ", inode " << entry.inode << ", target \""
-         << entry.target.toStdString() << "\"";
-}
-Entry entryAt(const QString &path)
-{
-    struct stat st{};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    QByteArray bytes;
-    if (S_ISREG(st.st_mode)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-    }
-    return {mode_t(st.st_mode & S_IFMT), st.st_ino, QFileInfo(path).symLinkTarget(), bytes};
-}
 
 constexpr uid_t kNobody = 65534;
 
@@ -280,7 +252,7 @@ TEST_P(WhatLiesInTheDataFolder, IsNeitherUsedNorRemoved)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("kept");
     }
-    const Entry before = entryAt(old);
+    const PathEntry before = entryAt(old);
 
     QProcess *first = start(data.path());
     ASSERT_TRUE(turnUntil([&] { return !server.requests().empty(); })) << first->readAllStandardError().toStdString();

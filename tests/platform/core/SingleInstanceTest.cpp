@@ -3,6 +3,7 @@
 // instance that does not answer never gets a second one beside it; nothing in the data folder is
 // used for the socket; only the user's own starts and instances are heard.
 #include "platform/core/SingleInstance.h"
+#include "support/PathEntry.h"
 #include "support/ProcessWatch.h"
 
 #include <QCoreApplication>
@@ -102,27 +103,6 @@ bool listening(const QString &path)
     QLocalSocket socket;
     socket.connectToServer(path);
     return socket.waitForConnected(ProcessWatch::PatienceMs);
-}
-
-// What is at `path` itself (a link is not followed): its kind, inode and a link's target.
-struct Entry
-{
-    mode_t kind = 0;
-    ino_t inode = 0;
-    QString target;
-    bool operator==(const Entry &) const = default;
-};
-void PrintTo(const Entry &entry, std::ostream *out)
-{
-    *out << "kind " << std::oct << entry.kind << std::dec << ", inode " << entry.inode << ", target \""
-         << entry.target.toStdString() << "\"";
-}
-Entry entryAt(const QString &path)
-{
-    struct stat st{};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {mode_t(st.st_mode & S_IFMT), st.st_ino, QFileInfo(path).symLinkTarget()};
 }
 
 const QJsonObject kPushAndScreen{
@@ -388,7 +368,7 @@ TEST_P(SingleInstanceSomethingElse, IsLeftAsItIs)
     QTemporaryDir scratch;
     const QString path = SingleInstance::socketPath(folder.path());
     GetParam().put(path, scratch.path());
-    const Entry before = entryAt(path);
+    const PathEntry before = entryAt(path);
     ASSERT_NE(before.kind, 0u);
 
     SingleInstance first(folder.path());
@@ -436,7 +416,7 @@ TEST(SingleInstance, WhatLiesInTheDataFolderIsNeitherUsedNorRemoved)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("kept");
         }
-        const Entry before = entryAt(old);
+        const PathEntry before = entryAt(old);
         {
             SingleInstance first(folder.path());
             Received received(first);
@@ -523,7 +503,7 @@ TEST_P(SingleInstanceBusy, TheLaterStartEndsAndLeavesTheSocketAlone)
         ASSERT_GE(held, 0);
         ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     }
-    const Entry before = entryAt(path);
+    const PathEntry before = entryAt(path);
     ASSERT_EQ(before.kind, mode_t(S_IFSOCK));
 
     // A short wait: what is under test is what a start does once its wait is over.

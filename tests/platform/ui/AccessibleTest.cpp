@@ -13,6 +13,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "support/ScreenReaderListener.h"
 #include "support/ProcessWatch.h"
 #include "support/UiTest.h"
 #include "utils/StatusBarNotice.h"
@@ -20,9 +21,6 @@
 
 #include <QAccessible>
 #include <QLineEdit>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QPointer>
 #include <QThread>
 
@@ -350,47 +348,13 @@ TEST_F(AccessibleTest, NoticesAreNotificationsNamedByWhatTheySay)
 
 }
 
-namespace {
-
-// What the app tells a screen reader as it happens: each event with the role and the name its
-// object has at that moment.
-struct Told
-{
-    QAccessible::Event type;
-    QAccessible::Role role;
-    QString name;
-};
-std::vector<Told> *g_told = nullptr;
-
-void tell(QAccessibleEvent *event)
-{
-    QAccessibleInterface *iface = event->accessibleInterface();
-    if (g_told && iface)
-        g_told->push_back({event->type(), iface->role(), iface->text(QAccessible::Name)});
-}
-
-}
-
 // A toast and the status-bar notice are said as they come: the reader hears the notice come to
 // show (or, standing already, show anew) or an alert, as a notification with its words; a notice
 // that stands and changes its words is heard again with the new ones.
 TEST_F(AccessibleTest, NoticesAreSaidAsTheyCome)
 {
-    std::vector<Told> told;
-    // As when a screen reader listens: the platform's accessibility is on and its updates are ours.
-    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    ASSERT_TRUE(platform);
-    const bool wasActive = platform->isActive();
-    platform->setActive(true);
-    g_told = &told;
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(tell);
-    const auto said = [&](const QString &words) {
-        for (const Told &t : told)
-            if ((t.type == QAccessible::ObjectShow || t.type == QAccessible::Alert) && t.role == QAccessible::Notification
-                && t.name == words)
-                return true;
-        return false;
-    };
+    ScreenReaderListener listener; // as when a screen reader listens
+    ASSERT_TRUE(listener.hasPlatform());
     const struct {
         const char *name;
         std::function<void()> show;
@@ -406,80 +370,21 @@ TEST_F(AccessibleTest, NoticesAreSaidAsTheyCome)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        told.clear();
+        listener.told.clear();
         c.show();
-        EXPECT_TRUE(said(c.words)) << "not said as it came";
+        EXPECT_TRUE(listener.heard(c.words)) << "not said as it came";
     }
-    QAccessible::installUpdateHandler(previous);
-    platform->setActive(wasActive);
-    g_told = nullptr;
     StatusBarNotice::dismiss();
     clock.advance(1500);
-}
-
-namespace {
-
-// What reached the bus, through the app's guard: each event's kind, the object it is of and, for
-// a text change, the text it carries.
-struct Sent
-{
-    QAccessible::Event type;
-    QObject *object;
-    QString text;
-};
-std::vector<Sent> *g_sent = nullptr;
-
-void toBus(QAccessibleEvent *event)
-{
-    if (!g_sent)
-        return;
-    QString text;
-    switch (event->type()) {
-    case QAccessible::TextInserted: text = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted(); break;
-    case QAccessible::TextRemoved: text = static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved(); break;
-    case QAccessible::TextUpdated:
-        text = static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved() + static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
-        break;
-    case QAccessible::ValueChanged: text = static_cast<QAccessibleValueChangeEvent *>(event)->value().toString(); break;
-    default: break;
-    }
-    g_sent->push_back({event->type(), event->object(), text});
-}
-
-// The platform's accessibility on, as when a screen reader listens, and what the app sends
-// recorded as it reaches the bus.
-class Listening
-{
-public:
-    explicit Listening(std::vector<Sent> &sent)
-        : platform(QGuiApplicationPrivate::platformIntegration()->accessibility())
-    {
-        wasActive = platform && platform->isActive();
-        if (platform)
-            platform->setActive(true);
-        g_sent = &sent;
-        Accessible::sendUpdatesTo(toBus);
-    }
-    ~Listening()
-    {
-        Accessible::sendUpdatesTo(nullptr);
-        g_sent = nullptr;
-        if (platform)
-            platform->setActive(wasActive);
-    }
-    QPlatformAccessibility *platform;
-    bool wasActive = false;
-};
-
 }
 
 // A field that hides what is typed tells the screen reader that characters came and went, as dots,
 // never which: typed, removed, replaced or set whole. A plain field still tells its text.
 TEST_F(AccessibleTest, APasswordsCharactersNeverReachTheScreenReader)
 {
-    std::vector<Sent> sent;
-    Listening listening(sent);
-    ASSERT_TRUE(listening.platform);
+    ScreenReaderListener listening;
+    ASSERT_TRUE(listening.hasPlatform());
+    std::vector<ScreenReaderListener::Told> &sent = listening.told;
     const QString secret = QStringLiteral("qiyu1234");
     auto *screen = new QWidget(window); // keys go to the surface on top
     screen->setGeometry(window->rect());
@@ -510,7 +415,7 @@ TEST_F(AccessibleTest, APasswordsCharactersNeverReachTheScreenReader)
         field->setText(secret);
         field->clear();
         bool changes = false, told = false;
-        for (const Sent &s : sent) {
+        for (const ScreenReaderListener::Told &s : sent) {
             if (s.object != field)
                 continue;
             changes = changes || s.type == QAccessible::TextInserted || s.type == QAccessible::TextUpdated;
@@ -528,9 +433,9 @@ TEST_F(AccessibleTest, APasswordsCharactersNeverReachTheScreenReader)
 // and went is told so the same way; a field's caret moving later passes at once.
 TEST_F(AccessibleTest, AFieldIsToldFocusedBeforeItsCaretMoves)
 {
-    std::vector<Sent> sent;
-    Listening listening(sent);
-    ASSERT_TRUE(listening.platform);
+    ScreenReaderListener listening;
+    ASSERT_TRUE(listening.hasPlatform());
+    std::vector<ScreenReaderListener::Told> &sent = listening.told;
     // A screen holding the fields (keys go to the surface on top).
     auto *screen = new QWidget(window);
     screen->setGeometry(window->rect());
@@ -568,7 +473,7 @@ TEST_F(AccessibleTest, AFieldIsToldFocusedBeforeItsCaretMoves)
     for (int key : {Qt::Key_Home, Qt::Key_End}) {
         sent.clear();
         QTest::keyClick(filled, Qt::Key(key));
-        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const Sent &s) {
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const ScreenReaderListener::Told &s) {
             return s.object == filled && (s.type == QAccessible::TextCaretMoved || s.type == QAccessible::TextSelectionChanged);
         })) << "key " << key;
     }
