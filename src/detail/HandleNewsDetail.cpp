@@ -126,7 +126,7 @@ QString placePictures(const QString &body, const QList<NewsDetailImageModel> &pi
 }
 
 // Server HTML made safe, keeping only the picture handlers put in by placePictures and the
-// button role of a video's poster (a server's own can claim no more than being a button).
+// button role of a video's poster (a role stays only where such a handler does).
 QString sanitizedBody(const QString &html)
 {
     static const QRegularExpression pictureCall(QStringLiteral("^onclickimage\\(\\d+\\)$"));

@@ -541,8 +541,11 @@ private:
                     continue;
                 value = style->toStdString();
             } else if (attrName == "role") {
-                // Only a role the app put in (a picture that is a button).
-                if (!m_keepHandler || !m_keepHandler(QStringLiteral("role"), QString::fromUtf8(attr->value)))
+                // A role says what a tap does, so only on an element whose tap the app keeps (its
+                // picture that is a button): a server's role on anything else would misname it.
+                const GumboAttribute *onclick = gumbo_get_attribute(&element.attributes, "onclick");
+                if (!m_keepHandler || !onclick || !m_keepHandler(QStringLiteral("onclick"), QString::fromUtf8(onclick->value))
+                    || !m_keepHandler(QStringLiteral("role"), QString::fromUtf8(attr->value)))
                     continue;
             } else if (!listHolds(kAllowedAttributes, attrName) || attrName == "preload") {
                 continue;

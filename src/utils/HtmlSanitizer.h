@@ -26,8 +26,8 @@ public:
     // early.
     //
     // `keepHandler(name, value)` may keep particular handlers the app itself put in before, and
-    // a role attribute (none is kept otherwise); it gets the lower-case name and the value as the
-    // engine will read it.
+    // a role attribute on an element whose onclick it keeps (no role is kept otherwise); it gets
+    // the lower-case name and the value as the engine will read it.
     using HandlerFilter = std::function<bool(const QString &name, const QString &value)>;
     static QString sanitize(const QString &html, const HandlerFilter &keepHandler = {});
 

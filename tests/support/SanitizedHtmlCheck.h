@@ -185,6 +185,11 @@ inline QStringList violations(const QString &html, const HtmlSanitizer::HandlerF
             bool allowed = false;
             if (attrName.startsWith(u"on"))
                 allowed = keepHandler && keepHandler(attrName, value);
+            else if (attrName == u"role") {
+                const GumboAttribute *onclick = gumbo_get_attribute(&element.attributes, "onclick");
+                allowed = keepHandler && onclick && keepHandler(QStringLiteral("onclick"), QString::fromUtf8(onclick->value))
+                          && keepHandler(attrName, value);
+            }
             else if (HtmlSanitizer::isAddressAttribute(name, attrName))
                 allowed = value.isEmpty()
                           || (HtmlSanitizer::isLoadableAddress(value)

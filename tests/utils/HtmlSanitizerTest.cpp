@@ -234,6 +234,25 @@ TEST(HtmlSanitizer, KeepsOnlyTheHandlersTheFilterAllows)
     expectSanitized(std::begin(cases), std::end(cases), keep);
 }
 
+// A role says what a tap does: it stays only on an element whose tap the app keeps, whatever role
+// the filter allows.
+TEST(HtmlSanitizer, KeepsARoleOnlyWhereTheFilterKeepsTheTap)
+{
+    const auto keep = [](const QString &name, const QString &value) {
+        return (name == u"onclick" && value == u"onclickimage(0)") || (name == u"role" && value == u"button");
+    };
+    const SanitizeCase cases[] = {
+        {"<img role=\"button\" onclick=\"onclickimage(0)\">", "<img role=\"button\" onclick=\"onclickimage(0)\">"},
+        {"<p ROLE=\"button\" onclick=\"onclickimage(0)\">t</p>", "<p role=\"button\" onclick=\"onclickimage(0)\">t</p>"},
+        {"<p role=\"button\">t</p>", "<p>t</p>"},
+        {"<a href=\"http://x/\" role=\"button\" aria-label=\"播放视频\">t</a>", "<a href=\"http://x/\" aria-label=\"播放视频\">t</a>"},
+        {"<img role=\"button\" onclick=\"alert(1)\">", "<img>"},
+        {"<div role=\"button\"><h2>h</h2><p>t</p></div>", "<div><h2>h</h2><p>t</p></div>"},
+        {"<img role=\"link\" onclick=\"onclickimage(0)\">", "<img onclick=\"onclickimage(0)\">"},
+    };
+    expectSanitized(std::begin(cases), std::end(cases), keep);
+}
+
 // The check the fuzz target relies on sees what it is there to see.
 TEST(HtmlSanitizer, CheckOfTheOutputFindsWhatIsNotAllowed)
 {
