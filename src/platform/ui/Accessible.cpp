@@ -651,7 +651,8 @@ void toBus(QAccessibleEvent *event)
 
 QLineEdit *hiding(QObject *object)
 {
-    auto *line = qobject_cast<QLineEdit *>(object);
+    // Every event passes here, the page engine's objects' among them: no call on one that is no widget.
+    auto *line = qobject_cast<QLineEdit *>(AnyObject::widget(object));
     return line && line->echoMode() != QLineEdit::Normal ? line : nullptr;
 }
 
