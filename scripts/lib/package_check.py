@@ -5,9 +5,9 @@ screen_reader_tree.py), connected to the bus once for both of its starts.
   package_check.py PATIENCE HOME_SHOT VIDEO_SHOT VIDEO_PROGRAM PUSH -- COMMAND...
     starts COMMAND (the desktop entry's Exec line), waits for the news home's rows and for the
     launch picture's fade over them to end, and saves a picture of the window in HOME_SHOT; ends
-    it and starts COMMAND --push PUSH (the article with the video), Tabs to the page's first
-    picture (the video's), presses Enter and waits until the player has played a second of it in
-    a process of the app's that runs VIDEO_PROGRAM, and saves a picture of the screen in
+    it and starts COMMAND --push PUSH (the article with the video), Tabs to the video's picture
+    (the page's button 播放视频), presses Enter and waits until the player has played a second of
+    it in a process of the app's that runs VIDEO_PROGRAM, and saves a picture of the screen in
     VIDEO_SHOT."""
 
 import hashlib
@@ -166,9 +166,12 @@ def video(program, app, shot):
     page = wait_for("the article's page", lambda: page_with_text(window()))
     if page is None:
         return 1
-    # The page's first picture is the video's: the reader Tabs to it and presses Enter, as the
-    # keyboard reaches it. The keys go to the app's window, given the display's focus.
-    picture = wait_for("the video's picture", lambda: next((o for o in every(page) if role_of(o) == "image"), None))
+    # The video's picture is the page's button 播放视频 (its other pictures are images): the reader
+    # Tabs to it and presses Enter, as the keyboard reaches it. The keys go to the app's window,
+    # given the display's focus.
+    picture = wait_for("the video's picture, the button 播放视频",
+                       lambda: next((o for o in every(page)
+                                     if role_of(o) == "push button" and name_of(o).strip() == "播放视频"), None))
     if picture is None:
         return 1
     # The app's windows that show (Qt makes more than the one that holds the screens); the one that
