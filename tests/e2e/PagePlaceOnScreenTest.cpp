@@ -43,14 +43,15 @@ protected:
         ArticleInEngineTest::TearDown();
     }
 
-    // The first picture the page engine's tree holds under the page view (the video's), once the
-    // engine has built it.
-    static QAccessibleInterface *firstPicture(QWebEngineView *view)
+    // The video's picture in the page engine's tree under the page view, once the engine has built
+    // it: a button named for what its tap does (the page's other pictures are read as pictures).
+    static QAccessibleInterface *videoPicture(QWebEngineView *view)
     {
         QAccessibleInterface *found = nullptr;
         (void)waitForEngine([&] {
             AccessibleWalk::visit(QAccessible::queryAccessibleInterface(view), [&](QAccessibleInterface *iface, int) {
-                if (!found && iface->role() == QAccessible::Graphic && iface->rect().isValid())
+                if (!found && iface->role() == QAccessible::Button
+                    && iface->text(QAccessible::Name) == QStringLiteral("播放视频") && iface->rect().isValid())
                     found = iface;
             });
             return found != nullptr;
@@ -120,8 +121,8 @@ TEST_F(PagePlaceOnScreen, TheVideoPictureStandsWhereItShowsAndAClickThereStartsT
 
         // The reader's place of the picture, as the page engine tells the desktop; it is read
         // again once the engine has heard where its view now stands.
-        QAccessibleInterface *picture = firstPicture(view);
-        ASSERT_TRUE(picture) << "the page engine's tree holds no picture";
+        QAccessibleInterface *picture = videoPicture(view);
+        ASSERT_TRUE(picture) << "the page engine's tree holds no button 播放视频";
         QRect told;
         EXPECT_TRUE(waitForEngine([&] {
             told = picture->rect();
