@@ -467,15 +467,18 @@ bool isLastRow(const TableView *table, const IndexPath &at) { return !rowAfter(t
 void focusRow(TableView *table, const IndexPath &at)
 {
     table->scrollToRow(at, TableView::ScrollPosition::None, false);
-    if (isLastRow(table, at)) {
-        // At the list's end: on to its very end, its footer in sight, which loads more as the
-        // reader's scroll there does.
+    const bool last = isLastRow(table, at);
+    // At the list's end: on to its very end, its footer in sight.
+    if (last)
         table->setContentOffset(table->maximumContentOffset());
-        if (auto *footer = table->findChild<LoadMoreFooter *>(QString(), Qt::FindDirectChildrenOnly); footer && footer->isVisible())
-            footer->beginRefreshing();
-    }
     if (TableViewCell *cell = table->cellForRow(at))
         KeyFocus::focusByKeyboard(cell);
+    // The footer loads more as the reader's scroll there does, once the row holds the focus: the
+    // row it left may have scrolled out of sight, and the first row that comes takes the focus
+    // only from the list's end.
+    if (last)
+        if (auto *footer = table->findChild<LoadMoreFooter *>(QString(), Qt::FindDirectChildrenOnly); footer && footer->isVisible())
+            footer->beginRefreshing();
 }
 
 bool moveInList(QWidget *focus, int key)
