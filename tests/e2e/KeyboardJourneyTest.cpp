@@ -19,6 +19,7 @@
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/KeyFocus.h"
 #include "platform/ui/MoviePlayer.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "shell/LeftViewController.h"
 #include "shell/ZaravevViewController.h"
@@ -356,27 +357,36 @@ TEST_F(KeyboardJourney, EverythingByKeysAndBackToWhereTheFocusWas)
         EXPECT_EQ(focus(), footer);
     }
 
-    // F10 closes the menu; every tab by ← and →, each chosen with Enter, and back to the news.
+    // F10 closes the menu; every tab by ← and →, each chosen with Enter, and back to the news. A
+    // tab chosen opens as a screen does: the focus goes into its screen (the screen itself, said
+    // by its title, or the first control of one without), and Tab comes round to the bar again.
     key(Qt::Key_F10);
     settled();
     EXPECT_FALSE(slider()->showingLeft());
     const QList<Button *> bar = tabs()->tabButtons();
     ASSERT_EQ(bar.size(), 4);
+    const auto screenOf = [&](int tab) {
+        auto *nav = qobject_cast<NavigationController *>(tabs()->viewControllers().value(tab));
+        return nav && nav->topViewController() ? nav->topViewController()->view() : nullptr;
+    };
     ASSERT_TRUE(tabTo(bar[0]));
     for (int tab = 1; tab < bar.size(); ++tab) {
+        SCOPED_TRACE(testing::Message() << "tab " << tab);
         key(Qt::Key_Right);
         ASSERT_EQ(focus(), bar[tab]);
         key(Qt::Key_Return);
         settled();
         EXPECT_EQ(tabs()->selectedIndex(), tab);
-        EXPECT_EQ(focus(), bar[tab]) << "tab " << tab;
+        EXPECT_TRUE(holds(screenOf(tab), focus())) << "the focus stayed outside the tab's screen";
         shoot(QStringLiteral("keys-6-tab-%1.png").arg(tab));
+        ASSERT_TRUE(tabTo(bar[tab]));
     }
     key(Qt::Key_Home);
     key(Qt::Key_Return);
     settled();
     EXPECT_EQ(tabs()->selectedIndex(), 0);
-    EXPECT_EQ(focus(), bar[0]);
+    QWidget *newsScreen = screenOf(0);
+    EXPECT_TRUE(holds(newsScreen, focus()) && focus() != newsScreen) << "the news' first control";
 }
 
 }
