@@ -18,6 +18,8 @@
 
 #include <QLineEdit>
 
+#include <utility>
+
 static const ClassRegistry::Registration<ZorvDL> registrationZorvDL;
 
 namespace {
@@ -88,6 +90,10 @@ void ZorvDL::viewWillAppear(bool)
 
 void ZorvDL::viewDidAppear(bool)
 {
+    // Only as it opens: shown again (back from the registration form) the focus stays as going
+    // back leaves it, and no keyboard rises that the reader did not ask for.
+    if (std::exchange(m_opened, true))
+        return;
     QWidget *window = view()->window();
     QWidget *focus = window ? window->focusWidget() : nullptr;
     if (KeyFocus::keyboardMode() || !m_name || (focus && view()->isAncestorOf(focus)))

@@ -56,7 +56,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     // Opened by a click, the form is where the reader types: its first field takes the focus (by
-    // the keyboard, the first Tab enters it).
+    // the keyboard, the first Tab enters it). Once, as it opens.
     void viewDidAppear(bool animated) override;
 
 private:
@@ -65,4 +65,5 @@ private:
     QPointer<Button> m_login;
     QPointer<Button> m_forgot;
     QPointer<Button> m_register;
+    bool m_opened = false;
 };

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, EveryScreenTab,
                          everyScreenWalkSizeName);
 
 // The sign-in form as the side menu opens it, and the registration form its "注册" opens: the
-// first Tab enters the first field, at both phone sizes.
+// first Tab from the screen enters the first field, at both phone sizes.
 class FormsStartAtTheirFirstField : public AccountTest, public ::testing::WithParamInterface<WindowSize>
 {
 protected:
@@ -153,7 +153,8 @@ TEST_P(FormsStartAtTheirFirstField, TabEntersTheFirstField)
     ASSERT_TRUE(nav);
     auto *signIn = qobject_cast<ZorvDL *>(nav->topViewController());
     ASSERT_TRUE(signIn);
-    EXPECT_TRUE(focusIsFree());
+    // Opened by the keys, the screen takes the focus itself, to be said by its title: no field yet.
+    EXPECT_EQ(window->focusWidget(), signIn->view());
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     EXPECT_EQ(window->focusWidget(), signIn->nameField());
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
@@ -164,7 +165,7 @@ TEST_P(FormsStartAtTheirFirstField, TabEntersTheFirstField)
     settleScreens();
     auto *form = qobject_cast<ZorvZC *>(nav->topViewController());
     ASSERT_TRUE(form);
-    window->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(window->focusWidget(), form->view());
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     EXPECT_EQ(window->focusWidget(), form->numberField());
 }
