@@ -541,12 +541,15 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
             send(VideoWire::SoundReleased{sound->slot});
             return true;
         }
-        // Sound that carries the place on plays (the device takes it in its time); sound before
-        // what came of it is no headway.
-        const qint64 soundEndsMs = sound->positionMs + VideoWire::SoundFormat::msFor(sound->bytes);
-        if (soundEndsMs > m_soundCameToMs)
+        // Sound is headway by what its bytes carry, a slot's length at a time, whatever place it
+        // says it has: a place is only the process's word, and pieces of a frame each would
+        // otherwise be headway as fast as the app takes them. The device plays what came in its
+        // time, so that a process that makes the reader hear its sound makes headway.
+        const qint64 soundStepsBefore = m_soundCameBytes / qint64(VideoWire::SoundSlotBytes);
+        m_soundCameBytes += sound->bytes;
+        if (m_soundCameBytes / qint64(VideoWire::SoundSlotBytes) > soundStepsBefore)
             ++m_progress;
-        m_soundCameToMs = qMax(m_soundCameToMs, soundEndsMs);
+        m_soundCameToMs = qMax(m_soundCameToMs, sound->positionMs + VideoWire::SoundFormat::msFor(sound->bytes));
         takeSound(*sound);
         tellAwaiting(false);
         m_heldSound.push_back(sound->slot);
@@ -577,6 +580,7 @@ bool MoviePlayer::take(const char *bytes, qsizetype size)
             m_clock.begin(sought->positionMs, soundKeepsTime(), monotonicUs());
             m_placeUnshown = true;
             m_shownMs = m_shownBeforeMs = m_soundCameToMs = -1;
+            m_soundCameBytes = 0;
             tellSeeking(false);
             tellPosition(sought->positionMs);
         }
@@ -798,8 +802,8 @@ void MoviePlayer::watch()
     const qint64 ran = qMax(m_threadWaits.ranMs(), burnt - tickMs);
     const qint64 excused = ThreadWaits::excusedMs(waited, passed, ran, processors);
     m_readyMs += excused;
-    // Headway is only what the app sees for itself: a picture shown, sound that carries the place
-    // on, a seek answered, the file opened, the end of a place said, bytes the fetch brought. Its
+    // Headway is only what the app sees for itself: a picture shown, sound by the length it
+    // carries, a seek answered, the file opened, the end of a place said, bytes the fetch brought. Its
     // words go on whatever its decoder does: one that makes none while it may (slots free, the
     // bytes it needs there, playback neither paused nor over) is stuck after StillMs of its own
     // time. A seek is answered also while paused or while the sound device stands: the process

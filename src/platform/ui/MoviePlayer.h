@@ -313,6 +313,7 @@ private:
     qint64 m_shownMs = -1;       // the time of the picture shown last at this place
     qint64 m_shownBeforeMs = -1; // and of the one before it
     qint64 m_soundCameToMs = -1; // where the sound sent of this place reaches
+    qint64 m_soundCameBytes = 0; // the sound sent of this place, by its length
 
     QImage m_picture;
     QSize m_videoSize;

@@ -259,16 +259,24 @@ TEST_F(MoviePlayerTest, BurningWithoutHeadwayIsEndedWhateverItSaysOfItself)
         int burning;
         bool saysDecodes;
         bool paused;
+        int soundEveryMs = 0; // a frame of sound this often
+        int soundJumpMs = 0;  // each said to lie this far past the last (0: at its true place)
     } cases[] = {
         {"it says it decodes on", 2, true, false},
         {"as many threads as it may have spin on one processor", VideoWire::MostPlayingThreads, false, false},
         {"paused by the reader", 2, false, true},
+        // Sound is headway by what its bytes carry, not by the place it says: a frame four times a
+        // second, each said a second past the last (before, each was headway), or a hundred a
+        // second at their true places (before, a millisecond of them was).
+        {"a frame of sound at a time, its place jumping ahead", 1, false, false, 250, 1000},
+        {"a frame of sound at a time, at its true place", 1, false, false, 10, 0},
     };
     Scheduler::setCurrent(nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         act("burns", {QStringLiteral("--burning"), QString::number(c.burning), QStringLiteral("--says-decodes"),
-                      QString::number(c.saysDecodes ? 1 : 0)});
+                      QString::number(c.saysDecodes ? 1 : 0), QStringLiteral("--sound-every-ms"), QString::number(c.soundEveryMs),
+                      QStringLiteral("--sound-jump-ms"), QString::number(c.soundJumpMs)});
         MoviePlayer player;
         Outcome outcome = Outcome::None;
         qint64 pid = 0;

@@ -88,6 +88,8 @@ int main(int argc, char **argv)
     int64_t lastPlace = -1; // the place of the last seek the app says, where a script needs it
     int burning = 1;        // how many of its threads burn, where a script burns
     bool saysDecodes = false;
+    int soundEveryMs = 0;   // where a script burns: a frame of sound this often (0: none)
+    int soundJumpMs = 0;    // and the place each says, this far past the last (0: its true place)
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--box")
@@ -104,6 +106,10 @@ int main(int argc, char **argv)
             burning = std::atoi(argv[i + 1]);
         else if (name == "--says-decodes")
             saysDecodes = std::atoi(argv[i + 1]) != 0;
+        else if (name == "--sound-every-ms")
+            soundEveryMs = std::atoi(argv[i + 1]);
+        else if (name == "--sound-jump-ms")
+            soundJumpMs = std::atoi(argv[i + 1]);
     }
     // The process's end of the socket blocks, as the video process's does: its words are never
     // dropped.
@@ -114,7 +120,7 @@ int main(int argc, char **argv)
         return 2;
     std::memset(shared, 0x80, 8 * 8 * 4);
     say(Hello{Version});
-    say(Opened{8, 8, 10000, 0});
+    say(Opened{8, 8, 10000, soundEveryMs > 0 ? Opened::Plays : Opened::NoSound});
     say(Picture{0, 8, 8, 32, 0});
 
     if (script == "end-then-exit") {
@@ -332,7 +338,8 @@ int main(int argc, char **argv)
         // Every one of `burning` threads (this one among them) burns one processor, the first it
         // may run on, at the process's priority, as a decoder a file has taken over could; this
         // one says four times a second that it plays (and, asked to, that it has decoded another
-        // frame), and hands nothing on.
+        // frame), and hands nothing on, or, asked to, a frame of sound at a time in the sound slots
+        // the app gave back, at its true place or at one it says jumps ahead each time.
         cpu_set_t all;
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -353,20 +360,44 @@ int main(int argc, char **argv)
                 }
             });
         uint64_t decoded = 0;
+        std::vector<bool> soundLent(layout.soundCount, false);
+        int64_t soundFrames = 0;
+        int64_t soundPlaceMs = 0;
         timespec said{};
         ::clock_gettime(CLOCK_MONOTONIC, &said);
+        timespec sounded = said;
+        const auto msSince = [](const timespec &then, const timespec &now) {
+            return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+        };
         for (;;) {
             for (volatile int spin = 0; spin < 100000; spin = spin + 1) {
             }
-            // What the app says is read and left.
+            // What the app says is read and left, but the sound slots it gives back.
             for (pollfd ready{ControlFd, POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
                 char bytes[MaxMessageBytes + 1];
-                if (::recv(ControlFd, bytes, sizeof bytes, 0) <= 0)
+                const ssize_t n = ::recv(ControlFd, bytes, sizeof bytes, 0);
+                if (n <= 0)
                     std::_Exit(0);
+                if (const std::optional<Message> m = read(bytes, size_t(n)))
+                    if (const auto *released = std::get_if<SoundReleased>(&*m))
+                        if (released->slot < soundLent.size())
+                            soundLent[released->slot] = false;
             }
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
-            if ((now.tv_sec - said.tv_sec) * 1000 + (now.tv_nsec - said.tv_nsec) / 1000000 >= 250) {
+            if (soundEveryMs > 0 && msSince(sounded, now) >= soundEveryMs) {
+                sounded = now;
+                for (uint32_t slot = 0; slot < soundLent.size(); ++slot)
+                    if (!soundLent[slot]) {
+                        soundLent[slot] = true;
+                        std::memset(static_cast<char *>(shared) + layout.soundOffset(slot), 0, SoundFormat::BytesPerFrame);
+                        soundPlaceMs = soundJumpMs > 0 ? soundPlaceMs + soundJumpMs : soundFrames * 1000 / SoundFormat::Rate;
+                        ++soundFrames;
+                        say(Sound{slot, uint32_t(SoundFormat::BytesPerFrame), soundPlaceMs});
+                        break;
+                    }
+            }
+            if (msSince(said, now) >= 250) {
                 said = now;
                 say(still(40, 0, 0, saysDecodes ? ++decoded : 0));
             }
