@@ -298,19 +298,23 @@ void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
     if (now.received > d.m_tryFrom)
         d.m_triesWithoutBytes = 0;
     // Taken up again: a connection that stood silent (the next one more patient), one that broke
-    // off (closed, reset), a resume answered with a moment's trouble. A server that refuses (its
-    // first reply not a success, a resume's an error but a moment's trouble) or is gone (no
-    // connection made), or another file, ends the fetch.
+    // off (closed, reset), a resume that could make no connection (a phone between networks: its
+    // name not found, its connection refused, for a moment), a resume answered with a moment's
+    // trouble, all within the quiet limit. A server that refuses (its first reply not a success, a
+    // resume's an error but a moment's trouble), a first connection that cannot be made, or another
+    // file, ends the fetch.
     // A refusal without a page never reached begin(): its status is the reply's.
     long status = d.m_refusedStatus;
     if (status == 0 && response.ok && (response.status < 200 || response.status > 299))
         status = response.status;
     const bool silent = response.failure == HttpResponse::Failure::TimedOut;
-    const bool dropped = (response.failure == HttpResponse::Failure::Connection && !response.unreachable) || (response.ok && status == 0);
+    const bool resuming = now.state == State::Receiving;
+    const bool dropped = (response.failure == HttpResponse::Failure::Connection && (!response.unreachable || resuming))
+                         || (response.ok && status == 0);
     const bool trouble = status >= 500 || status == 408 || status == 429;
     if (silent)
         ++d.m_silentTries;
-    const bool again = silent || dropped || (now.state == State::Receiving && trouble);
+    const bool again = silent || dropped || (resuming && trouble);
     if (d.m_givenUp || !again || (status != 0 && !trouble)) {
         d.end(State::Failed);
         return;

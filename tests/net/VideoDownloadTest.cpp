@@ -690,6 +690,90 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
     EXPECT_LT(waited, kQuietMs);
 }
 
+// A resume that can make no connection (the server's port refuses it, as a phone between
+// networks meets for a moment) is tried again as a silent one is, with the waits growing, within
+// the quiet limit (10 s here): a server back after two refused resumes (4 s of the app's clock)
+// serves the rest, byte for byte; one gone for good fails the fetch once the quiet limit has passed since the
+// last byte, and not before. (Before, the first refused resume failed the fetch at once.)
+TEST_F(VideoResumeTest, AResumeThatCannotConnectIsTriedAgainWithinTheQuietLimit)
+{
+    constexpr int kQuietMs = 10000;
+    AppConfig::instance().setValue(QStringLiteral("VIDEO_QUIET_TIMEOUT_MS"), QString::number(kQuietMs));
+    const QByteArray body = movie(40, 1000);
+    const qsizetype cut = body.size() / 2;
+    const QByteArray length = QByteArray::number(body.size());
+    const struct {
+        const char *name;
+        bool comesBack;
+        State state;
+    } cases[] = {
+        {"back after a few seconds", true, State::Complete},
+        {"gone for good", false, State::Failed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> toFirst{0};
+        auto first = std::make_unique<ScriptedHttpServer>([&](ScriptedHttpServer::Connection &connection) {
+            if (toFirst++ > 0)
+                return; // never reached: it is gone before the first resume
+            connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "ETag: \"v1\"", "Content-Length: " + length})
+                            + body.left(cut));
+        });
+        const int port = first->port();
+        const QUrl url(first->baseUrl() + QStringLiteral("/video.mp4"));
+        std::mutex mutex;
+        QList<qint64> resumedFrom;
+        const auto serveTheRest = [&](ScriptedHttpServer::Connection &connection) {
+            const qint64 from = rangeFrom(connection.request());
+            {
+                std::lock_guard lock(mutex);
+                resumedFrom.append(from);
+            }
+            connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"v1\"",
+                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                               + QByteArray::number(body.size() - 1) + '/' + length,
+                                                           "Content-Length: " + QByteArray::number(body.size() - from)})
+                            + body.mid(from));
+        };
+        QElapsedTimer since;
+        since.start();
+        const std::size_t delaysBefore = clock.scheduledDelays().size();
+        std::shared_ptr<VideoDownload> download = VideoDownload::start(url, folder());
+        // The first connection broke off after half; its resume waits for the app's clock, which
+        // stands until the server has gone.
+        ASSERT_TRUE(ProcessWatch::waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return clock.scheduledDelays().size() > delaysBefore || download->progress().state == State::Failed;
+        }, kPatienceMs));
+        ASSERT_EQ(download->progress().received, cut);
+        first.reset();
+        std::unique_ptr<ScriptedHttpServer> back;
+        ASSERT_TRUE(settle([&] {
+            // Back once two resumes were refused, before the third is due.
+            if (c.comesBack && !back && clock.scheduledDelays().size() - delaysBefore >= 3)
+                back = std::make_unique<ScriptedHttpServer>(serveTheRest, port);
+            return download->progress().state != State::Waiting && download->progress().state != State::Receiving;
+        }));
+        EXPECT_EQ(download->progress().state, c.state);
+        EXPECT_EQ(toFirst.load(), 1);
+        const std::vector<int> delays(clock.scheduledDelays().begin() + qsizetype(delaysBefore), clock.scheduledDelays().end());
+        const qint64 waited = std::accumulate(delays.begin(), delays.end(), qint64(0));
+        EXPECT_GE(delays.size(), 3u) << "not tried again after a refused connection";
+        if (c.comesBack) {
+            EXPECT_EQ(fileOf(*download), body);
+            EXPECT_EQ(delays, (std::vector<int>{0, 1000, 3000}));
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(resumedFrom, QList<qint64>{cut});
+        } else {
+            EXPECT_EQ(download->progress().received, cut);
+            // The refused tries take no time to speak of: the waits between them on the app's
+            // clock and the real time since the last byte together reach the quiet limit.
+            EXPECT_GE(waited + since.elapsed(), kQuietMs);
+        }
+        download.reset();
+    }
+}
+
 // A fetch whose screen has gone is not taken up again: a download let go while it waits for its
 // resume goes with its file, and no request more reaches the server.
 TEST_F(VideoResumeTest, AFetchLetGoIsNotTakenUpAgain)

@@ -11,12 +11,16 @@
 #include <algorithm>
 #include <chrono>
 
-ScriptedHttpServer::ScriptedHttpServer(Script script) : m_script(std::move(script))
+ScriptedHttpServer::ScriptedHttpServer(Script script, int port) : m_script(std::move(script))
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    // The port of a server gone is free again at once, whatever its connections left behind.
+    const int reuse = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
     ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
     ::listen(m_listener, 16);
     socklen_t length = sizeof address;

@@ -38,10 +38,13 @@ public:
     };
     using Script = std::function<void(Connection &)>;
 
-    explicit ScriptedHttpServer(Script script);
+    // On a port of the system's choice, or on `port` (that of a server gone, which a client's next
+    // connection finds again).
+    explicit ScriptedHttpServer(Script script, int port = 0);
     ~ScriptedHttpServer(); // stops: waiting scripts return, connections close
 
     QString baseUrl() const;
+    int port() const { return m_port; }
     int requests() const { return m_requests.load(); }
 
     // A reply head: the status line and the given header lines.
