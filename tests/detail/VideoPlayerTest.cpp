@@ -1566,7 +1566,9 @@ protected:
 // flash's puts it) is heard within 40 ms of the app taking the flash's picture; a track that starts
 // 2 s late starts 2 s late (no picture shown early, the sound heard from 2 s), the pictures go on
 // after a short sound, and the sound never breaks once it has started (each beep a second after
-// the one before, by the device's own count; a 3840 × 2160 clip's 2 s tone without a gap).
+// the one before, by the device's own count; a 3840 × 2160 clip's 2 s tone without a gap) nor
+// drifts from its first beep (a clip whose sound runs 0.4 % slow must be found drifting; before,
+// each of its beeps was judged only against the one before, 4 ms off, and it passed).
 struct SyncClip
 {
     const char *name;
@@ -1574,6 +1576,7 @@ struct SyncClip
     std::vector<int> flashes; // the seconds of the file's timeline with a white picture
     std::vector<int> beeps;   // and with a beep
     qint64 toneMs;            // a tone that plays without a break: how long
+    bool drifts = false;      // its sound runs 0.4 % slow: the judge must find it drifting
 };
 void PrintTo(const SyncClip &clip, std::ostream *out) { *out << clip.name; }
 
@@ -1636,14 +1639,35 @@ TEST_P(SoundAndPictures, KeepOneClock)
     ASSERT_EQ(flashUs.size(), c.flashes.size()) << "flashes";
     ASSERT_EQ(beepUs.size(), c.beeps.size()) << "beeps";
     // The sound plays on without a break: a beep each second by the device's count (what one
-    // beep is late by since the one before, the sound lost or held between them).
+    // beep is late by since the one before, the sound lost or held between them). And it keeps
+    // its time: what a beep is off from the first, less the steps judged above as gaps or breaks,
+    // is kDriftMs at most (steps of no break each, which a sound running 0.4 % slow makes, add up
+    // to no more), unless the player's processes waited for a processor as long meanwhile.
+    constexpr qint64 kDriftMs = kNoBreakMs;
     double offBeforeMs = 0;
+    double judgedMs = 0; // the steps judged as gaps or breaks, as they went
+    bool drifted = false;
     for (size_t i = 1; i < beepUs.size(); ++i) {
         const double offMs = double(beepUs[i] - beepUs[0]) / 1000 - (c.beeps[i] - c.beeps[0]) * 1000.0;
-        const qint64 stepMs = qint64(std::abs(offMs - std::exchange(offBeforeMs, offMs)));
-        if (stepMs > kNoBreakMs)
+        const double step = offMs - std::exchange(offBeforeMs, offMs);
+        const qint64 stepMs = qint64(std::abs(step));
+        if (stepMs > kNoBreakMs) {
+            judgedMs += step;
             gapOrBreak(beepUs[i - 1], beepUs[i], stepMs, "the sound broke for " + std::to_string(stepMs) + " ms before beep " + std::to_string(i));
+        }
+        const qint64 driftMs = qint64(std::abs(offMs - judgedMs));
+        if (driftMs > kDriftMs && !std::exchange(drifted, true)) {
+            const std::string what = "the sound drifted " + std::to_string(qint64(offMs - judgedMs)) + " ms from its first beep by beep "
+                                     + std::to_string(i);
+            if (c.drifts)
+                std::printf("[ sync     ] %-32s %s, as it should\n", c.name, what.c_str());
+            else
+                unlessBusy(waits, beepUs[0], beepUs[i], driftMs, what);
+        }
     }
+    // The judge's own check: a clip whose sound runs slow is found drifting.
+    if (c.drifts)
+        EXPECT_TRUE(drifted) << "a sound that runs slow was not found drifting";
     if (!beepUs.empty())
         EXPECT_LE(gapsMs, SoundGaps::mostMs((beepUs.back() - beepUs.front()) / 1000)) << "gaps in the sound: " << gaps;
     // Where the sound's clock (or, without sound, the first flash's) puts a second.
@@ -1679,7 +1703,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncClip{"sound shorter than the pictures", "sync-sound-short.mp4", {1, 2, 3}, {1, 2}, 0},
                       SyncClip{"no sound", "sync-no-sound.mp4", {1, 2, 3}, {}, 0},
                       SyncClip{"one picture and long sound", "sync-one-picture.mp4", {}, {1, 2, 3}, 0},
-                      SyncClip{"3840 × 2160", "picture-3840x2160.mp4", {}, {}, 2000}),
+                      SyncClip{"3840 × 2160", "picture-3840x2160.mp4", {}, {}, 2000},
+                      SyncClip{"sound 0.4 % slow", "sync-sound-drifts.mp4", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 0, true}),
     [](const ::testing::TestParamInfo<SyncClip> &info) {
         std::string name;
         for (const char *c = info.param.file; *c && *c != '.'; ++c)
