@@ -317,7 +317,7 @@ void DyNewsVController::applyPage(qint64 page, const PageReply &reply)
     m_newsItemFrames = reply.layouts;
     const QJsonArray raw = reply.rawItems;
     const QString id = classid;
-    Dispatch::global([raw, id] { ColumnNewsListDao::replaceNewsList(raw, id); });
+    Dispatch::network([raw, id] { ColumnNewsListDao::replaceNewsList(raw, id); });
 }
 
 // --- Subscribe --------------------------------------------------------------------------------

@@ -563,16 +563,16 @@ void NewsVController::applyBanner(const PageReply &reply, const QString &bannerI
                [this](const QJsonArray &items, const QString &id) { replaceBannerCache(items, id); });
 }
 
-// The caches are written off the main thread, as every list's are: a commit waits for the disk
-// to hold it, seconds on a busy one.
+// The caches are written off the main thread and off Qt's pool, as every list's are: a commit
+// waits for the database's lock and for the disk to hold it, seconds on a busy one.
 void NewsVController::replaceRowsCache(const QJsonArray &items, const QString &columnId)
 {
-    Dispatch::global([items, columnId] { IndexNewsListDao::replaceNewsList(items, columnId); });
+    Dispatch::network([items, columnId] { IndexNewsListDao::replaceNewsList(items, columnId); });
 }
 
 void NewsVController::replaceBannerCache(const QJsonArray &items, const QString &bannerId)
 {
-    Dispatch::global([items, bannerId, columnId = classid] {
+    Dispatch::network([items, bannerId, columnId = classid] {
         FocusNewsListDao::replaceFocusNewsList(items, bannerId, columnId);
     });
 }
