@@ -40,6 +40,12 @@ constexpr qsizetype kLargeBoxHeader = 16;
 const QList<QByteArray> kReplyHeaders = {"Content-Range", "ETag", "Last-Modified"};
 enum { ContentRange, ETag, LastModified };
 
+// A weak ETag ("W/…") promises the same meaning, not the same bytes: it validates no resume.
+bool isStrong(const QByteArray &etag)
+{
+    return !etag.isEmpty() && !etag.startsWith("W/");
+}
+
 // A GET of the video within what is left of its time; `ranged`, from `from` on (the whole file
 // where the server takes no ranges) only while the file is still the one its validators name:
 // If-Range with a strong ETag, else with Last-Modified.
@@ -54,7 +60,7 @@ HttpRequest videoRequest(const QUrl &url, qint64 leftMs, bool ranged, qint64 fro
     request.totalTimeoutMs = int(leftMs);
     if (ranged) {
         request.headers.append({"Range", "bytes=" + QByteArray::number(from) + '-'});
-        if (!etag.isEmpty() && !etag.startsWith("W/"))
+        if (isStrong(etag))
             request.headers.append({"If-Range", etag});
         else if (!lastModified.isEmpty())
             request.headers.append({"If-Range", lastModified});
@@ -269,7 +275,7 @@ void VideoDownload::run(const std::shared_ptr<VideoDownload> &self)
     // From where it stopped, only while the file is the one whose start came (else the whole new
     // file, which is refused as another); where its first reply named no validator, from a little
     // before, to see that the bytes there are the same.
-    const bool validated = !d.m_etag.isEmpty() || !d.m_lastModified.isEmpty();
+    const bool validated = isStrong(d.m_etag) || !d.m_lastModified.isEmpty();
     d.m_askedFrom = d.m_tryFrom > 0 && !validated ? d.m_tryFrom - std::min(d.m_tryFrom, OverlapBytes) : d.m_tryFrom;
     HttpRequest request = videoRequest(d.m_url, leftMs, d.m_tryFrom > 0, d.m_askedFrom, d.m_etag, d.m_lastModified);
     // Silent for as long as the tries before stood silent and more, within what is left of the

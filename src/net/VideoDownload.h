@@ -29,7 +29,8 @@ struct HttpReplyStart;
 // on every connection is waited out. The server must still serve the same file: a 206 from that
 // byte with the same length, or the whole file again (a server that takes no ranges), the same
 // length and the same bytes where they came already; the same ETag and Last-Modified as at first
-// where it named them; where it named neither, a resume asks from `OverlapBytes` before where it
+// where it named them; where it named neither (a weak ETag counts as none), a resume asks from
+// `OverlapBytes` before where it
 // stopped and those bytes must be the same. Another file ends the fetch as failed; so does a
 // server that refuses (an error status but one of a moment's trouble) or is gone (no connection
 // made), and a fetch in which no new byte came for the quiet limit (VIDEO_QUIET_TIMEOUT_MS, 60 s:

@@ -574,11 +574,12 @@ TEST_F(VideoResumeTest, AServerThatStallsOnEveryConnectionIsWaitedOut)
     std::printf("[ stalls   ] %lld bytes over %d connections in %lld ms\n", qint64(body.size()), requests.load(), qint64(took.elapsed()));
 }
 
-// A first reply without a validator (no ETag, no Last-Modified): a resume asks from OverlapBytes
-// before where the copy stopped, and goes on only where those bytes are the ones that came. A
-// file changed meanwhile to another of the same length is not stitched to the old start: the
-// fetch fails. (Before, a 206 of the same length was taken from where the copy stopped, whatever
-// came before.)
+// A first reply without a validator (no ETag, no Last-Modified), or with only a weak ETag (which
+// promises the same meaning, not the same bytes, and which If-Range may not carry): a resume asks
+// from OverlapBytes before where the copy stopped, and goes on only where those bytes are the ones
+// that came. A file changed meanwhile to another of the same length is not stitched to the old
+// start: the fetch fails. (Before, a 206 of the same length was taken from where the copy stopped,
+// whatever came before; and a weak ETag was taken for a validator, though nothing was compared.)
 TEST_F(VideoResumeTest, AResumeWithoutAValidatorComparesWhatItHasBeforeGoingOn)
 {
     const QByteArray body = movie(200, 1000);
@@ -596,12 +597,20 @@ TEST_F(VideoResumeTest, AResumeWithoutAValidatorComparesWhatItHasBeforeGoingOn)
         const char *name;
         const QByteArray *after; // what the server serves once the copy stopped
         State state;
-    } cases[] = {
+    } files[] = {
         {"the same file", &body, State::Complete},
         {"another file of the same length", &changed, State::Failed},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    const struct {
+        const char *name;
+        QList<QByteArray> headers; // on every reply, whatever the file
+    } validators[] = {
+        {"no validator", {}},
+        {"a weak ETag", {"ETag: W/\"v1\""}},
+    };
+    for (const auto &v : validators)
+    for (const auto &c : files) {
+        SCOPED_TRACE(std::string(v.name) + ", " + c.name);
         std::mutex mutex;
         QList<QByteArray> requests;
         ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
@@ -611,13 +620,15 @@ TEST_F(VideoResumeTest, AResumeWithoutAValidatorComparesWhatItHasBeforeGoingOn)
                 requests.append(connection.request());
             }
             if (from < 0) {
-                connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: " + length}) + body.left(cut));
+                connection.send(ScriptedHttpServer::head(200, QList<QByteArray>{"Content-Type: video/mp4", "Content-Length: " + length} + v.headers)
+                                + body.left(cut));
                 return; // closed mid-way
             }
-            connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4",
-                                                           "Content-Range: bytes " + QByteArray::number(from) + '-'
-                                                               + QByteArray::number(body.size() - 1) + '/' + length,
-                                                           "Content-Length: " + QByteArray::number(body.size() - from)})
+            connection.send(ScriptedHttpServer::head(206, QList<QByteArray>{"Content-Type: video/mp4",
+                                                                            "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                                                + QByteArray::number(body.size() - 1) + '/' + length,
+                                                                            "Content-Length: " + QByteArray::number(body.size() - from)}
+                                                                + v.headers)
                             + c.after->mid(from));
         });
         std::shared_ptr<VideoDownload> download = VideoDownload::start(QUrl(server.baseUrl() + QStringLiteral("/video.mp4")), folder());
