@@ -1,9 +1,23 @@
 # Precompiled headers are named by include path, not by absolute path, so that the generated
 # header and with it the compiler cache's key are the same in every checkout: a build in a fresh
 # clone then takes the precompiled header and every object that uses it from the cache.
+#
+# Each header is precompiled once, by the first target that names it; the others take that one
+# (REUSE_FROM). A precompiled header of the tests' is near 200 MB: one per test program cost a
+# build several gigabytes of disk and a compile of each. What may differ between the targets that
+# share one is only what the header does not read: definitions of the target's own and the
+# include paths of modules it does not include. A header's users therefore share their
+# optimisation (the tests' header only test programs, built without it; the others only the
+# layers and programs built with the build type's), since glibc's headers read __OPTIMIZE__.
 function(qiyu_pch target header)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
-  target_precompile_headers(${target} PRIVATE "$<BUILD_INTERFACE:${header}>")
+  get_property(owner GLOBAL PROPERTY QIYU_PCH_OWNER_${header})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE "$<BUILD_INTERFACE:${header}>")
+    set_property(GLOBAL PROPERTY QIYU_PCH_OWNER_${header} ${target})
+  endif()
 endfunction()
 
 # One static library per source folder. Sources are picked up by glob so that adding a class
