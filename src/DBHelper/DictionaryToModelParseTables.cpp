@@ -121,7 +121,7 @@ bool DictionaryToModelParse::DictToModel_NewsColumnsData(const std::optional<QJs
     // A table that could not be read is not an empty one: filling it would double every row.
     const auto stored = DBUtils::readNewsColumnLists();
     if (!stored)
-        return !server.isEmpty();
+        return false;
     QList<NewsColumn> local = *stored;
 
     // Without columns from the server there is nothing to store or merge, and the one-time
@@ -132,15 +132,17 @@ bool DictionaryToModelParse::DictToModel_NewsColumnsData(const std::optional<QJs
     if (local.isEmpty()) {
         // The mark says the table is this version's own, so the reset below never replaces
         // the reader's first choices.
-        if (replaceAll(server))
-            prefs.setString(kIsAppupdate, QStringLiteral("1"));
+        // Columns that could not be stored did not come for the screen that reads the table.
+        if (!replaceAll(server))
+            return false;
+        prefs.setString(kIsAppupdate, QStringLiteral("1"));
         return true;
     }
 
     // A table filled by an older version, which never set the mark: the server's defaults once.
     if (!prefs.boolean(kIsAppupdate)) {
         if (!replaceAll(server))
-            return true;
+            return false; // the older rows stand, and the reset is tried with the next reply
         prefs.setString(kIsAppupdate, QStringLiteral("1"));
         prefs.removeKeys({kRealClassid, kRealFocusid, kCityName});
         return true;

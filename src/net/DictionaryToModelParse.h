@@ -62,7 +62,8 @@ public:
 
     // Merges the columns of a "get_dingyue_list" reply (nothing when the request failed) into
     // the column table. A missing or refused reply, or one without columns, changes nothing.
-    // Whether the reply brought columns.
+    // Whether the reply brought columns and they are in the table (a table that cannot be read
+    // or written takes none: the screen then says it has none rather than show an empty bar).
     static bool DictToModel_NewsColumnsData(const std::optional<QJsonValue> &reply);
 
     // The subscription tree ("get_dingyue_class"). A reply with at least one column empties the

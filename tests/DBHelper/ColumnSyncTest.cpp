@@ -1,4 +1,5 @@
 #include "DBHelper/DBUtils.h"
+#include "platform/core/DataFolders.h"
 #include "net/DictionaryToModelParse.h"
 #include "net/NetRequestUtils.h"
 #include "platform/core/Preferences.h"
@@ -6,6 +7,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +53,9 @@ protected:
             return StandInReply::json(QJsonObject{{"statecode", statecode}, {"version", "3.9"}, {"lanmu", columns}});
         });
     }
-    void sync()
+    bool sync()
     {
-        DictionaryToModelParse::DictToModel_NewsColumnsData(NetRequestUtils::requestServerByPost(
+        return DictionaryToModelParse::DictToModel_NewsColumnsData(NetRequestUtils::requestServerByPost(
             contentScriptUrl(), {{"action", "get_dingyue_list"}, {"version", "3.9"}}));
     }
     void setCityKeys(const QString &classid, const QString &focus, const QString &name)
@@ -265,4 +268,29 @@ TEST_F(ColumnSyncTest, SampleColumnsFillTheBar)
     EXPECT_EQ(server().requestsFor("get_dingyue_list").size(), 1u);
 }
 
+}
+
+// Columns the table refuses (a full disk, here a trigger that aborts every insert, on a connection
+// of the test's own) did not come for the home, which reads the table: it shows its error page and
+// its reload instead of an empty bar. (Before, the reply counted as columns that came.) Once the
+// table takes them, the next reply fills it.
+TEST_F(ColumnSyncTest, ColumnsTheTableRefusesAreNotTakenForColumnsThatCame)
+{
+    serve(abBoard);
+    ASSERT_TRUE(sync()); // the table stands; emptied below as on a first start
+    prefs.remove("isAppupdate");
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(DataFolders::documentsFile("zorv.db").toUtf8().constData(), &db), SQLITE_OK);
+    const auto exec = [db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
+    ASSERT_EQ(exec("DELETE FROM news_columns"), SQLITE_OK);
+    ASSERT_EQ(exec("CREATE TRIGGER refuse BEFORE INSERT ON news_columns BEGIN SELECT RAISE(ABORT, 'full'); END"), SQLITE_OK);
+
+    EXPECT_FALSE(sync());
+    EXPECT_TRUE(table().empty());
+    EXPECT_NE(prefs.string("isAppupdate"), "1") << "the table was marked as filled";
+
+    ASSERT_EQ(exec("DROP TRIGGER refuse"), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_TRUE(sync());
+    EXPECT_EQ(table().size(), 3u);
 }
