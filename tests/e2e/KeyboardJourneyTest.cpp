@@ -78,7 +78,7 @@ protected:
                 return page;
         return nullptr;
     }
-    bool tabTo(QWidget *control, int limit = 120) { return pressUntil(Qt::Key_Tab, [=] { return holds(control, focus()); }, limit); }
+    bool tabTo(QWidget *control, int limit = 120) { return pressUntil(Qt::Key_Tab, [this, control] { return holds(control, focus()); }, limit); }
     static bool holds(const QWidget *area, const QWidget *w) { return w && area && (w == area || area->isAncestorOf(w)); }
     // The slides and presentations the keys started, and what they asked of the server.
     void settled()

@@ -1027,8 +1027,8 @@ private:
                 continue;
             }
             if (!p->server->sound->heardPast(p->toUs)) {
-                if (all)
-                    QTest::qWaitFor([&] { return p->server->sound->heardPast(p->toUs); }, ProcessWatch::PatienceMs);
+                if (all) // at the end: judged on what was heard by then, however far that reached
+                    static_cast<void>(QTest::qWaitFor([&] { return p->server->sound->heardPast(p->toUs); }, ProcessWatch::PatienceMs));
                 else {
                     ++p;
                     continue;
