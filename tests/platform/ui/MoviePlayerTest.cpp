@@ -716,7 +716,10 @@ TEST_F(MoviePlayerTest, AProcessThatFillsSlotsItWasNotGivenIsEnded)
 // Without sound, while the process awaits bytes with no picture left to show, the time shown
 // stands where the last picture lasts (40 ms after it), however long the wait: never a time the
 // pictures have not reached, and no jump back when the next comes. (Before, it ran on by the
-// system's clock, and went back by the wait when the next picture came.)
+// system's clock, and went back by the wait when the next picture came.) An app that a busy
+// machine lets show the last picture late has let its clock run past it meanwhile, and the clock
+// goes back for no picture: the time then stands where it was when the picture showed, which is
+// at most the real time since the play was started.
 TEST_F(MoviePlayerTest, WithoutSoundTheTimeStandsWhileAPictureIsAwaited)
 {
     act("pictures-then-awaiting");
@@ -725,14 +728,23 @@ TEST_F(MoviePlayerTest, WithoutSoundTheTimeStandsWhileAPictureIsAwaited)
     std::vector<qint64> times;
     QObject::connect(&player, &MoviePlayer::positionChanged, [&](qint64 ms) { times.push_back(ms); });
     qint64 furthestShownMs = -1;
+    // The clock begins with the first picture, after the start: what it can have run to by the
+    // time the last picture showed.
+    QElapsedTimer sinceStart;
+    qint64 standsAtMostMs = -1;
     QObject::connect(&player, &MoviePlayer::pictureChanged, [&] {
         const int grey = qGray(player.picture().pixel(0, 0));
-        furthestShownMs = std::max<qint64>(furthestShownMs, grey == 0x80 ? 0 : grey / 0x20 * 40);
+        const qint64 shownMs = grey == 0x80 ? 0 : grey / 0x20 * 40;
+        if (shownMs == 80 && standsAtMostMs < 0)
+            standsAtMostMs = std::max<qint64>(120, sinceStart.elapsed());
+        furthestShownMs = std::max(furthestShownMs, shownMs);
     });
+    sinceStart.start();
     start(player, outcome);
     // It awaits bytes once the pictures sent have shown (it says so to each word of the app's, a
     // word every tenth of a second); then the wait lasts (in real time: the clock without sound is
-    // the system's) well past the 250 ms after which a late picture would move the clock back.
+    // the system's) well past the 250 ms after which a late picture would move the clock back, and
+    // so long that a clock running on through it would pass where it may stand by as much.
     QElapsedTimer awaited;
     QElapsedTimer told;
     ASSERT_TRUE(waitAsTimePasses([&] {
@@ -742,10 +754,10 @@ TEST_F(MoviePlayerTest, WithoutSoundTheTimeStandsWhileAPictureIsAwaited)
         }
         if (!awaited.isValid() && player.isAwaiting() && furthestShownMs == 80)
             awaited.start();
-        return awaited.isValid() && awaited.elapsed() >= 3 * VideoClock::LateUs / 1000;
+        return awaited.isValid() && awaited.elapsed() >= 3 * VideoClock::LateUs / 1000 + standsAtMostMs;
     }, ProcessWatch::RealLimitMs));
     ASSERT_FALSE(times.empty());
-    EXPECT_LE(*std::max_element(times.begin(), times.end()), 120) << "the time ran past the pictures";
+    EXPECT_LE(*std::max_element(times.begin(), times.end()), standsAtMostMs) << "the time ran past the pictures";
     player.tellCame(1000, 1000, true, false);
     EXPECT_TRUE(waitAsTimePasses([&] { return outcome != Outcome::None; }, ProcessWatch::PatienceMs));
     EXPECT_EQ(int(outcome), int(Outcome::Played));
