@@ -180,7 +180,11 @@ TEST_F(OneInstanceProcessTest, AStoppedInstanceGetsNoSecondOneBesideIt)
     QTemporaryDir data;
     const QString socket = SingleInstance::socketPath(data.path());
     QProcess *first = start(data.path());
-    ASSERT_TRUE(turnUntil([&] { return QFileInfo::exists(socket); })) << first->readAllStandardError().toStdString();
+    // Stopped only once it listens: the socket is there from its bind on, and a start that meets
+    // one bound but not yet listening waits for it as for a start under way (and says that). It
+    // asks for its columns after it listens.
+    ASSERT_TRUE(turnUntil([&] { return QFileInfo::exists(socket) && !server.requestsFor(QStringLiteral("get_dingyue_list")).empty(); }))
+        << first->readAllStandardError().toStdString();
     const ino_t owned = inodeOf(socket);
     ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
 
