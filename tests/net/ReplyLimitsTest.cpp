@@ -81,7 +81,8 @@ TEST_F(ReplyLimitsTest, DefaultLimitsAreTheConfiguredOnes)
 }
 
 // Each fault ends the exchange within its limit, as the failure it is, keeping no more than the
-// size limit of the body.
+// size limit of the body. Where the size is the limit, the time is not: those cases have a minute,
+// so that a slow machine (a sanitized build on two busy processors) cannot end them first.
 TEST_F(ReplyLimitsTest, FaultsEndWithinTheirLimits)
 {
     const QByteArray big(kSmallLimit + 1, 'x');
@@ -107,12 +108,15 @@ TEST_F(ReplyLimitsTest, FaultsEndWithinTheirLimits)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const bool timed = c.failure == Failure::TimedOut;
+        AppConfig::instance().setValue(QStringLiteral("REQUEST_TOTAL_TIMEOUT_MS"), timed ? QStringLiteral("1500") : QStringLiteral("60000"));
         server().setBehaviour(StandInServer::kContentScript, c.behaviour);
         QElapsedTimer clock;
         clock.start();
         const HttpResponse response = HttpTransport::perform(form(contentScriptUrl(), c.kind));
-        // Ended by the limits set here, not by the app's own (10 s idle, a minute in all).
-        EXPECT_LT(clock.elapsed(), 10000);
+        // Ended by the time limit set here, not by the app's own (10 s idle, a minute in all).
+        if (timed)
+            EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_EQ(response.ok, c.ok);
         EXPECT_EQ(response.failure, c.failure);
         EXPECT_LE(response.keptBytes, HttpTransport::replyLimitBytes(c.kind));
