@@ -81,8 +81,9 @@ TEST_F(ReplyLimitsTest, DefaultLimitsAreTheConfiguredOnes)
 }
 
 // Each fault ends the exchange within its limit, as the failure it is, keeping no more than the
-// size limit of the body. Where the size is the limit, the time is not: those cases have a minute,
-// so that a slow machine (a sanitized build on two busy processors) cannot end them first.
+// size limit of the body. Where the size is the limit, the time is not: those cases have a minute
+// in all and of silence, so that a slow machine cannot end them first (the stand-in writes its
+// bomb before the first byte, over a second in a sanitized debug build on two busy processors).
 TEST_F(ReplyLimitsTest, FaultsEndWithinTheirLimits)
 {
     const QByteArray big(kSmallLimit + 1, 'x');
@@ -113,7 +114,10 @@ TEST_F(ReplyLimitsTest, FaultsEndWithinTheirLimits)
         server().setBehaviour(StandInServer::kContentScript, c.behaviour);
         QElapsedTimer clock;
         clock.start();
-        const HttpResponse response = HttpTransport::perform(form(contentScriptUrl(), c.kind));
+        HttpRequest request = form(contentScriptUrl(), c.kind);
+        if (!timed)
+            request.idleTimeoutMs = 60000;
+        const HttpResponse response = HttpTransport::perform(request);
         // Ended by the time limit set here, not by the app's own (10 s idle, a minute in all).
         if (timed)
             EXPECT_LT(clock.elapsed(), 10000);
