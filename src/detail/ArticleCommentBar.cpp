@@ -12,6 +12,7 @@
 #include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
 
+#include <QApplication>
 #include <utility>
 
 ArticleCommentBar::ArticleCommentBar(QWidget *host, CommentPoster poster,
@@ -81,8 +82,14 @@ void ArticleCommentBar::close()
 {
     if (m_dim)
         m_dim->hide();
-    if (m_bar)
+    if (m_bar) {
         m_bar->prepareToDismiss();
+        // The box slides away still showing: a focus left on its send button would go with it to
+        // the window once it hides, so it goes back now to what opened the box.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && m_bar->isAncestorOf(focus))
+            focus->clearFocus();
+    }
     KeyFocus::giveBack(std::exchange(m_focusBefore, {}));
 }
 

@@ -33,6 +33,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <utility>
 
 static const ClassRegistry::Registration<SearchTableViewController> registrationSearchTableViewController;
 
@@ -102,7 +103,8 @@ void SearchTableViewController::readHistory()
 void SearchTableViewController::viewDidAppear(bool animated)
 {
     BaseTableViewController::viewDidAppear(animated);
-    if (m_bar)
+    // Only as it opens: back from a result, the focus goes back to that result.
+    if (m_bar && !std::exchange(m_fieldFocused, true))
         m_bar->setFocus(Qt::OtherFocusReason);
 }
 

@@ -108,6 +108,7 @@ private:
     bool m_isLoading = false;
     bool m_searching = false;
     bool m_resultsTakeFocus = false;
+    bool m_fieldFocused = false; // the field took the focus as the screen first came
     quint64 m_generation = 0;
     QList<IndexNewsItemModel> m_news;
     QList<PoliticsItem> m_board;

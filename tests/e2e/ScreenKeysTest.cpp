@@ -1,11 +1,15 @@
 // With the keys alone on screens a reader met trouble on, at both phone sizes: Escape on the
-// text-size guide closes the guide only; the settings' second stop is their first row; the sign-in form opened by a click takes what is typed in its first field; the ring
-// around an alert's foot button rounds with the alert; → on the news banner turns the banner,
-// not the columns.
+// text-size guide closes the guide only; Escape in the comment box gives the focus back to 写评论;
+// back from a search result the focus is on it; the settings' second stop is their first row; the
+// sign-in form opened by a click takes what is typed in its first field; the ring around an
+// alert's foot button rounds with the alert; → on the news banner turns the banner, not the
+// columns.
 #include "account/AccountTest.h"
 #include "account/RightViewController.h"
 #include "account/ZorvDL.h"
+#include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
+#include "discover/SearchTableViewController.h"
 #include "e2e/EveryScreenWalk.h"
 #include "home/HomeViewController.h"
 #include "home/NewsVController.h"
@@ -17,6 +21,7 @@
 #include "ui/CycleScrollView.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"
+#include "ui/UIMessageInputView.h"
 
 namespace {
 
@@ -98,6 +103,71 @@ TEST_P(ScreenKeys, EscapeOnTheTextSizeGuideClosesTheGuideOnly)
     key(Qt::Key_Escape);
     settled();
     EXPECT_NE(rootNav()->topViewController(), article) << "the next Escape is the article's";
+}
+
+// The comment box closed by Escape, wherever its focus is (its field, its send button), gives the
+// focus back to 写评论, which opened it: a focus left in the box would go to the window as it hides.
+TEST_P(ScreenKeys, EscapeInTheCommentBoxGivesTheFocusBackToWhatOpenedIt)
+{
+    HomeViewController *home = newsHome();
+    ASSERT_TRUE(home);
+    auto *column = qobject_cast<NewsVController *>(home->controllerArray().value(0));
+    ASSERT_TRUE(column);
+    TableViewCell *row = column->table_view()->cellForRow({0, 1});
+    ASSERT_TRUE(row);
+    KeyFocus::focusByKeyboard(row);
+    key(Qt::Key_Return);
+    settled();
+    auto *article = qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+    ASSERT_TRUE(article);
+    Button *entry = article->commentEntryButton();
+    ASSERT_TRUE(entry && entry->isVisible());
+    for (const int tabs : {0, 1, 2}) {
+        SCOPED_TRACE(tabs);
+        KeyFocus::focusByKeyboard(entry);
+        key(Qt::Key_Return);
+        settled();
+        ASSERT_TRUE(article->commentBar() && article->commentBar()->isOpen());
+        UIMessageInputView *box = article->commentBar()->bar();
+        for (int i = 0; i < tabs; ++i)
+            key(Qt::Key_Tab);
+        ASSERT_TRUE(box->isAncestorOf(window->focusWidget())) << heard().toStdString();
+        const QString inBox = heard();
+        key(Qt::Key_Escape);
+        settled();
+        EXPECT_FALSE(article->commentBar()->isOpen());
+        EXPECT_EQ(window->focusWidget(), entry) << "from " << inBox.toStdString() << " to " << heard().toStdString();
+    }
+}
+
+// Search by keys: "/" on the news home, a word, Return; Return on the first result opens it, and
+// Escape from there comes back with the focus on that result, not in the search field.
+TEST_P(ScreenKeys, BackFromASearchResultTheFocusIsOnThatResult)
+{
+    HomeViewController *home = newsHome();
+    ASSERT_TRUE(home);
+    auto *column = qobject_cast<NewsVController *>(home->controllerArray().value(0));
+    ASSERT_TRUE(column);
+    KeyFocus::focusByKeyboard(column->table_view()->cellForRow({0, 1}));
+    key(Qt::Key_Slash);
+    settled();
+    auto *search = qobject_cast<SearchTableViewController *>(rootNav()->topViewController());
+    ASSERT_TRUE(search);
+    ASSERT_EQ(window->focusWidget(), search->searchBar());
+    search->searchBar()->insert(QStringLiteral("马拉松")); // (QTest types Latin letters only)
+    key(Qt::Key_Return);
+    Dispatch::drain();
+    settled();
+    TableViewCell *first = search->resultsTable()->cellForRow({0, 0});
+    ASSERT_TRUE(first);
+    ASSERT_EQ(window->focusWidget(), first) << heard().toStdString();
+    key(Qt::Key_Return);
+    settled();
+    ASSERT_NE(rootNav()->topViewController(), search) << "Return on the result opened nothing";
+    key(Qt::Key_Escape);
+    settled();
+    ASSERT_EQ(rootNav()->topViewController(), search);
+    EXPECT_EQ(window->focusWidget(), search->resultsTable()->cellForRow({0, 0})) << heard().toStdString();
 }
 
 // The forms go field by field, in the order they show: the feedback form's contact field before
