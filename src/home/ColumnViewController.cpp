@@ -95,6 +95,7 @@ void ColumnViewController::viewDidLoad()
     title->setAlignment(Qt::AlignCenter);
     title->setTextColor(QColor(231, 0, 18));
     title->setText(Title);
+    setProperty("qiyuBarTitle", Title); // what a screen reader says as the editor opens
     auto *line = new ImageView(HomePictures::named(QStringLiteral("topline")), bar);
     line->setGeometry(0, BarHeight - 1, w, 1);
 

@@ -118,6 +118,7 @@ void InteractionViewController::createViews()
     auto *title = voteLabel(Title, 17, QColor(231, 0, 18), bar);
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(60, 22, w - 120, 40);
+    setProperty("qiyuBarTitle", Title); // what a screen reader says as the screen opens
 
     const QPixmap share = VotePictures::named(QStringLiteral("icon_a20"));
     m_shareBtn = new Button(bar);

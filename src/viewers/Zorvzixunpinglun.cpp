@@ -167,6 +167,7 @@ void Zorvzixunpinglun::createViews()
     m_barBackButton->setGeometry(0, BarItemsTop, BarTarget, BarTarget);
     DesktopInput::markBack(m_barBackButton);
     m_barTitle = new Label(QStringLiteral("评论"), root);
+    setProperty("qiyuBarTitle", m_barTitle->text()); // what a screen reader says as the list opens
     m_barTitle->setGeometry(BarTarget, BarItemsTop, w - 2 * BarTarget, BarTarget);
     m_barTitle->setAlignment(Qt::AlignCenter);
     m_barTitle->setTextColor(Qt::black);

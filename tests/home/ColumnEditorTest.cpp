@@ -140,6 +140,8 @@ TEST_F(ColumnEditorTest, ShowsTheTableInTwoSectionsWithSortModeFromTheHeaderButt
 {
     storeTable(6, 3, 1);
     open();
+    // A screen reader hears the editor by the title its bar shows, as it opens.
+    EXPECT_EQ(editor->spokenTitle(), ColumnViewController::Title);
     EXPECT_EQ(editor->selectedArray(), (QStringList{"栏目0", "栏目1", "栏目2", "栏目3", "栏目4", "栏目5"}));
     EXPECT_EQ(editor->optionalArray(), (QStringList{"备选0", "备选1", "备选2"}));
     EXPECT_EQ(grid()->numberOfItems(0), 6);

@@ -205,6 +205,8 @@ TEST_F(CommentListTest, PagesCountFromTheModesStartAndAPullStartsAgain)
         server->clearRequests();
         Zorvzixunpinglun *screen = open(c.properties);
         ASSERT_EQ(screen->tableViewDataSource().size(), 10) << c.name;
+        // A screen reader hears the list by the title its bar shows, as it opens.
+        EXPECT_EQ(screen->spokenTitle(), QStringLiteral("评论")) << c.name;
         EXPECT_TRUE(screen->isCanLoadMore()) << c.name;
         for (int pull = 0; pull < 3; ++pull) {
             screen->refreshHeader()->beginRefreshing();

@@ -121,6 +121,8 @@ TEST_F(VotePageTest, LoadsOnceAndShowsTheQuestionOfItsForm)
     EXPECT_FALSE(loads[0].form.contains(QStringLiteral("oauth_token"))); // signed out: no token at all
 
     EXPECT_EQ(page->headerTitle()->text(), QStringLiteral("你怎么看？桐浦上半年外贸进出口增长"));
+    // A screen reader hears the page as its bar names it, as it opens.
+    EXPECT_EQ(page->spokenTitle(), InteractionViewController::Title);
     EXPECT_EQ(page->headerTitle()->textFormat(), Qt::PlainText);
     QWidget *row = questionRow(page);
     ASSERT_TRUE(row);
