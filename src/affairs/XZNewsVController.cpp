@@ -9,6 +9,7 @@
 #include "home/RowLayoutRule.h"
 #include "net/LeaderNewsManager.h"
 #include "platform/core/Dispatch.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -206,6 +207,8 @@ TableViewCell *XZNewsVController::cellForRow(TableView *table, const IndexPath &
             close->setContentHorizontalAlignment(Button::HorizontalAlignment::Right);
             close->setContentVerticalAlignment(Button::VerticalAlignment::Top);
             close->setContentEdgeInsets(QMargins(0, 6, 6, 0));
+            // A picture only: a reader hears what it does.
+            Accessible::setName(close, QStringLiteral("关闭推广"));
         }
         close->disconnect(this);
         // The top right corner of the picture: the title and its "推广" tag above stay clear.

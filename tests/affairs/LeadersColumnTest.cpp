@@ -13,6 +13,7 @@
 #include "home/AdvertNewsTableViewCell.h"
 #include "home/IndexNewsItemFrame.h"
 #include "platform/core/Dispatch.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FittedLabel.h"
@@ -897,8 +898,9 @@ TEST_F(LeadersColumnTest, SummaryShowsWholeLinesOnly)
     }
 }
 
-// The close button of an advert row in a leader's news: a hit area of at least 44 points that
-// covers neither the "推广" tag nor the title, takes the tap itself and closes the advert.
+// The close button of an advert row in a leader's news, named for a reader: a hit area of at
+// least 44 points that covers neither the "推广" tag nor the title, takes the tap itself and
+// closes the advert.
 TEST_F(LeadersColumnTest, AdvertCloseButtonStandsClearOfTheTag)
 {
     for (const QSize screen : {QSize(320, 568), QSize(414, 736)}) {
@@ -920,6 +922,8 @@ TEST_F(LeadersColumnTest, AdvertCloseButtonStandsClearOfTheTag)
         EXPECT_TRUE(QRect(QPoint(0, 0), cell->size()).contains(closeFrame));
         EXPECT_FALSE(closeFrame.intersects(frameIn(cell->tagLabel(), cell)));
         EXPECT_FALSE(closeFrame.intersects(frameIn(cell->titleLabel(), cell)));
+        // A Tab stop among the rows, so a reader hears its name.
+        EXPECT_EQ(Accessible::nameOf(close), QStringLiteral("关闭推广"));
         for (const QPoint at : {closeFrame.center(), closeFrame.topLeft() + QPoint(1, 1), closeFrame.bottomRight()}) {
             QWidget *hit = cell->childAt(at);
             EXPECT_TRUE(hit == close || close->isAncestorOf(hit)) << at.x() << "," << at.y();
