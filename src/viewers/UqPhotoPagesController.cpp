@@ -2,6 +2,7 @@
 
 #include "net/NetRequestUtils.h"
 #include "net/RequestFields.h"
+#include "platform/core/AccessibleHint.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
@@ -369,14 +370,21 @@ void UqPhotoPagesController::showCaption(int index)
         m_caption->setAttributedCaption(photo.attributedCaption);
     else
         m_caption->setCaption(photo.caption);
-    // "title|n/count|text": the reader hears which picture of how many, and what it shows.
-    const QStringList parts = photo.attributedCaption.split(u'|');
+    // "title|n/count|text": the reader hears which picture of how many, and its caption as the
+    // caption view shows it.
+    const std::optional<UqCaptionView::Parts> parts = UqCaptionView::parse(photo.attributedCaption);
     QString spoken = QStringLiteral("第 %1 张，共 %2 张").arg(index + 1).arg(m_photos.size());
-    const QString text = parts.size() >= 4 ? parts.mid(3).join(u'|').simplified() : photo.caption.simplified();
+    const QString text = (parts ? parts->text : photo.caption).simplified();
     if (!text.isEmpty())
         spoken += QStringLiteral("，") + text;
     if (m_pager)
         Accessible::setName(m_pager, spoken);
+    // A turn is told as it comes: a screen reader does not say a new name of the picture it is on.
+    if (m_caption && m_spokenIndex >= 0 && m_spokenIndex != index) {
+        Accessible::setName(m_caption, spoken);
+        AccessibleHint::announce(m_caption, true);
+    }
+    m_spokenIndex = index;
     if (m_state == PhotoPagesState::BrowsingInterfaceHidden)
         m_caption->hide(); // the next page's caption waits for the bars to come back
 }

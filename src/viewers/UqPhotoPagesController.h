@@ -173,6 +173,7 @@ private:
     bool m_hasDataSource = false;
     bool m_loadingSet = false;
     int m_current = 0;
+    int m_spokenIndex = -1; // the picture a screen reader was last told of
     PhotoPagesState m_state = PhotoPagesState::Browsing;
     bool m_originalStatusBarHidden = false;
 

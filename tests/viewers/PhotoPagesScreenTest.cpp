@@ -4,6 +4,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Clipboard.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/SocialApps.h"
 #include "server/StandInServer.h"
 #include "support/LargePictures.h"
+#include "support/ScreenReaderListener.h"
 #include "support/TestSupport.h"
 #include "support/StandInScreenTest.h"
 #include "support/ToastTexts.h"
@@ -164,7 +166,8 @@ TEST_F(PhotoPagesScreenTest, SwipesFromTheFirstPictureToTheLast)
 }
 
 // On a desktop the arrow keys and the wheel turn the pictures as a swipe does, never past either
-// end; a touchpad's small steps turn one picture once they add up to a wheel's notch.
+// end; a touchpad's small steps turn one picture once they add up to a wheel's notch. Each turn is
+// told to a screen reader with the picture's place and caption.
 TEST_F(PhotoPagesScreenTest, ArrowKeysAndTheWheelTurnThePictures)
 {
     UqPhotoPagesController *viewer = open(new UqPhotoPagesController(threePictures()));
@@ -189,12 +192,19 @@ TEST_F(PhotoPagesScreenTest, ArrowKeysAndTheWheelTurnThePictures)
         {"and a third", [&] { wheelAt(viewer->view(), middle, QPoint(0, -40)); }, "3/3"},
         {"sideways to the left", [&] { wheelAt(viewer->view(), middle, QPoint(120, 0)); }, "2/3"},
     };
+    // What a screen reader hears of each turn: the picture's place and its caption.
+    const QStringList captions{"修缮后的石板路迎来第一批游客", "老字号店铺重新开张", "夜幕下的老街灯火通明"};
+    ScreenReaderListener reader;
     for (const auto &step : steps) {
         SCOPED_TRACE(step.label);
         step.act();
         clock.advance(ScrollView::SettleMs);
         settle();
         EXPECT_EQ(shownNumber(viewer), QString::fromUtf8(step.shown));
+        const int n = QString::fromUtf8(step.shown).section(u'/', 0, 0).toInt();
+        const QString spoken = QStringLiteral("第 %1 张，共 3 张，%2").arg(n).arg(captions.value(n - 1));
+        EXPECT_EQ(Accessible::nameOf(viewer->pager()), spoken);
+        EXPECT_TRUE(reader.heard(spoken)) << "the turn to " << step.shown << " was not told";
     }
 }
 
