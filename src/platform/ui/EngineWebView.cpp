@@ -154,14 +154,20 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     setFocusProxy(m_view);
     // The engine focuses that link as its view takes the focus, before a screen reader heard the
     // view come: the reader would say only the document, and the next Tab would pass the link. So
-    // the link takes its focus once more after the view's, and the reader says it.
+    // the link takes its focus once more after the view's, and the reader says it. The link lets
+    // go of it in one frame and takes it in the next: within one, the engine may tell the reader
+    // only that the document has it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now || now != m_view->focusProxy() || !QAccessible::isActive() || !KeyFocus::keyboardMode())
             return;
         m_page->runJavaScript(QStringLiteral(
             "setTimeout(function () { var e = document.activeElement;"
             " if (!e || e === document.body || e === document.documentElement) return;"
-            " e.blur(); e.focus({preventScroll: true}); }, 0);"), QWebEngineScript::ApplicationWorld);
+            " e.blur();"
+            " requestAnimationFrame(function () { requestAnimationFrame(function () {"
+            "  var now = document.activeElement;"
+            "  if (!now || now === document.body || now === document.documentElement) e.focus({preventScroll: true});"
+            " }); }); }, 0);"), QWebEngineScript::ApplicationWorld);
     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
