@@ -19,8 +19,12 @@
   walk-keys      every screen reached by keys from the home: the tabs, the side menu's entries,
                  the personal centre's rows, the home's and each tab's controls, each opened by Tab
                  and Return and left by Escape; prints the walk's table (not a ctest).
-  video-poster   the video article, opened from its push: Tab reaches its poster, said as a
-                 button "播放视频".
+  walk-content   the content screens (articles, comments, the video, a photo set, a vote, a live
+                 room, search, the board, the leaders, the photo community, the city picker, the
+                 column editor, registration, the share sheet, 清空缓存's alert, the first-use
+                 hint), each reached by keys from the home; prints the table (not a ctest).
+  video-poster   the video article, opened from its push: Tab from its 分享 into the page says
+                 its first link, the poster, as a button "播放视频".
   search         "/" on the news home opens 搜索, which says its field (it has no title); a word
                  typed and Return: Orca says a result's title.
 
@@ -168,7 +172,13 @@ def screen_titles(orca):
 
 def video_poster(orca):
     orca.focus_window()
-    orca.key_until("Tab", lambda t: "播放视频" in t, "the video's poster")
+    # The poster is the page's first link: Tab from the bar above the page says it, not the
+    # document, and passes no stop on the way.
+    orca.key_until("Tab", lambda t: t.startswith("分享"), "the article's 分享")
+    said = orca.answer_text(orca.press("Tab"), "Tab into the page")
+    if "播放视频" not in said:
+        faults.append("Tab into the page does not say its first link, the poster: %r" % said)
+        orca.key_until("Tab", lambda t: "播放视频" in t, "the video's poster")
     said = orca.text(None)
     if "播放视频" in said and "button" not in said.split("播放视频", 1)[1][:20]:
         faults.append("the poster is not said as a button: %r" % said)
@@ -319,9 +329,16 @@ def stops_of(orca, what, most=25):
     again (or two silences in a row)."""
     stops = []
     for _ in range(most):
+        before = orca.focus()
         text = heard(orca, "Tab", "Tab on %s" % what)
-        if text in stops and text != "(silent)":
+        after = orca.focus()
+        if text == "(silent)" and before is not None and after is not None and before.name \
+                and (before.role, before.name) == (after.role, after.name):
+            break  # Tab stays on the one stop there is (an alert with one button)
+        if stops and text == stops[0] and text != "(silent)":
             break
+        if stops.count(text) >= 2 and text != "(silent)":
+            break  # a round that never meets its first stop again
         if text == "(silent)" and stops[-1:] == ["(silent)"]:
             break
         stops.append(text)
@@ -376,6 +393,7 @@ def walk_screen(orca, label, opener, rows, has_back=True):
     has no back: Escape is not tried."""
     opened = heard(orca, "Return", "Return on %s" % opener)
     stops = stops_of(orca, label)
+    print("#   stops of %s: %s" % (label, stops))
     nameless = [s for s in stops if unnamed(s)]
     name = control_of(opener)
     if has_back:
@@ -388,7 +406,8 @@ def walk_screen(orca, label, opener, rows, has_back=True):
                 back = "%s → %s" % (back, on or "(silent)")
             except RuntimeError:
                 pass
-        returned = says(back, name)
+        # A row's name carries its view count, which the visit just raised: its title is enough.
+        returned = says(back, name) or says(back, name.split("，")[0])
     else:
         back, returned = "(a tab: no back)", True
     row = (label, opened, nameless, ("yes" if returned or back != "(silent)" else "no") if has_back else "n/a", back)
@@ -458,8 +477,194 @@ def walk_keys(orca):
         print("| %s | %s | %s | %s | %s |" % (r[0], r[1], ", ".join(r[2]) or "none", r[3], r[4]))
 
 
+def follow(orca, steps, what):
+    """Goes from where the focus is along `steps`, as a reader does by keys: ("to", text) Tabs to the
+    stop Orca says `text` of; ("press", key) presses a key and hears where the focus went; ("strip",
+    name) moves along the column strip by → to the column `name` (its page follows it); ("type",
+    text) types into the focused field; ("open", Class) hands a screen over as a second start does
+    (only where no key reaches it). What Orca said of the last stop reached."""
+    said = ""
+    for kind, arg in steps:
+        if kind == "to":
+            said = seek(orca, "Tab", lambda t, a=arg: a in t, "%s (%s)" % (arg, what), 60)
+        elif kind == "at":
+            said = seek(orca, "Tab", lambda t, a=arg: t.startswith(a), "%s (%s)" % (arg, what), 60)
+        elif kind == "press":
+            said = heard(orca, arg, "%s on the way to %s" % (arg, what))
+        elif kind == "strip":
+            on = seek(orca, "Tab", lambda t: " page tab" in t and not t.startswith(("新闻", "数字报", "服务", "发现")),
+                      "the column strip (%s)" % what, 60)
+            said = on
+            if not on.startswith(arg):
+                said = seek(orca, "Right", lambda t, a=arg: t.startswith(a), "the column %s" % arg, 20)
+        elif kind == "type":
+            orca.type_into("text", arg)
+        elif kind == "open":
+            m = orca.mark()
+            open_by_name(orca, arg)
+            try:
+                said = " ".join(u.text for u in orca.answer(m, "%s handed over" % arg, GRACE)) or "(silent)"
+            except RuntimeError:
+                said = "(silent)"
+        orca.settle()
+    return said
+
+
+def walk_one(orca, label, steps, rows, from_home=True, has_back=True):
+    """From the news home along `steps` to the control that opens a screen (the last step reaches
+    it), then that screen's row of the table (`walk_screen`)."""
+    try:
+        if from_home:
+            try:
+                home(orca)
+            except RuntimeError:
+                home(orca)  # a screen two deep, or a form that took one Escape for its field
+        if steps[-1][0] == "open":
+            # Handed over, not opened by a key: what it says as it comes, its stops, Escape.
+            opened = follow(orca, steps, label)
+            stops = stops_of(orca, label)
+            print("#   stops of %s: %s" % (label, stops))
+            back = heard(orca, "Escape", "Escape on %s" % label)
+            nameless = [t for t in stops if unnamed(t)]
+            rows.append((label, opened, nameless, "yes" if back != "(silent)" else "no", back))
+            print("| %s | %s | %s | %s | %s |" % (label, opened, ", ".join(nameless) or "none", rows[-1][3], back))
+            if opened == "(silent)":
+                faults.append("%s is silent as it opens" % label)
+            if nameless:
+                faults.append("%s has stops Orca says no name of: %s" % (label, nameless))
+            return
+        opener = follow(orca, steps, label)
+        walk_screen(orca, label, opener, rows, has_back)
+    except RuntimeError as e:
+        print("| %s | (not reached: %s) | | | |" % (label, str(e)[:160]))
+        sys.stdout.flush()
+        faults.append("%s: %s" % (label, e))
+
+
+# The content screens, each reached from the news home by keys: a row, a column of the strip, a
+# control of a screen. Label, the way there (`follow`), the control whose Return opens it last.
+ARTICLE = "汐城港区新泊位投入运营"
+NEWS = ("strip", "要闻"), ("press", "Return")  # the first column again, whichever a route before chose
+CONTENT_ROUTES = {
+    "article": [("article", [*NEWS, ("to", ARTICLE)])],
+    "comments": [("article › 评论", [*NEWS, ("to", ARTICLE), ("press", "Return"),
+                                          ("at", "评论 push button")]),
+                 ("article › 写评论", [*NEWS, ("to", ARTICLE), ("press", "Return"), ("to", "写评论")])],
+    "share": [("article › share sheet", [*NEWS, ("to", ARTICLE), ("press", "Return"), ("to", "分享")])],
+    "video": [("video article", [*NEWS, ("to", "视频：夜航船首航")]),
+              ("video article › 播放视频", [*NEWS, ("to", "视频：夜航船首航"), ("press", "Return"), ("to", "播放视频")])],
+    "photoset": [("photo set", [*NEWS, ("to", "组图：枫渡跨海大桥")])],
+    "vote": [("vote", [*NEWS, ("to", "你怎么看？桐浦")])],
+    "live": [("live room", [*NEWS, ("to", "直播｜汐城国际马拉松")])],
+    "search": [("search", [("press", "slash"), ("type", "马拉松"), ("press", "Return"), ("to", "马拉松")])],
+    "board": [("board › a question", [("strip", "岑问"), ("press", "Return"), ("to", "第 1 条")])],
+    "leaders": [("leaders › a leader", [("strip", "政声"), ("press", "Return"), ("to", "第 1 条")]),
+                # A pane of the leader's page, not a screen: Escape leaves the page.
+                ("leaders › a leader › 履历介绍", [("strip", "政声"), ("press", "Return"), ("to", "第 1 条"),
+                                               ("press", "Return"), ("at", "履历介绍")], False)],
+    "photo": [("photo community", [("strip", "光影"), ("press", "Return"), ("to", "第 1 条")])],
+    # The first choice of the local column asks whether to switch to the reader's city: its alert
+    # is a row of its own; 忽略 (Escape) leaves the column as it is.
+    "city": [("city column › 城市切换 alert", [("strip", "汐城")]),
+             ("city picker 选择市州", [("strip", "汐城"), ("press", "Return"), ("at", "汐城 push button")])],
+    "editor": [("column editor", [("to", "栏目")])],
+    "tipoff": [("tip-off 爆料 form (--open)", [("open", "ComplainsViewController")])],
+    "register": [("registration 注册", [("press", "F10"), ("press", "Return"), ("to", "立即登录/注册"),
+                                        ("press", "Return"), ("to", "注册")])],
+    "cache": [("设置 › 清空缓存 alert", [("press", "F10"), ("to", "设置 push button"), ("press", "Return"),
+                                        ("to", "清空缓存")])],
+}
+
+
+def first_use_hint(orca, rows):
+    """The first article a reader opens shows the text-size hint over it: it is said as the article
+    opens, and Escape closes the hint alone, the article staying with the focus in it. The hint
+    goes by itself after 5 s (GeneralNewsDetailsController::GuideMs): an Escape Orca echoed later
+    than that after the hint was said closes the article, as it should, and is no fault."""
+    home(orca)
+    opener = follow(orca, [*NEWS, ("to", ARTICLE)], "the first article")
+    m = orca.press("Return")
+    try:
+        said = " ".join(u.text for u in orca.answer(m, "the first article opening", GRACE)) or "(silent)"
+    except RuntimeError:
+        said = "(silent)"
+    hint = orca.hear(m, lambda t: "字号" in t)
+    e = orca.mark()
+    orca.key("Escape")
+    try:
+        back = orca.answer_text(e, "Escape on the text-size hint", GRACE) or "(silent)"
+    except RuntimeError:
+        back = "(silent)"
+    echo = next((u for u in orca.said(e) if orca.is_echo(u)), None)
+    late = hint is not None and echo is not None and echo.at - hint.at >= 5
+    stayed = not says(back, control_of(opener).split("，")[0])
+    verdict = "yes" if stayed else ("the hint had gone by itself (%.1f s); Escape closed the article" % (echo.at - hint.at)
+                                     if late else "no (closed the article)")
+    row = ("first-use text-size hint", said, [], verdict, back)
+    rows.append(row)
+    print("| %s | %s | %s | %s | %s |" % (row[0], row[1], "none", row[3], row[4]))
+    sys.stdout.flush()
+    if hint is None:
+        faults.append("the first-use text-size hint is not said as the first article opens: %r" % orca.text(m))
+    if not stayed and not late:
+        faults.append("Escape on the first-use text-size hint closed the article: %r" % back)
+
+
+def photo_set_turning(orca, rows):
+    """The photo set by keys: → on its picture turns to the next, and Orca says the new picture's
+    place and caption."""
+    label = "photo set › → turning"
+    try:
+        home(orca)
+        follow(orca, [*NEWS, ("to", "组图：枫渡跨海大桥"), ("press", "Return"), ("to", "第 1 张")], label)
+        # The focus stays on the picture: what Orca says of the turn is told as it comes.
+        m = orca.press("Right")
+        try:
+            told = orca.await_true(lambda: next((u for u in orca.said(m) if "第 2 张" in u.text), None),
+                                   "the turn told", GRACE)
+            said = told.text
+        except RuntimeError:
+            said = orca.text(m) or "(silent)"
+        back = heard(orca, "Escape", "Escape on the photo set")
+        rows.append((label, said, [], "yes" if back != "(silent)" else "no", back))
+        print("| %s | %s | none | %s | %s |" % (label, said, rows[-1][3], back))
+        if "第 2 张" not in said:
+            faults.append("→ on the photo set does not say the next picture: %r" % said)
+    except RuntimeError as e:
+        print("| %s | (not reached: %s) | | | |" % (label, str(e)[:160]))
+        faults.append("%s: %s" % (label, e))
+
+
+def walk_content(orca):
+    """The content screens by keys at 414 (an article and its comments, the video article, a photo
+    set, a vote, the board, the leaders, the photo community, a live room, search, the column
+    editor, the city picker, registration, the share sheet, the alert of 清空缓存, the older tip-off
+    form, which only --open opens): one table row each, as walk-keys prints. The first article
+    opened shows the first-use text-size hint, walked first. $QIYU_ORCA_ROUTES picks some of
+    CONTENT_ROUTES (and hint, turn: → in the photo set). For a walk's table, not a ctest (it takes long)."""
+    import os
+    start(orca)
+    rows = []
+    routes = [r for r in os.environ.get("QIYU_ORCA_ROUTES", "").split(",") if r] or ["hint"] + list(CONTENT_ROUTES) + ["turn"]
+    for route in routes:
+        if route == "hint":
+            first_use_hint(orca, rows)
+            continue
+        if route == "turn":
+            photo_set_turning(orca, rows)
+            continue
+        for label, steps, *back in CONTENT_ROUTES[route]:
+            walk_one(orca, label, steps, rows, has_back=not back or back[0])
+    print("-- the table:")
+    print("| screen | what Orca says on open | unnamed stops | Escape back | focus after back |")
+    print("|---|---|---|---|---|")
+    for r in rows:
+        print("| %s | %s | %s | %s | %s |" % (r[0], r[1], ", ".join(r[2]) or "none", r[3], r[4]))
+
+
 SCENARIOS = {"sign-in": sign_in, "screen-titles": screen_titles, "tab-titles": tab_titles, "video-poster": video_poster, "search": search,
-             "walk": walk, "walk-keys": walk_keys}
+             "walk": walk, "walk-keys": walk_keys,
+             "walk-content": walk_content}
 
 
 def main():
