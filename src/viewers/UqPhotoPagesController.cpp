@@ -198,11 +198,13 @@ void UqPhotoPagesController::createViews()
     m_originalStatusBarHidden = false; // the desktop has no status bar to hide
 
     // What a screen reader is told of each turn: a notice from the start (a reader keeps the
-    // role it first read of an object), a point in the corner that draws nothing.
+    // role it first read of an object), a point in the corner that draws nothing, hidden until
+    // the first turn (a reader would say an empty notice as the set opens).
     m_turnNotice = new QWidget(root);
     AccessibleHint::setRole(m_turnNotice, QAccessible::Notification);
     m_turnNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_turnNotice->setGeometry(0, 0, 1, 1);
+    m_turnNotice->hide();
     m_pager = new PagedScrollView(root);
     // The picture in view, told by its place in the set and its caption; a press shows or hides
     // the bars as a tap does.
@@ -388,7 +390,9 @@ void UqPhotoPagesController::showCaption(int index)
     // A turn is told as it comes: a screen reader does not say a new name of the picture it is on.
     if (m_turnNotice && m_spokenIndex >= 0 && m_spokenIndex != index) {
         Accessible::setName(m_turnNotice, spoken);
-        AccessibleHint::announce(m_turnNotice, true);
+        const bool shownBefore = m_turnNotice->isVisible();
+        m_turnNotice->show();
+        AccessibleHint::announce(m_turnNotice, shownBefore);
     }
     m_spokenIndex = index;
     if (m_state == PhotoPagesState::BrowsingInterfaceHidden)
