@@ -83,6 +83,7 @@ void TipTypeViewController::viewDidLoad()
     title->setTitle(QStringLiteral("选择类型"));
     title->setTitleColor(Qt::black);
     Accessible::markTitle(title);
+    setProperty("qiyuBarTitle", title->title()); // what a screen reader says as the screen opens
     filledView(bar, QRect(0, BarHeight - 1, w, 1), QColor(220, 220, 220));
 
     m_table = new TableView(TableView::Style::Plain, root);

@@ -118,6 +118,8 @@ protected:
                           << " chooser known " << ClassRegistry::contains(QStringLiteral("TipTypeViewController"));
             return nullptr;
         }
+        // A screen reader hears the chooser by its bar's title as it opens.
+        EXPECT_EQ(chooser->spokenTitle(), QStringLiteral("选择类型"));
         TableView *table = chooser->table_view();
         EXPECT_EQ(chooser->titleArray().value(kind).value(QStringLiteral("title")).toString(),
                   (QStringList{QStringLiteral("投诉"), QStringLiteral("咨询"), QStringLiteral("建议")}).value(kind));
