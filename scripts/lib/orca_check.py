@@ -558,6 +558,10 @@ CONTENT_ROUTES = {
     "live": [("live room", [*NEWS, ("to", "直播｜汐城国际马拉松")])],
     "search": [("search", [("press", "slash"), ("type", "马拉松"), ("press", "Return"), ("to", "马拉松")])],
     "board": [("board › a question", [("strip", "岑问"), ("press", "Return"), ("to", "第 1 条")])],
+    # The board's publish button (its picture says 问政) opens 选择类型; a type opens its form.
+    "boardform": [("board › 问政 › 选择类型", [("strip", "岑问"), ("press", "Return"), ("at", "问政 push button")]),
+                  ("board › 选择类型 › 发布咨询 form", [("strip", "岑问"), ("press", "Return"), ("at", "问政 push button"),
+                                                  ("press", "Return"), ("to", "咨询")])],
     "leaders": [("leaders › a leader", [("strip", "政声"), ("press", "Return"), ("to", "第 1 条")]),
                 # A pane of the leader's page, not a screen: Escape leaves the page.
                 ("leaders › a leader › 履历介绍", [("strip", "政声"), ("press", "Return"), ("to", "第 1 条"),
