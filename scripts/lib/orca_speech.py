@@ -207,6 +207,14 @@ class Orca:
 
     def text_length(self, role):
         """The length of the text of the focused object of `role` the app shows (a field), or None."""
+        field = self.focused_object(role)
+        try:
+            return None if field is None else field.queryText().characterCount
+        except Exception:
+            return None
+
+    def focused_object(self, role):
+        """The focused object of `role` the app shows (a field), or None."""
         import pyatspi
         found = []
 
@@ -216,7 +224,7 @@ class Orca:
                 if depth > 60 or not state.contains(pyatspi.STATE_SHOWING):
                     return
                 if o.getRoleName() == role and state.contains(pyatspi.STATE_FOCUSED):
-                    found.append(o.queryText().characterCount)
+                    found.append(o)
                     return
                 for i in range(o.childCount):
                     walk(o.getChildAtIndex(i), depth + 1)
@@ -229,10 +237,19 @@ class Orca:
         return found[0] if found else None
 
     def type_into(self, role, text):
-        """Types `text` into the focused field of `role`, and waits until the field holds it."""
+        """Types `text` into the focused field of `role`, and waits until the field holds it. Text
+        beyond the keyboard's own keys (Chinese, as an input method would commit it) is put in
+        through the field's editable text, at the caret: xdotool types such a character by mapping
+        a spare key to it for a moment and back, and an app a busy machine lets read the key after
+        that has no character for it."""
         before = self.await_true(lambda: self.text_length(role) is not None and [self.text_length(role)],
                                  "a focused %s" % role)[0]
-        self.type(text)
+        if text.isascii():
+            self.type(text)
+        else:
+            field = self.focused_object(role)
+            if field is None or not field.queryEditableText().insertText(field.queryText().caretOffset, text, len(text)):
+                raise RuntimeError("the focused %s took no text put in" % role)
         self.await_true(lambda: self.text_length(role) == before + len(text), "%r typed into the %s" % (text, role))
 
     def await_home(self):
