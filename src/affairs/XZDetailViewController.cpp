@@ -12,6 +12,7 @@
 #include "platform/ui/HitArea.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PagedScrollView.h"
@@ -154,16 +155,17 @@ void XZDetailViewController::selectTab(bool biography)
     m_bioTab->setSelected(biography);
 }
 
-void XZDetailViewController::xgAction()
-{
-    selectTab(false);
-    m_pages->scrollToPage(0, true);
-}
+void XZDetailViewController::xgAction() { turnTo(0); }
 
-void XZDetailViewController::llAction()
+void XZDetailViewController::llAction() { turnTo(1); }
+
+void XZDetailViewController::turnTo(int page)
 {
-    selectTab(true);
-    m_pages->scrollToPage(1, true);
+    selectTab(page == 1);
+    // A tab pressed by keys or a screen reader: the focus follows into the page once it shows,
+    // so that what it holds is said (the tab itself stays silent as the page slides in).
+    m_focusPage = (KeyFocus::keyboardMode() || QAccessible::isActive()) ? page : -1;
+    m_pages->scrollToPage(page, true);
 }
 
 void XZDetailViewController::pagesSettled()
@@ -173,6 +175,12 @@ void XZDetailViewController::pagesSettled()
         selectTab(true);
     else if (x == 0)
         selectTab(false);
+    const int shown = x >= m_pages->width() ? 1 : (x == 0 ? 0 : -1);
+    if (m_focusPage < 0 || shown != m_focusPage)
+        return;
+    m_focusPage = -1;
+    if (QWidget *page = m_pages->page(shown))
+        KeyFocus::focusFirstIn(page);
 }
 
 void XZDetailViewController::backHome()

@@ -61,6 +61,7 @@ private:
     void buildHeader(QWidget *root);
     void buildPages(QWidget *root);
     void selectTab(bool biography);
+    void turnTo(int page);
     void pagesSettled();
 
     QPointer<Button> m_back, m_newsTab, m_bioTab;
@@ -71,4 +72,6 @@ private:
     QPointer<QWidget> m_newsPage;
     QPointer<XZIntroduceViewController> m_introduce;
     QPointer<XZNewsVController> m_news;
+    // The page a tab pressed by keys turns to, whose first control takes the focus as it settles.
+    int m_focusPage = -1;
 };

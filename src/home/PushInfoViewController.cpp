@@ -30,7 +30,8 @@
 
 static const ClassRegistry::Registration<PushInfoViewController> registrationPushInfoViewController;
 
-PushInfoViewController::PushInfoViewController(QObject *parent) : ViewController(parent) {}
+// Read by the title its bar draws, so that it is what a reader hears as the screen opens.
+PushInfoViewController::PushInfoViewController(QObject *parent) : ViewController(parent) { setTitle(Title); }
 
 PushInfoViewController::~PushInfoViewController() = default;
 

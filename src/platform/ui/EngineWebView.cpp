@@ -156,13 +156,19 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     // view come: the reader would say only the document, and the next Tab would pass the link. So
     // the link takes its focus once more after the view's, and the reader says it. The link lets
     // go of it in one frame and takes it in the next: within one, the engine may tell the reader
-    // only that the document has it.
+    // only that the document has it. A page without a link would leave the reader on a document
+    // without a word: its first heading or text takes the focus instead (outside the page's Tab
+    // order), and is said.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now || now != m_view->focusProxy() || !QAccessible::isActive() || !KeyFocus::keyboardMode())
             return;
         m_page->runJavaScript(QStringLiteral(
             "setTimeout(function () { var e = document.activeElement;"
-            " if (!e || e === document.body || e === document.documentElement) return;"
+            " if (!e || e === document.body || e === document.documentElement) {"
+            "  e = document.querySelector('h1, h2, h3, h4, h5, h6, p');"
+            "  if (!e) return;"
+            "  if (!e.hasAttribute('tabindex')) e.tabIndex = -1;"
+            "  e.focus({preventScroll: true}); return; }"
             " e.blur();"
             " requestAnimationFrame(function () { requestAnimationFrame(function () {"
             "  var now = document.activeElement;"

@@ -972,14 +972,14 @@ Memory remember(QWidget *screen)
     return m;
 }
 
-void giveBack(const Memory &memory)
+void giveBack(const Memory &memory, const QWidget *leaving)
 {
     if (!memory.byKeyboard || !g_keyboard)
         return;
     QWidget *window = appWindow();
     QWidget *focus = focusNow();
     // Something the reader sees holds it already.
-    if (focus && focus != window && focus->isVisible())
+    if (focus && focus != window && focus->isVisible() && !(leaving && (focus == leaving || leaving->isAncestorOf(focus))))
         return;
     QWidget *to = memory.control;
     auto *table = qobject_cast<TableView *>(memory.table.data());

@@ -98,7 +98,8 @@ struct Memory
     bool byKeyboard = false;
 };
 Memory remember(QWidget *screen);
-// Gives the focus back when the keyboard had it and nothing else took it meanwhile.
-void giveBack(const Memory &memory);
+// Gives the focus back when the keyboard had it and nothing else took it meanwhile; a focus
+// within `leaving` (a screen about to hide) counts as none.
+void giveBack(const Memory &memory, const QWidget *leaving = nullptr);
 
 }

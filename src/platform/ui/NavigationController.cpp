@@ -203,6 +203,8 @@ ViewController *NavigationController::popViewControllerAnimated(bool animated)
             return;
         m_transition = 0;
         if (top) {
+            if (below && live && top->isViewLoaded())
+                below->takeFocusBackFrom(top->view());
             if (top->isViewLoaded())
                 top->view()->hide();
             if (live)

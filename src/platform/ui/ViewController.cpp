@@ -238,6 +238,16 @@ void ViewController::endAppearanceTransition()
         KeyFocus::enterScreen(m_view, spokenTitle());
 }
 
+void ViewController::takeFocusBackFrom(QWidget *leaving)
+{
+    if (m_focusWhenCovered) {
+        KeyFocus::giveBack(*m_focusWhenCovered, leaving);
+        return;
+    }
+    for (ViewController *c : appearanceChildren())
+        c->takeFocusBackFrom(leaving);
+}
+
 bool ViewController::opensAsScreen() const
 {
     // A stack's or a presentation's own view holds the screen that speaks for it.
@@ -359,6 +369,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     auto finish = [presenter = QPointer<ViewController>(presenter), p = QPointer<ViewController>(presented),
                    completion = std::move(completion)](bool) {
         if (p) {
+            if (presenter)
+                presenter->takeFocusBackFrom(p->m_view);
             if (p->m_view)
                 p->m_view->hide();
             p->endAppearanceTransition();

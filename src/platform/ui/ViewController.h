@@ -110,6 +110,10 @@ public:
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
     Appearance appearance() const { return m_appearance; }
+    // The screen that covered this one goes (`leaving`, its view, about to hide): the control
+    // that opened it takes the focus back now, before the focus could fall to the window as the
+    // view hides (a screen reader would say the window first).
+    void takeFocusBackFrom(QWidget *leaving);
 
     // The title a screen reader says as the screen opens: its own, or the one its bar shows.
     QString spokenTitle();
