@@ -23,6 +23,8 @@
                  room, search, the board, the leaders, the photo community, the city picker, the
                  column editor, registration, the share sheet, 清空缓存's alert, the first-use
                  hint), each reached by keys from the home; prints the table (not a ctest).
+  leader-tabs    the leaders' column (政声), a leader's page by 查看更多新闻 >>: Return on 履历介绍
+                 and on 相关新闻 each says what the page turned to holds (the focus goes into it).
   video-poster   the video article, opened from its push: Tab from its 分享 into the page says
                  its first link, the poster, as a button "播放视频".
   search         "/" on the news home opens 搜索, which says its field (it has no title); a word
@@ -666,7 +668,28 @@ def walk_content(orca):
         print("| %s | %s | %s | %s | %s |" % (r[0], r[1], ", ".join(r[2]) or "none", r[3], r[4]))
 
 
-SCENARIOS = {"sign-in": sign_in, "screen-titles": screen_titles, "tab-titles": tab_titles, "video-poster": video_poster, "search": search,
+def leader_tabs(orca):
+    """A leader's page by keys from the news home: the column strip's 政声, the first leader's 查看更多新闻
+    >>; then each of the page's tabs pressed by Return: Orca says what the page it turned to holds
+    (the biography's first heading or link, the first of the leader's news), not nothing."""
+    start(orca)
+    seek(orca, "Tab", lambda t: t.startswith("要闻 page tab"), "the column strip")
+    seek(orca, "Right", lambda t: t.startswith("政声 page tab"), "the column 政声", 12)
+    orca.settle()
+    orca.key("Return")
+    orca.settle()
+    seek(orca, "Tab", lambda t: t.startswith("查看更多新闻"), "a leader's 查看更多新闻 >>")
+    print("the leader's page: %r" % heard(orca, "Return", "Return on 查看更多新闻 >>"))
+    for tab, after in (("履历介绍", lambda t: not t.startswith("履历介绍")),
+                       ("相关新闻", lambda t: "条" in t or "list item" in t)):
+        seek(orca, "Tab", lambda t, n=tab: t.startswith(n), "the tab " + tab)
+        said = heard(orca, "Return", "Return on " + tab)
+        print("| leader › %s | %s |" % (tab, said))
+        if unnamed(said) or not after(said):
+            faults.append("Return on the leader's %s says %r, not what the page turned to holds" % (tab, said))
+
+
+SCENARIOS = {"sign-in": sign_in, "leader-tabs": leader_tabs, "screen-titles": screen_titles, "tab-titles": tab_titles, "video-poster": video_poster, "search": search,
              "walk": walk, "walk-keys": walk_keys,
              "walk-content": walk_content}
 

@@ -106,6 +106,11 @@ QList<QWidget *> work(const QWidget *parent)
             const int overlap = qMin(first.bottom(), r.bottom()) - r.top() + 1;
             if (overlap * 2 < qMin(first.height(), r.height()))
                 break;
+            // What lies wholly on another (a clear place behind a form's fields) is no line
+            // mate of it: the one beneath reads first, on a line of its own, and what lies on
+            // it in lines of their own.
+            if (first != r && (first.contains(r) || r.contains(first)))
+                break;
         }
         QList<QWidget *> line = list.mid(i, end - i);
         std::stable_sort(line.begin(), line.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
