@@ -25,6 +25,7 @@
 #include "ui/ViewCommon.h"
 
 #include <QJsonDocument>
+#include <QApplication>
 #include <QPalette>
 
 // Pushes and the router open this screen by name.
@@ -258,7 +259,18 @@ void ZaravevViewController::showShareSheet(const QString &address, const QString
 
 void ZaravevViewController::closePage()
 {
-    PageHandlers::discard(m_web, m_bridge);
+    QWidget *focus = QApplication::focusWidget();
+    if (m_web && focus && (focus == m_web || m_web->isAncestorOf(focus))) {
+        // The reader is in the page: it is let go but stays as it is, in place, and goes with the
+        // screen, so that the focus goes from it straight back to what opened the screen as that
+        // shows again; a page taken away or emptied (the engine makes its view anew) would leave
+        // the focus to the window, which a screen reader says first.
+        m_bridge.reset();
+        m_web->setDelegate(nullptr);
+        m_web = nullptr;
+    } else {
+        PageHandlers::discard(m_web, m_bridge);
+    }
     if (pushtype == QLatin1String("1")) {
         if (ViewController *presenter = presentingViewController())
             presenter->dismissViewController(true);

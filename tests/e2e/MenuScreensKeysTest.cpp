@@ -15,6 +15,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "shell/LeftViewController.h"
 #include "shell/QHSliderViewController.h"
+#include "shell/ZaravevViewController.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -158,8 +159,9 @@ TEST_P(MenuScreensKeys, TheFormsGoFieldByFieldInTheOrderTheyShow)
     }
 }
 
-// Escape on a screen the menu opened puts the focus straight on the entry that opened it: at no
-// moment between does the window hold it (a screen reader would say the window first).
+// Escape on a screen the menu opened, a page among them with the focus in the page, puts the
+// focus straight on the entry that opened it: at no moment between does the window hold it (a
+// screen reader would say the window first).
 TEST_P(MenuScreensKeys, BackFromAMenuScreenTheFocusGoesStraightToItsEntry)
 {
     key(Qt::Key_F10);
@@ -187,6 +189,12 @@ TEST_P(MenuScreensKeys, BackFromAMenuScreenTheFocusGoesStraightToItsEntry)
             if (rootNav()->topViewController() == before)
                 continue; // it opens nothing, or changes the tab under the menu
             opened << QString::fromLatin1(rootNav()->topViewController()->metaObject()->className());
+            // In a page, the reader is within it (its heading or a link) as Escape closes it.
+            if (auto *page = qobject_cast<ZaravevViewController *>(rootNav()->topViewController())) {
+                ASSERT_TRUE(page->webV());
+                KeyFocus::focusByKeyboard(page->webV());
+                ASSERT_TRUE(page->webV()->isAncestorOf(focus()) || focus() == page->webV());
+            }
             QList<QPointer<QWidget>> between;
             const auto watch = QObject::connect(qApp, &QApplication::focusChanged, window,
                                        [&](QWidget *, QWidget *now) { between << QPointer<QWidget>(now); });

@@ -193,6 +193,9 @@ ViewController *NavigationController::popViewControllerAnimated(bool animated)
     bv->stackUnder(top->view());
     refreshBar();
     const bool live = isOnScreen();
+    // What opened the leaving screen shows again under it: the focus goes back there at once.
+    if (live && top->isViewLoaded())
+        below->takeFocusBackFrom(top->view());
     if (live) {
         top->beginAppearanceTransition(false, animated);
         below->beginAppearanceTransition(true, animated);

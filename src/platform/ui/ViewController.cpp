@@ -364,6 +364,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             window->turnToSuit(presenter->supportedOrientations());
     if (presenter->m_view)
         presenter->m_view->show();
+    if (presented->m_view)
+        presenter->takeFocusBackFrom(presented->m_view);
     presented->beginAppearanceTransition(false, animated);
     presenter->beginAppearanceTransition(true, animated);
     auto finish = [presenter = QPointer<ViewController>(presenter), p = QPointer<ViewController>(presented),
