@@ -193,13 +193,14 @@ ViewController *NavigationController::popViewControllerAnimated(bool animated)
     bv->stackUnder(top->view());
     refreshBar();
     const bool live = isOnScreen();
-    // What opened the leaving screen shows again under it: the focus goes back there at once.
-    if (live && top->isViewLoaded())
-        below->takeFocusBackFrom(top->view());
     if (live) {
         top->beginAppearanceTransition(false, animated);
         below->beginAppearanceTransition(true, animated);
     }
+    // What opened the leaving screen shows again under it, brought up to date as it appears: the
+    // focus goes back there at once.
+    if (live && top->isViewLoaded())
+        below->takeFocusBackFrom(top->view());
     auto done = [this, self = QPointer<NavigationController>(this), top = QPointer<ViewController>(top),
                  below = QPointer<ViewController>(below), live](bool) {
         if (!self)

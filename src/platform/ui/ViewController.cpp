@@ -364,8 +364,9 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             window->turnToSuit(presenter->supportedOrientations());
     if (presenter->m_view)
         presenter->m_view->show();
-    if (presented->m_view)
-        presenter->takeFocusBackFrom(presented->m_view);
+    // The focus goes back as the presentation has gone (below), once what shows again has brought
+    // itself up to date (signed in, the centre's name is the reader's own): a screen reader says
+    // the control as it then is, and says no later change of its name.
     presented->beginAppearanceTransition(false, animated);
     presenter->beginAppearanceTransition(true, animated);
     auto finish = [presenter = QPointer<ViewController>(presenter), p = QPointer<ViewController>(presented),
