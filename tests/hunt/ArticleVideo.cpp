@@ -5,6 +5,7 @@
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/VideoPlayerViewController.h"
 #include "platform/ui/AppWindow.h"
+#include "platform/core/Preferences.h"
 #include "platform/ui/BridgeCore.h"
 #include "platform/ui/EngineWebView.h"
 #include "platform/ui/MoviePlayer.h"
@@ -68,6 +69,10 @@ void ArticleVideo::look()
             ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
         if (!m_article)
             return fail(QStringLiteral("an article screen from the registry"));
+        // The first-use text-size guide takes an article's first tap wherever it falls, as it says
+        // ("轻点任意处关闭"); whether it showed depended on what the walk had opened before. This
+        // walk is of the video: the guide has its own tests.
+        Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
         m_article->setProperty("newsid", QString::fromLatin1(ArticleId));
         m_article->setProperty("classid", QString::fromLatin1(ColumnId));
         m_log(QStringLiteral("article video: open the article %1").arg(QLatin1StringView(ArticleId)));
