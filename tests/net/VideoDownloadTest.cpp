@@ -660,10 +660,16 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
     QElapsedTimer since;
     since.start();
     std::vector<qint64> startedAt; // each request's, on the real clock
+    // When each resume's head was sent: its silence, which the app measures from the last byte it
+    // received, begins after that (the request itself reaches the server a little after the app
+    // began to count).
+    std::vector<qint64> headSentAt;
     ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
         const qint64 from = rangeFrom(connection.request());
+        std::size_t index = 0;
         {
             std::lock_guard lock(mutex);
+            index = startedAt.size();
             startedAt.push_back(since.elapsed());
         }
         if (from < 0) {
@@ -678,6 +684,11 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
                                                        "Content-Range: bytes " + QByteArray::number(from) + '-'
                                                            + QByteArray::number(body.size() - 1) + '/' + length,
                                                        "Content-Length: " + QByteArray::number(body.size() - from)}));
+        {
+            std::lock_guard lock(mutex);
+            headSentAt.resize(std::max(headSentAt.size(), index + 1), -1);
+            headSentAt[index] = since.elapsed();
+        }
         connection.hold();
     });
     const std::size_t delaysBefore = clock.scheduledDelays().size();
@@ -690,8 +701,9 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
     std::lock_guard lock(mutex);
     ASSERT_GE(startedAt.size(), 3u) << "not tried again after a silent try";
     // Each silent try lasted its patience at least: the idle limit, then twice as long.
-    EXPECT_GE(startedAt[2] - startedAt[1], kIdleMs);
-    const qint64 secondSilent = (startedAt.size() > 3 ? startedAt[3] : endedAt) - startedAt[2];
+    ASSERT_GE(headSentAt.size(), 3u);
+    EXPECT_GE(startedAt[2] - headSentAt[1], kIdleMs);
+    const qint64 secondSilent = (startedAt.size() > 3 ? startedAt[3] : endedAt) - headSentAt[2];
     EXPECT_GE(secondSilent, 2 * kIdleMs) << "the next try was no more patient";
     // It gave up once the time without a byte (the tries on the real clock, the waits between
     // them on the app's) reached the quiet limit, and not before: the last byte came after the
