@@ -38,6 +38,46 @@
 
 using WindowSize = std::pair<int, int>;
 
+// A screen's keys at a phone size: the app launched to its main screen in a shown, active window,
+// the first-run hint of the news home already seen.
+class KeysAtPhoneSize : public AccountTest, public ::testing::WithParamInterface<WindowSize>
+{
+protected:
+    void SetUp() override
+    {
+        Screen::setSize(QSize(GetParam().first, GetParam().second));
+        AccountTest::SetUp();
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        beforeLaunch();
+        launchToMainScreen();
+        window = delegate->getWindow();
+        window->show();
+        QApplication::setActiveWindow(window);
+        settled();
+    }
+    void TearDown() override
+    {
+        AccountTest::TearDown();
+        Screen::setSize(Screen::Default);
+    }
+    // What a test sets before the app starts.
+    virtual void beforeLaunch() {}
+    void settled()
+    {
+        settleWithPictures();
+        clock.advance(ViewController::PresentMs + NavigationController::SlideMs);
+        settleWithPictures();
+        flushDeletes();
+    }
+    void key(int k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(window->windowHandle(), Qt::Key(k), mods);
+        QCoreApplication::processEvents();
+    }
+
+    AppWindow *window = nullptr;
+};
+
 class EveryScreenWalk : public AccountTest, public ::testing::WithParamInterface<WindowSize>
 {
 protected:

@@ -23,37 +23,9 @@
 
 namespace {
 
-class MenuScreensKeys : public AccountTest, public ::testing::WithParamInterface<WindowSize>
+class MenuScreensKeys : public KeysAtPhoneSize
 {
 protected:
-    void SetUp() override
-    {
-        Screen::setSize(QSize(GetParam().first, GetParam().second));
-        AccountTest::SetUp();
-        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
-        launchToMainScreen();
-        window = delegate->getWindow();
-        window->show();
-        QApplication::setActiveWindow(window);
-        settled();
-    }
-    void TearDown() override
-    {
-        AccountTest::TearDown();
-        Screen::setSize(Screen::Default);
-    }
-    void settled()
-    {
-        settleWithPictures();
-        clock.advance(ViewController::PresentMs + NavigationController::SlideMs);
-        settleWithPictures();
-        flushDeletes();
-    }
-    void key(int k, Qt::KeyboardModifiers mods = {})
-    {
-        QTest::keyClick(window->windowHandle(), Qt::Key(k), mods);
-        QCoreApplication::processEvents();
-    }
     QWidget *focus() const { return window->focusWidget(); }
     // The screen pushed on the side menu's stack as the menu opens it, the keyboard in hand.
     ViewController *openFromMenu(const QString &className)
@@ -88,7 +60,6 @@ protected:
         return faults;
     }
 
-    AppWindow *window = nullptr;
 };
 
 // Each screen the side menu and its footer open: said by its title as it opens (the focus on the

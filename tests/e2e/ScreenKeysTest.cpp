@@ -25,37 +25,12 @@
 
 namespace {
 
-class ScreenKeys : public AccountTest, public ::testing::WithParamInterface<WindowSize>
+class ScreenKeys : public KeysAtPhoneSize
 {
 protected:
-    void SetUp() override
+    void beforeLaunch() override
     {
-        Screen::setSize(QSize(GetParam().first, GetParam().second));
-        AccountTest::SetUp();
-        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
-        launchToMainScreen();
-        window = delegate->getWindow();
-        window->show();
-        QApplication::setActiveWindow(window);
-        settled();
-    }
-    void TearDown() override
-    {
-        AccountTest::TearDown();
-        Screen::setSize(Screen::Default);
-    }
-    void settled()
-    {
-        settleWithPictures();
-        clock.advance(ViewController::PresentMs + NavigationController::SlideMs);
-        settleWithPictures();
-        flushDeletes();
-    }
-    void key(int k, Qt::KeyboardModifiers mods = {})
-    {
-        QTest::keyClick(window->windowHandle(), Qt::Key(k), mods);
-        QCoreApplication::processEvents();
     }
     QString heard() const { return Accessible::nameOf(window->focusWidget()); }
     // What the first `n` presses of Tab come to on a screen just opened, as a reader hears them.
@@ -74,8 +49,19 @@ protected:
         auto *nav = qobject_cast<NavigationController *>(tabs()->viewControllers().value(0));
         return nav ? qobject_cast<HomeViewController *>(nav->viewControllers().value(0)) : nullptr;
     }
-
-    AppWindow *window = nullptr;
+    // The news home's first article, opened by Return on its row as a reader opens it.
+    GeneralNewsDetailsController *openFirstArticleByKeys()
+    {
+        HomeViewController *home = newsHome();
+        auto *column = home ? qobject_cast<NewsVController *>(home->controllerArray().value(0)) : nullptr;
+        TableViewCell *row = column ? column->table_view()->cellForRow({0, 1}) : nullptr;
+        if (!row)
+            return nullptr;
+        KeyFocus::focusByKeyboard(row);
+        key(Qt::Key_Return);
+        settled();
+        return qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+    }
 };
 
 // Over an article a reader opened with Enter on its row, the first-use guide: Escape closes the
@@ -83,16 +69,7 @@ protected:
 TEST_P(ScreenKeys, EscapeOnTheTextSizeGuideClosesTheGuideOnly)
 {
     Preferences::instance().remove(GeneralNewsDetailsController::GuideKey);
-    HomeViewController *home = newsHome();
-    ASSERT_TRUE(home);
-    auto *column = qobject_cast<NewsVController *>(home->controllerArray().value(0));
-    ASSERT_TRUE(column);
-    TableViewCell *row = column->table_view()->cellForRow({0, 1});
-    ASSERT_TRUE(row);
-    KeyFocus::focusByKeyboard(row);
-    key(Qt::Key_Return);
-    settled();
-    auto *article = qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+    GeneralNewsDetailsController *article = openFirstArticleByKeys();
     ASSERT_TRUE(article);
     QPointer<QWidget> guide = article->guideBackdrop();
     ASSERT_TRUE(guide && guide->isVisible());
@@ -109,16 +86,7 @@ TEST_P(ScreenKeys, EscapeOnTheTextSizeGuideClosesTheGuideOnly)
 // focus back to 写评论, which opened it: a focus left in the box would go to the window as it hides.
 TEST_P(ScreenKeys, EscapeInTheCommentBoxGivesTheFocusBackToWhatOpenedIt)
 {
-    HomeViewController *home = newsHome();
-    ASSERT_TRUE(home);
-    auto *column = qobject_cast<NewsVController *>(home->controllerArray().value(0));
-    ASSERT_TRUE(column);
-    TableViewCell *row = column->table_view()->cellForRow({0, 1});
-    ASSERT_TRUE(row);
-    KeyFocus::focusByKeyboard(row);
-    key(Qt::Key_Return);
-    settled();
-    auto *article = qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+    GeneralNewsDetailsController *article = openFirstArticleByKeys();
     ASSERT_TRUE(article);
     Button *entry = article->commentEntryButton();
     ASSERT_TRUE(entry && entry->isVisible());
