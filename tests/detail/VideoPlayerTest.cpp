@@ -1605,10 +1605,21 @@ TEST_P(SoundAndPictures, KeepOneClock)
     if (HasFatalFailure())
         return;
     const std::vector<qint64> flashUs = flashesTaken();
+    // A beep that a silence split (its sound held up for 200 ms or more on a busy machine) is
+    // heard as two: its rest, within half a second of it (the clips' beeps are a second apart),
+    // is no beep of its own, and the silence in it is judged below as the break it was.
     std::vector<qint64> beepUs;
-    for (qint64 beep : sound.beepsUs())
-        if (beep >= startedUs)
+    std::vector<std::pair<qint64, qint64>> splitBeeps; // where a beep began, where its rest did
+    std::string beepsHeard;
+    for (qint64 beep : sound.beepsUs()) {
+        if (beep < startedUs)
+            continue;
+        beepsHeard += " " + std::to_string((beep - startedUs) / 1000);
+        if (!beepUs.empty() && beep - beepUs.back() < 500000)
+            splitBeeps.emplace_back(beepUs.back(), beep);
+        else
             beepUs.push_back(beep);
+    }
     // Gaps in the sound (SoundGaps.h): each one no longer than a busy machine makes, and all of
     // them together (each beyond the 5 ms this judge takes for none) within the play's bound; a
     // longer one is a break, let pass only where the player's processes waited for a processor as
@@ -1637,7 +1648,12 @@ TEST_P(SoundAndPictures, KeepOneClock)
         return;
     }
     ASSERT_EQ(flashUs.size(), c.flashes.size()) << "flashes";
-    ASSERT_EQ(beepUs.size(), c.beeps.size()) << "beeps";
+    ASSERT_EQ(beepUs.size(), c.beeps.size()) << "beeps, heard at (ms from the start):" << beepsHeard;
+    for (const auto &[beganUs, restUs] : splitBeeps) {
+        const qint64 ms = sound.longestSilenceMs(beganUs, restUs);
+        gapOrBreak(beganUs, restUs, ms, "the sound broke for " + std::to_string(ms) + " ms in the beep heard "
+                                            + std::to_string((beganUs - startedUs) / 1000) + " ms after the start");
+    }
     // The sound plays on without a break: a beep each second by the device's count (what one
     // beep is late by since the one before, the sound lost or held between them). And it keeps
     // its time: what a beep is off from the first, less the steps judged above as gaps or breaks,
