@@ -29,19 +29,26 @@ beside() {
   beside_names+=("$name")
   beside_logs+=("$dir/plays.log")
 }
+# Each failed test of a log and the first lines of what failed it, short enough to be seen at the
+# end of a long run's output.
+beside_digest() {
+  grep -E -A2 '^\[  FAILED  \] .*\([0-9]+ ms\)$|: Failure$' "$1" | grep -vE '^--$|: Failure$|^Failed$' | cut -c1-400 | head -n 60
+}
 beside_done() {
-  local failed=0 i
+  local failed=0 i digests=()
   for i in "${!beside_pids[@]}"; do
     if wait "${beside_pids[$i]}"; then
       tail -n 3 "${beside_logs[$i]}"
     else
       echo "${beside_names[$i]} FAILED:"; cat "${beside_logs[$i]}"; failed=1
+      digests+=("${beside_names[$i]}: what failed" "$(beside_digest "${beside_logs[$i]}")")
     fi
     timings+=("$(printf '%5ds  %s' "$(cat "$(dirname "${beside_logs[$i]}")/plays.seconds" 2>/dev/null || echo 0)" "${beside_names[$i]}")")
   done
   beside_pids=()
   beside_names=()
   beside_logs=()
+  [ ${#digests[@]} -eq 0 ] || printf '%s\n' "${digests[@]}"
   return $failed
 }
 beside_end() {

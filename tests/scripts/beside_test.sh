@@ -54,6 +54,17 @@ fi
 grep -q "a play that fails FAILED" "$work/fails.out" || fail "the failed play was not named: $(cat "$work/fails.out")"
 grep -q "the sound broke for 300 ms" "$work/fails.out" || fail "the failed play's log was not shown"
 
+# A play of a test program that fails after a long log: what failed it is said again at the end,
+# where a long run's output is cut to be read.
+dir=$(folder digest 'i=0; while [ $i -lt 500 ]; do echo "a line of the log $i"; i=$((i + 1)); done
+printf "%s\n" "/src/VideoSoundTest.cpp:535: Failure" "Failed" "flash 58 is -73 ms from its beep" "[  FAILED  ] Servers/Sound.Play/OnAHeadset (307675 ms)"
+exit 1')
+beside "$dir" "a long play that fails"
+beside_done >"$work/digest.out" 2>&1
+tail -n 4 "$work/digest.out" | grep -q "flash 58 is -73 ms from its beep" \
+  || fail "what failed the play was not said at the end: $(tail -n 8 "$work/digest.out")"
+tail -n 4 "$work/digest.out" | grep -q "FAILED  \] Servers/Sound.Play/OnAHeadset" || fail "the failed test was not named at the end"
+
 # Plays ended early: once the play runs, the script's end ends them, the play's own process too.
 dir=$(folder ended "echo \$\$ >'$work/ended.pid'; exec sleep 600")
 beside "$dir" "plays ended early"

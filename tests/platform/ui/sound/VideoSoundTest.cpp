@@ -27,7 +27,10 @@
 // as the shortfall, within the stretch where it happened; and for few of a play's moments (one in
 // six flashes, two at least; one break in four seconds, three at least). The same judge runs over
 // plays made wrong, and fails them on any machine: a clock 300 ms ahead or behind, a sound with a
-// gap of 45 ms each second, a sound dropped for 300 ms four times.
+// gap of 45 ms each second, a sound dropped for 300 ms four times. Where the sound ran short, the
+// server reports the silence at once, while a device that holds sound before its speaker plays on
+// what it holds: the clock counts the silence before the ear hears it, and a flash shown meanwhile
+// is late by as much. Such a flash is judged as the silence it shadows, where that was made.
 #include "platform/media/MonotonicClock.h"
 #include "platform/ui/MoviePlayer.h"
 #include "platform/ui/VideoClock.h"
@@ -259,6 +262,21 @@ private:
                 if (!caughtUp(*nearest))
                     offsetsMs.push_back(offMs);
                 continue;
+            }
+            // A flash shown late by a silence the clock counted as the sound ran short, before the
+            // ear heard it (a device that holds sound before its speaker plays on what it holds
+            // meanwhile): the silence comes after the beep, within what the stream and the device
+            // held after the flash, as long as the flash is late. That silence is judged below,
+            // where it was made; the flash is its shadow.
+            if (beepUs < flash) {
+                const qint64 heldUs = heldMostUs + VideoSound::LatencyMs * 1000;
+                const auto after = sound->silences(beepUs, flash + heldUs + kFlashBoundMs * 1000, kNoSilenceMs);
+                if (std::any_of(after.begin(), after.end(), [&](const std::pair<qint64, qint64> &silence) {
+                        const bool inFault = s.fault.kind != Fault::None && silence.second >= p.faultFromUs && silence.first <= p.faultToUs;
+                        return !inFault && std::abs((silence.second - silence.first) / 1000 + offMs) <= kFlashBoundMs;
+                    })) {
+                    continue;
+                }
             }
             // A beep heard late was written late, as long before as the stream and the device held.
             const qint64 writtenUs = beepUs > flash ? heldMostUs + VideoSound::LatencyMs * 1000 : 0;
