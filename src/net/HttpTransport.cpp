@@ -106,8 +106,10 @@ size_t writeBody(char *ptr, size_t size, size_t n, void *userdata)
 struct Progress
 {
     QElapsedTimer sinceMove;
+    CURL *curl = nullptr;
     curl_off_t lastDown = -1;
     curl_off_t lastUp = -1;
+    long lastHeads = -1; // the request's head sent and the reply's heads received, in bytes
     int idleMs = 0;
     bool idle = false;
     const std::atomic<bool> *cancel = nullptr; // this exchange's own
@@ -116,15 +118,23 @@ struct Progress
 bool cancelled(const std::atomic<bool> *own) { return g_cancelled.load() || (own && own->load()); }
 
 // Aborts the exchange once no byte has moved in either direction for the idle limit, or when
-// every exchange is cancelled.
+// every exchange is cancelled. Heads are bytes too: a server that answers with its head and then
+// stands is silent from its head on.
 int onProgress(void *clientp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto *p = static_cast<Progress *>(clientp);
     if (cancelled(p->cancel))
         return 1;
-    if (dlnow != p->lastDown || ulnow != p->lastUp) {
+    long sent = 0;
+    long received = 0;
+    if (p->curl) {
+        curl_easy_getinfo(p->curl, CURLINFO_REQUEST_SIZE, &sent);
+        curl_easy_getinfo(p->curl, CURLINFO_HEADER_SIZE, &received);
+    }
+    if (dlnow != p->lastDown || ulnow != p->lastUp || sent + received != p->lastHeads) {
         p->lastDown = dlnow;
         p->lastUp = ulnow;
+        p->lastHeads = sent + received;
         p->sinceMove.restart();
         return 0;
     }
@@ -226,6 +236,7 @@ HopResult performHop(const Hop &hop, const HttpRequest &request, long totalMs, q
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 
     Progress progress;
+    progress.curl = curl;
     progress.idleMs = request.idleTimeoutMs;
     progress.cancel = request.cancel.get();
     progress.sinceMove.start();

@@ -660,9 +660,10 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
     QElapsedTimer since;
     since.start();
     std::vector<qint64> startedAt; // each request's, on the real clock
-    // When each resume's head was sent: its silence, which the app measures from the last byte it
-    // received, begins after that (the request itself reaches the server a little after the app
-    // began to count).
+    // When each resume's head was about to be sent: its silence, which the app measures from the
+    // last byte it received, begins after that (the request itself reaches the server a little
+    // after the app began to count; and a busy machine may keep the server's thread a while
+    // between sending the head and reading the clock).
     std::vector<qint64> headSentAt;
     ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
         const qint64 from = rangeFrom(connection.request());
@@ -680,15 +681,15 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
                             + body.left(cut));
             return; // closed mid-way: the last byte
         }
-        connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"v1\"",
-                                                       "Content-Range: bytes " + QByteArray::number(from) + '-'
-                                                           + QByteArray::number(body.size() - 1) + '/' + length,
-                                                       "Content-Length: " + QByteArray::number(body.size() - from)}));
         {
             std::lock_guard lock(mutex);
             headSentAt.resize(std::max(headSentAt.size(), index + 1), -1);
             headSentAt[index] = since.elapsed();
         }
+        connection.send(ScriptedHttpServer::head(206, {"Content-Type: video/mp4", "ETag: \"v1\"",
+                                                       "Content-Range: bytes " + QByteArray::number(from) + '-'
+                                                           + QByteArray::number(body.size() - 1) + '/' + length,
+                                                       "Content-Length: " + QByteArray::number(body.size() - from)}));
         connection.hold();
     });
     const std::size_t delaysBefore = clock.scheduledDelays().size();
@@ -711,6 +712,41 @@ TEST_F(VideoResumeTest, ASilentServerIsTriedWithGrowingPatienceUntilTheQuietLimi
     const qint64 waited = std::accumulate(delays.begin(), delays.end(), qint64(0));
     EXPECT_GE(endedAt - startedAt[0] + waited, kQuietMs);
     EXPECT_LT(waited, kQuietMs);
+}
+
+// Silence is counted from the last byte that moved, heads included: a server slow to send its
+// head (0.7 s here) that then stands gets the whole idle limit (1 s) after its head. (Before, the
+// count ran from the exchange's start, as if the head were no byte, and ended it 0.3 s after.)
+TEST(ExchangeSilence, IsCountedFromTheHeadOfAReplyThatStandsAfterIt)
+{
+    constexpr int kIdleMs = 1000;
+    std::mutex mutex;
+    QElapsedTimer since;
+    since.start();
+    qint64 headAt = -1;
+    ScriptedHttpServer server([&](ScriptedHttpServer::Connection &connection) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // a slow server, before its head
+        {
+            std::lock_guard lock(mutex);
+            headAt = since.elapsed(); // the app has had no byte of the head before this
+        }
+        connection.send(ScriptedHttpServer::head(200, {"Content-Type: video/mp4", "Content-Length: 100"}));
+        connection.hold();
+    });
+    HttpRequest request;
+    request.url = server.baseUrl() + QStringLiteral("/video.mp4");
+    request.method = "GET";
+    request.kind = HttpRequest::Kind::Video;
+    request.idleTimeoutMs = kIdleMs;
+    request.totalTimeoutMs = 60000;
+    request.receiveStart = [](const HttpReplyStart &) { return true; };
+    request.receive = [](const char *, qint64) { return true; };
+    const HttpResponse response = HttpTransport::perform(request);
+    const qint64 endedAt = since.elapsed();
+    EXPECT_EQ(response.failure, HttpResponse::Failure::TimedOut);
+    std::lock_guard lock(mutex);
+    ASSERT_GE(headAt, 0) << "the server never sent its head";
+    EXPECT_GE(endedAt - headAt, kIdleMs) << "ended " << endedAt << " ms after the start, its head sent at " << headAt << " ms";
 }
 
 // A resume that can make no connection (the server's port refuses it, as a phone between
