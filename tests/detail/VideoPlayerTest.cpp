@@ -217,8 +217,10 @@ struct PlayerRecord
     QSize videoSize;
     bool sound = false;
     int looksPastMemory = 0;
-    // Each picture as the app took it: when (monotonic) and whether it is white.
+    // Each picture as the app took it: when (monotonic) and whether it is white; and where the
+    // player's clock stood then (ms of the file).
     std::vector<std::pair<qint64, bool>> taken;
+    std::vector<qint64> takenAtClockMs;
     qint64 furthestMs = 0;          // the furthest position told
     qint64 lastPictureOwnMs = -1;   // the process's own time at the last picture and at the end
     qint64 endedOwnMs = -1;
@@ -235,6 +237,7 @@ public:
             m_record->sound = hasSound();
             const QImage shown = picture();
             m_record->taken.emplace_back(monotonicUs(), qGray(shown.pixel(shown.width() / 2, shown.height() / 2)) > 128);
+            m_record->takenAtClockMs.push_back(clockMs());
             m_record->lastPictureOwnMs = ownTimeMs();
         });
         connect(this, &MoviePlayer::positionChanged, this, [this](qint64 ms) {
@@ -1546,6 +1549,23 @@ protected:
                 flashUs.push_back(record.taken[i].first);
         return flashUs;
     }
+    // The second of the file each of those flashes stands at, by the player's clock as it took it.
+    std::vector<int> flashSecondsTaken() const
+    {
+        std::vector<int> seconds;
+        for (size_t i = 1; i < record.taken.size() && i < record.takenAtClockMs.size(); ++i)
+            if (record.taken[i].second && !record.taken[i - 1].second)
+                seconds.push_back(int((record.takenAtClockMs[i] + 500) / 1000));
+        return seconds;
+    }
+    // When the app took the first picture at or past `ms` of the file by its clock (-1: none).
+    qint64 takenAtClockUs(qint64 ms) const
+    {
+        for (size_t i = 0; i < record.taken.size() && i < record.takenAtClockMs.size(); ++i)
+            if (record.takenAtClockMs[i] >= ms)
+                return record.taken[i].first;
+        return -1;
+    }
     // Fails unless the player's processes waited for a processor as long as `shortMs` between
     // `fromUs` and `toUs`; then says so.
     static void unlessBusy(const ProcessorWaits &waits, qint64 fromUs, qint64 toUs, qint64 shortMs, const std::string &what)
@@ -1604,7 +1624,8 @@ TEST_P(SoundAndPictures, KeepOneClock)
     playsToItsEnd(player, sound, waits);
     if (HasFatalFailure())
         return;
-    const std::vector<qint64> flashUs = flashesTaken();
+    const std::vector<qint64> allFlashesUs = flashesTaken();
+    const std::vector<int> flashSeconds = flashSecondsTaken();
     // A beep that a silence split (its sound held up for 200 ms or more on a busy machine) is
     // heard as two: its rest, within half a second of it (the clips' beeps are a second apart),
     // is no beep of its own, and the silence in it is judged below as the break it was.
@@ -1647,7 +1668,29 @@ TEST_P(SoundAndPictures, KeepOneClock)
         EXPECT_LE(gapsMs, SoundGaps::mostMs(c.toneMs)) << "gaps in the tone: " << gaps;
         return;
     }
-    ASSERT_EQ(flashUs.size(), c.flashes.size()) << "flashes";
+    // Each white picture of the file shown, at the second it stands at. A flash is one picture:
+    // one the player was kept from taking in its time (the machine held its processes from a
+    // processor for a picture's time) is left out, as a player keeping its clock must.
+    std::vector<qint64> flashUs;
+    std::vector<int> flashes; // the seconds of those shown
+    for (size_t i = 0; i < allFlashesUs.size(); ++i)
+        if (std::find(c.flashes.begin(), c.flashes.end(), flashSeconds[i]) == c.flashes.end())
+            ADD_FAILURE() << "a flash shown at second " << flashSeconds[i] << " of the file, where it has none";
+    for (int second : c.flashes) {
+        const auto shown = std::find(flashSeconds.begin(), flashSeconds.end(), second);
+        if (shown != flashSeconds.end()) {
+            flashUs.push_back(allFlashesUs[size_t(shown - flashSeconds.begin())]);
+            flashes.push_back(second);
+            continue;
+        }
+        const qint64 dueUs = takenAtClockUs(qint64(second) * 1000);
+        if (dueUs < 0)
+            ADD_FAILURE() << "the clock never reached second " << second << ", where the file has a flash";
+        else
+            unlessBusy(waits, dueUs - 200000, dueUs + 100000, 40, "the flash of second " + std::to_string(second) + " was not shown");
+    }
+    if (HasFailure())
+        return;
     ASSERT_EQ(beepUs.size(), c.beeps.size()) << "beeps, heard at (ms from the start):" << beepsHeard;
     for (const auto &[beganUs, restUs] : splitBeeps) {
         const qint64 ms = sound.longestSilenceMs(beganUs, restUs);
@@ -1689,7 +1732,7 @@ TEST_P(SoundAndPictures, KeepOneClock)
     // Where the sound's clock (or, without sound, the first flash's) puts a second.
     const auto secondUs = [&](int second) {
         if (beepUs.empty())
-            return flashUs[0] + qint64(second - c.flashes[0]) * 1000000;
+            return flashUs[0] + qint64(second - flashes[0]) * 1000000;
         size_t nearest = 0;
         for (size_t i = 0; i < c.beeps.size(); ++i)
             if (std::abs(c.beeps[i] - second) < std::abs(c.beeps[nearest] - second))
@@ -1698,11 +1741,11 @@ TEST_P(SoundAndPictures, KeepOneClock)
     };
     std::vector<qint64> offsetsMs;
     for (size_t i = 0; i < flashUs.size(); ++i) {
-        const qint64 offMs = (secondUs(c.flashes[i]) - flashUs[i]) / 1000;
+        const qint64 offMs = (secondUs(flashes[i]) - flashUs[i]) / 1000;
         offsetsMs.push_back(offMs);
         if (std::abs(offMs) > BoundMs)
             unlessBusy(waits, flashUs[i] - 300000, flashUs[i] + 50000, std::abs(offMs) - BoundMs,
-                       "the flash of second " + std::to_string(c.flashes[i]) + " is " + std::to_string(offMs) + " ms from its beep");
+                       "the flash of second " + std::to_string(flashes[i]) + " is " + std::to_string(offMs) + " ms from its beep");
     }
     std::sort(offsetsMs.begin(), offsetsMs.end());
     if (!offsetsMs.empty())

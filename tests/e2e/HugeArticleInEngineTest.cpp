@@ -67,6 +67,8 @@ QJsonObject articleReply(const Case &c)
 class HugeArticleInEngine : public PhoneSized<ArticleInEngineTest>
 {
 protected:
+    void showsWhole(const Case &c);
+
     void SetUp() override
     {
         PhoneSized::SetUp();
@@ -102,52 +104,56 @@ qint64 longestStallMs(const std::function<void()> &work, const std::function<boo
 
 }
 
-TEST_P(HugeArticleInEngine, TheWholeArticleShows)
+// Each article opened on a screen of its own, a test of its own: the largest take a busy machine
+// long to lay out, each within the suite's patience.
+void HugeArticleInEngine::showsWhole(const Case &c)
 {
     Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
     launchToMainScreen();
     delegate->getWindow()->show();
     Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
 
-    for (const Case &c : kCases) {
-        SCOPED_TRACE(c.name);
-        auto *screen = qobject_cast<GeneralNewsDetailsController *>(
-            ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
-        ASSERT_TRUE(screen);
-        screen->setProperty("newsid", QString::fromLatin1(c.id));
-        screen->setProperty("classid", QStringLiteral("2361"));
-        const auto shown = [&] { return screen->details() && screen->javascriptBridge()->pageReady(); };
-        const qint64 stallMs = longestStallMs([&] { rootNav()->pushViewController(screen, false); }, shown);
-        ASSERT_TRUE(shown()) << "the page did not show";
-        // Building and loading the page never holds the window for long.
-        EXPECT_LT(stallMs, 1500);
-        WebView &web = *screen->web();
+    auto *screen = qobject_cast<GeneralNewsDetailsController *>(
+        ClassRegistry::create(QStringLiteral("GeneralNewsDetailsController")));
+    ASSERT_TRUE(screen) << c.name;
+    screen->setProperty("newsid", QString::fromLatin1(c.id));
+    screen->setProperty("classid", QStringLiteral("2361"));
+    const auto shown = [&] { return screen->details() && screen->javascriptBridge()->pageReady(); };
+    const qint64 stallMs = longestStallMs([&] { rootNav()->pushViewController(screen, false); }, shown);
+    ASSERT_TRUE(shown()) << "the page did not show";
+    // Building and loading the page never holds the window for long.
+    EXPECT_LT(stallMs, 1500);
+    WebView &web = *screen->web();
 
-        // Everything reached the page: the body's last paragraph, the whole title.
-        EXPECT_EQ(evaluateNow(web, QStringLiteral("document.querySelector('.content_text').lastElementChild.textContent"))
-                      .toString(),
-                  endMark(c));
-        const QString title = titleOf(c);
-        EXPECT_EQ(evaluateNow(web, QStringLiteral("document.querySelector('.title').textContent.length")).toInt(),
-                  title.size());
-        EXPECT_EQ(evaluateNow(web, QStringLiteral("document.querySelector('.title').textContent.slice(-20)")).toString(),
-                  title.right(20));
-        // The page shows from its top: the title's first line is in the view.
-        const double top = evaluateNow(web, QStringLiteral(
-            "(function () { var r = document.createRange(); r.selectNodeContents(document.querySelector('.title'));"
-            " return r.getClientRects()[0].top * window.devicePixelRatio; })()")).toDouble();
-        EXPECT_GT(top, 0.0);
-        EXPECT_LT(top, web.height() / 2.0);
+    // Everything reached the page: the body's last paragraph, the whole title.
+    EXPECT_EQ(evaluateNow(web, QStringLiteral("document.querySelector('.content_text').lastElementChild.textContent"))
+                  .toString(),
+              endMark(c));
+    const QString title = titleOf(c);
+    EXPECT_EQ(evaluateNow(web, QStringLiteral("document.querySelector('.title').textContent.length")).toInt(),
+              title.size());
+    EXPECT_EQ(evaluateNow(web, QStringLiteral("document.querySelector('.title').textContent.slice(-20)")).toString(),
+              title.right(20));
+    // The page shows from its top: the title's first line is in the view.
+    const double top = evaluateNow(web, QStringLiteral(
+        "(function () { var r = document.createRange(); r.selectNodeContents(document.querySelector('.title'));"
+        " return r.getClientRects()[0].top * window.devicePixelRatio; })()")).toDouble();
+    EXPECT_GT(top, 0.0);
+    EXPECT_LT(top, web.height() / 2.0);
 
-        if (c.shot) {
-            waitForPagesDrawn(delegate->getWindow());
-            delegate->getWindow()->grab().toImage().save(
-                testOutputPath(QStringLiteral("%1-%2.png").arg(QLatin1StringView(c.shot)).arg(GetParam().width())));
-        }
-        rootNav()->popViewControllerAnimated(false);
-        flushDeletes();
+    if (c.shot) {
+        waitForPagesDrawn(delegate->getWindow());
+        delegate->getWindow()->grab().toImage().save(
+            testOutputPath(QStringLiteral("%1-%2.png").arg(QLatin1StringView(c.shot)).arg(GetParam().width())));
     }
+    rootNav()->popViewControllerAnimated(false);
+    flushDeletes();
 }
+
+TEST_P(HugeArticleInEngine, AThirdOfAMegabyteShowsWhole) { showsWhole(kCases[0]); }
+TEST_P(HugeArticleInEngine, AMegabyteShowsWhole) { showsWhole(kCases[1]); }
+TEST_P(HugeArticleInEngine, FiveMegabytesOfBodyShowWhole) { showsWhole(kCases[2]); }
+TEST_P(HugeArticleInEngine, FourMegabytesOfTitleShowWhole) { showsWhole(kCases[3]); }
 
 INSTANTIATE_TEST_SUITE_P(Phones, HugeArticleInEngine, ::testing::Values(Screen::Small, Screen::Large),
                          [](const ::testing::TestParamInfo<QSize> &info) {

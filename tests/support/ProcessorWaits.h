@@ -3,6 +3,9 @@
 // server) stood ready to run and waited for a processor that other work kept busy (or that the
 // machine's host took from it: `ThreadWaits`), slice by slice while a test measures a play (header
 // only): a shortfall that a busy machine explains is told as such, measured where it happened.
+// The sound goes through the processes in turn (the app, its server, the ear on it), each able to
+// hold it up: what a stretch explains is what they waited together, each process counted by its
+// thread that waited most there.
 
 #include "platform/core/ThreadWaits.h"
 #include "platform/media/MonotonicClock.h"
@@ -39,7 +42,7 @@ public:
         const qint64 now = MonotonicClock::nowUs();
         const qint64 passedMs = (now - m_lastUs) / 1000;
         const QList<qint64> stolen = ThreadWaits::stolenMs();
-        std::vector<std::pair<qint64, qint64>> waits; // thread, ms
+        std::vector<Wait> waits;
         for (auto &[pid, last] : m_processes) {
             const QHash<qint64, ThreadWaits::Thread> threads = ThreadWaits::threadsOf(pid);
             for (auto t = threads.begin(); t != threads.end(); ++t) {
@@ -50,7 +53,7 @@ public:
                 // and never ran in it; and what the host took of its processor meanwhile.
                 const qint64 ms = ThreadWaits::waitedMs(&*before, *t, passedMs, ThreadWaits::stolenBetween(m_stolen, stolen, &*before, *t));
                 if (ms > 0)
-                    waits.emplace_back(t.key(), ms);
+                    waits.push_back({pid, t.key(), ms});
             }
             last = threads;
         }
@@ -59,31 +62,41 @@ public:
         m_stolen = stolen;
     }
 
-    // The most any one watched thread waited for a processor between `fromUs` and `toUs`
-    // (monotonic): a slice that reaches beyond counts for the part of it within.
+    // What the watched processes waited for a processor between `fromUs` and `toUs` (monotonic),
+    // each by its thread that waited most there, all told: a slice that reaches beyond counts for
+    // the part of it within.
     qint64 waitedMs(qint64 fromUs, qint64 toUs) const
     {
-        std::map<qint64, double> byThread;
+        std::map<std::pair<qint64, qint64>, double> byThread; // by process and thread
         for (const Slice &s : m_slices) {
             const qint64 overlap = std::min(s.toUs, toUs) - std::max(s.fromUs, fromUs);
             if (overlap <= 0 || s.toUs <= s.fromUs)
                 continue;
             const double part = double(overlap) / double(s.toUs - s.fromUs);
-            for (const auto &[thread, ms] : s.waits)
-                byThread[thread] += double(ms) * part;
+            for (const Wait &w : s.waits)
+                byThread[{w.pid, w.thread}] += double(w.ms) * part;
         }
-        double most = 0;
-        for (const auto &[thread, ms] : byThread)
-            most = std::max(most, ms);
-        return qint64(most);
+        std::map<qint64, double> byProcess; // its thread that waited most
+        for (const auto &[key, ms] : byThread)
+            byProcess[key.first] = std::max(byProcess[key.first], ms);
+        double all = 0;
+        for (const auto &[pid, ms] : byProcess)
+            all += ms;
+        return qint64(all);
     }
 
 private:
+    struct Wait
+    {
+        qint64 pid = 0;
+        qint64 thread = 0;
+        qint64 ms = 0;
+    };
     struct Slice
     {
         qint64 fromUs = 0;
         qint64 toUs = 0;
-        std::vector<std::pair<qint64, qint64>> waits;
+        std::vector<Wait> waits;
     };
     QTimer m_timer;
     qint64 m_lastUs = 0;

@@ -22,9 +22,9 @@
 // alone, but such gaps, each beyond the 20 ms that is no silence, may add up to 100 ms a minute of
 // play at most (and 100 ms in any play); a longer one is a break. A server killed, or slow to make the stream, is waited for as long as the
 // suite's patience (a clip of 90 s), and the play is judged until 6 s after its sound is heard again.
-// A play is measured once. A shortfall is let pass only where a thread of the player's processes
-// (the app, its video process, the sound server) measurably waited for a processor at least as long
-// as the shortfall, within the stretch where it happened; and for few of a play's moments (one in
+// A play is measured once. A shortfall is let pass only where the player's processes (the app, its
+// video process, the sound server, the ear), each by its thread that waited most, measurably waited
+// for a processor together at least as long as the shortfall, within the stretch where it happened; and for few of a play's moments (one in
 // six flashes, two at least; one break in four seconds, three at least). The same judge runs over
 // plays made wrong, and fails them on any machine: a clock 300 ms ahead or behind, a sound with a
 // gap of 45 ms each second, a sound dropped for 300 ms four times. Where the sound ran short, the
@@ -62,6 +62,8 @@ constexpr qint64 kFlashBoundMs = 40;
 constexpr qint64 kSoundBackMs = 500;
 constexpr qint64 kNoSilenceMs = 20;
 constexpr qint64 kDriftMs = 20;
+// How long each beep of the clips is.
+constexpr qint64 kBeepMs = 100;
 // A busy machine explains one in this many flashes of a play at most (and two in any play), and
 // one break of the sound (or late return of it) in this many seconds of it (and three in any play).
 constexpr int kFlashesExcusedEvery = 6;
@@ -164,13 +166,13 @@ private:
             return;
         const qint64 waited = waits.waitedMs(fromUs, toUs);
         if (waited < shortMs || m_left[kind] == 0) {
-            fail(what + (waited > 0 ? " (a thread of the player's processes waited " + std::to_string(waited) + " ms for a processor then"
+            fail(what + (waited > 0 ? " (the player's processes waited " + std::to_string(waited) + " ms for a processor then"
                                           + (m_left[kind] == 0 ? ", and the play has no excuse left" : "") + ")"
                                     : std::string()));
             return;
         }
         --m_left[kind];
-        v.excused.push_back(what + " (a thread of the player's processes waited " + std::to_string(waited) + " ms for a processor in the "
+        v.excused.push_back(what + " (the player's processes waited " + std::to_string(waited) + " ms for a processor in the "
                             + std::to_string((toUs - fromUs) / 1000) + " ms where it happened)");
     }
 
@@ -221,6 +223,8 @@ private:
     void judgeTheSound()
     {
         const int flashesDue = m_seconds - 1;
+        if (s.fault.kind == Fault::Kill || s.fault.kind == Fault::Unmade)
+            m_backUs = sound->soundAfterUs(p.faultToUs);
         // The ear has heard the end.
         if (!QTest::qWaitFor([&] { return sound->heardPast(p.endedUs + 300000); }, kPatienceMs))
             fail("the ear did not hear the end");
@@ -255,6 +259,13 @@ private:
                 continue;
             }
             beepShown[size_t(nearest - beeps.begin())] = true;
+            // A beep that began while no sound could be heard (its server gone, or no stream made
+            // yet), its flash with it, and still went on as the sound came back: what is heard of
+            // it is its rest, right as the sound came back, no start of a beep to judge its flash
+            // by. (A beep whose flash was over before then, heard after it, is judged as any.)
+            if (shownWithoutSound(flash) && m_backUs > flash && m_backUs - flash <= (kBeepMs + kFlashBoundMs) * 1000
+                && nearest->us >= m_backUs && nearest->us - m_backUs <= kFlashBoundMs * 1000)
+                continue;
             // The flash judged by when the beep came to the ear, where the device caught up with it.
             const qint64 beepUs = caughtUp(*nearest) ? nearest->cameUs : nearest->us;
             const qint64 offMs = (beepUs - flash) / 1000;
@@ -387,6 +398,7 @@ private:
     TestSoundServer *sound;
     const ProcessorWaits &waits;
     int m_seconds = 0; // of the play judged
+    qint64 m_backUs = -1; // when the sound was heard again after its server was gone
     int m_left[2] = {};
     Verdict v;
 };
