@@ -3,12 +3,14 @@
 // back from a search result the focus is on it; the settings' second stop is their first row; the
 // sign-in form opened by a click takes what is typed in its first field; the ring around an
 // alert's foot button rounds with the alert; → on the news banner turns the banner, not the
-// columns.
+// columns; an article's video, ended by itself or closed, gives the focus back to what played it;
+// the city switch's 忽略 leaves the focus on the column the reader chose.
 #include "account/AccountTest.h"
 #include "account/RightViewController.h"
 #include "account/ZorvDL.h"
 #include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
+#include "detail/VideoPlayerViewController.h"
 #include "discover/SearchTableViewController.h"
 #include "e2e/EveryScreenWalk.h"
 #include "home/HomeViewController.h"
@@ -17,13 +19,48 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/KeyFocus.h"
+#include "platform/ui/MoviePlayer.h"
+#include "platform/ui/MoviePlayerControls.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+#include "support/NewsRows.h"
+#include "support/ProcessWatch.h"
 #include "ui/CycleScrollView.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"
 #include "ui/UIMessageInputView.h"
 
+#include <unistd.h>
+
 namespace {
+
+// A player of the test's own in place of the video process: it plays what it is told to.
+class ToldPlayer : public MoviePlayer
+{
+public:
+    using MoviePlayer::MoviePlayer;
+    void play(int video, QSize) override
+    {
+        if (video >= 0)
+            ::close(video);
+        playing = true;
+    }
+    // The video opened and its first picture, as the process tells them.
+    void showFirstPicture()
+    {
+        tellOpened(4000);
+        QImage picture(16, 9, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        tellPicture(picture);
+    }
+    // Its end.
+    void playToItsEnd()
+    {
+        tellPosition(4000);
+        tellEnded();
+    }
+    bool playing = false;
+};
 
 class ScreenKeys : public KeysAtPhoneSize
 {
@@ -61,6 +98,29 @@ protected:
         key(Qt::Key_Return);
         settled();
         return qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+    }
+    // The first column's article `id`, opened by Return on its row.
+    GeneralNewsDetailsController *openArticleByKeys(const QString &id)
+    {
+        HomeViewController *home = newsHome();
+        auto *column = home ? qobject_cast<NewsVController *>(home->controllerArray().value(0)) : nullptr;
+        if (!column)
+            return nullptr;
+        const auto frames = column->newsItemFrames();
+        for (int row = 0; row < frames.size(); ++row) {
+            const std::shared_ptr<IndexNewsItemModel> item = newsItemOfRow(frames.at(row).get());
+            if (!item || item->ID.value_or(QString()) != id)
+                continue;
+            column->table_view()->scrollToRow({0, row}, TableView::ScrollPosition::None, false);
+            TableViewCell *cell = column->table_view()->cellForRow({0, row});
+            if (!cell)
+                return nullptr;
+            KeyFocus::focusByKeyboard(cell);
+            key(Qt::Key_Return);
+            settled();
+            return qobject_cast<GeneralNewsDetailsController *>(rootNav()->topViewController());
+        }
+        return nullptr;
     }
 };
 
@@ -248,6 +308,95 @@ TEST_P(ScreenKeys, TheArrowsOnTheBannerTurnTheBannerNotTheColumns)
     EXPECT_EQ(banner->currentPageIndex(), 1);
 }
 
+// The video article's poster pressed by keys plays the video full screen; whether the video ends
+// by itself or the reader closes it, the focus is back on the page that played it (the poster
+// within it), never left with the window.
+TEST_P(ScreenKeys, TheVideoGivesTheFocusBackToWhatPlayedItHoweverItEnds)
+{
+    QPointer<ToldPlayer> movie;
+    VideoPlayerViewController::setPlayerMaker([&movie](QObject *parent) { return movie = new ToldPlayer(parent); });
+    struct Reset
+    {
+        ~Reset() { VideoPlayerViewController::setPlayerMaker({}); }
+    } reset;
+    GeneralNewsDetailsController *article = openArticleByKeys(QStringLiteral("2361004"));
+    ASSERT_TRUE(article);
+    WebView *page = article->web();
+    ASSERT_TRUE(page);
+    for (const bool byItself : {true, false}) {
+        SCOPED_TRACE(byItself ? "ended by itself" : "closed by Escape");
+        KeyFocus::focusByKeyboard(page);
+        ASSERT_EQ(window->focusWidget(), page);
+        article->showPicture(0); // what the page's poster asks for as Return presses it
+        settled();
+        VideoPlayerViewController *player = article->videoPlayer();
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return movie && movie->playing; }, ProcessWatch::PatienceMs)) << "the video never came to play";
+        movie->showFirstPicture();
+        // It plays a while: its controls hide, as they do while a video plays untouched.
+        clock.advance(MoviePlayerControls::HideAfterMs + 1000);
+        QCoreApplication::processEvents();
+        if (byItself)
+            movie->playToItsEnd();
+        else
+            key(Qt::Key_Escape);
+        settled();
+        EXPECT_FALSE(article->videoPlayer());
+        EXPECT_EQ(window->focusWidget(), page) << heard().toStdString();
+        EXPECT_EQ(rootNav()->topViewController(), article);
+    }
+}
+
+// The city switch's alert, raised by choosing the local column by keys: every button of it is
+// named, and 忽略 (Escape) leaves the focus on the column's tab the reader chose, not on an
+// unnamed control nor the window.
+class CityAlertKeys : public ScreenKeys
+{
+protected:
+    void beforeLaunch() override
+    {
+        ScreenKeys::beforeLaunch();
+        // Located in another city of the province than the one chosen: the local column offers it.
+        Preferences::instance().setString(QStringLiteral("city"), QStringLiteral("梧陂市"));
+        Preferences::instance().setString(QStringLiteral("cityChannge"), QStringLiteral("channge"));
+    }
+};
+
+TEST_P(CityAlertKeys, IgnoringTheCitySwitchLeavesTheFocusOnTheColumnChosen)
+{
+    HomeViewController *home = newsHome();
+    ASSERT_TRUE(home);
+    SegmentTableView *strip = home->segmentTable();
+    ASSERT_TRUE(strip);
+    const int city = int(strip->cellDataSource().indexOf(QStringLiteral("汐城")));
+    ASSERT_GT(city, 0);
+    KeyFocus::focusByKeyboard(strip->tableView()->cellForRow({0, 0}));
+    for (int i = 0; i < city; ++i)
+        key(Qt::Key_Right);
+    ASSERT_TRUE(heard().startsWith(QStringLiteral("汐城"))) << heard().toStdString();
+    key(Qt::Key_Return);
+    settled();
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1);
+    AlertView *alert = AlertView::visibleAlerts().first();
+    EXPECT_TRUE(alert->isAncestorOf(window->focusWidget()));
+    int buttons = 0;
+    for (Button *b : alert->findChildren<Button *>()) {
+        if (!b->isVisible())
+            continue;
+        ++buttons;
+        EXPECT_FALSE(Accessible::nameOf(b).trimmed().isEmpty()) << "a button of the alert has no name";
+    }
+    EXPECT_EQ(buttons, 2);
+    key(Qt::Key_Escape);
+    settled();
+    EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
+    QWidget *focus = window->focusWidget();
+    ASSERT_TRUE(focus && focus != window) << "the focus was left with the window";
+    EXPECT_TRUE(strip->isAncestorOf(focus)) << heard().toStdString();
+    EXPECT_TRUE(heard().startsWith(QStringLiteral("汐城"))) << heard().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenKeys, everyScreenWalkSizes(), everyScreenWalkSizeName);
+INSTANTIATE_TEST_SUITE_P(Windows, CityAlertKeys, everyScreenWalkSizes(), everyScreenWalkSizeName);
 
 }

@@ -1,10 +1,14 @@
 #include "platform/ui/OverlayFocus.h"
 
+#include "platform/ui/KeyFocus.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -24,6 +28,10 @@ protected:
         if (event->type() == QEvent::Show) {
             QWidget *focus = QApplication::focusWidget();
             m_before = focus && !holdsFocus(focus) ? focus : nullptr;
+            // A row by its place in its list as well: what the overlay answers may reload the
+            // list under it (the column strip, as its alert comes), and its cell then shows
+            // another row or none.
+            m_memory = m_before ? KeyFocus::remember(m_before->window()) : KeyFocus::Memory{};
         } else if (event->type() == QEvent::Hide) {
             handBack();
         }
@@ -41,6 +49,13 @@ private:
             return;
         QWidget *before = m_before;
         m_before = nullptr;
+        const KeyFocus::Memory memory = std::exchange(m_memory, KeyFocus::Memory{});
+        if (memory.table) {
+            KeyFocus::giveBack(memory, m_overlay);
+            QWidget *now = QApplication::focusWidget();
+            if (now && !holdsFocus(now) && now != now->window())
+                return;
+        }
         if (before && before->window() == m_overlay->window() && before->isVisible() && before->isEnabled()) {
             before->setFocus(Qt::OtherFocusReason);
             if (before->hasFocus())
@@ -51,6 +66,7 @@ private:
 
     QWidget *m_overlay;
     QPointer<QWidget> m_before;
+    KeyFocus::Memory m_memory;
 };
 
 }
