@@ -13,6 +13,7 @@
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "support/ScreenReaderListener.h"
 #include "support/UiTest.h"
 
 #include <QAccessible>
@@ -865,6 +866,40 @@ TEST_F(FocusBack, AnOpenedScreenTakesTheFocusAndIsReadByItsTitle)
     list->table->activateRow({0, 0});
     ASSERT_EQ(nav->topViewController(), screen);
     EXPECT_FALSE(screen->view()->hasFocus());
+}
+
+// A screen whose title comes after it opened (a page titled by its page) takes the focus as it
+// opens and is said by its title as the title comes, told as a notice: a screen reader says no
+// new name of what has its focus. A title there as it opens is said by the focus alone.
+TEST_F(FocusBack, AScreenWhoseTitleComesLateSaysItAsItComes)
+{
+    ScreenReaderListener listener;
+    ASSERT_TRUE(listener.hasPlatform());
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), "0.0");
+    for (const bool late : {true, false}) {
+        SCOPED_TRACE(late ? "the title comes late" : "the title is there");
+        auto *screen = new ViewController;
+        screen->view()->setObjectName(QStringLiteral("screen"));
+        KeyFocus::awaitTitle(screen->view());
+        auto *first = new Button(screen->view());
+        first->setTitle(QStringLiteral("关闭"));
+        first->setGeometry(5, 500, 60, 30);
+        if (!late)
+            screen->setTitle(QStringLiteral("跟着晨刊记者走一趟雁岭关古道"));
+        list->open = [&, screen](const IndexPath &) { nav->pushViewController(screen, false); };
+        listener.told.clear();
+        press(Qt::Key_Return);
+        ASSERT_EQ(nav->topViewController(), screen);
+        EXPECT_EQ(focused(), "screen");
+        screen->setTitle(QStringLiteral("跟着晨刊记者走一趟雁岭关古道"));
+        EXPECT_EQ(Accessible::nameOf(screen->view()), QStringLiteral("跟着晨刊记者走一趟雁岭关古道"));
+        EXPECT_EQ(listener.heard(QStringLiteral("跟着晨刊记者走一趟雁岭关古道")), late);
+        EXPECT_EQ(focused(), "screen") << "the title took the focus away";
+        nav->popViewControllerAnimated(false);
+        flushDeletes();
+        EXPECT_EQ(focused(), "0.0");
+    }
 }
 
 }
