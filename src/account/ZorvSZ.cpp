@@ -144,6 +144,7 @@ void ZorvSZ::createViews()
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->lower();
+    m_rowsLoaded = false;
 }
 
 void ZorvSZ::destroyViews()
@@ -158,8 +159,29 @@ void ZorvSZ::destroyViews()
 void ZorvSZ::viewWillAppear(bool animated)
 {
     TitledScreen::viewWillAppear(animated);
-    if (m_table)
-        m_table->reloadData();
+    if (!m_table)
+        return;
+    // Back on screen, the rows stay and show what changed: made anew, the row a reader is on
+    // would go from under a screen reader, which then reads an object that is gone.
+    if (m_rowsLoaded) {
+        showValues();
+        return;
+    }
+    m_rowsLoaded = true;
+    m_table->reloadData();
+}
+
+void ZorvSZ::showValues()
+{
+    for (int section = 0; m_table && section < numberOfSections(m_table); ++section)
+        for (int row = 0; row < numberOfRows(m_table, section); ++row) {
+            const SzRow kind = szRowAt({section, row});
+            if (kind != SzCache && kind != SzPush)
+                continue;
+            if (TableViewCell *cell = m_table->cellForRow({section, row}))
+                if (auto *value = cell->findChild<Label *>(QStringLiteral("value")))
+                    value->setText(kind == SzCache ? cacheRowText(documentSizeAtPath(DataFolders::caches())) : pushStateText());
+        }
 }
 
 int ZorvSZ::numberOfSections(TableView *) { return 2; }
@@ -276,12 +298,7 @@ void ZorvSZ::clearnAction()
     // The row shows the new size in place: a reload would make the focused row anew, and the alert
     // would take the focus from a row that is gone (a screen reader then says the alert with
     // nothing before it, its message not at all) and give it back to none.
-    for (int section = 0; m_table && section < numberOfSections(m_table); ++section)
-        for (int row = 0; row < numberOfRows(m_table, section); ++row)
-            if (szRowAt({section, row}) == SzCache)
-                if (TableViewCell *cell = m_table->cellForRow({section, row}))
-                    if (auto *value = cell->findChild<Label *>(QStringLiteral("value")))
-                        value->setText(cacheRowText(documentSizeAtPath(caches)));
+    showValues();
     auto *alert = new AlertView(QString(), report, QStringLiteral("确定"));
     alert->show(view());
 }

@@ -55,5 +55,9 @@ protected:
     void destroyViews() override;
 
 private:
+    // The cache's size and the push state shown anew in their rows, in place.
+    void showValues();
+
     QPointer<TableView> m_table;
+    bool m_rowsLoaded = false;
 };

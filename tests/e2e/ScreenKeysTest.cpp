@@ -4,7 +4,8 @@
 // sign-in form opened by a click takes what is typed in its first field; the ring around an
 // alert's foot button rounds with the alert; → on the news banner turns the banner, not the
 // columns; an article's video, ended by itself or closed, gives the focus back to what played it;
-// the city switch's 忽略 leaves the focus on the column the reader chose.
+// the city switch's 忽略 leaves the focus on the column the reader chose; the settings keep their
+// rows when they show again.
 #include "account/AccountTest.h"
 #include "account/RightViewController.h"
 #include "account/ZorvDL.h"
@@ -214,6 +215,36 @@ TEST_P(ScreenKeys, TheSettingsSecondStopIsTheirFirstRow)
     QAccessibleInterface *second = QAccessible::queryAccessibleInterface(window->focusWidget());
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->state().invisible);
+}
+
+// Back in the settings from what a row opened (应用推荐), the focus is on that row's own cell, the
+// one a screen reader had: the rows are not made anew each time the settings show again, and what
+// changed meanwhile (the push state) shows in them.
+TEST_P(ScreenKeys, TheSettingsKeepTheirRowsWhenTheyShowAgain)
+{
+    ViewController *settings = ClassRegistry::create(QStringLiteral("ZorvSZ"));
+    ASSERT_TRUE(settings);
+    slider()->navigationController()->pushViewController(settings, false);
+    settled();
+    window->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 8 && !heard().startsWith(QStringLiteral("应用推荐")); ++i)
+        key(Qt::Key_Tab);
+    ASSERT_TRUE(heard().startsWith(QStringLiteral("应用推荐"))) << heard().toStdString();
+    const QPointer<QWidget> row = window->focusWidget();
+    Preferences::instance().setString(QStringLiteral("deviceToken"), QStringLiteral("a1b2c3"));
+    key(Qt::Key_Return);
+    settled();
+    ASSERT_TRUE(topPresented()) << "应用推荐 did not open";
+    key(Qt::Key_Escape);
+    settled();
+    ASSERT_FALSE(topPresented());
+    EXPECT_TRUE(row) << "the row's cell went";
+    EXPECT_EQ(window->focusWidget(), row.data()) << heard().toStdString();
+    const QList<QWidget *> stops = KeyFocus::chain(settings->view());
+    const bool pushShown = std::any_of(stops.begin(), stops.end(), [](QWidget *stop) {
+        return Accessible::nameOf(stop).contains(QStringLiteral("已开启"));
+    });
+    EXPECT_TRUE(pushShown) << "the push row does not show the state it came to";
 }
 
 // The sign-in form opened by a click (the personal centre's invitation): what the reader types
