@@ -1,4 +1,6 @@
 #include "home/CzMapViewController.h"
+
+#include "platform/ui/Accessible.h"
 #include "platform/ui/Images.h"
 
 #include "DBHelper/DBUtils.h"
@@ -94,6 +96,7 @@ void CzMapViewController::createViews()
         const QSize size = guide.deviceIndependentSize().toSize();
         auto *button = new Button(root);
         button->setImage(guide);
+        Accessible::setName(button, QStringLiteral("点击地图上的城市查看当地新闻")); // the words it draws
         button->setGeometry(QRect(QPoint(root->width() - size.width() - 40, 60), size));
         connect(button, &Button::clicked, this, &CzMapViewController::removeFromWindow);
         button->show();

@@ -247,6 +247,22 @@ TEST_P(ScreenKeys, TheSettingsKeepTheirRowsWhenTheyShowAgain)
     EXPECT_TRUE(pushShown) << "the push row does not show the state it came to";
 }
 
+// The city picker opened the first time shows its guide over the map until it goes by itself; it
+// is a stop too (a tap puts it away), and named by its words, as every other stop there.
+TEST_P(ScreenKeys, TheCityPickersGuideIsANamedStop)
+{
+    ASSERT_FALSE(Preferences::instance().boolean(QStringLiteral("ismapFirstLogin")));
+    ViewController *picker = ClassRegistry::create(QStringLiteral("CzMapViewController"));
+    ASSERT_TRUE(picker);
+    rootNav()->pushViewController(picker, false);
+    settled();
+    ASSERT_TRUE(Preferences::instance().boolean(QStringLiteral("ismapFirstLogin"))) << "the guide did not show";
+    const QList<QWidget *> stops = KeyFocus::chain(picker->view());
+    ASSERT_GT(stops.size(), 2);
+    for (QWidget *stop : stops)
+        EXPECT_FALSE(Accessible::nameOf(stop).trimmed().isEmpty()) << "an unnamed stop: " << stop->metaObject()->className();
+}
+
 // The sign-in form opened by a click (the personal centre's invitation): what the reader types
 // goes into its first field.
 TEST_P(ScreenKeys, SignInOpenedByAClickTakesTypingInItsFirstField)
