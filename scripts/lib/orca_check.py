@@ -24,9 +24,12 @@
                  column editor, registration, the share sheet, 清空缓存's alert, the first-use
                  hint), each reached by keys from the home; prints the table (not a ctest).
   leader-tabs    the leaders' column (政声), a leader's page by 查看更多新闻 >>: Return on 履历介绍
-                 and on 相关新闻 each says what the page turned to holds (the focus goes into it).
+                 says the top of the biography (its picture, not its comments further down),
+                 Return on 相关新闻 the first of the leader's news (the focus goes into the page
+                 turned to).
   video-poster   the video article, opened from its push: Tab from its 分享 into the page says
-                 its first link, the poster, as a button "播放视频".
+                 its first link, the poster, as a button "播放视频"; Return plays the video, and
+                 once it has ended by itself Orca says the poster again (the focus is back on it).
   search         "/" on the news home opens 搜索, which says its field (it has no title); a word
                  typed and Return: Orca says a result's title.
 
@@ -184,6 +187,18 @@ def video_poster(orca):
     said = orca.text(None)
     if "播放视频" in said and "button" not in said.split("播放视频", 1)[1][:20]:
         faults.append("the poster is not said as a button: %r" % said)
+    # Return plays the video over the whole window; it ends by itself (four seconds), and the focus
+    # is back on the poster, which Orca says again.
+    orca.answer(orca.press("Return"), "Return on the poster")
+    # A control of the player has the focus as the video ends (its controls hide meanwhile).
+    orca.answer(orca.press("Tab"), "Tab in the player")
+    played = orca.mark()
+    back = orca.hear(played, lambda t: "播放视频" in t)
+    if back is None:
+        faults.append("the video ended by itself, and Orca does not say the poster that played it: %r (its focus: %s)"
+                      % (orca.text(played), orca.focus()))
+    else:
+        print("back from the video: %r" % back.text)
 
 
 def search(orca):
@@ -671,7 +686,8 @@ def walk_content(orca):
 def leader_tabs(orca):
     """A leader's page by keys from the news home: the column strip's 政声, the first leader's 查看更多新闻
     >>; then each of the page's tabs pressed by Return: Orca says what the page it turned to holds
-    (the biography's first heading or link, the first of the leader's news), not nothing."""
+    (the top of the biography, where a reader starts to read it; the first of the leader's news),
+    not nothing."""
     start(orca)
     seek(orca, "Tab", lambda t: t.startswith("要闻 page tab"), "the column strip")
     seek(orca, "Right", lambda t: t.startswith("政声 page tab"), "the column 政声", 12)
@@ -680,7 +696,7 @@ def leader_tabs(orca):
     orca.settle()
     seek(orca, "Tab", lambda t: t.startswith("查看更多新闻"), "a leader's 查看更多新闻 >>")
     print("the leader's page: %r" % heard(orca, "Return", "Return on 查看更多新闻 >>"))
-    for tab, after in (("履历介绍", lambda t: not t.startswith("履历介绍")),
+    for tab, after in (("履历介绍", lambda t: not t.startswith(("履历介绍", "read only", "用户跟帖"))),
                        ("相关新闻", lambda t: "条" in t or "list item" in t)):
         seek(orca, "Tab", lambda t, n=tab: t.startswith(n), "the tab " + tab)
         said = heard(orca, "Return", "Return on " + tab)

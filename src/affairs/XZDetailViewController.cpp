@@ -179,7 +179,16 @@ void XZDetailViewController::pagesSettled()
     if (m_focusPage < 0 || shown != m_focusPage)
         return;
     m_focusPage = -1;
-    if (QWidget *page = m_pages->page(shown))
+    // The biography is read from its top (its first link may lie far down, past its text); once
+    // its page has come, if it has not.
+    QWidget *page = m_pages->page(shown);
+    if (!page)
+        return;
+    WebView *biography = m_introduce ? m_introduce->web() : nullptr;
+    const QList<QWidget *> stops = KeyFocus::chain(page);
+    if (shown == 1 && biography && stops.value(0) == biography)
+        biography->focusFromTop();
+    else
         KeyFocus::focusFirstIn(page);
 }
 

@@ -519,8 +519,10 @@ void GeneralNewsDetailsController::viewWillDisappear(bool)
 
 void GeneralNewsDetailsController::showGuideOnce()
 {
+    // It points at the text-size button: a page without one (a leader's biography in its pane)
+    // shows no guide, and leaves it for the first article the reader opens.
     Preferences &prefs = Preferences::instance();
-    if (prefs.contains(GuideKey))
+    if (prefs.contains(GuideKey) || !m_scale)
         return;
     prefs.setString(GuideKey, QStringLiteral("1"));
     // The guide belongs to this screen: it slides in with it and goes when it goes.

@@ -5,6 +5,7 @@
 #include "account/AccountTest.h"
 #include "account/ZorvYJFK.h"
 #include "affairs/XZDetailViewController.h"
+#include "detail/GeneralNewsDetailsController.h"
 #include "e2e/EveryScreenWalk.h"
 #include "participation/ComplainsViewController.h"
 #include "platform/ui/Accessible.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/WebView.h"
 #include "shell/LeftViewController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"
@@ -189,6 +191,7 @@ TEST_P(MenuScreensKeys, BackFromAMenuScreenTheFocusGoesStraightToItsEntry)
 // leader's news.
 TEST_P(MenuScreensKeys, TheLeadersTabsTakeTheFocusIntoThePageTheyTurnTo)
 {
+    // The text-size guide not seen yet: it is the articles', and lies over no biography.
     auto *page = qobject_cast<XZDetailViewController *>(ClassRegistry::create(QStringLiteral("XZDetailViewController")));
     ASSERT_TRUE(page);
     page->leaderModel.ID = QStringLiteral("801");
@@ -212,8 +215,16 @@ TEST_P(MenuScreensKeys, TheLeadersTabsTakeTheFocusIntoThePageTheyTurnTo)
         QCoreApplication::processEvents();
         ASSERT_TRUE(focus());
         EXPECT_TRUE(t.into->isAncestorOf(focus())) << "the focus stayed on " << Accessible::nameOf(focus()).toStdString();
-        EXPECT_FALSE(Accessible::nameOf(KeyFocus::stopOf(focus())).isEmpty());
+        // The biography is read from its top, not from its first link.
+        if (WebView *biography = page->introduceVC()->web(); t.into == page->introduceVC()->view()) {
+            EXPECT_EQ(KeyFocus::stopOf(focus()), biography);
+            EXPECT_TRUE(biography->startsFromTop());
+        } else {
+            EXPECT_FALSE(Accessible::nameOf(KeyFocus::stopOf(focus())).isEmpty());
+        }
     }
+    EXPECT_FALSE(Preferences::instance().contains(GeneralNewsDetailsController::GuideKey))
+        << "the biography spent the articles' text-size guide";
     // The first of the leader's news is the stop the focus took.
     const QList<QWidget *> newsStops = KeyFocus::chain(page->newsPage());
     ASSERT_FALSE(newsStops.isEmpty());

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -157,15 +158,21 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
     // the link takes its focus once more after the view's, and the reader says it. The link lets
     // go of it in one frame and takes it in the next: within one, the engine may tell the reader
     // only that the document has it. A page without a link would leave the reader on a document
-    // without a word: its first heading or text takes the focus instead (outside the page's Tab
-    // order), and is said.
+    // without a word: its first heading (or else text) takes the focus instead (outside the page's
+    // Tab order), and is said.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && startsFromTop() && now != m_view && now != m_view->focusProxy())
+            setStartsFromTop(false); // the reader went elsewhere before the page came
+        if (now && startsFromTop()) {
+            focusFirstText();
+            return;
+        }
         if (!now || now != m_view->focusProxy() || !QAccessible::isActive() || !KeyFocus::keyboardMode())
             return;
         m_page->runJavaScript(QStringLiteral(
             "setTimeout(function () { var e = document.activeElement;"
             " if (!e || e === document.body || e === document.documentElement) {"
-            "  e = document.querySelector('h1, h2, h3, h4, h5, h6, p');"
+            "  e = document.querySelector('h1, h2, h3, h4, h5, h6, [role=heading]') || document.querySelector('p');"
             "  if (!e) return;"
             "  if (!e.hasAttribute('tabindex')) e.tabIndex = -1;"
             "  e.focus({preventScroll: true}); return; }"
@@ -224,7 +231,12 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
         }
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus: notifyDidStart(); break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus: notifyDidFinish(); break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            // Turned to before its page came: the focus waits in the view for its first heading.
+            if (startsFromTop() && m_view->hasFocus())
+                focusFirstText();
+            notifyDidFinish();
+            break;
         case QWebEngineLoadingInfo::LoadFailedStatus: notifyDidFail(info.errorString()); break;
         case QWebEngineLoadingInfo::LoadStoppedStatus: notifyDidFail(QStringLiteral("stopped")); break;
         }
@@ -428,6 +440,29 @@ QString EngineWebView::userAgent() const { return sharedProfile()->httpUserAgent
 // hears of it only when the widget that takes its input moves within its parent or the window moves
 // on the screen; a screen slides in (from below the window when presented, from the right when
 // pushed) by moving a widget the view stands in, so the view tells it of every move of those.
+void EngineWebView::focusFirstText()
+{
+    // The first thing the page shows that a reader can hear, in the document's order: a heading,
+    // a paragraph with text (named by it: a screen reader reading the app with its Qt script says
+    // only a focused element's name), a named picture or a link.
+    QPointer<EngineWebView> self(this);
+    m_page->runJavaScript(QStringLiteral(
+                              "(function () { var all = document.querySelectorAll("
+                              "'h1, h2, h3, h4, h5, h6, [role=heading], p, img[aria-label], [role=button], a[href], [onclick]');"
+                              " for (var i = 0; i < all.length; ++i) { var e = all[i];"
+                              "  if (!e.getClientRects().length) continue;"
+                              "  var text = (e.getAttribute('aria-label') || e.textContent || '').trim();"
+                              "  if (!text) continue;"
+                              "  if (e.tagName === 'P' && !e.hasAttribute('aria-label')) e.setAttribute('aria-label', text.slice(0, 2000));"
+                              "  if (!e.hasAttribute('tabindex') && e.tabIndex < 0) e.tabIndex = -1;"
+                              "  e.focus({preventScroll: true}); return true; }"
+                              " return false; })()"),
+                          QWebEngineScript::ApplicationWorld, [self](const QVariant &found) {
+                              if (self && found.toBool())
+                                  self->setStartsFromTop(false);
+                          });
+}
+
 void EngineWebView::watchPlace()
 {
     for (const QPointer<QWidget> &w : std::as_const(m_placeWatched))

@@ -71,6 +71,8 @@ private:
     void forgetUnneededDocuments();
     QUrl shownAddress(const QUrl &engineUrl) const;
     void watchPlace();
+    // The first thing the page shows takes the focus (focusFromTop); once the page has one.
+    void focusFirstText();
     void tellPlace();
 
     QWebEngineView *m_view = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PanGestureRecognizer.h"
 
@@ -60,6 +61,12 @@ WebView::WebView(QWidget *parent) : QWidget(parent)
 }
 
 WebView::~WebView() = default;
+
+void WebView::focusFromTop()
+{
+    m_fromTop = true;
+    KeyFocus::focusByKeyboard(this, Qt::OtherFocusReason);
+}
 
 bool WebView::takeReaderTap()
 {

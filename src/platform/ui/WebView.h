@@ -118,6 +118,14 @@ public:
     QWidget *notice() const;
     Button *noticeReloadButton() const;
 
+    // Gives the view the keyboard's focus, landing in the page on the first thing it shows (a
+    // heading, text, a picture) rather than its first link, as a reader starts to read a page
+    // turned to; once the page has come, when it has not yet.
+    void focusFromTop();
+    // The focus that comes into the page lands on the first thing it shows (focusFromTop), until it
+    // has.
+    bool startsFromTop() const { return m_fromTop; }
+
     void setDelegate(WebViewDelegate *delegate) { m_delegate = delegate; }
     WebViewDelegate *delegate() const { return m_delegate; }
     void setMessageSink(MessageSink sink) { m_sink = std::move(sink); }
@@ -137,6 +145,8 @@ protected:
     // The page's renderer has ended (see the class comment for what the view does about it).
     void notifyRendererEnded();
     void setDocumentFailed(bool failed) { m_documentFailed = failed; }
+    // The page's first heading or text has the focus (or the focus went elsewhere).
+    void setStartsFromTop(bool fromTop) { m_fromTop = fromTop; }
     // Implementations call this when the app asks for a page (load() or loadHtml(), `document`
     // for the latter): the page that was is forgotten, with its failure and its notice, and the
     // new one may be loaded again once after its renderer ends.
@@ -163,6 +173,7 @@ private:
     quint64 m_gliding = 0;
     std::optional<qint64> m_unspentTapAtMs;
     bool m_documentFailed = false;
+    bool m_fromTop = false;
     bool m_pageAsked = false;      // the app has asked for a page
     bool m_documentAsked = false;  // the app's latest page is a document of its own
     bool m_loadedAgain = false;    // the page has been loaded again after its renderer ended
