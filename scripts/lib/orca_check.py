@@ -13,7 +13,7 @@
                  says its message, and closed, gives the focus back to 清空缓存.
   tab-titles     the tabs 数字报, 服务 and 发现, each chosen by Return on the bar, say their screen's
                  title first (电子报, 服务, 发现) and Tab goes on to a named control; 新闻 says its
-                 first control.
+                 first control; a 发现 article (titled by its page) says its title as it opens.
   walk           every registered screen opened by --open ($QIYU_ORCA_WALK names some; a survey,
                  not a ctest).
   walk-keys      every screen reached by keys from the home: the tabs, the side menu's entries,
@@ -212,6 +212,10 @@ def search(orca):
     orca.hear(m, lambda t: "栖屿马拉松报名通道开启" in t, "a result's title")
 
 
+# A 发现 article (a partner page, titled by its page).
+ARTICLE_FOUND = "跟着晨刊记者走一趟雁岭关古道"
+
+
 def tab_titles(orca):
     """The tabs by keys: Return on a tab of the bar opens its screen, which says its title first;
     Tab goes on to a control Orca names; the news tab (no title) gives the focus to its first
@@ -229,6 +233,17 @@ def tab_titles(orca):
         faults.append("the 新闻 tab is silent as it opens: %r" % said)
     else:
         print("the 新闻 tab: %r" % said)
+    # A 发现 article is a partner page titled by its page, whose title may come after the page
+    # took the focus: it is said as it comes, before anything else of the page.
+    seek(orca, "Tab", lambda t: t.startswith("发现 page tab"), "the 发现 tab")
+    orca.answer(orca.press("Return"), "Return on the 发现 tab")
+    seek(orca, "Tab", lambda t: ARTICLE_FOUND in t, "the 发现 article", 60)
+    m = orca.press("Return")
+    told = orca.hear(m, lambda t: t.strip() != "" and not t.endswith(" "))  # the first words, no echo
+    if told is None or ARTICLE_FOUND not in told.text:
+        faults.append("the 发现 article does not say its title as it opens: %r" % orca.text(m))
+    else:
+        print("the 发现 article: %r" % told.text)
 
 
 def registered_screens(table):
