@@ -551,6 +551,10 @@ private:
         if (m_holding)
             log(QStringLiteral("(the walk goes on)"));
         m_holding = false;
+        // A player made to stall is left to play, undisturbed, until the walk's judge finds it out
+        // (a pause, a seek or another video would keep it from ever being due to show more).
+        if (m_args.playerFault == QLatin1String("stall"))
+            return;
         const qint64 duration = m_player->duration();
         if (roll < 150) {
             if (m_holdUntilStep > m_step && m_player->isPaused())
@@ -619,6 +623,9 @@ private:
         s.way = Serving::Way(b % Serving::Ways);
         if (s.way == Serving::SlowStall && !m_args.slowStall)
             s.way = Serving::Stall;
+        // The check of the walk's own judge: a video with every byte in hand, left to play.
+        if (m_args.playerFault == QLatin1String("stall"))
+            s.way = Serving::Whole;
         const qint64 size = clip.bytes.size();
         s.first = size * (5 + c % 90) / 100;
         // A trickle brings the rest within about ten seconds.

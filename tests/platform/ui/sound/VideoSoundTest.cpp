@@ -176,20 +176,41 @@ private:
                             + std::to_string((toUs - fromUs) / 1000) + " ms where it happened)");
     }
 
-    // No server: the pictures keep the system's time, a second apart.
+    // No server: the pictures keep the system's time, a second apart. A flash is one picture: one
+    // the player was kept from taking in its time is left out (a player keeping its clock must),
+    // where the machine explains it; each flash is judged at the second it stands at.
     void judgeTheSystemsTime()
     {
         const int flashesDue = m_seconds - 1;
-        if (int(p.flashUs.size()) != flashesDue)
-            fail(std::to_string(p.flashUs.size()) + " of " + std::to_string(flashesDue) + " flashes shown");
-        for (size_t i = 1; i < p.flashUs.size(); ++i) {
-            const qint64 dueUs = p.flashUs[0] + qint64(i) * 1000000;
+        std::vector<bool> shown(size_t(std::max(flashesDue, 0)), false); // by whole seconds after the first flash
+        int last = -1;
+        for (size_t i = 0; i < p.flashUs.size(); ++i) {
+            const qint64 second = (p.flashUs[i] - p.flashUs[0] + 500000) / 1000000;
+            if (second >= flashesDue || shown[size_t(second)]) {
+                fail("flash " + std::to_string(i + 1) + " is one too many, " + std::to_string((p.flashUs[i] - p.flashUs[0]) / 1000)
+                     + " ms after the first");
+                continue;
+            }
+            shown[size_t(second)] = true;
+            last = int(second);
+            const qint64 dueUs = p.flashUs[0] + second * 1000000;
             const qint64 offMs = (p.flashUs[i] - dueUs) / 1000;
             if (std::abs(offMs) > kFlashBoundMs)
                 judgeOrExcuse(Flashes, std::min(dueUs, p.flashUs[i]) - kFlashBoundMs * 1000, std::max(dueUs, p.flashUs[i]),
                               std::abs(offMs) - kFlashBoundMs, "flash " + std::to_string(i + 1) + " is " + std::to_string(offMs) + " ms off its second");
         }
-        v.summary = std::to_string(p.flashUs.size()) + " flashes a second apart";
+        // Those left out: between the first and the last where they were due; any more after the
+        // last (where they would be due had the first been shown).
+        for (int second = 1; second < flashesDue && !p.flashUs.empty(); ++second) {
+            if (shown[size_t(second)] || (second > last && int(p.flashUs.size()) + (second - last) - 1 > flashesDue))
+                continue;
+            const qint64 dueUs = p.flashUs[0] + qint64(second) * 1000000;
+            judgeOrExcuse(Flashes, dueUs - 100000, dueUs + 100000, kFlashBoundMs,
+                          "the flash " + std::to_string(second) + " s after the first was not shown");
+        }
+        if (p.flashUs.empty())
+            fail("no flash shown");
+        v.summary = std::to_string(p.flashUs.size()) + " of " + std::to_string(flashesDue) + " flashes, a second apart";
     }
 
     // A beep the device played as it caught up after it stood: it stands in the time the device
