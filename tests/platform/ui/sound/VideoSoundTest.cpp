@@ -20,7 +20,8 @@
 // Silence is judged as a listener (or a player's own count of underruns) would (SoundGaps.h): a
 // gap of 60 ms at most, which one thread late for a processor makes on a busy machine, is no break
 // alone, but such gaps, each beyond the 20 ms that is no silence, may add up to 100 ms a minute of
-// play at most (and 100 ms in any play); a longer one is a break. A server killed, or slow to make the stream, is waited for as long as the
+// play at most (and 100 ms in any play), less those the machine explains (as any shortfall, below);
+// a longer one is a break. A server killed, or slow to make the stream, is waited for as long as the
 // suite's patience (a clip of 90 s), and the play is judged until 6 s after its sound is heard again.
 // A play is measured once. A shortfall is let pass only where the player's processes (the app, its
 // video process, the sound server, the ear), each by its thread that waited most, measurably waited
@@ -51,6 +52,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -372,6 +374,7 @@ private:
         qint64 longestMs = 0;
         qint64 gapsMs = 0;
         std::string gapsHeard;
+        std::vector<std::tuple<qint64, qint64, std::string>> gaps; // from, to, as heard
         for (const auto &[fromUs, toUs] : silences) {
             const qint64 ms = (toUs - fromUs) / 1000;
             const std::string heard = std::to_string(ms) + " ms heard " + std::to_string((fromUs - p.startedUs) / 1000) + " ms after the start";
@@ -379,12 +382,28 @@ private:
             if (ms <= SoundGaps::GapMs) {
                 gapsMs += ms - kNoSilenceMs;
                 gapsHeard += (gapsHeard.empty() ? "" : ", ") + heard;
+                gaps.emplace_back(fromUs, toUs, heard);
                 continue;
             }
             judgeOrExcuse(Sound, fromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000, toUs - heldLeastUs, ms - kNoSilenceMs,
                           "a silence of " + heard);
         }
         const qint64 gapsMostMs = SoundGaps::mostMs(qint64(m_seconds) * 1000);
+        // Gaps over that, the longest first, each where the machine measurably explains it, as
+        // long as the play has excuses for its sound left; what is left is judged by the total.
+        std::sort(gaps.begin(), gaps.end(), [](const auto &a, const auto &b) {
+            return std::get<1>(a) - std::get<0>(a) > std::get<1>(b) - std::get<0>(b);
+        });
+        for (const auto &[fromUs, toUs, heard] : gaps) {
+            const qint64 beyondMs = (toUs - fromUs) / 1000 - kNoSilenceMs;
+            if (gapsMs <= gapsMostMs || m_left[Sound] == 0)
+                break;
+            if (waits.waitedMs(fromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000, toUs - heldLeastUs) < beyondMs)
+                continue;
+            judgeOrExcuse(Sound, fromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000, toUs - heldLeastUs, beyondMs,
+                          "a gap of " + heard);
+            gapsMs -= beyondMs;
+        }
         if (gapsMs > gapsMostMs)
             fail("gaps in the sound of " + std::to_string(gapsMs) + " ms in all beyond " + std::to_string(kNoSilenceMs) + " ms each, more than the "
                  + std::to_string(gapsMostMs) + " ms a busy machine may make in " + std::to_string(m_seconds) + " s: " + gapsHeard);
