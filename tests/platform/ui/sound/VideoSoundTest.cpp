@@ -371,6 +371,9 @@ private:
         // (VideoSound::LatencyMs) had run out, and heard as much later as its device holds before
         // the speaker: the stretch where it happened is that much before it was heard.
         // A gap is judged with the others, by their total; a longer silence on its own.
+        const auto madeFromUs = [&](qint64 heardFromUs) {
+            return heardFromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000;
+        };
         qint64 longestMs = 0;
         qint64 gapsMs = 0;
         std::string gapsHeard;
@@ -385,7 +388,7 @@ private:
                 gaps.emplace_back(fromUs, toUs, heard);
                 continue;
             }
-            judgeOrExcuse(Sound, fromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000, toUs - heldLeastUs, ms - kNoSilenceMs,
+            judgeOrExcuse(Sound, madeFromUs(fromUs), toUs - heldLeastUs, ms - kNoSilenceMs,
                           "a silence of " + heard);
         }
         const qint64 gapsMostMs = SoundGaps::mostMs(qint64(m_seconds) * 1000);
@@ -398,9 +401,9 @@ private:
             const qint64 beyondMs = (toUs - fromUs) / 1000 - kNoSilenceMs;
             if (gapsMs <= gapsMostMs || m_left[Sound] == 0)
                 break;
-            if (waits.waitedMs(fromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000, toUs - heldLeastUs) < beyondMs)
+            if (waits.waitedMs(madeFromUs(fromUs), toUs - heldLeastUs) < beyondMs)
                 continue;
-            judgeOrExcuse(Sound, fromUs - heldMostUs - (VideoSound::LatencyMs + kNoSilenceMs) * 1000, toUs - heldLeastUs, beyondMs,
+            judgeOrExcuse(Sound, madeFromUs(fromUs), toUs - heldLeastUs, beyondMs,
                           "a gap of " + heard);
             gapsMs -= beyondMs;
         }
