@@ -41,32 +41,36 @@ QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 stage "test"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE plays)
 beside "$root/build" "(beside the stages after it) the plays of the video's sound"
+# The stages after this are background work to the plays, which judge what a reader sees and hears
+# as it happens: they yield the processors to them (nice), as a reader's own background work would
+# to the video in front. A stage's result does not depend on how fast it runs.
+low() { nice -n 10 "$@"; }
 
 # One clang build serves the sanitizer tests, the crash hunt and the fuzz targets: everything in
 # it carries AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's coverage
 # instrumentation. It compiles the screens for the hunt but not the widget test programs, which
 # the build above has run already.
 stage "build with sanitizers (ASan + UBSan): display-free tests, the app for the crash hunt, fuzz targets"
-QIYU_BUILD_DIR="$root/build-san" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ "$root/scripts/build.sh" \
+QIYU_BUILD_DIR="$root/build-san" QIYU_BUILD_TYPE=Debug CC=clang CXX=clang++ low "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_SANITIZE=ON -DQIYU_FUZZ=ON -DQIYU_BENCH=OFF
 stage "test with sanitizers"
 beside "$root/build-san" "(beside the stages after it) the plays of the video's sound with sanitizers" \
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'hunt|plays')
+  low ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'hunt|plays')
 
 # A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
 # crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
 stage "crash hunt under the sanitizers (random walk, fixed seeds)"
-(cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt)
+(cd "$root/build-san" && low ctest --output-on-failure -j "$jobs" -L hunt)
 
 # The player, its sound thread and the video process under ThreadSanitizer: a build of the player
 # hunt's targets alone, and the hunt's short walks there.
 stage "build the player hunt with ThreadSanitizer (the player, its sound, the video process)"
-QIYU_BUILD_DIR="$root/build-tsan" CC=clang CXX=clang++ QIYU_BUILD_TARGET=qiyu_player_hunt "$root/scripts/build.sh" \
+QIYU_BUILD_DIR="$root/build-tsan" CC=clang CXX=clang++ QIYU_BUILD_TARGET=qiyu_player_hunt low "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_TSAN=ON -DQIYU_BENCH=OFF
 stage "player hunt under ThreadSanitizer (random walk, fixed seeds)"
-(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
+(cd "$root/build-tsan" && low ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
 
 stage "fuzz reply parsing, mapping and the sanitiser (bounded, side by side)"
 fuzz_pids=()
@@ -76,7 +80,7 @@ for fuzzer in "$root"/build-san/tests/fuzz/fuzz_*; do
   corpus="$root/tests/fuzz/corpus/$name"
   mkdir -p "$root/build-san/corpus-$name"
   log="$root/build-san/$name.log"
-  ( if ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="${QIYU_FUZZ_SECONDS:-30}" -max_len=65536 \
+  ( if ASAN_OPTIONS=detect_leaks=0 low "$fuzzer" -max_total_time="${QIYU_FUZZ_SECONDS:-30}" -max_len=65536 \
         "$root/build-san/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" ) >"$log" 2>&1; then
       echo "$name: $(tail -n 1 "$log")"
     else

@@ -66,9 +66,14 @@ public:
     // It follows the sound heard: what is behind it will not show.
     bool followsSound() const { return m_begun && m_bySound && m_awaitUntilUs < 0 && m_heardUs >= 0; }
 
-    // Tests only: every clock takes the sound heard, while it moves, for `us` further on than it is
-    // (a clock made wrong, which a test of the sound's judge must fail).
-    static void skewHeardForTests(int64_t us) { s_skewUs = us; }
+    // Tests only: every clock takes the sound heard, while it moves, for `us` further on than it is,
+    // and `perMillion` of where it is further still (a clock made wrong, or one that runs fast,
+    // which a test of the sound's judge must fail).
+    static void skewHeardForTests(int64_t us, int64_t perMillion = 0)
+    {
+        s_skewUs = us;
+        s_skewPerMillion = perMillion;
+    }
 
 private:
     // Where it stands by the last word of the sound, at `nowUs` (not held by what it showed).
@@ -90,6 +95,7 @@ private:
     // The furthest it has stood at this place: it never goes back.
     mutable int64_t m_floorUs = 0;
     static inline int64_t s_skewUs = 0;
+    static inline int64_t s_skewPerMillion = 0;
 };
 
 // What a sound server's words say of one stream of a video's sound: which of its sound the reader

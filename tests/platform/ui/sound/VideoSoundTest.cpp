@@ -15,7 +15,8 @@
 //     every beep the device played in its time has its flash;
 //   - once the device moves again (or its server is back) the sound is heard again within 0.5 s
 //     (and the device's own latency), and no silence follows;
-//   - over a 5-minute clip the flashes do not drift from their beeps (±20 ms first to last);
+//   - over a 5-minute clip the flashes do not drift from their beeps (±20 ms first to last, by a
+//     line through them all that a few flashes held up do not move);
 //   - with no server the pictures keep the system's time.
 // Silence is judged as a listener (or a player's own count of underruns) would (SoundGaps.h): a
 // gap of 60 ms at most, which one thread late for a processor makes on a busy machine, is no break
@@ -49,6 +50,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
@@ -93,11 +95,12 @@ struct Server
     const char *clip = "sync-12s.mp4";
     int seconds = 12;
     TestSoundServer::Kind kind = TestSoundServer::Kind::PulseAudio;
-    // The player's clock made wrong by this much.
+    // The player's clock made wrong by this much (and by skewPerMillion more per million of the video).
     qint64 skewMs = 0;
     // A play made wrong (its clock skewed, or its clip's sound dropped in places): the judge must
     // fail it, saying this.
     const char *failsWith = nullptr;
+    qint64 skewPerMillion = 0;
 };
 void PrintTo(const Server &server, std::ostream *out) { *out << server.name; }
 
@@ -260,7 +263,8 @@ private:
         beeps.erase(std::remove_if(beeps.begin(), beeps.end(), [&](const auto &b) { return b.us > p.judgedToUs; }), beeps.end());
         // Each flash and its beep: a beep the device caught up with whose flash came with it to
         // the ear, else the beep nearest (a second apart: within half a second).
-        std::vector<qint64> offsetsMs; // of the flashes judged where their beeps stand, for the drift
+        std::vector<qint64> offsetsMs; // of the flashes judged where their beeps stand
+        std::vector<std::pair<qint64, qint64>> lineUs; // every flash with its beep: when it showed, how far off
         std::vector<bool> beepShown(beeps.size(), false);
         for (size_t i = 0; i < p.flashUs.size() && p.flashUs[i] <= p.judgedToUs; ++i) {
             const qint64 flash = p.flashUs[i];
@@ -292,6 +296,8 @@ private:
             // The flash judged by when the beep came to the ear, where the device caught up with it.
             const qint64 beepUs = caughtUp(*nearest) ? nearest->cameUs : nearest->us;
             const qint64 offMs = (beepUs - flash) / 1000;
+            if (!caughtUp(*nearest))
+                lineUs.emplace_back(flash, beepUs - flash);
             if (std::abs(offMs) <= kFlashBoundMs) {
                 if (!caughtUp(*nearest))
                     offsetsMs.push_back(offMs);
@@ -410,20 +416,26 @@ private:
         if (gapsMs > gapsMostMs)
             fail("gaps in the sound of " + std::to_string(gapsMs) + " ms in all beyond " + std::to_string(kNoSilenceMs) + " ms each, more than the "
                  + std::to_string(gapsMostMs) + " ms a busy machine may make in " + std::to_string(m_seconds) + " s: " + gapsHeard);
-        // No drift: the first flashes and the last as far from their beeps (of those judged where
-        // their beeps stand).
+        // No drift: a line through every flash against its beep, from the first to the last, keeps
+        // its distance from the beeps. Its slope is the median of the slopes between every two of
+        // them (Theil and Sen), which the flashes a busy machine held up, or a busy start, do not
+        // move; a clock that runs fast or slow moves every one of them.
         qint64 driftMs = 0;
-        const size_t ends = std::min<size_t>(5, offsetsMs.size() / 2); // flashes at each end, a median of them
-        if (ends < 3) {
+        if (lineUs.size() < 6) {
             if (m_seconds > 60)
-                fail("the drift, with " + std::to_string(offsetsMs.size()) + " flashes judged");
+                fail("the drift, with " + std::to_string(lineUs.size()) + " flashes by their beeps");
         } else {
-            std::vector<qint64> first(offsetsMs.begin(), offsetsMs.begin() + ptrdiff_t(ends)), last(offsetsMs.end() - ptrdiff_t(ends), offsetsMs.end());
-            std::sort(first.begin(), first.end());
-            std::sort(last.begin(), last.end());
-            driftMs = last[ends / 2] - first[ends / 2];
+            std::vector<double> slopes; // of offset per time
+            slopes.reserve(lineUs.size() * (lineUs.size() - 1) / 2);
+            for (size_t i = 0; i < lineUs.size(); ++i)
+                for (size_t j = i + 1; j < lineUs.size(); ++j)
+                    if (lineUs[j].first > lineUs[i].first)
+                        slopes.push_back(double(lineUs[j].second - lineUs[i].second) / double(lineUs[j].first - lineUs[i].first));
+            std::nth_element(slopes.begin(), slopes.begin() + ptrdiff_t(slopes.size() / 2), slopes.end());
+            driftMs = std::llround(slopes[slopes.size() / 2] * double(lineUs.back().first - lineUs.front().first) / 1000.0);
             if (std::abs(driftMs) > kDriftMs)
-                fail("the flashes drifted " + std::to_string(driftMs) + " ms from their beeps");
+                fail("the flashes drifted " + std::to_string(driftMs) + " ms from their beeps, from the first of " + std::to_string(lineUs.size())
+                     + " to the last");
         }
         std::vector<qint64> sorted = offsetsMs;
         std::sort(sorted.begin(), sorted.end());
@@ -589,7 +601,7 @@ TEST_P(VideoSoundTest, SoundAndPicturesKeepOneClock)
     } else {
         qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
     }
-    VideoClock::skewHeardForTests(s.skewMs * 1000);
+    VideoClock::skewHeardForTests(s.skewMs * 1000, s.skewPerMillion);
     const Played played = play(sound.get(), waits);
     VideoClock::skewHeardForTests(0);
     const Verdict verdict = Judge(s, played, sound.get(), waits).verdict();
@@ -631,6 +643,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "from its beep"},
                       Server{"a clock 300 ms behind the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, -300,
                              "from its beep"},
+                      Server{"a clock running 0.5 % fast", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, 0, "drifted", 5000},
                       Server{"a sound with a gap each second", true, 0, {}, "sync-12s-holes.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
                              "gaps in the sound"},
                       Server{"a sound dropped four times", true, 0, {}, "sync-12s-dropped.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
