@@ -190,9 +190,11 @@ def video_poster(orca):
     # Return plays the video over the whole window; it ends by itself (four seconds), and the focus
     # is back on the poster, which Orca says again.
     orca.answer(orca.press("Return"), "Return on the poster")
-    # A control of the player has the focus as the video ends (its controls hide meanwhile).
-    orca.answer(orca.press("Tab"), "Tab in the player")
     played = orca.mark()
+    # A control of the player has the focus as the video ends (its controls hide meanwhile). The key
+    # goes once Orca has caught up: on a busy machine the video may have ended before it, and the
+    # poster been said then.
+    orca.answer(orca.press("Tab"), "Tab in the player")
     back = orca.hear(played, lambda t: "播放视频" in t)
     if back is None:
         faults.append("the video ended by itself, and Orca does not say the poster that played it: %r (its focus: %s)"

@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         ArticleInEngineTest::SetUp();
-        // A screen reader runs as the app starts: the page engine is told before its first page.
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        Accessible::preparePageEngine();
+        screenReaderRuns();
         useStandInAndRealEngine();
         Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
         Preferences::instance().setString(GeneralNewsDetailsController::GuideKey, QStringLiteral("1"));
@@ -39,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        screenReaderGone();
         ArticleInEngineTest::TearDown();
     }
 

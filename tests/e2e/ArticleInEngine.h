@@ -6,12 +6,16 @@
 #include "platform/ui/BridgeCore.h"
 #include "shell/ClassRegistry.h"
 #include "platform/core/AppConfig.h"
+#include "platform/ui/Accessible.h"
 #include "platform/ui/WebView.h"
 #include "support/PageScripts.h"
 #include "support/AppTest.h"
 #include "support/PhoneSized.h"
 
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QTest>
+#include <QWebEngineProfile>
 
 class ArticleInEngineTest : public AppTest
 {
@@ -22,6 +26,22 @@ protected:
         AppConfig::instance().reset();
         startServer();
         WebView::setFactory({});
+    }
+    // A screen reader runs as the app starts: the page engine is told before its first page. The
+    // engine hears that once a process, as it starts: where an earlier test of this program started
+    // it already, Qt is told of the screen reader as of one that started after the app, which the
+    // engine follows as well. (Undone by screenReaderGone, in the test's TearDown.)
+    static void screenReaderRuns()
+    {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        Accessible::preparePageEngine();
+        if (qApp->findChild<QWebEngineProfile *>(QString(), Qt::FindDirectChildrenOnly))
+            QAccessible::setActive(true);
+    }
+    static void screenReaderGone()
+    {
+        QAccessible::setActive(false);
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     }
     // Launches the app without its first-run hints and pushes the article `newsid` of column
     // `classid`; nullptr when the page engine does not start here (the caller skips).

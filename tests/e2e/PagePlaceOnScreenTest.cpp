@@ -24,9 +24,7 @@ protected:
     void SetUp() override
     {
         ArticleInEngineTest::SetUp();
-        // A screen reader runs as the app starts: the page engine is told before its first page.
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        Accessible::preparePageEngine();
+        screenReaderRuns();
         useStandInAndRealEngine();
         VideoPlayerViewController::setPlayback([this](VideoPlayerViewController &player) {
             played << player.contentURL();
@@ -39,7 +37,7 @@ protected:
     void TearDown() override
     {
         VideoPlayerViewController::setPlayback({});
-        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        screenReaderGone();
         ArticleInEngineTest::TearDown();
     }
 

@@ -36,6 +36,11 @@ int main(int argc, char **argv)
     // address goes to a closed loopback port unless a test points it at its stand-in server.
     if (qgetenv("QIYU_SERVER_BASE").isEmpty())
         qputenv("QIYU_SERVER_BASE", "http://127.0.0.1:9");
+    // The page engine reads this once, as its first page in the process starts: as the app's own
+    // start sets it (Accessible::preparePageEngine), so that a test that reads a page's tree gets
+    // it whichever test started the engine first.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     HttpTransport::globalInit();
     MediaBackend::choose(); // as the app does
     QTemporaryDir dataDir;
