@@ -81,6 +81,10 @@ public:
     // says of its decoding is only its word). While it may not (paused, its slots held), what it
     // burns of its processors counts instead.
     static constexpr int StillMs = 5000;
+    // … and while it makes its way to a seek's place: from the picture its decoder may start at,
+    // which in a heavy video with pictures to start from far apart takes many seconds of decoding
+    // (a reader's seek each: a process that burns it away is still ended, only later).
+    static constexpr int SeekStillMs = 30000;
     // The most messages a process may send: a burst (what its socket holds while the app is
     // busy) and then this many a second; more is a flood, not playback.
     static constexpr int FloodBurst = 1000;

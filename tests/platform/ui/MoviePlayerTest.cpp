@@ -639,11 +639,13 @@ TEST_F(MoviePlayerTest, AWaitForBytesEndsWithASeek)
 }
 
 // A seek the process takes and never answers while it neither decodes nor awaits bytes is no
-// headway: it is ended as stuck after StillMs of its own time. One that awaits the bytes of the
-// seek's place, and says so of that place, waits without fault. (Before, a seek not answered kept
-// the player seeking for ever.) The app's clock moves a tenth of a second only once the process
-// has answered the app's last word, so that however slowly a busy machine runs it, it has said
-// on the app's clock all it would say on the reader's.
+// headway: it is ended as stuck after SeekStillMs of its own time (the way to a seek's place may
+// take long). One that awaits the bytes of the seek's place, and says so of that place, waits
+// without fault; one that answers after more than StillMs of its own time (a heavy video whose
+// pictures to start from are far apart) plays on from the place. (Before, a seek not answered kept
+// the player seeking for ever, and then one that took 5 s ended the video.) The app's clock moves a
+// tenth of a second only once the process has answered the app's last word, so that however
+// slowly a busy machine runs it, it has said on the app's clock all it would say on the reader's.
 TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
 {
     // The stand-in counts the words it has answered in its statuses' peak memory, above this.
@@ -651,9 +653,11 @@ TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
     const struct {
         const char *script;
         Outcome outcome;
+        qint64 answerAfterMs; // of its own time, where the test lets it answer (else never)
     } cases[] = {
-        {"seek-unanswered", Outcome::Failed},
-        {"seek-awaits-bytes", Outcome::None},
+        {"seek-unanswered", Outcome::Failed, -1},
+        {"seek-awaits-bytes", Outcome::None, -1},
+        {"seek-answered-late", Outcome::None, MoviePlayer::StillMs + 2000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script);
@@ -671,23 +675,29 @@ TEST_F(MoviePlayerTest, ASeekNeverAnsweredIsNoHeadway)
         qint64 answered = 0;
         QElapsedTimer real;
         real.start();
-        while (outcome == Outcome::None && ownMovedMs <= 2 * MoviePlayer::StillMs) {
-            ASSERT_LT(real.elapsed(), ProcessWatch::RealLimitMs) << "its own time stood still";
-            player.tellCame(1000, 1000, true, false);
+        while (outcome == Outcome::None && ownMovedMs <= 2 * MoviePlayer::SeekStillMs) {
+            ASSERT_LT(real.elapsed(), 4 * ProcessWatch::RealLimitMs) << "its own time stood still";
+            // 2000 bytes came: the word on which the stand-in answers its seek.
+            const bool letAnswer = c.answerAfterMs >= 0 && ownMovedMs >= c.answerAfterMs;
+            player.tellCame(letAnswer ? 2000 : 1000, letAnswer ? 2000 : 1000, true, false);
             ++answered;
             ASSERT_TRUE(QTest::qWaitFor([&] { return outcome != Outcome::None || player.peakMemoryKb() >= kHeardCountBaseKb + answered; },
                                         ProcessWatch::RealLimitMs))
                 << "no answer to word " << answered;
-            if (outcome != Outcome::None)
+            if (outcome != Outcome::None || (letAnswer && !player.isSeeking()))
                 break;
             ownMovedMs = player.ownTimeMs() - ownAtSeek;
             clock.advance(100);
         }
         EXPECT_EQ(int(outcome), int(c.outcome));
-        if (c.outcome == Outcome::Failed)
-            EXPECT_GE(ownMovedMs, MoviePlayer::StillMs - 100);
-        else
+        if (c.outcome == Outcome::Failed) {
+            EXPECT_GE(ownMovedMs, MoviePlayer::SeekStillMs - 100);
+        } else if (c.answerAfterMs >= 0) {
+            EXPECT_FALSE(player.isSeeking()) << "the seek was never answered";
+            EXPECT_GE(ownMovedMs, c.answerAfterMs);
+        } else {
             EXPECT_TRUE(player.isSeeking());
+        }
     }
 }
 

@@ -437,19 +437,30 @@ int main(int argc, char **argv)
                 say(still(to.positionMs, 0, to.generation, decoded));
         return 0;
     }
-    if (script == "seek-unanswered" || script == "seek-awaits-bytes") {
+    if (script == "seek-unanswered" || script == "seek-awaits-bytes" || script == "seek-answered-late") {
         // It takes the app's seeks and answers none: it decodes nothing and awaits nothing (stuck),
-        // or it awaits the bytes of the seek's place (no fault), and says so of that place. Each
-        // word of how far the copy has come is answered, its peak memory telling how many it has
-        // heard (above any process's real one), so that a test knows when its word was answered.
+        // or it awaits the bytes of the seek's place (no fault), and says so of that place; or it
+        // makes its way to the place until the app's word says 2000 bytes came (as long as the
+        // test has it take), and answers then with the place's picture. Each word of how far the
+        // copy has come is answered, its peak memory telling how many it has heard (above any
+        // process's real one), so that a test knows when its word was answered.
         uint32_t generation = 0;
         const uint32_t awaiting = script == "seek-awaits-bytes" ? 1 : 0;
         int64_t heard = 0;
+        int64_t soughtMs = 0;
+        bool answered = false;
         for (Message m; hear(&m);) {
-            if (const auto *seek = std::get_if<Seek>(&m))
+            if (const auto *seek = std::get_if<Seek>(&m)) {
                 generation = seek->generation;
-            else if (std::holds_alternative<Came>(m)) {
-                Status status = still(0, generation ? awaiting : 0, generation, 7);
+                soughtMs = seek->positionMs;
+            } else if (const auto *came = std::get_if<Came>(&m)) {
+                if (script == "seek-answered-late" && generation && !answered && came->received == 2000) {
+                    answered = true;
+                    say(Sought{generation, soughtMs});
+                    std::memset(static_cast<char *>(shared) + layout.slotBytes(), 0x40, 8 * 8 * 4);
+                    say(Picture{1, 8, 8, 32, soughtMs});
+                }
+                Status status = still(answered ? soughtMs : 0, generation ? awaiting : 0, generation, 7);
                 status.peakKb = HeardCountBaseKb + ++heard;
                 say(status);
             }
