@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -73,19 +74,23 @@ HuntThreadSample sampleMainThread()
     }
     return out;
 }
-// Whether the main thread sleeps in a futex: on a lock or a condition that another thread of the
-// program holds (not a sleep of its own, nor a read).
-bool mainThreadAwaitsAThread()
+// Where the main thread is in the kernel: asleep in a futex (on a lock or a condition that another
+// thread of the program holds), in another call (a sleep of its own, a read), or running again (it
+// woke since its state was read: no longer blocked).
+enum class MainThreadIn { Futex, OtherCall, Running };
+MainThreadIn mainThreadIn()
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(g_mainTid));
     FILE *f = std::fopen(path, "r");
     if (!f)
-        return false;
-    long number = -1;
-    const bool read = std::fscanf(f, "%ld", &number) == 1;
+        return MainThreadIn::OtherCall;
+    char first[32] = {};
+    const bool read = std::fscanf(f, "%31s", first) == 1;
     std::fclose(f);
-    return read && number == SYS_futex;
+    if (read && std::strcmp(first, "running") == 0)
+        return MainThreadIn::Running;
+    return read && std::strtol(first, nullptr, 10) == SYS_futex ? MainThreadIn::Futex : MainThreadIn::OtherCall;
 }
 
 std::mutex g_stepsMutex;
@@ -184,9 +189,16 @@ void Watchdog::watch()
         const bool blocked = now.state == 'S' || now.state == 'D';
         if (!blocked && busy < limit * 3 / 4 && silent <= 10 * m_limitMs)
             continue;
-        if (blocked && silent - waitedSinceBeat <= limit && silent <= 10 * m_limitMs && mainThreadAwaitsAThread()) {
-            excusedMs = silent;
-            continue;
+        if (blocked) {
+            const MainThreadIn in = mainThreadIn();
+            // Woken since its state was read (the thread it awaited let go): it answers soon, or
+            // the next look finds it busy.
+            if (in == MainThreadIn::Running)
+                continue;
+            if (in == MainThreadIn::Futex && silent - waitedSinceBeat <= limit && silent <= 10 * m_limitMs) {
+                excusedMs = silent;
+                continue;
+            }
         }
         std::fprintf(stderr, "\nHANG: the main thread has not answered for %lld ms (%s, %lld ms of processor time; the program's threads "
                              "waited %lld ms for a processor meanwhile)\n",
