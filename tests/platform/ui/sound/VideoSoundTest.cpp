@@ -15,8 +15,8 @@
 //     every beep the device played in its time has its flash;
 //   - once the device moves again (or its server is back) the sound is heard again within 0.5 s
 //     (and the device's own latency), and no silence follows;
-//   - over a 5-minute clip the flashes do not drift from their beeps (±20 ms first to last, by a
-//     line through them all that a few flashes held up do not move);
+//   - over a long clip the flashes do not drift from their beeps (±20 ms first to last over five
+//     minutes, by a line through them all that a few flashes held up do not move);
 //   - with no server the pictures keep the system's time.
 // Silence is judged as a listener (or a player's own count of underruns) would (SoundGaps.h): a
 // gap of 60 ms at most, which one thread late for a processor makes on a busy machine, is no break
@@ -420,10 +420,12 @@ private:
         // its distance from the beeps. Its slope is the median of the slopes between every two of
         // them (Theil and Sen), which the flashes a busy machine held up, or a busy start, do not
         // move; a clock that runs fast or slow moves every one of them.
+        // Judged over a long play only: over a few seconds a line through flashes each within
+        // 40 ms of its beep says nothing of a clock's rate.
         qint64 driftMs = 0;
-        if (lineUs.size() < 6) {
-            if (m_seconds > 60)
-                fail("the drift, with " + std::to_string(lineUs.size()) + " flashes by their beeps");
+        if (m_seconds <= 60) {
+        } else if (lineUs.size() < 6) {
+            fail("the drift, with " + std::to_string(lineUs.size()) + " flashes by their beeps");
         } else {
             std::vector<double> slopes; // of offset per time
             slopes.reserve(lineUs.size() * (lineUs.size() - 1) / 2);
@@ -643,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "from its beep"},
                       Server{"a clock 300 ms behind the sound", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, -300,
                              "from its beep"},
-                      Server{"a clock running 0.5 % fast", true, 0, {}, "sync-12s.mp4", 12, TestSoundServer::Kind::PulseAudio, 0, "drifted", 5000},
+                      Server{"a clock running 0.1 % fast", true, 0, {}, "sync-90s.mp4", 90, TestSoundServer::Kind::PulseAudio, 0, "drifted", 1000},
                       Server{"a sound with a gap each second", true, 0, {}, "sync-12s-holes.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
                              "gaps in the sound"},
                       Server{"a sound dropped four times", true, 0, {}, "sync-12s-dropped.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
