@@ -27,7 +27,8 @@
 // A play is measured once. A shortfall is let pass only where the player's processes (the app, its
 // video process, the sound server, the ear), each by its thread that waited most, measurably waited
 // for a processor together at least as long as the shortfall, within the stretch where it happened; and for few of a play's moments (one in
-// six flashes, two at least; one break in four seconds, three at least). The same judge runs over
+// six flashes, two at least, or in a sanitizer build one in three, four at least; one break in four
+// seconds, three at least). The same judge runs over
 // plays made wrong, and fails them on any machine: a clock 300 ms ahead or behind, a sound with a
 // gap of 45 ms each second, a sound dropped for 300 ms four times. Where the sound ran short, the
 // server reports the silence at once, while a device that holds sound before its speaker plays on
@@ -70,8 +71,16 @@ constexpr qint64 kDriftMs = 20;
 constexpr qint64 kBeepMs = 100;
 // A busy machine explains one in this many flashes of a play at most (and two in any play), and
 // one break of the sound (or late return of it) in this many seconds of it (and three in any play).
+// A sanitizer build's player needs several times the processor time for each picture, so the
+// machine's waits meet it in more of its moments: one in three flashes, and four in any play
+// (still measured one by one, and a clock made wrong still fails there).
+#ifdef QIYU_SANITIZED
+constexpr int kFlashesExcusedEvery = 3;
+constexpr int kFlashesExcusedAtLeast = 4;
+#else
 constexpr int kFlashesExcusedEvery = 6;
 constexpr int kFlashesExcusedAtLeast = 2;
+#endif
 constexpr int kSilencesExcusedEverySeconds = 4;
 constexpr int kSilencesExcusedAtLeast = 3;
 // A play that waits for its sound to come back is judged for this long of the video after it has.
