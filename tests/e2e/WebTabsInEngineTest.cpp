@@ -8,10 +8,12 @@
 #include "server/StandInServer.h"
 #include "shell/ZaravevViewController.h"
 #include "platform/ui/EngineWebView.h"
+#include "platform/ui/KeyFocus.h"
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
 #include "support/PhoneSized.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -146,6 +148,33 @@ TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)
     EXPECT_TRUE(opened->urllink.startsWith(server->baseUrl() + QStringLiteral("/lzckdzb/content.html?id=")));
     settle(1500);
     shoot(QStringLiteral("epaper-earlier-article") + suffix);
+}
+
+// By keys, "往期回顾" turns the tab's page to the earlier editions, and the focus lands on the top of
+// the page it turned to, which a screen reader reads; not on the document that went, where it would
+// say nothing.
+TEST_F(WebTabsInEngineTest, ALinkFollowedByKeysLeavesTheFocusOnTheTopOfThePageItLeadsTo)
+{
+    WebTabPage *page = openPaper();
+    ASSERT_TRUE(page) << "the page engine did not start";
+    KeyFocus::keyUsed();
+    KeyFocus::focusByKeyboard(page->web());
+    ASSERT_TRUE(waitForEngine([&] {
+        return evaluateNow(*page->web(), QStringLiteral("(function () { var h = document.querySelector('#history'); h.focus();"
+                                                        " return document.activeElement === h; })()"))
+            .toBool();
+    })) << "the link took no focus";
+    QTest::keyClick(input(page), Qt::Key_Return);
+    ASSERT_TRUE(waitForEngine([&] { return page->bridge()->pageUrl().path() == QStringLiteral("/lzckdzb/history.html"); }));
+    ASSERT_TRUE(waitForPage(page));
+    QString focused;
+    EXPECT_TRUE(waitForEngine([&] {
+        focused = evaluateNow(*page->web(), QStringLiteral("(function () { var e = document.activeElement;"
+                                                           " return e && e !== document.body ? e.textContent.trim() : ''; })()"))
+                      .toString();
+        return !focused.isEmpty();
+    })) << "the focus stayed on the document that came";
+    EXPECT_TRUE(page->web()->isAncestorOf(QApplication::focusWidget())) << "the focus left the page";
 }
 
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, EarlierEditionsInEngine, ::testing::Values(Screen::Small, Screen::Large),

@@ -99,6 +99,11 @@ protected:
             else
                 m_owner->m_refused.insert(url);
         }
+        // A link the reader followed by keys within the view turns it to another page: as that
+        // page comes, the focus lands on the first thing it shows, and a screen reader reads it
+        // (else the focus stays on a document that went, and nothing is said).
+        if (allowed && isMainFrame && type == NavigationTypeLinkClicked && m_owner->m_view->hasFocus() && KeyFocus::keyboardMode())
+            m_owner->setStartsFromTop(true);
         return allowed;
     }
     QWebEnginePage *createWindow(WebWindowType) override
