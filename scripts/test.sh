@@ -41,9 +41,10 @@ QIYU_BUILD_DIR="$root/build" "$root/scripts/build.sh"
 stage "test"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs" --timeout 300 -LE plays)
 beside "$root/build" "(beside the stages after it) the plays of the video's sound"
-# The stages after this are background work to the plays, which judge what a reader sees and hears
-# as it happens: they yield the processors to them (nice), as a reader's own background work would
-# to the video in front. A stage's result does not depend on how fast it runs.
+# The builds, the sanitizer tests and the fuzzers after this are background work to the plays, which
+# judge what a reader sees and hears as it happens: they yield the processors to them (nice), as a
+# reader's own background work would to the video in front. The hunts, which judge time themselves
+# (a walk of so many seconds, a main thread's answer), run as the plays do.
 low() { nice -n 10 "$@"; }
 
 # One clang build serves the sanitizer tests, the crash hunt and the fuzz targets: everything in
@@ -62,7 +63,7 @@ beside "$root/build-san" "(beside the stages after it) the plays of the video's 
 # A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
 # crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
 stage "crash hunt under the sanitizers (random walk, fixed seeds)"
-(cd "$root/build-san" && low ctest --output-on-failure -j "$jobs" -L hunt)
+(cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt)
 
 # The player, its sound thread and the video process under ThreadSanitizer: a build of the player
 # hunt's targets alone, and the hunt's short walks there.
@@ -70,7 +71,7 @@ stage "build the player hunt with ThreadSanitizer (the player, its sound, the vi
 QIYU_BUILD_DIR="$root/build-tsan" CC=clang CXX=clang++ QIYU_BUILD_TARGET=qiyu_player_hunt low "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_TSAN=ON -DQIYU_BENCH=OFF
 stage "player hunt under ThreadSanitizer (random walk, fixed seeds)"
-(cd "$root/build-tsan" && low ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
 
 stage "fuzz reply parsing, mapping and the sanitiser (bounded, side by side)"
 fuzz_pids=()

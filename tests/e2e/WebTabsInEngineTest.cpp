@@ -151,30 +151,47 @@ TEST_P(EarlierEditionsInEngine, OpenInTheTabAndTheirArticlesInAPage)
 }
 
 // By keys, "往期回顾" turns the tab's page to the earlier editions, and the focus lands on the top of
-// the page it turned to, which a screen reader reads; not on the document that went, where it would
-// say nothing.
+// the page it turned to (its heading), which a screen reader reads; not on the document that went,
+// where it would say nothing. Clicked with the mouse, the focus stays where the reader put it.
 TEST_F(WebTabsInEngineTest, ALinkFollowedByKeysLeavesTheFocusOnTheTopOfThePageItLeadsTo)
 {
     WebTabPage *page = openPaper();
     ASSERT_TRUE(page) << "the page engine did not start";
-    KeyFocus::keyUsed();
-    KeyFocus::focusByKeyboard(page->web());
-    ASSERT_TRUE(waitForEngine([&] {
-        return evaluateNow(*page->web(), QStringLiteral("(function () { var h = document.querySelector('#history'); h.focus();"
-                                                        " return document.activeElement === h; })()"))
-            .toBool();
-    })) << "the link took no focus";
-    QTest::keyClick(input(page), Qt::Key_Return);
-    ASSERT_TRUE(waitForEngine([&] { return page->bridge()->pageUrl().path() == QStringLiteral("/lzckdzb/history.html"); }));
-    ASSERT_TRUE(waitForPage(page));
-    QString focused;
-    EXPECT_TRUE(waitForEngine([&] {
-        focused = evaluateNow(*page->web(), QStringLiteral("(function () { var e = document.activeElement;"
-                                                           " return e && e !== document.body ? e.textContent.trim() : ''; })()"))
-                      .toString();
-        return !focused.isEmpty();
-    })) << "the focus stayed on the document that came";
-    EXPECT_TRUE(page->web()->isAncestorOf(QApplication::focusWidget())) << "the focus left the page";
+    const QString focusedText = QStringLiteral("(function () { var e = document.activeElement;"
+                                               " return document.readyState === 'complete' && e && e !== document.body"
+                                               " ? e.textContent.trim() : ''; })()");
+    for (const bool byKeys : {false, true}) {
+        SCOPED_TRACE(byKeys ? "by keys" : "by the mouse");
+        if (byKeys) {
+            ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("a:last-of-type")) ) << "no earlier edition";
+            ASSERT_TRUE(waitForEngine([&] { return page->bridge()->pageUrl().path() != QStringLiteral("/lzckdzb/history.html"); }));
+            ASSERT_TRUE(waitForPage(page));
+            KeyFocus::keyUsed();
+            KeyFocus::focusByKeyboard(page->web());
+            ASSERT_TRUE(waitForEngine([&] {
+                return evaluateNow(*page->web(), QStringLiteral("(function () { var h = document.querySelector('#history'); if (!h) return false;"
+                                                                " h.focus(); return document.activeElement === h; })()"))
+                    .toBool();
+            })) << "the link took no focus";
+            QTest::keyClick(input(page), Qt::Key_Return);
+        } else {
+            ASSERT_TRUE(tapInPage(*page->web(), input(page), QStringLiteral("#history")));
+        }
+        ASSERT_TRUE(waitForEngine([&] { return page->bridge()->pageUrl().path() == QStringLiteral("/lzckdzb/history.html"); }));
+        ASSERT_TRUE(waitForPage(page));
+        QString focused;
+        if (byKeys) {
+            EXPECT_TRUE(waitForEngine([&] {
+                focused = evaluateNow(*page->web(), focusedText).toString();
+                return !focused.isEmpty();
+            })) << "the focus stayed on the document that came";
+            EXPECT_EQ(focused, QStringLiteral("往期回顾")) << "the focus is not on the page's heading";
+            EXPECT_TRUE(page->web()->isAncestorOf(QApplication::focusWidget())) << "the focus left the page";
+        } else {
+            ASSERT_TRUE(waitForEngine([&] { return evaluateNow(*page->web(), QStringLiteral("document.readyState === 'complete'")).toBool(); }));
+            EXPECT_EQ(evaluateNow(*page->web(), focusedText).toString(), QString()) << "a click moved the focus in the page it led to";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NarrowAndWide, EarlierEditionsInEngine, ::testing::Values(Screen::Small, Screen::Large),

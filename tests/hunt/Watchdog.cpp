@@ -193,7 +193,7 @@ void Watchdog::watch()
             const MainThreadIn in = mainThreadIn();
             // Woken since its state was read (the thread it awaited let go): it answers soon, or
             // the next look finds it busy.
-            if (in == MainThreadIn::Running)
+            if (in == MainThreadIn::Running && silent <= 10 * m_limitMs)
                 continue;
             if (in == MainThreadIn::Futex && silent - waitedSinceBeat <= limit && silent <= 10 * m_limitMs) {
                 excusedMs = silent;

@@ -102,8 +102,9 @@ protected:
         // A link the reader followed by keys within the view turns it to another page: as that
         // page comes, the focus lands on the first thing it shows, and a screen reader reads it
         // (else the focus stays on a document that went, and nothing is said).
-        if (allowed && isMainFrame && type == NavigationTypeLinkClicked && m_owner->m_view->hasFocus() && KeyFocus::keyboardMode())
-            m_owner->setStartsFromTop(true);
+        // One followed otherwise (a tap, the mouse) leaves the focus where the reader put it.
+        if (allowed && isMainFrame && type == NavigationTypeLinkClicked)
+            m_owner->setStartsFromTop(m_owner->m_view->hasFocus() && KeyFocus::keyboardMode());
         return allowed;
     }
     QWebEnginePage *createWindow(WebWindowType) override
@@ -242,8 +243,14 @@ EngineWebView::EngineWebView(QWidget *parent) : WebView(parent)
                 focusFirstText();
             notifyDidFinish();
             break;
-        case QWebEngineLoadingInfo::LoadFailedStatus: notifyDidFail(info.errorString()); break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus: notifyDidFail(QStringLiteral("stopped")); break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            setStartsFromTop(false); // no page came whose top to read
+            notifyDidFail(info.errorString());
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            setStartsFromTop(false);
+            notifyDidFail(QStringLiteral("stopped"));
+            break;
         }
     });
     applyRegisteredUserAgent();

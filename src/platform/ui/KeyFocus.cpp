@@ -680,7 +680,8 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // The mouse is in hand: the ring goes until the keyboard moves the focus again.
+        case QEvent::TouchBegin:
+            // The mouse (or a finger) is in hand: the ring goes until the keyboard moves the focus again.
             if (g_keyboard) {
                 g_keyboard = false;
                 ringSoon();

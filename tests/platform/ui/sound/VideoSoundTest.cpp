@@ -29,7 +29,8 @@
 // for a processor together at least as long as the shortfall, within the stretch where it happened; and for few of a play's moments (one in
 // six flashes, two at least, or in a sanitizer build one in three, four at least; one break in four
 // seconds, three at least). The same judge runs over
-// plays made wrong, and fails them on any machine: a clock 300 ms ahead or behind, a sound with a
+// plays made wrong, and fails them on any machine: a clock 300 ms ahead or behind, one running 0.1 %
+// fast over 90 s, a sound with a
 // gap of 45 ms each second, a sound dropped for 300 ms four times. Where the sound ran short, the
 // server reports the silence at once, while a device that holds sound before its speaker plays on
 // what it holds: the clock counts the silence before the ear hears it, and a flash shown meanwhile
