@@ -806,8 +806,9 @@ void MoviePlayer::watch()
     // carries, a seek answered, the file opened, the end of a place said, bytes the fetch brought. Its
     // words go on whatever its decoder does: one that makes none while it may (slots free, the
     // bytes it needs there, playback neither paused nor over) is stuck after StillMs of its own
-    // time (SeekStillMs on its way to a seek's place). A seek is answered also while paused or while the sound device stands: the process
-    // makes its way to the place or waits for the place's bytes (and says so of that place). One
+    // time (SeekStillMs on its way to a seek's place). A seek is answered also while paused or
+    // while the sound device stands: the process makes its way to the place or waits for the
+    // place's bytes (and says so of that place). One
     // that does neither answers no seek, and is stuck as any other. While it may make none (the
     // reader paused, the slots all held, the sound device standing, the place all sent), what it
     // burns counts: its processor time over the processors it may use, where it burns more than

@@ -29,8 +29,7 @@ class VideoSound;
 // byte. The operating system limits its memory (its data, to `memoryLimitMb`; set by the app and
 // by the process itself), it and whatever it could start die with the app, and the app watches it:
 // past its memory, silent for `SilentMs`, making no headway for `StillMs` (`SeekStillMs` on its way
-// to a seek's place) with room to send and
-// the bytes it needs (both in its own time), flooding the app, crashed or ended on its own, it is
+// to a seek's place) with room to send and the bytes it needs (both in its own time), flooding the app, crashed or ended on its own, it is
 // killed and the video fails, never the app. It gives back pictures already fitted to the screen
 // and its sound, through shared memory, ahead of their time, as fast as the app gives slots back:
 // the app keeps a sound slot until its sound device wants more (VideoSound::AheadMs).

@@ -22,7 +22,7 @@ void VideoClock::heard(int64_t positionUs, int64_t atUs, bool moving, int64_t no
 {
     if (!m_begun || m_paused || !m_bySound || atUs < m_freshFromUs || atUs > nowUs)
         return;
-    m_heardUs = std::max<int64_t>(0, positionUs + (moving ? s_skewUs + positionUs / 1000000 * s_skewPerMillion + positionUs % 1000000 * s_skewPerMillion / 1000000 : 0));
+    m_heardUs = std::max<int64_t>(0, positionUs + (moving ? s_skewUs + positionUs * s_skewPerMillion / 1'000'000 : 0));
     m_heardAtUs = atUs;
     m_moving = moving;
     m_awaitUntilUs = -1;
