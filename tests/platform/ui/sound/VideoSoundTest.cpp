@@ -11,8 +11,9 @@
 //     that stood still catches up on the time it stood as it goes on: what it plays then stands
 //     on its own timer in the past, no moment anyone heard it, and such a beep's flash is judged
 //     by when the beep came to the ear, within 40 ms either way);
-//   - no beep is lost where the device only stood still (nothing it was given is dropped), and
-//     every beep the device played in its time has its flash;
+//   - no beep is lost where the device only stood still (nothing it was given is dropped; a beep
+//     may lack only what a silence in it, judged on its own, stood in for), and every beep the
+//     device played in its time has its flash;
 //   - once the device moves again (or its server is back) the sound is heard again within 0.5 s
 //     (and the device's own latency), and no silence follows;
 //   - over a long clip the flashes do not drift from their beeps (±20 ms first to last over five
@@ -31,7 +32,7 @@
 // seconds, three at least). The same judge runs over
 // plays made wrong, and fails them on any machine: a clock 300 ms ahead or behind, one running 0.1 %
 // fast over 90 s, a sound with a
-// gap of 45 ms each second, a sound dropped for 300 ms four times. Where the sound ran short, the
+// gap of 45 ms each second, a sound dropped for 300 ms four times, beeps 30 ms short. Where the sound ran short, the
 // server reports the silence at once, while a device that holds sound before its speaker plays on
 // what it holds: the clock counts the silence before the ear hears it, and a flash shown meanwhile
 // is late by as much. Such a flash is judged as the silence it shadows, where that was made.
@@ -341,11 +342,25 @@ private:
         // Nothing is lost but while the server is gone: every beep heard whole. (A null device
         // that stood still catches up on the time it stood as it goes on, playing what it holds
         // at once: the beeps it played so are whole, but split where it stood.)
+        const qint64 firstSound = sound->soundAfterUs(p.startedUs);
+        const qint64 lastUs = std::min(p.judgedToUs, beeps.empty() ? p.endedUs : beeps.back().us + 500000);
         if (s.fault.kind != Fault::Kill && s.fault.kind != Fault::Unmade) {
+            // A silence where the server ran short of sound in a beep took from it what it stood
+            // in for: the server plays on where it is, and what came late is not played. That
+            // silence is judged below on its own; the beep may lack as much of it as fell in its
+            // tenth of a second (or just before, where it took the beep's start).
+            qint64 cutMs = 0;
+            for (const auto &[fromUs, toUs] : sound->silences(firstSound, lastUs, kNoSilenceMs)) {
+                if (s.fault.kind == Fault::Stop && toUs >= p.faultFromUs && fromUs <= p.faultToUs)
+                    continue;
+                for (const TestSoundServer::Beep &b : beeps)
+                    cutMs += std::clamp<qint64>((std::min(toUs, b.us + kBeepMs * 1000) - std::max(fromUs, b.us - kBeepMs * 1000)) / 1000, 0, kBeepMs);
+            }
             // (Each beep's loud stretch is measured a fraction of a millisecond short at its ends.)
-            const double loud = double(sound->loudMs()), due = double(flashesDue) * 100.0;
-            if (std::abs(loud - due) > 10.0 + 0.5 * flashesDue)
-                fail("the beeps heard are not whole: " + std::to_string(qint64(loud)) + " ms loud");
+            const double loud = double(sound->loudMs()), due = double(flashesDue) * double(kBeepMs), slack = 10.0 + 0.5 * flashesDue;
+            if (loud > due + slack || loud < due - slack - double(cutMs))
+                fail("the beeps heard are not whole: " + std::to_string(qint64(loud)) + " ms loud"
+                     + (cutMs > 0 ? " (" + std::to_string(cutMs) + " ms of them where the sound ran short)" : ""));
             int caught = 0;
             for (size_t i = 0; i < beeps.size(); ++i)
                 caught += caughtUp(beeps[i]) || (restOfSplit(beeps, i) && !restOfCaughtUp(beeps, i)) ? 1 : 0;
@@ -355,8 +370,6 @@ private:
         // The sound back after the fault, and no silence from the first sound to the last beep but
         // while the device stood or its server was gone: each silence judged where it was.
         qint64 backMs = -1;
-        const qint64 firstSound = sound->soundAfterUs(p.startedUs);
-        const qint64 lastUs = std::min(p.judgedToUs, beeps.empty() ? p.endedUs : beeps.back().us + 500000);
         std::vector<std::pair<qint64, qint64>> silences;
         if (s.fault.kind != Fault::None) {
             const qint64 back = sound->soundAfterUs(p.faultToUs);
@@ -660,6 +673,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "gaps in the sound"},
                       Server{"a sound dropped four times", true, 0, {}, "sync-12s-dropped.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
                              "a silence of"},
+                      Server{"beeps cut short", true, 0, {}, "sync-12s-short.mp4", 12, TestSoundServer::Kind::PulseAudio, 0,
+                             "the beeps heard are not whole"},
                       Server{"five minutes on a null device", true, 0, {}, "sync-5min.mp4", 300},
                       Server{"five minutes on a headset of 500 ms", true, 500, {}, "sync-5min.mp4", 300}),
     [](const ::testing::TestParamInfo<Server> &info) {
