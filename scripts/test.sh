@@ -5,8 +5,9 @@
 # included), the crash hunt and the player hunt under the same sanitizers, the player hunt again
 # under ThreadSanitizer (a build of its targets alone), then a bounded libFuzzer run of every fuzz
 # target. The plays of a video's sound on the tests' own sound servers (label plays), which mostly
-# wait, run beside the sanitizer builds instead of holding ctest's slots. At the end it prints how long each
-# stage took, so that every change sees what it costs.
+# wait, run beside the sanitizer builds, tests and fuzzers instead of holding ctest's slots; the
+# hunts come after them. At the end it prints how long each stage took, so that every change sees
+# what it costs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -44,8 +45,8 @@ beside "$root/build" "(beside the stages after it) the plays of the video's soun
 # The builds, the sanitizer tests and the fuzzers after this are background work to the plays, which
 # judge what a reader sees and hears as it happens: they yield the processors to them (nice), as a
 # reader's own background work would to the video in front. The hunts, which judge time themselves
-# (a walk of so many seconds, a main thread's answer), run as the plays do.
-low() { nice -n 10 "$@"; }
+# (a walk of so many seconds, a main thread's answer), run once the plays have ended, on their own.
+low() { nice -n 19 "$@"; }
 
 # One clang build serves the sanitizer tests, the crash hunt and the fuzz targets: everything in
 # it carries AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's coverage
@@ -60,18 +61,11 @@ beside "$root/build-san" "(beside the stages after it) the plays of the video's 
 (cd "$root/build-san" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   low ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'hunt|plays')
 
-# A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
-# crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
-stage "crash hunt under the sanitizers (random walk, fixed seeds)"
-(cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt)
-
 # The player, its sound thread and the video process under ThreadSanitizer: a build of the player
 # hunt's targets alone, and the hunt's short walks there.
 stage "build the player hunt with ThreadSanitizer (the player, its sound, the video process)"
 QIYU_BUILD_DIR="$root/build-tsan" CC=clang CXX=clang++ QIYU_BUILD_TARGET=qiyu_player_hunt low "$root/scripts/build.sh" \
   -DQIYU_CORE_ONLY=OFF -DQIYU_WIDGET_TESTS=OFF -DQIYU_TSAN=ON -DQIYU_BENCH=OFF
-stage "player hunt under ThreadSanitizer (random walk, fixed seeds)"
-(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
 
 stage "fuzz reply parsing, mapping and the sanitiser (bounded, side by side)"
 fuzz_pids=()
@@ -92,5 +86,12 @@ done
 for pid in "${fuzz_pids[@]}"; do wait "$pid"; done
 stage "the plays of the video's sound, as they end"
 beside_done
+
+# A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
+# crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
+stage "crash hunt under the sanitizers (random walk, fixed seeds)"
+(cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt)
+stage "player hunt under ThreadSanitizer (random walk, fixed seeds)"
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
 stage ""
 echo "all test stages passed"

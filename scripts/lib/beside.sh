@@ -19,8 +19,12 @@ beside() {
     status=0
     cd "$dir" || exit 1
     # ctest in a process group of its own, ended with its tests: told to end, ctest goes alone
-    # and leaves them running.
-    setsid env "$@" ctest --output-on-failure -j 2 --timeout 300 -L plays &
+    # and leaves them running. Not a session of its own: where the kernel shares the processors
+    # out by session (autogroup), the background work's lower priority would count only against
+    # its own session, not against the plays.
+    set -m
+    env "$@" ctest --output-on-failure -j 2 --timeout 300 -L plays &
+    set +m
     trap 'kill -TERM -- -$! 2>/dev/null; exit 143' TERM
     wait $! || status=$?
     echo "$((SECONDS - started))" >"$dir/plays.seconds"
