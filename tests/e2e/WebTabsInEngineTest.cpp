@@ -67,6 +67,13 @@ protected:
                                           appClock());
         return pushed ? qobject_cast<ZaravevViewController *>(nav->topViewController()) : nullptr;
     }
+    // The window as the reader sees it, once its pages have drawn what they last changed (a page
+    // said ready may not be on the screen yet).
+    QImage shoot(const QString &name)
+    {
+        waitForPagesDrawn(delegate->getWindow());
+        return AppTest::shoot(name);
+    }
     // Lets the page's messages arrive and the app's pushes end: `ms` of the engine's own time.
     void settle(int ms) { letEngineRun(ms, appClock()); }
     // The app's clock following the engine's own time: a reader's tap is good for a second of the
