@@ -194,38 +194,49 @@ private:
 
     // No server: the pictures keep the system's time, a second apart. A flash is one picture: one
     // the player was kept from taking in its time is left out (a player keeping its clock must),
-    // where the machine explains it; each flash is judged at the second it stands at.
+    // where the machine explains it; each flash is judged at the second it stands at. Which of the
+    // clip's flashes the first one shown is, the end says: the clip ends a second after its last
+    // flash, so flashes left out before the first shown (a slow start) are told from those left
+    // out after the last, and each is judged where it was due.
     void judgeTheSystemsTime()
     {
         const int flashesDue = m_seconds - 1;
-        std::vector<bool> shown(size_t(std::max(flashesDue, 0)), false); // by whole seconds after the first flash
-        int last = -1;
+        if (p.flashUs.empty()) {
+            fail("no flash shown");
+            v.summary = "0 of " + std::to_string(flashesDue) + " flashes";
+            return;
+        }
+        const qint64 firstUs = p.flashUs.front();
+        const auto secondsAfterFirst = [&](qint64 us) { return (us - firstUs + 500000) / 1000000; };
+        std::vector<bool> shown(size_t(std::max(flashesDue, 0)), false); // the clip's flashes, from its first (at 1 s)
+        // The clip's flash the first shown is: the last shown stands as many seconds before the
+        // clip's last as it came more than a second before the end; at the clip's first at most,
+        // and no earlier than the flashes shown leave room for.
+        const qint64 lastBeforeEnd = std::max<qint64>(0, (p.endedUs - p.flashUs.back() + 500000) / 1000000 - 1);
+        const qint64 firstIndex = std::clamp<qint64>(flashesDue - 1 - lastBeforeEnd - secondsAfterFirst(p.flashUs.back()), 0,
+                                                     std::max<qint64>(0, flashesDue - qint64(p.flashUs.size())));
         for (size_t i = 0; i < p.flashUs.size(); ++i) {
-            const qint64 second = (p.flashUs[i] - p.flashUs[0] + 500000) / 1000000;
-            if (second >= flashesDue || shown[size_t(second)]) {
-                fail("flash " + std::to_string(i + 1) + " is one too many, " + std::to_string((p.flashUs[i] - p.flashUs[0]) / 1000)
+            const qint64 index = firstIndex + secondsAfterFirst(p.flashUs[i]);
+            if (index >= flashesDue || shown[size_t(index)]) {
+                fail("flash " + std::to_string(i + 1) + " is one too many, " + std::to_string((p.flashUs[i] - firstUs) / 1000)
                      + " ms after the first");
                 continue;
             }
-            shown[size_t(second)] = true;
-            last = int(second);
-            const qint64 dueUs = p.flashUs[0] + second * 1000000;
+            shown[size_t(index)] = true;
+            const qint64 dueUs = firstUs + (index - firstIndex) * 1000000;
             const qint64 offMs = (p.flashUs[i] - dueUs) / 1000;
             if (std::abs(offMs) > kFlashBoundMs)
                 judgeOrExcuse(Flashes, std::min(dueUs, p.flashUs[i]) - kFlashBoundMs * 1000, std::max(dueUs, p.flashUs[i]),
                               std::abs(offMs) - kFlashBoundMs, "flash " + std::to_string(i + 1) + " is " + std::to_string(offMs) + " ms off its second");
         }
-        // Those left out: between the first and the last where they were due; any more after the
-        // last (where they would be due had the first been shown).
-        for (int second = 1; second < flashesDue && !p.flashUs.empty(); ++second) {
-            if (shown[size_t(second)] || (second > last && int(p.flashUs.size()) + (second - last) - 1 > flashesDue))
+        for (qint64 index = 0; index < flashesDue; ++index) {
+            if (shown[size_t(index)])
                 continue;
-            const qint64 dueUs = p.flashUs[0] + qint64(second) * 1000000;
+            const qint64 dueUs = firstUs + (index - firstIndex) * 1000000;
             judgeOrExcuse(Flashes, dueUs - 100000, dueUs + 100000, kFlashBoundMs,
-                          "the flash " + std::to_string(second) + " s after the first was not shown");
+                          "the clip's flash at " + std::to_string(index + 1) + " s was not shown ("
+                              + std::to_string((dueUs - firstUs) / 1000) + " ms from the first shown)");
         }
-        if (p.flashUs.empty())
-            fail("no flash shown");
         v.summary = std::to_string(p.flashUs.size()) + " of " + std::to_string(flashesDue) + " flashes, a second apart";
     }
 
@@ -690,5 +701,58 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+}
+
+namespace {
+
+// The judge of a play with no server, on plays made up: a flash left out is named by the clip's
+// second it was due at, whether it was the first, one between or the last (the end tells them
+// apart); no processor waits are measured, so nothing is excused.
+struct LeftOut
+{
+    const char *name;
+    std::vector<int> shownAtS; // the clip's flashes shown (seconds), each on time
+    qint64 endedAfterLastMs;   // the clip's end after the last shown
+    const char *failsWith;     // nullptr: passes
+};
+void PrintTo(const LeftOut &c, std::ostream *out) { *out << c.name; }
+
+class NoServerJudge : public ::testing::TestWithParam<LeftOut>
+{
+};
+
+TEST_P(NoServerJudge, NamesTheFlashLeftOutByTheSecondItWasDue)
+{
+    const LeftOut &c = GetParam();
+    Played played;
+    played.startedUs = 1000000000;
+    for (int second : c.shownAtS)
+        played.flashUs.push_back(played.startedUs + 400000 + qint64(second) * 1000000);
+    played.endedUs = played.flashUs.back() + c.endedAfterLastMs * 1000;
+    ProcessorWaits none;
+    const Verdict verdict = Judge(Server{"no server", false}, played, nullptr, none).verdict();
+    if (!c.failsWith) {
+        EXPECT_TRUE(verdict.failures.empty()) << verdict.failures.front();
+        return;
+    }
+    ASSERT_EQ(verdict.failures.size(), 1u) << (verdict.failures.empty() ? std::string() : verdict.failures.back());
+    EXPECT_NE(verdict.failures.front().find(c.failsWith), std::string::npos) << verdict.failures.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, NoServerJudge,
+                         ::testing::Values(LeftOut{"all", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1000, nullptr},
+                                           LeftOut{"all, the end a little early", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 880, nullptr},
+                                           LeftOut{"all, the end late", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1700, nullptr},
+                                           LeftOut{"the first left out", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 880, "flash at 1 s was not shown"},
+                                           LeftOut{"one between", {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}, 1000, "flash at 5 s was not shown"},
+                                           LeftOut{"the last left out", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2000, "flash at 11 s was not shown"}),
+                         [](const ::testing::TestParamInfo<LeftOut> &info) {
+                             std::string name;
+                             for (const char *ch = info.param.name; *ch; ++ch)
+                                 if (std::isalnum(static_cast<unsigned char>(*ch)))
+                                     name += *ch;
+                             return name;
+                         });
 
 }
