@@ -140,6 +140,30 @@ struct Verdict
     std::string summary;
 };
 
+// What silences, where the sound ran short, took from the beeps (ms): the server plays on where it
+// is, and what came late is not played. A silence takes from a beep what of it falls in the beep's
+// tenth of a second, or, where it ran up to the beep's start, what of it came just before (the
+// beep's start it took); a beep lacks its tenth at most. The rest of a beep a long silence split
+// lacks nothing more: that silence is counted on the beep it split.
+qint64 takenFromBeepsMs(const std::vector<std::pair<qint64, qint64>> &silences, const std::vector<TestSoundServer::Beep> &beeps)
+{
+    qint64 takenMs = 0;
+    for (size_t i = 0; i < beeps.size(); ++i) {
+        const qint64 beepUs = beeps[i].us;
+        if (i > 0 && beepUs - beeps[i - 1].us < 500000)
+            continue;
+        qint64 beepTakenMs = 0;
+        for (const auto &[fromUs, toUs] : silences) {
+            // (Its start is heard the moment the silence ends: within a sample or two of the sine.)
+            const bool tookStart = toUs <= beepUs && toUs >= beepUs - 1000;
+            const qint64 inUs = std::min(toUs, beepUs + kBeepMs * 1000) - std::max(fromUs, tookStart ? beepUs - kBeepMs * 1000 : beepUs);
+            beepTakenMs += std::max<qint64>(0, inUs / 1000);
+        }
+        takenMs += std::min(beepTakenMs, kBeepMs);
+    }
+    return takenMs;
+}
+
 // The judge of a play on a server: the same for every play, also one whose clock is made wrong.
 class Judge
 {
@@ -357,16 +381,12 @@ private:
         const qint64 lastUs = std::min(p.judgedToUs, beeps.empty() ? p.endedUs : beeps.back().us + 500000);
         if (s.fault.kind != Fault::Kill && s.fault.kind != Fault::Unmade) {
             // A silence where the server ran short of sound in a beep took from it what it stood
-            // in for: the server plays on where it is, and what came late is not played. That
-            // silence is judged below on its own; the beep may lack as much of it as fell in its
-            // tenth of a second (or just before, where it took the beep's start).
-            qint64 cutMs = 0;
-            for (const auto &[fromUs, toUs] : sound->silences(firstSound, lastUs, kNoSilenceMs)) {
-                if (s.fault.kind == Fault::Stop && toUs >= p.faultFromUs && fromUs <= p.faultToUs)
-                    continue;
-                for (const TestSoundServer::Beep &b : beeps)
-                    cutMs += std::clamp<qint64>((std::min(toUs, b.us + kBeepMs * 1000) - std::max(fromUs, b.us - kBeepMs * 1000)) / 1000, 0, kBeepMs);
-            }
+            // in for. That silence is judged below on its own; the beep may lack as much of it.
+            std::vector<std::pair<qint64, qint64>> shortfalls;
+            for (const auto &silence : sound->silences(firstSound, lastUs, kNoSilenceMs))
+                if (!(s.fault.kind == Fault::Stop && silence.second >= p.faultFromUs && silence.first <= p.faultToUs))
+                    shortfalls.push_back(silence);
+            const qint64 cutMs = takenFromBeepsMs(shortfalls, beeps);
             // (Each beep's loud stretch is measured a fraction of a millisecond short at its ends.)
             const double loud = double(sound->loudMs()), due = double(flashesDue) * double(kBeepMs), slack = 10.0 + 0.5 * flashesDue;
             if (loud > due + slack || loud < due - slack - double(cutMs))
@@ -748,6 +768,50 @@ INSTANTIATE_TEST_SUITE_P(Plays, NoServerJudge,
                                            LeftOut{"one between", {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}, 1000, "flash at 5 s was not shown"},
                                            LeftOut{"the last left out", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2000, "flash at 11 s was not shown"}),
                          [](const ::testing::TestParamInfo<LeftOut> &info) {
+                             std::string name;
+                             for (const char *ch = info.param.name; *ch; ++ch)
+                                 if (std::isalnum(static_cast<unsigned char>(*ch)))
+                                     name += *ch;
+                             return name;
+                         });
+
+// What a beep may lack for the silences around it: only what they took from it, so that a silence
+// elsewhere cannot excuse sound lost from the beeps without one.
+struct Taken
+{
+    const char *name;
+    std::vector<std::pair<int, int>> silencesMs; // from, to
+    std::vector<int> beepsMs;                    // where each beep's loud sound starts
+    qint64 takenMs;
+};
+void PrintTo(const Taken &c, std::ostream *out) { *out << c.name; }
+
+class SilencesInBeeps : public ::testing::TestWithParam<Taken>
+{
+};
+
+TEST_P(SilencesInBeeps, TakeFromABeepOnlyWhatFellInIt)
+{
+    const Taken &c = GetParam();
+    std::vector<std::pair<qint64, qint64>> silences;
+    for (const auto &[fromMs, toMs] : c.silencesMs)
+        silences.emplace_back(qint64(fromMs) * 1000, qint64(toMs) * 1000);
+    std::vector<TestSoundServer::Beep> beeps;
+    for (int ms : c.beepsMs)
+        beeps.push_back({qint64(ms) * 1000, qint64(ms) * 1000});
+    EXPECT_EQ(takenFromBeepsMs(silences, beeps), c.takenMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, SilencesInBeeps,
+                         ::testing::Values(Taken{"in a beep", {{1030, 1060}}, {1000, 2000}, 30},
+                                           Taken{"in the hum before a beep", {{920, 950}}, {1000, 2000}, 0},
+                                           Taken{"in the hum after a beep", {{1110, 1140}}, {1000, 2000}, 0},
+                                           Taken{"took a beep's start", {{960, 1000}}, {1000, 2000}, 40},
+                                           Taken{"over a beep's end", {{1080, 1130}}, {1000, 2000}, 20},
+                                           Taken{"split a beep", {{1030, 1330}}, {1000, 1330, 2000}, 70},
+                                           Taken{"two in a beep, the beep's tenth at most", {{950, 1000}, {1020, 1090}}, {1000, 2000}, 100},
+                                           Taken{"one in each of two beeps", {{1040, 1070}, {2010, 2035}}, {1000, 2000}, 55}),
+                         [](const ::testing::TestParamInfo<Taken> &info) {
                              std::string name;
                              for (const char *ch = info.param.name; *ch; ++ch)
                                  if (std::isalnum(static_cast<unsigned char>(*ch)))
