@@ -85,7 +85,8 @@ for fuzzer in "$root"/build-san/tests/fuzz/fuzz_*; do
 done
 for pid in "${fuzz_pids[@]}"; do wait "$pid"; done
 stage "the plays of the video's sound, as they end"
-beside_done
+plays=0
+beside_done || plays=$?
 
 # A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
 # crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
@@ -94,4 +95,6 @@ stage "crash hunt under the sanitizers (random walk, fixed seeds)"
 stage "player hunt under ThreadSanitizer (random walk, fixed seeds)"
 (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
 stage ""
+# A play that failed fails the run, once the hunts have had their say too.
+[ "$plays" -eq 0 ] || { echo "the plays of the video's sound FAILED (above, before the hunts)"; exit "$plays"; }
 echo "all test stages passed"

@@ -119,6 +119,7 @@ void PrintTo(const Server &server, std::ostream *out) { *out << server.name; }
 struct Played
 {
     std::vector<qint64> flashUs; // when each white picture showed (monotonic)
+    std::vector<qint64> flashAtMs; // … and its time in the clip
     qint64 startedUs = 0;
     qint64 endedUs = -1;
     // A play the test ended once it had what it judges (its sound heard again a while): what it
@@ -218,49 +219,43 @@ private:
 
     // No server: the pictures keep the system's time, a second apart. A flash is one picture: one
     // the player was kept from taking in its time is left out (a player keeping its clock must),
-    // where the machine explains it; each flash is judged at the second it stands at. Which of the
-    // clip's flashes the first one shown is, the end says: the clip ends a second after its last
-    // flash, so flashes left out before the first shown (a slow start) are told from those left
-    // out after the last, and each is judged where it was due.
+    // where the machine explains it. Each flash shown is the clip's flash at its own time in the
+    // clip; where the system's clock stood as the clip began is the median of what the flashes
+    // say of it, which a flash held up (the first one too) does not move; each flash, and each
+    // one left out, is judged at the second it was due.
     void judgeTheSystemsTime()
     {
         const int flashesDue = m_seconds - 1;
-        if (p.flashUs.empty()) {
+        std::vector<qint64> index(p.flashUs.size()); // the clip's flash each is (from its first, at 1 s)
+        std::vector<qint64> beganUs;                   // where each says the clip began
+        for (size_t i = 0; i < p.flashUs.size(); ++i) {
+            index[i] = (p.flashAtMs[i] + 500) / 1000 - 1;
+            beganUs.push_back(p.flashUs[i] - (index[i] + 1) * 1000000);
+        }
+        if (beganUs.empty()) {
             fail("no flash shown");
             v.summary = "0 of " + std::to_string(flashesDue) + " flashes";
             return;
         }
-        const qint64 firstUs = p.flashUs.front();
-        const auto secondsAfterFirst = [&](qint64 us) { return (us - firstUs + 500000) / 1000000; };
-        std::vector<bool> shown(size_t(std::max(flashesDue, 0)), false); // the clip's flashes, from its first (at 1 s)
-        // The clip's flash the first shown is: the last shown stands as many seconds before the
-        // clip's last as it came more than a second before the end; at the clip's first at most,
-        // and no earlier than the flashes shown leave room for.
-        const qint64 lastBeforeEnd = std::max<qint64>(0, (p.endedUs - p.flashUs.back() + 500000) / 1000000 - 1);
-        const qint64 firstIndex = std::clamp<qint64>(flashesDue - 1 - lastBeforeEnd - secondsAfterFirst(p.flashUs.back()), 0,
-                                                     std::max<qint64>(0, flashesDue - qint64(p.flashUs.size())));
+        std::nth_element(beganUs.begin(), beganUs.begin() + ptrdiff_t(beganUs.size() / 2), beganUs.end());
+        const qint64 clipBeganUs = beganUs[beganUs.size() / 2];
+        const auto dueUs = [&](qint64 i) { return clipBeganUs + (i + 1) * 1000000; };
+        std::vector<bool> shown(size_t(std::max(flashesDue, 0)), false);
         for (size_t i = 0; i < p.flashUs.size(); ++i) {
-            const qint64 index = firstIndex + secondsAfterFirst(p.flashUs[i]);
-            if (index >= flashesDue || shown[size_t(index)]) {
-                fail("flash " + std::to_string(i + 1) + " is one too many, " + std::to_string((p.flashUs[i] - firstUs) / 1000)
-                     + " ms after the first");
+            if (index[i] < 0 || index[i] >= flashesDue || shown[size_t(index[i])]) {
+                fail("flash " + std::to_string(i + 1) + " is one too many, at " + std::to_string(p.flashAtMs[i]) + " ms of the clip");
                 continue;
             }
-            shown[size_t(index)] = true;
-            const qint64 dueUs = firstUs + (index - firstIndex) * 1000000;
-            const qint64 offMs = (p.flashUs[i] - dueUs) / 1000;
+            shown[size_t(index[i])] = true;
+            const qint64 offMs = (p.flashUs[i] - dueUs(index[i])) / 1000;
             if (std::abs(offMs) > kFlashBoundMs)
-                judgeOrExcuse(Flashes, std::min(dueUs, p.flashUs[i]) - kFlashBoundMs * 1000, std::max(dueUs, p.flashUs[i]),
+                judgeOrExcuse(Flashes, std::min(dueUs(index[i]), p.flashUs[i]) - kFlashBoundMs * 1000, std::max(dueUs(index[i]), p.flashUs[i]),
                               std::abs(offMs) - kFlashBoundMs, "flash " + std::to_string(i + 1) + " is " + std::to_string(offMs) + " ms off its second");
         }
-        for (qint64 index = 0; index < flashesDue; ++index) {
-            if (shown[size_t(index)])
-                continue;
-            const qint64 dueUs = firstUs + (index - firstIndex) * 1000000;
-            judgeOrExcuse(Flashes, dueUs - 100000, dueUs + 100000, kFlashBoundMs,
-                          "the clip's flash at " + std::to_string(index + 1) + " s was not shown ("
-                              + std::to_string((dueUs - firstUs) / 1000) + " ms from the first shown)");
-        }
+        for (qint64 i = 0; i < flashesDue; ++i)
+            if (!shown[size_t(i)])
+                judgeOrExcuse(Flashes, dueUs(i) - 100000, dueUs(i) + 100000, kFlashBoundMs,
+                              "the clip's flash at " + std::to_string(i + 1) + " s was not shown");
         v.summary = std::to_string(p.flashUs.size()) + " of " + std::to_string(flashesDue) + " flashes, a second apart";
     }
 
@@ -556,8 +551,10 @@ protected:
         QObject::connect(&player, &MoviePlayer::pictureChanged, [&] {
             const QImage picture = player.picture();
             const bool now = qGray(picture.pixel(picture.width() / 2, picture.height() / 2)) > 128;
-            if (now && !white)
+            if (now && !white) {
                 played.flashUs.push_back(MonotonicClock::nowUs());
+                played.flashAtMs.push_back(player.shownMs());
+            }
             white = now;
         });
         QObject::connect(&player, &MoviePlayer::started, [&] { waits.watch(player.processId()); });
@@ -727,13 +724,13 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // The judge of a play with no server, on plays made up: a flash left out is named by the clip's
-// second it was due at, whether it was the first, one between or the last (the end tells them
-// apart); no processor waits are measured, so nothing is excused.
+// second it was due at, whether it was the first, one between or the last, and one held up is the
+// only one judged late; no processor waits are measured, so nothing is excused.
 struct LeftOut
 {
     const char *name;
-    std::vector<int> shownAtS; // the clip's flashes shown (seconds), each on time
-    qint64 endedAfterLastMs;   // the clip's end after the last shown
+    std::vector<int> shownAtS; // the clip's flashes shown (seconds), each on time …
+    qint64 firstLateMs;        // … but the first, this late
     const char *failsWith;     // nullptr: passes
 };
 void PrintTo(const LeftOut &c, std::ostream *out) { *out << c.name; }
@@ -747,9 +744,11 @@ TEST_P(NoServerJudge, NamesTheFlashLeftOutByTheSecondItWasDue)
     const LeftOut &c = GetParam();
     Played played;
     played.startedUs = 1000000000;
-    for (int second : c.shownAtS)
-        played.flashUs.push_back(played.startedUs + 400000 + qint64(second) * 1000000);
-    played.endedUs = played.flashUs.back() + c.endedAfterLastMs * 1000;
+    for (int second : c.shownAtS) {
+        played.flashUs.push_back(played.startedUs + 400000 + qint64(second) * 1000000 + (played.flashUs.empty() ? c.firstLateMs * 1000 : 0));
+        played.flashAtMs.push_back(qint64(second) * 1000);
+    }
+    played.endedUs = played.startedUs + 400000 + 12000000;
     ProcessorWaits none;
     const Verdict verdict = Judge(Server{"no server", false}, played, nullptr, none).verdict();
     if (!c.failsWith) {
@@ -761,12 +760,13 @@ TEST_P(NoServerJudge, NamesTheFlashLeftOutByTheSecondItWasDue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, NoServerJudge,
-                         ::testing::Values(LeftOut{"all", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1000, nullptr},
-                                           LeftOut{"all, the end a little early", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 880, nullptr},
-                                           LeftOut{"all, the end late", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1700, nullptr},
-                                           LeftOut{"the first left out", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 880, "flash at 1 s was not shown"},
-                                           LeftOut{"one between", {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}, 1000, "flash at 5 s was not shown"},
-                                           LeftOut{"the last left out", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2000, "flash at 11 s was not shown"}),
+                         ::testing::Values(LeftOut{"all", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0, nullptr},
+                                           LeftOut{"the first left out", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0, "flash at 1 s was not shown"},
+                                           LeftOut{"one between", {1, 2, 3, 4, 6, 7, 8, 9, 10, 11}, 0, "flash at 5 s was not shown"},
+                                           LeftOut{"the last left out", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0, "flash at 11 s was not shown"},
+                                           LeftOut{"the first held up", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 60, "flash 1 is 60 ms off"},
+                                           LeftOut{"the first held up within the bound", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 30, nullptr},
+                                           LeftOut{"one twice", {1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0, "one too many"}),
                          [](const ::testing::TestParamInfo<LeftOut> &info) {
                              std::string name;
                              for (const char *ch = info.param.name; *ch; ++ch)
