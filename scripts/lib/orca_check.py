@@ -432,6 +432,13 @@ def walk_screen(orca, label, opener, rows, has_back=True):
     name = control_of(opener)
     if has_back:
         back = heard(orca, "Escape", "Escape on %s" % label)
+        if back.startswith("alert"):
+            # A form that asks before it drops what it holds: the reader answers 是 (Tab from
+            # 否, Return), and the form goes.
+            asked = back
+            heard(orca, "Tab", "Tab in %s's alert" % label)
+            back = heard(orca, "Return", "是 in %s's alert" % label)
+            print("#   Escape on %s asked: %s; 是 → %s" % (label, asked, back))
         if back.startswith("栖屿"):
             # The focus passed through the window (a page's view let go of it as the screen
             # closed): where it goes on to, if it does within the grace.

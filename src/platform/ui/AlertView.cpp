@@ -179,6 +179,7 @@ void AlertView::dismissWithClickedButtonIndex(int index)
     m_closing = true;
     shown().removeAll(this);
     QPointer<AlertView> self(this);
+    OverlayFocus::leaving(this);
     emit clicked(index);
     if (self) {
         hide();

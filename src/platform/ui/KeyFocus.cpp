@@ -9,6 +9,7 @@
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/OverlayFocus.h"
 #include "platform/ui/ReadingOrder.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
@@ -999,8 +1000,9 @@ void giveBack(const Memory &memory, const QWidget *leaving)
         return;
     QWidget *window = appWindow();
     QWidget *focus = focusNow();
-    // Something the reader sees holds it already.
-    if (focus && focus != window && focus->isVisible() && !(leaving && (focus == leaving || leaving->isAncestorOf(focus))))
+    // Something the reader sees holds it already (not an overlay on its way out).
+    if (focus && focus != window && focus->isVisible() && !(leaving && (focus == leaving || leaving->isAncestorOf(focus)))
+        && !OverlayFocus::isLeaving(focus))
         return;
     QWidget *to = memory.control;
     auto *table = qobject_cast<TableView *>(memory.table.data());

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <utility>
 
 namespace {
+
+constexpr char LeavingProperty[] = "qiyuOverlayLeaving";
 
 class OverlayFocusKeeper : public QObject
 {
@@ -91,6 +94,20 @@ void enterForScreenReader(QWidget *overlay, QWidget *target)
 {
     if (QAccessible::isActive())
         enter(overlay, target);
+}
+
+void leaving(QWidget *overlay)
+{
+    if (overlay)
+        overlay->setProperty(LeavingProperty, true);
+}
+
+bool isLeaving(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget->property(LeavingProperty).toBool())
+            return true;
+    return false;
 }
 
 }

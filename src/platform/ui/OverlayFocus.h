@@ -18,4 +18,9 @@ void enter(QWidget *overlay, QWidget *target = nullptr);
 // The same for a chooser laid over a page that keeps its own focus while the reader uses the
 // chooser by touch: it takes the focus only while a screen reader reads the app.
 void enterForScreenReader(QWidget *overlay, QWidget *target = nullptr);
+// The overlay is giving its answer and goes: a screen that closes meanwhile gives the focus
+// straight back to what opened it, not by way of the overlay's hand-back to the leaving screen.
+void leaving(QWidget *overlay);
+// `widget` is in an overlay on its way out.
+bool isLeaving(const QWidget *widget);
 }

@@ -3,6 +3,7 @@
 // the refresh and search keys, the ring drawn around the focused control, and the focus given back
 // to the control that opened a screen when the screen before it shows again.
 #include "platform/ui/Accessible.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopInput.h"
 #include "platform/ui/FakeWebView.h"
@@ -763,6 +764,43 @@ TEST_F(FocusBack, GoingBackPutsTheFocusOnTheRowThatOpenedTheScreen)
     nav->dismissViewController(false);
     flushDeletes();
     EXPECT_TRUE(focusIsFree()) << focused().toStdString();
+}
+
+// An alert whose answer closes the screen under it (a form asking before it drops what it holds):
+// the focus goes from the alert straight to the row that opened the screen, never by a control of
+// the screen on its way out, which a screen reader would read first.
+TEST_F(FocusBack, AnAlertThatClosesItsScreenGivesTheFocusStraightBack)
+{
+    press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focused(), "0.1");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(opened);
+    QWidget *leaving = opened->view();
+    opened->view()->findChild<Button *>(QStringLiteral("inside"))->setFocus(Qt::TabFocusReason);
+    auto *alert = new AlertView(QStringLiteral("温馨提示"), QStringLiteral("所编辑内容将丢失，确认取消吗？"), QStringLiteral("否"),
+                                {QStringLiteral("是")});
+    QObject::connect(alert, &AlertView::clicked, nav, [this](int index) {
+        if (index == 1)
+            nav->popViewControllerAnimated(true);
+    });
+    alert->show(opened->view());
+    Animator::finishAll();
+    press(Qt::Key_Tab);
+    QAccessibleInterface *yes = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    ASSERT_TRUE(yes && alert->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_EQ(yes->text(QAccessible::Name), QStringLiteral("是"));
+    QStringList through;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged, window, [&](QWidget *, QWidget *now) {
+        if (now && leaving->isAncestorOf(now))
+            through << nameOf(now);
+    });
+    press(Qt::Key_Return);
+    Animator::finishAll();
+    flushDeletes();
+    QObject::disconnect(watch);
+    EXPECT_EQ(through, QStringList()) << "the focus went by the leaving screen";
+    EXPECT_EQ(focused(), "0.1");
 }
 
 // A page is one stop; what it holds is the engine's to go through. Enter and Space in it are the
