@@ -88,6 +88,22 @@ constexpr int kSilencesExcusedAtLeast = 3;
 // A play that waits for its sound to come back is judged for this long of the video after it has.
 constexpr qint64 kJudgedAfterBackMs = 6000;
 
+// A case's name as a test's: its words run together, each capitalised.
+std::string caseName(const char *words)
+{
+    std::string name;
+    bool upper = true;
+    for (const char *c = words; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            upper = true;
+            continue;
+        }
+        name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
+
 struct Fault
 {
     // Unmade: the server makes the video's stream only `forMs` after the play began (its session
@@ -705,19 +721,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "the beeps heard are not whole"},
                       Server{"five minutes on a null device", true, 0, {}, "sync-5min.mp4", 300},
                       Server{"five minutes on a headset of 500 ms", true, 500, {}, "sync-5min.mp4", 300}),
-    [](const ::testing::TestParamInfo<Server> &info) {
-        std::string name;
-        bool upper = true;
-        for (const char *c = info.param.name; *c; ++c) {
-            if (!std::isalnum(static_cast<unsigned char>(*c))) {
-                upper = true;
-                continue;
-            }
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        }
-        return name;
-    });
+    [](const auto &info) { return caseName(info.param.name); });
 
 }
 
@@ -767,13 +771,7 @@ INSTANTIATE_TEST_SUITE_P(Plays, NoServerJudge,
                                            LeftOut{"the first held up", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 60, "flash 1 is 60 ms off"},
                                            LeftOut{"the first held up within the bound", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 30, nullptr},
                                            LeftOut{"one twice", {1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0, "one too many"}),
-                         [](const ::testing::TestParamInfo<LeftOut> &info) {
-                             std::string name;
-                             for (const char *ch = info.param.name; *ch; ++ch)
-                                 if (std::isalnum(static_cast<unsigned char>(*ch)))
-                                     name += *ch;
-                             return name;
-                         });
+                         [](const auto &info) { return caseName(info.param.name); });
 
 // What a beep may lack for the silences around it: only what they took from it, so that a silence
 // elsewhere cannot excuse sound lost from the beeps without one.
@@ -811,12 +809,6 @@ INSTANTIATE_TEST_SUITE_P(Plays, SilencesInBeeps,
                                            Taken{"split a beep", {{1030, 1330}}, {1000, 1330, 2000}, 70},
                                            Taken{"two in a beep, the beep's tenth at most", {{950, 1000}, {1020, 1090}}, {1000, 2000}, 100},
                                            Taken{"one in each of two beeps", {{1040, 1070}, {2010, 2035}}, {1000, 2000}, 55}),
-                         [](const ::testing::TestParamInfo<Taken> &info) {
-                             std::string name;
-                             for (const char *ch = info.param.name; *ch; ++ch)
-                                 if (std::isalnum(static_cast<unsigned char>(*ch)))
-                                     name += *ch;
-                             return name;
-                         });
+                         [](const auto &info) { return caseName(info.param.name); });
 
 }
