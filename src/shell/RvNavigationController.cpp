@@ -3,6 +3,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/FilledView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/KeyFocus.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/WebView.h"
 #include "shell/AppDelegate.h"
@@ -174,6 +175,8 @@ ViewController *RvNavigationController::popViewControllerAnimated(bool animated)
         return popped;
     }
     ViewController *top = topViewController();
+    if (top->isViewLoaded())
+        KeyFocus::letGo(top->view());
     checkBackgroudViewExist();
     addLastScreenShotView(belowTop());
     moveViewWithX(slideX());

@@ -4,6 +4,8 @@
 // take them first.
 #include "e2e/EveryScreenWalk.h"
 
+#include "affairs/ConsultViewController.h"
+#include "affairs/TipTypeViewController.h"
 #include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "participation/PhotoLiveViewController.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/HitArea.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"
+#include "support/ScreenReaderListener.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
@@ -234,6 +237,71 @@ TEST_F(OverlaysTakeEscapeFirst, AlertSheetAndCommentBoxThenTheArticle)
     clock.advance(NavigationController::SlideMs);
     flushDeletes();
     EXPECT_NE(rootNav()->topViewController(), article);
+}
+
+// A form that asks before it drops what it holds, by keys alone: Escape asks, 否 leaves the reader
+// in the form, 是 closes it, and the focus is back on the row that opened it.
+TEST_F(OverlaysTakeEscapeFirst, AFormsLeaveAlertAnsweredByKeys)
+{
+    ScreenReaderListener reader; // read as a screen reader hears it, its focus events too
+    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+    launchToMainScreen();
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    auto *kinds = new TipTypeViewController;
+    rootNav()->pushViewController(kinds, false);
+    settleScreens();
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(window->windowHandle(), k);
+        clock.advance(NavigationController::SlideMs + ViewController::PresentMs);
+        flushDeletes();
+    };
+    // The kinds' rows, by keys: the second row (咨询) opens its form.
+    key(Qt::Key_Tab);
+    while (QApplication::focusWidget() && !qobject_cast<TableViewCell *>(QApplication::focusWidget()))
+        key(Qt::Key_Tab);
+    key(Qt::Key_Down);
+    QWidget *row = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<TableViewCell *>(row));
+    key(Qt::Key_Return);
+    auto *form = qobject_cast<ConsultViewController *>(rootNav()->topViewController());
+    ASSERT_TRUE(form);
+    // The reader goes round the form to its kind, 发布咨询.
+    const auto focusName = [] {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    for (int i = 0; i < 30 && focusName() != QStringLiteral("发布咨询"); ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("发布咨询"));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "是" : "否");
+        key(Qt::Key_Escape);
+        auto *alert = window->findChild<AlertView *>();
+        ASSERT_TRUE(alert) << "Escape did not ask";
+        if (yes)
+            key(Qt::Key_Tab);
+        QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        ASSERT_TRUE(focus && alert->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(focus->text(QAccessible::Name), yes ? QStringLiteral("是") : QStringLiteral("否"));
+        // Where the focus goes as the answer is given: straight to where it belongs (the form's
+        // control it was on, or the row), by no control of a form on its way out.
+        QStringList through;
+        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, window, [&](QWidget *, QWidget *now) {
+            QAccessibleInterface *a = now ? QAccessible::queryAccessibleInterface(now) : nullptr;
+            through << (a ? a->text(QAccessible::Name) : QStringLiteral("(none)")) + u'@' + QString::fromLatin1(now ? now->metaObject()->className() : "");
+        });
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        clock.advance(NavigationController::SlideMs + ViewController::PresentMs);
+        flushDeletes();
+        QObject::disconnect(watch);
+        through.removeAll(QStringLiteral("(none)@"));
+        EXPECT_EQ(through, QStringList{yes ? QStringLiteral("咨询，你问我答@TableViewCell") : QStringLiteral("发布咨询@Button")})
+            << "where the focus went as the alert was answered";
+        EXPECT_FALSE(window->findChild<AlertView *>());
+        EXPECT_EQ(rootNav()->topViewController(), yes ? static_cast<ViewController *>(kinds) : form);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), row);
 }
 
 // At both phone sizes: a partner's page, the live room's chat box, the text-size guide over a

@@ -994,6 +994,13 @@ Memory remember(QWidget *screen)
     return m;
 }
 
+void letGo(const QWidget *leaving)
+{
+    QWidget *focus = focusNow();
+    if (focus && leaving && focus->window() == leaving->window() && OverlayFocus::isLeaving(focus))
+        focus->clearFocus();
+}
+
 void giveBack(const Memory &memory, const QWidget *leaving)
 {
     if (!memory.byKeyboard || !g_keyboard)
