@@ -85,16 +85,19 @@ for fuzzer in "$root"/build-san/tests/fuzz/fuzz_*; do
 done
 for pid in "${fuzz_pids[@]}"; do wait "$pid"; done
 stage "the plays of the video's sound, as they end"
-plays=0
-beside_done || plays=$?
+failed=()
+beside_done || failed+=("the plays of the video's sound (above, before the hunts)")
 
 # A seeded random walk over the whole app, a few seeds side by side for a bounded time each; a
 # crash, a sanitizer report or a main thread blocked for more than 2 s fails it.
 stage "crash hunt under the sanitizers (random walk, fixed seeds)"
-(cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt)
+(cd "$root/build-san" && ctest --output-on-failure -j "$jobs" -L hunt) || failed+=("the crash hunt")
 stage "player hunt under ThreadSanitizer (random walk, fixed seeds)"
-(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt)
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L hunt -R player_hunt) || failed+=("the player hunt under ThreadSanitizer")
 stage ""
-# A play that failed fails the run, once the hunts have had their say too.
-[ "$plays" -eq 0 ] || { echo "the plays of the video's sound FAILED (above, before the hunts)"; exit "$plays"; }
+# What failed since the plays began fails the run, once every one of them has had its say.
+if [ ${#failed[@]} -gt 0 ]; then
+  printf '%s FAILED\n' "${failed[@]}"
+  exit 1
+fi
 echo "all test stages passed"
