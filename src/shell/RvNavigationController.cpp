@@ -8,6 +8,8 @@
 #include "platform/ui/WebView.h"
 #include "shell/AppDelegate.h"
 
+#include <QApplication>
+
 namespace {
 QWidget *blackView(QWidget *parent)
 {
@@ -175,13 +177,18 @@ ViewController *RvNavigationController::popViewControllerAnimated(bool animated)
         return popped;
     }
     ViewController *top = topViewController();
-    if (top->isViewLoaded())
-        KeyFocus::letGo(top->view());
+    const bool letGo = top->isViewLoaded() && KeyFocus::letGo(top->view());
     checkBackgroudViewExist();
     addLastScreenShotView(belowTop());
     moveViewWithX(slideX());
-    slideTo(view()->width(), [this] {
+    slideTo(view()->width(), [this, letGo] {
         NavigationController::popViewControllerAnimated(false);
+        // The focus an answered alert let go of, where what opened the screen could not take it
+        // back (opened by the mouse, or its row gone): the screen now on top takes it, read by
+        // its title, for a reader on the keys.
+        if (letGo && KeyFocus::keyboardMode() && !QApplication::focusWidget())
+            if (ViewController *now = topViewController(); now && now->isViewLoaded())
+                KeyFocus::enterScreen(now->view(), now->spokenTitle());
         moveViewWithX(0);
         if (m_backgroundView)
             m_backgroundView->hide();

@@ -304,6 +304,36 @@ TEST_F(OverlaysTakeEscapeFirst, AFormsLeaveAlertAnsweredByKeys)
     EXPECT_EQ(QApplication::focusWidget(), row);
 }
 
+// The same form opened by the mouse and left by keys: no row to give the focus back to, the
+// screen under it takes the focus and is read by its title; the focus is not left on nothing.
+TEST_F(OverlaysTakeEscapeFirst, AFormOpenedByTheMouseAndLeftByKeysLeavesTheFocusOnTheScreenUnder)
+{
+    ScreenReaderListener reader;
+    launchToMainScreen();
+    AppWindow *window = delegate->getWindow();
+    window->show();
+    auto *kinds = new TipTypeViewController;
+    rootNav()->pushViewController(kinds, false);
+    settleScreens();
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(window->windowHandle(), k);
+        clock.advance(NavigationController::SlideMs + ViewController::PresentMs);
+        flushDeletes();
+    };
+    kinds->selectKind(1); // as a tap on its row
+    clock.advance(NavigationController::SlideMs + ViewController::PresentMs);
+    flushDeletes();
+    ASSERT_TRUE(qobject_cast<ConsultViewController *>(rootNav()->topViewController()));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(window->findChild<AlertView *>()) << "Escape did not ask";
+    key(Qt::Key_Tab);
+    key(Qt::Key_Return);
+    ASSERT_EQ(rootNav()->topViewController(), kinds);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == kinds->view() || kinds->view()->isAncestorOf(focus)))
+        << "the focus is on " << (focus ? focus->metaObject()->className() : "nothing");
+}
+
 // At both phone sizes: a partner's page, the live room's chat box, the text-size guide over a
 // new article and the comment box's Return, each as a reader on the desktop meets them.
 class DesktopKeysOnScreens : public AccountTest, public ::testing::WithParamInterface<WindowSize>

@@ -994,11 +994,13 @@ Memory remember(QWidget *screen)
     return m;
 }
 
-void letGo(const QWidget *leaving)
+bool letGo(const QWidget *leaving)
 {
     QWidget *focus = focusNow();
-    if (focus && leaving && focus->window() == leaving->window() && OverlayFocus::isLeaving(focus))
-        focus->clearFocus();
+    if (!focus || !leaving || focus->window() != leaving->window() || !OverlayFocus::isLeaving(focus))
+        return false;
+    focus->clearFocus();
+    return true;
 }
 
 void giveBack(const Memory &memory, const QWidget *leaving)

@@ -104,7 +104,7 @@ void giveBack(const Memory &memory, const QWidget *leaving = nullptr);
 // A screen on its way out whose place the screen under it takes only once it has slid away: a
 // focus in an overlay answered over it (an alert whose answer closes the screen) goes to none
 // meanwhile, not back to the screen's control that had it, which a screen reader would read as
-// the screen goes; `giveBack` places it once the screen is gone.
-void letGo(const QWidget *leaving);
+// the screen goes; `giveBack` places it once the screen is gone. Whether it went to none.
+bool letGo(const QWidget *leaving);
 
 }
