@@ -30,6 +30,13 @@ protected:
             return false;
         if (event->type() == QEvent::Show) {
             QWidget *focus = QApplication::focusWidget();
+            // Shown by the answer of an overlay on its way out (an alert that brings another):
+            // what that one would have given the focus back to, since its own button goes.
+            if (const OverlayFocusKeeper *answered = focus && !holdsFocus(focus) ? keeperLeaving(focus) : nullptr) {
+                m_before = answered->m_before;
+                m_memory = answered->m_memory;
+                return false;
+            }
             m_before = focus && !holdsFocus(focus) ? focus : nullptr;
             // A row by its place in its list as well: what the overlay answers may reload the
             // list under it (the column strip, as its alert comes), and its cell then shows
@@ -43,6 +50,14 @@ protected:
 
 private:
     bool holdsFocus(const QWidget *focus) const { return focus == m_overlay || m_overlay->isAncestorOf(focus); }
+    // The keeper of the overlay on its way out that holds `widget`, if any.
+    static const OverlayFocusKeeper *keeperLeaving(const QWidget *widget)
+    {
+        for (; widget; widget = widget->parentWidget())
+            if (widget->property(LeavingProperty).toBool())
+                return widget->findChild<OverlayFocusKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+        return nullptr;
+    }
 
     // Runs while the overlay hides, before Qt would move a focus inside it on to the next widget.
     void handBack()

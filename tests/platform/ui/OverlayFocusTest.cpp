@@ -112,6 +112,33 @@ TEST_F(OverlayFocusTest, AClosingOverlayThatFoundNoFocusLeavesNone)
     }
 }
 
+// An alert whose answer brings another (拨打, then "this device cannot call"): the second gives
+// the focus back, as it closes, to the widget that had it before the first, whose own button went.
+TEST_F(OverlayFocusTest, AnAlertBroughtByAnotherAlertsAnswerGivesTheFocusBackToWhatHadItBeforeTheFirst)
+{
+    second->setFocus(Qt::MouseFocusReason);
+    auto *first = new AlertView(QStringLiteral("提示"), QStringLiteral("拨打电话？"), QStringLiteral("取消"), {QStringLiteral("拨打")});
+    AlertView *next = nullptr;
+    QObject::connect(first, &AlertView::clicked, window, [&](int index) {
+        if (index != 1)
+            return;
+        next = new AlertView(QStringLiteral("提示"), QStringLiteral("当前设备不支持打电话功能"), QStringLiteral("确定"), {});
+        next->show(window);
+    });
+    first->show(window);
+    Animator::finishAll();
+    ASSERT_FALSE(second->hasFocus());
+    first->dismissWithClickedButtonIndex(1);
+    Animator::finishAll();
+    flushDeletes();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(next->isAncestorOf(QApplication::focusWidget())) << "the second alert took no focus";
+    next->dismissWithClickedButtonIndex(0);
+    Animator::finishAll();
+    flushDeletes();
+    EXPECT_EQ(QApplication::focusWidget(), second);
+}
+
 // The widget that had the focus went away meanwhile: the focus goes nowhere rather than on.
 TEST_F(OverlayFocusTest, AClosingOverlayWhoseFocusedWidgetWentLeavesNone)
 {
