@@ -239,23 +239,38 @@ TEST_F(OverlaysTakeEscapeFirst, AlertSheetAndCommentBoxThenTheArticle)
     EXPECT_NE(rootNav()->topViewController(), article);
 }
 
-// A form that asks before it drops what it holds, by keys alone: Escape asks, 否 leaves the reader
-// in the form, 是 closes it, and the focus is back on the row that opened it.
-TEST_F(OverlaysTakeEscapeFirst, AFormsLeaveAlertAnsweredByKeys)
+// 问政's kinds of question (选择类型) over the news home, read as a screen reader hears it (its
+// focus events too); each kind opens a form that asks before it drops what it holds.
+class FormLeaveAlert : public OverlaysTakeEscapeFirst
 {
-    ScreenReaderListener reader; // read as a screen reader hears it, its focus events too
-    Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
-    launchToMainScreen();
-    AppWindow *window = delegate->getWindow();
-    window->show();
-    auto *kinds = new TipTypeViewController;
-    rootNav()->pushViewController(kinds, false);
-    settleScreens();
-    const auto key = [&](Qt::Key k) {
+protected:
+    void SetUp() override
+    {
+        OverlaysTakeEscapeFirst::SetUp();
+        Preferences::instance().setString(QStringLiteral("isNewsFirstLogin"), QStringLiteral("1"));
+        launchToMainScreen();
+        window = delegate->getWindow();
+        window->show();
+        kinds = new TipTypeViewController;
+        rootNav()->pushViewController(kinds, false);
+        settleScreens();
+    }
+    // A key, and the screens settled after it.
+    void key(Qt::Key k)
+    {
         QTest::keyClick(window->windowHandle(), k);
         clock.advance(NavigationController::SlideMs + ViewController::PresentMs);
         flushDeletes();
-    };
+    }
+    ScreenReaderListener reader;
+    AppWindow *window = nullptr;
+    TipTypeViewController *kinds = nullptr;
+};
+
+// A form that asks before it drops what it holds, by keys alone: Escape asks, 否 leaves the reader
+// in the form, 是 closes it, and the focus is back on the row that opened it.
+TEST_F(FormLeaveAlert, AnsweredByKeys)
+{
     // The kinds' rows, by keys: the second row (咨询) opens its form.
     key(Qt::Key_Tab);
     while (QApplication::focusWidget() && !qobject_cast<TableViewCell *>(QApplication::focusWidget()))
@@ -306,20 +321,8 @@ TEST_F(OverlaysTakeEscapeFirst, AFormsLeaveAlertAnsweredByKeys)
 
 // The same form opened by the mouse and left by keys: no row to give the focus back to, the
 // screen under it takes the focus and is read by its title; the focus is not left on nothing.
-TEST_F(OverlaysTakeEscapeFirst, AFormOpenedByTheMouseAndLeftByKeysLeavesTheFocusOnTheScreenUnder)
+TEST_F(FormLeaveAlert, OpenedByTheMouseAndLeftByKeysLeavesTheFocusOnTheScreenUnder)
 {
-    ScreenReaderListener reader;
-    launchToMainScreen();
-    AppWindow *window = delegate->getWindow();
-    window->show();
-    auto *kinds = new TipTypeViewController;
-    rootNav()->pushViewController(kinds, false);
-    settleScreens();
-    const auto key = [&](Qt::Key k) {
-        QTest::keyClick(window->windowHandle(), k);
-        clock.advance(NavigationController::SlideMs + ViewController::PresentMs);
-        flushDeletes();
-    };
     kinds->selectKind(1); // as a tap on its row
     clock.advance(NavigationController::SlideMs + ViewController::PresentMs);
     flushDeletes();
