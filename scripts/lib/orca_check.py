@@ -36,6 +36,7 @@
 Each prints what Orca said and the time from the key that opened a screen to its title, as Orca
 logged both, and fails with FAULT lines."""
 
+import re
 import sys
 import traceback
 
@@ -680,6 +681,37 @@ def photo_set_turning(orca, rows):
         faults.append("%s: %s" % (label, e))
 
 
+def told_changes(orca):
+    """What a key changes in the control that has the focus, heard: in the column editor a shown
+    column moved by Ctrl+→ says its new place; in 设置 the text size moved by → says the size."""
+    start(orca)
+    follow(orca, [("to", "栏目")], "the column editor")
+    heard(orca, "Return", "Return on 栏目")
+    seek(orca, "Tab", lambda t: t.startswith("排序"), "the editor's 排序")
+    done = heard(orca, "space", "Space on 排序")
+    if not says(done, "完成"):
+        faults.append("Space on 排序 does not say the button's new word 完成: %r" % done)
+    chip = seek(orca, "Tab", lambda t: "个，已选栏目" in t and "固定" not in t, "the first shown column that moves")
+    name = chip.split("，")[0]
+    place = "第 %d 个" % (int(re.search(r"第 (\d+) 个", chip).group(1)) + 1)
+    m = orca.press("ctrl+Right")
+    told = orca.hear(m, lambda t: t.startswith(name) and place in t)
+    print("Ctrl+→ on %r: %r" % (chip, orca.text(m)))
+    if told is None:
+        faults.append("Ctrl+→ on %s does not say its new place, %s: %r" % (name, place, orca.text(m)))
+    heard(orca, "Escape", "Escape on the column editor")
+    # 设置's text size.
+    orca.answer(orca.press("F10"), "F10 opening the side menu")
+    orca.key_until("Tab", lambda t: t.startswith("设置 push button"), "设置")
+    heard(orca, "Return", "Return on 设置")
+    size = seek(orca, "Tab", lambda t: t.startswith("字号"), "the text size")
+    m = orca.press("Right")
+    told = orca.hear(m, lambda t: t.startswith("字号") and t != size)
+    print("→ on %r: %r" % (size, orca.text(m)))
+    if told is None:
+        faults.append("→ on the text size does not say the new size: %r" % orca.text(m))
+
+
 def walk_content(orca):
     """The content screens by keys at 414 (an article and its comments, the video article, a photo
     set, a vote, the board, the leaders, the photo community, a live room, search, the column
@@ -731,7 +763,7 @@ def leader_tabs(orca):
 
 SCENARIOS = {"sign-in": sign_in, "leader-tabs": leader_tabs, "screen-titles": screen_titles, "tab-titles": tab_titles, "video-poster": video_poster, "search": search,
              "walk": walk, "walk-keys": walk_keys,
-             "walk-content": walk_content}
+             "walk-content": walk_content, "told-changes": told_changes}
 
 
 def main():

@@ -1,5 +1,6 @@
 #include "platform/ui/Accessible.h"
 
+#include "platform/core/AccessibleHint.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/AnyObject.h"
 #include "platform/ui/Button.h"
@@ -631,6 +632,7 @@ namespace Guard {
 
 QAccessible::UpdateHandler sink = nullptr; // where events go instead of the platform (tests)
 QPointer<QObject> arriving;                // the field taking the focus now
+QPointer<QObject> focusTold;               // what the reader was last told has the focus
 struct Held
 {
     QAccessible::Event type;
@@ -730,8 +732,18 @@ void update(QAccessibleEvent *event)
         }
     }
     toBus(event);
-    if (event->type() == QAccessible::Focus && object && object == arriving)
-        release();
+    if (event->type() == QAccessible::Focus) {
+        focusTold = object;
+        if (object && object == arriving)
+            release();
+    } else if (event->type() == QAccessible::NameChanged && object && object == focusTold) {
+        // The control the reader is on took a new name: say it (a name told before the focus
+        // was is said with the focus).
+        QWidget *widget = AnyObject::widget(object);
+        if (widget && widget == QApplication::focusWidget() && widget->isVisible())
+            if (const QString name = nameOf(widget); !name.isEmpty())
+                tell(widget->window(), name);
+    }
 }
 
 // A text field is taking the focus: its caret and selection wait for the focus to be told.
@@ -980,6 +992,26 @@ QString nameOf(QWidget *widget)
 {
     QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+void tell(QWidget *owner, const QString &words)
+{
+    if (!owner || words.isEmpty() || !QAccessible::isActive())
+        return;
+    constexpr QLatin1StringView kNotice("qiyuNotice");
+    auto *notice = owner->findChild<QWidget *>(kNotice, Qt::FindDirectChildrenOnly);
+    const bool shownBefore = notice && notice->isVisible();
+    if (!notice) {
+        notice = new QWidget(owner);
+        notice->setObjectName(kNotice);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->setGeometry(0, 0, 1, 1); // nothing drawn: it only speaks
+    }
+    setRole(notice, QAccessible::Notification);
+    setName(notice, words);
+    notice->show();
+    AccessibleHint::announce(notice, shownBefore);
 }
 
 }

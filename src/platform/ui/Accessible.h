@@ -75,4 +75,10 @@ QWidget *partOf(const QWidget *widget);
 // The widget's whole name as a screen reader reads it (the tests' walk and the rows use it).
 QString nameOf(QWidget *widget);
 
+// Says `words` to a screen reader as news of `owner` (a notice of its own, which draws nothing).
+// A control that has the focus and takes a new name (a column moved to another place, a text
+// size chosen, a banner turned, a screen's title come late) is told this way by itself: Qt's
+// bridge hands a reader the renamed object, not its name, and Orca then says nothing.
+void tell(QWidget *owner, const QString &words);
+
 }

@@ -1,6 +1,5 @@
 #include "platform/ui/KeyFocus.h"
 
-#include "platform/core/AccessibleHint.h"
 #include "platform/ui/Accessible.h"
 #include "platform/ui/AnyObject.h"
 #include "platform/ui/AppWindow.h"
@@ -37,7 +36,6 @@ constexpr char kSearch[] = "qiyuKeySearch";
 constexpr char kScreen[] = "qiyuKeyScreen";
 constexpr char kRefresh[] = "qiyuKeyRefresh";
 constexpr char kAwaitsTitle[] = "qiyuKeyAwaitsTitle";
-constexpr char kTitleNotice[] = "qiyuTitleNotice";
 constexpr char kRoundedBox[] = "qiyuRingBoxRadius";
 
 // What a widget tells the keyboard of itself, held by the widget (and gone with it).
@@ -880,24 +878,8 @@ void nameScreen(QWidget *screen, const QString &title)
         return;
     Accessible::setRole(screen, QAccessible::Pane);
     Accessible::setName(screen, title);
-    // A screen that holds the focus itself as its title comes (a page's own title): a screen
-    // reader is told the new name of what has its focus, but Qt's bridge hands it the object, not
-    // the name, and Orca says nothing. The title is told as a notice of the screen's own.
-    if (focusNow() != screen || !QAccessible::isActive() || !screen->isVisible())
-        return;
-    auto *notice = screen->findChild<QWidget *>(QLatin1String(kTitleNotice), Qt::FindDirectChildrenOnly);
-    const bool shownBefore = notice && notice->isVisible();
-    if (!notice) {
-        notice = new QWidget(screen);
-        notice->setObjectName(QLatin1String(kTitleNotice));
-        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
-        notice->setFocusPolicy(Qt::NoFocus);
-        notice->setGeometry(0, 0, 1, 1); // nothing drawn: it only speaks
-    }
-    Accessible::setRole(notice, QAccessible::Notification);
-    Accessible::setName(notice, title);
-    notice->show();
-    AccessibleHint::announce(notice, shownBefore);
+    // A screen that holds the focus itself as its title comes (a page's own title) says it as
+    // any control renamed under the reader does (Accessible::tell).
 }
 
 void enterScreen(QWidget *screen, const QString &title)
