@@ -32,6 +32,9 @@
                  once it has ended by itself Orca says the poster again (the focus is back on it).
   search         "/" on the news home opens 搜索, which says its field (it has no title); a word
                  typed and Return: Orca says a result's title.
+  told-changes   what a key changes in the control the reader is on: → on the news home's banner
+                 says its next page; in the column editor, 排序 says 完成 and Ctrl+→ on a shown
+                 column says its new place; in an article, → on the text size says the size.
 
 Each prints what Orca said and the time from the key that opened a screen to its title, as Orca
 logged both, and fails with FAULT lines."""
@@ -681,10 +684,29 @@ def photo_set_turning(orca, rows):
         faults.append("%s: %s" % (label, e))
 
 
+def notice_of(text):
+    """What a notice says, without the role Orca puts before it ("notification 字号：中." → "字号：中.")."""
+    return text[len("notification "):] if text.startswith("notification ") else text
+
+
 def told_changes(orca):
-    """What a key changes in the control that has the focus, heard: in the column editor a shown
-    column moved by Ctrl+→ says its new place; in 设置 the text size moved by → says the size."""
+    """What a key changes in the control that has the focus, heard: the news home's banner turned
+    by → says its next page; in the column editor a shown column moved by Ctrl+→ says its new
+    place; in an article the text size moved by → says the size."""
     start(orca)
+    # The news home's first-use hint of its search, while it shows, holds Tab with the tab bar:
+    # Return closes it.
+    first = seek(orca, "Tab", lambda t: t.startswith(("点这里搜索新闻", "要闻 page tab")), "the column strip")
+    if first.startswith("点这里搜索新闻"):
+        heard(orca, "Return", "Return on the search's hint")
+    banner = seek(orca, "Tab", lambda t: re.search(r"第 \d+ 张，共 \d+ 张", t) is not None, "the banner")
+    at, of = map(int, re.search(r"第 (\d+) 张，共 (\d+) 张", banner).groups())
+    page = "第 %d 张，共 %d 张" % (at % of + 1, of)
+    m = orca.press("Right")
+    if orca.hear(m, lambda t: page in t) is None:
+        faults.append("→ on the banner does not say its next page, %s: %r" % (page, orca.text(m)))
+    print("→ on the banner %r: %r" % (banner, orca.text(m)))
+
     follow(orca, [("to", "栏目")], "the column editor")
     heard(orca, "Return", "Return on 栏目")
     seek(orca, "Tab", lambda t: t.startswith("排序"), "the editor's 排序")
@@ -695,21 +717,27 @@ def told_changes(orca):
     name = chip.split("，")[0]
     place = "第 %d 个" % (int(re.search(r"第 (\d+) 个", chip).group(1)) + 1)
     m = orca.press("ctrl+Right")
-    told = orca.hear(m, lambda t: t.startswith(name) and place in t)
-    print("Ctrl+→ on %r: %r" % (chip, orca.text(m)))
-    if told is None:
+    if orca.hear(m, lambda t: notice_of(t).startswith(name) and place in t) is None:
         faults.append("Ctrl+→ on %s does not say its new place, %s: %r" % (name, place, orca.text(m)))
+    print("Ctrl+→ on %r: %r" % (chip, orca.text(m)))
     heard(orca, "Escape", "Escape on the column editor")
-    # 设置's text size.
-    orca.answer(orca.press("F10"), "F10 opening the side menu")
-    orca.key_until("Tab", lambda t: t.startswith("设置 push button"), "设置")
-    heard(orca, "Return", "Return on 设置")
-    size = seek(orca, "Tab", lambda t: t.startswith("字号"), "the text size")
+
+    # An article's text size. The first article opened shows the text-size hint, which Escape
+    # closes; should the hint have gone by itself first, Escape closed the article: open it again.
+    home(orca)
+    follow(orca, [*NEWS, ("to", ARTICLE)], "the first article")
+    heard(orca, "Return", "Return on the first article")
+    if says(heard(orca, "Escape", "Escape on the text-size hint"), ARTICLE):
+        heard(orca, "Return", "Return on the first article again")
+    size = seek(orca, "Tab", lambda t: t.startswith("字号 push button"), "the article's 字号")
+    opened = heard(orca, "Return", "Return on 字号")
     m = orca.press("Right")
-    told = orca.hear(m, lambda t: t.startswith("字号") and t != size)
-    print("→ on %r: %r" % (size, orca.text(m)))
+    was = re.search(r"字号：(\w)", opened)
+    told = orca.hear(m, lambda t: re.match(r"字号：(\w)", notice_of(t)) is not None and (
+        was is None or re.match(r"字号：(\w)", notice_of(t)).group(1) != was.group(1)))
+    print("字号 %r, then → : %r" % (opened, orca.text(m)))
     if told is None:
-        faults.append("→ on the text size does not say the new size: %r" % orca.text(m))
+        faults.append("→ on the text size does not say the new size (it said %r on opening): %r" % (opened, orca.text(m)))
 
 
 def walk_content(orca):

@@ -458,6 +458,13 @@ TEST_F(DesktopNotificationTest, DunstShowsThePushOfAMinimisedWindowAndItsActionO
     env.insert(QStringLiteral("HOME"), home.path()); // no reader's own settings
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Its notices stay until the test's action takes one: dunst's own 10 s would end the push
+    // first on a machine busy enough to take that long between the two.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("dunst")));
+    QFile dunstrc(home.filePath(QStringLiteral("dunst/dunstrc")));
+    ASSERT_TRUE(dunstrc.open(QIODevice::WriteOnly));
+    dunstrc.write("[urgency_low]\n    timeout = 0\n[urgency_normal]\n    timeout = 0\n[urgency_critical]\n    timeout = 0\n");
+    dunstrc.close();
     QProcess dunst;
     dunst.setProcessEnvironment(env);
     dunst.start(QStringLiteral("dunst"), {});

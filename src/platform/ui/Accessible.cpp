@@ -741,8 +741,8 @@ void update(QAccessibleEvent *event)
         // was is said with the focus).
         QWidget *widget = AnyObject::widget(object);
         if (widget && widget == QApplication::focusWidget() && widget->isVisible())
-            if (const QString name = nameOf(widget); !name.isEmpty())
-                tell(widget->window(), name);
+            if (const QString name = Accessible::nameOf(widget); !name.isEmpty())
+                Accessible::tell(widget->window(), name);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -482,6 +483,69 @@ TEST_F(AccessibleTest, AFieldIsToldFocusedBeforeItsCaretMoves)
 // The desktop's accessibility bus is asked whether a screen reader runs on a thread of its own:
 // preparing the page engine returns while the question is still out, and the engine is told what
 // the answer said once it came, as the engine starts.
+// A control the reader is on that takes a new name (a column moved to another place, a size
+// chosen) says it as a notice: Qt's bridge tells a reader only that the object was renamed, and
+// Orca then says nothing. A control renamed while the reader is elsewhere, or before its focus was
+// told (its name then goes with the focus), is not said.
+TEST_F(AccessibleTest, TheControlTheReaderIsOnSaysItsNewName)
+{
+    ScreenReaderListener listening;
+    ASSERT_TRUE(listening.hasPlatform());
+    auto *screen = new QWidget(window);
+    screen->setGeometry(window->rect());
+    screen->show();
+    auto *on = new Button(screen);
+    on->setTitle(QStringLiteral("要闻"));
+    on->setGeometry(10, 40, 100, 30);
+    auto *other = new Button(screen);
+    other->setTitle(QStringLiteral("汐城"));
+    other->setGeometry(10, 100, 100, 30);
+    on->show();
+    other->show();
+    on->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(on->hasFocus());
+    QCoreApplication::processEvents();
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> rename;
+        const char *words;
+        bool said;
+    } cases[] = {
+        {"the focused control renamed", [&] { Accessible::setName(on, QStringLiteral("要闻，第 2 个")); }, "要闻，第 2 个", true},
+        {"renamed again", [&] { Accessible::setName(on, QStringLiteral("要闻，第 3 个")); }, "要闻，第 3 个", true},
+        {"a control the reader is not on", [&] { Accessible::setName(other, QStringLiteral("汐城，第 1 个")); }, "汐城，第 1 个", false},
+        {"renamed as its focus comes, before it is told",
+         [&] {
+             auto *arriving = new Button(screen);
+             arriving->setGeometry(10, 160, 100, 30);
+             arriving->show();
+             // Named by what it shows as the focus comes to it (a row filled on arrival).
+             struct NameOnFocus : QObject
+             {
+                 using QObject::QObject;
+                 bool eventFilter(QObject *watched, QEvent *event) override
+                 {
+                     if (event->type() == QEvent::FocusIn)
+                         Accessible::setName(static_cast<QWidget *>(watched), QStringLiteral("财经"));
+                     return false;
+                 }
+             };
+             arriving->installEventFilter(new NameOnFocus(arriving));
+             arriving->setFocus(Qt::TabFocusReason);
+             ASSERT_TRUE(arriving->hasFocus());
+         },
+         "财经", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        listening.told.clear();
+        c.rename();
+        EXPECT_EQ(listening.heard(QString::fromUtf8(c.words)), c.said);
+    }
+}
+
 class PageEngineScreenReader : public ::testing::TestWithParam<bool>
 {
 protected:
