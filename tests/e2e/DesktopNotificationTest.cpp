@@ -12,6 +12,7 @@
 #include "support/PushPayload.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -105,7 +106,7 @@ struct NotifyCall
 
 // The desktop's notification service as the app sees it: it keeps what it was asked to show
 // and can say a notification was activated.
-class StandInNotificationService : public QObject
+class StandInNotificationService : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -121,6 +122,9 @@ public:
     bool registered() const { return m_registered; }
     std::vector<NotifyCall> calls;
     int capabilitiesAsked = 0;
+    // A reader quicker than the app: each notification is activated as it shows, the signal
+    // going out before the answer to Notify.
+    bool activatedBeforeItsAnswer = false;
 
     void activate(uint id)
     {
@@ -136,7 +140,13 @@ public slots:
                 const QStringList &actions, const QVariantMap &hints, int)
     {
         calls.push_back({appName, icon, summary, body, actions, hints});
-        return uint(calls.size()) + 40; // the service's ids are its own
+        const uint id = uint(calls.size()) + 40; // the service's ids are its own
+        if (activatedBeforeItsAnswer) {
+            setDelayedReply(true);
+            activate(id);
+            m_bus.send(message().createReply(id));
+        }
+        return id;
     }
     QStringList GetCapabilities()
     {
@@ -309,6 +319,22 @@ TEST_F(DesktopNotificationTest, AForgedActivationOpensNothing)
 
     // The service's own activation still opens it.
     service.activate(41);
+    ASSERT_TRUE(turnUntil([this] { return !delegate->getWindow()->isMinimized(); }));
+    settlePresent();
+    EXPECT_TRUE(pushedPage());
+}
+
+// A notification activated before the app has read the service's answer to it (a busy app takes
+// the signal from its queue first) still opens its screen.
+TEST_F(DesktopNotificationTest, AnActivationBeforeTheServicesAnswerOpensItsScreen)
+{
+    StandInNotificationService service(bus.connect(QStringLiteral("service")));
+    ASSERT_TRUE(service.registered());
+    service.activatedBeforeItsAnswer = true;
+    launchToMainScreen();
+    putWindow(Window::Minimised);
+    pushIntoInbox();
+    ASSERT_TRUE(turnUntil([&] { return !service.calls.empty(); }));
     ASSERT_TRUE(turnUntil([this] { return !delegate->getWindow()->isMinimized(); }));
     settlePresent();
     EXPECT_TRUE(pushedPage());

@@ -141,22 +141,43 @@ void DesktopNotifications::send(Asked asked, bool markup)
          << hints
          << int(-1);                               // expire_timeout: the service's own
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    ++m_unanswered;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, activated = std::move(asked.activated), unavailable = std::move(asked.unavailable)](
                 QDBusPendingCallWatcher *w) {
                 w->deleteLater();
+                --m_unanswered;
                 const QDBusPendingReply<uint> reply = *w;
                 if (reply.isError()) {
                     if (unavailable)
                         unavailable();
-                    return;
+                } else {
+                    m_shown[reply.value()] = Shown{reply.reply().service(), activated};
                 }
-                m_shown[reply.value()] = Shown{reply.reply().service(), activated};
+                // What the service said of an id before this answer was read is heard now.
+                std::vector<Early> early = std::move(m_early);
+                m_early.clear();
+                for (const Early &e : early) {
+                    if (e.action.isNull())
+                        notificationClosed(e.id, e.sender);
+                    else
+                        actionInvoked(e.id, e.action, e.sender);
+                }
             });
+}
+
+bool DesktopNotifications::heldForItsAnswer(uint id, const QString &action, const QString &sender)
+{
+    if (m_shown.count(id) || m_unanswered == 0 || m_early.size() >= MostEarly)
+        return false;
+    m_early.push_back(Early{id, action, sender});
+    return true;
 }
 
 void DesktopNotifications::actionInvoked(uint id, const QString &action, const QString &sender)
 {
+    if (heldForItsAnswer(id, action.isNull() ? QStringLiteral("") : action, sender))
+        return;
     const auto it = m_shown.find(id);
     if (it == m_shown.end() || it->second.owner != sender || action != QLatin1String("default"))
         return;
@@ -168,6 +189,8 @@ void DesktopNotifications::actionInvoked(uint id, const QString &action, const Q
 
 void DesktopNotifications::notificationClosed(uint id, const QString &sender)
 {
+    if (heldForItsAnswer(id, QString(), sender))
+        return;
     const auto it = m_shown.find(id);
     if (it != m_shown.end() && it->second.owner == sender)
         m_shown.erase(it);

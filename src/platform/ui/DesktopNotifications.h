@@ -71,12 +71,26 @@ private:
     void send(Asked asked, bool markup);
     void actionInvoked(uint id, const QString &action, const QString &sender);
     void notificationClosed(uint id, const QString &sender);
+    // Keeps a signal about an id not known yet while a Notify answer is unread; whether it did.
+    bool heldForItsAnswer(uint id, const QString &action, const QString &sender);
+
+    // A signal about an id whose Notify answer the app has not read yet: the service answers
+    // first, but a busy main thread may take the signal from its queue before the answer.
+    struct Early
+    {
+        uint id;
+        QString action; // empty: the notification was closed
+        QString sender;
+    };
+    static constexpr std::size_t MostEarly = 16;
 
     bool m_settled = false;
     Markup m_markup = Markup::Unknown;
     QDBusConnection m_bus{QString()};
     std::vector<Asked> m_waiting;       // asked before the bus stood, or before the service said what it reads
     std::map<uint, Shown> m_shown;      // what activating each notification does
+    int m_unanswered = 0;               // Notify calls whose answer has not been read
+    std::vector<Early> m_early;         // signals held until those answers are read
 };
 
 // Hears the service's signals with who sent each; made on the thread that connects to the bus.
