@@ -733,6 +733,8 @@ def told_changes(orca):
     opened = heard(orca, "Return", "Return on 字号")
     m = orca.press("Right")
     was = re.search(r"字号：(\w)", opened)
+    if was is None:
+        faults.append("the text size does not say its size as it opens: %r" % opened)
     told = orca.hear(m, lambda t: re.match(r"字号：(\w)", notice_of(t)) is not None and (
         was is None or re.match(r"字号：(\w)", notice_of(t)).group(1) != was.group(1)))
     print("字号 %r, then → : %r" % (opened, orca.text(m)))

@@ -90,7 +90,8 @@ void CycleScrollView::setTotalPagesCount(std::function<int()> count)
     if (m_totalPageCount <= 0)
         return;
     configContentViews();
-    resumeTimerAfterInterval();
+    if (!hasFocus())
+        resumeTimerAfterInterval(); // a reader on the banner reads the page in view: it waits for them
     m_pageControl->setNumberOfPages(m_totalPageCount);
 }
 

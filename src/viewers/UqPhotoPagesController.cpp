@@ -387,8 +387,10 @@ void UqPhotoPagesController::showCaption(int index)
         spoken += QStringLiteral("，") + text;
     if (m_pager)
         Accessible::setName(m_pager, spoken);
-    // A turn is told as it comes: a screen reader does not say a new name of the picture it is on.
-    if (m_turnNotice && m_spokenIndex >= 0 && m_spokenIndex != index) {
+    // A turn is told as it comes. One by the keys is heard from the picture itself: it takes the
+    // focus, or, holding it, says its new name (Accessible::tell); any other turn (the wheel, a
+    // finger) by the set's own notice.
+    if (m_turnNotice && m_spokenIndex >= 0 && m_spokenIndex != index && !m_turnedByKey && !(m_pager && m_pager->hasFocus())) {
         Accessible::setName(m_turnNotice, spoken);
         const bool shownBefore = m_turnNotice->isVisible();
         m_turnNotice->show();

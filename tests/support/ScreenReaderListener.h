@@ -54,6 +54,17 @@ public:
                 return true;
         return false;
     }
+    // How many times these words were said: as a notice that came (its Alert), or as the name of
+    // what took the focus.
+    int said(const QString &words) const
+    {
+        int times = 0;
+        for (const Told &t : told)
+            if (t.name == words
+                && ((t.type == QAccessible::Alert && t.role == QAccessible::Notification) || t.type == QAccessible::Focus))
+                ++times;
+        return times;
+    }
     bool hasPlatform() const { return m_platform != nullptr; }
 
     std::vector<Told> told;

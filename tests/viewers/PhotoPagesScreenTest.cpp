@@ -192,11 +192,15 @@ TEST_F(PhotoPagesScreenTest, ArrowKeysAndTheWheelTurnThePictures)
         {"and a third", [&] { wheelAt(viewer->view(), middle, QPoint(0, -40)); }, "3/3"},
         {"sideways to the left", [&] { wheelAt(viewer->view(), middle, QPoint(120, 0)); }, "2/3"},
     };
-    // What a screen reader hears of each turn: the picture's place and its caption.
+    // What a screen reader hears of each turn, once: the picture's place and its caption (by the
+    // keys, the picture takes the focus or, holding it, says its new name; by the wheel, the set's
+    // notice or the picture holding the focus says it).
     const QStringList captions{"修缮后的石板路迎来第一批游客", "老字号店铺重新开张", "夜幕下的老街灯火通明"};
     ScreenReaderListener reader;
     for (const auto &step : steps) {
         SCOPED_TRACE(step.label);
+        const QString before = shownNumber(viewer);
+        reader.told.clear();
         step.act();
         clock.advance(ScrollView::SettleMs);
         settle();
@@ -204,7 +208,8 @@ TEST_F(PhotoPagesScreenTest, ArrowKeysAndTheWheelTurnThePictures)
         const int n = QString::fromUtf8(step.shown).section(u'/', 0, 0).toInt();
         const QString spoken = QStringLiteral("第 %1 张，共 3 张，%2").arg(n).arg(captions.value(n - 1));
         EXPECT_EQ(Accessible::nameOf(viewer->pager()), spoken);
-        EXPECT_TRUE(reader.heard(spoken)) << "the turn to " << step.shown << " was not told";
+        EXPECT_EQ(reader.said(spoken), before == shownNumber(viewer) ? 0 : 1)
+            << "the turn to " << step.shown << " was not told once";
     }
 }
 

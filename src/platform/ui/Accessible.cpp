@@ -633,6 +633,7 @@ namespace Guard {
 QAccessible::UpdateHandler sink = nullptr; // where events go instead of the platform (tests)
 QPointer<QObject> arriving;                // the field taking the focus now
 QPointer<QObject> focusTold;               // what the reader was last told has the focus
+QString focusToldName;                     // and the name it was told of it since
 struct Held
 {
     QAccessible::Event type;
@@ -734,15 +735,19 @@ void update(QAccessibleEvent *event)
     toBus(event);
     if (event->type() == QAccessible::Focus) {
         focusTold = object;
+        QWidget *widget = AnyObject::widget(object);
+        focusToldName = widget ? Accessible::nameOf(widget) : QString();
         if (object && object == arriving)
             release();
     } else if (event->type() == QAccessible::NameChanged && object && object == focusTold) {
-        // The control the reader is on took a new name: say it (a name told before the focus
-        // was is said with the focus).
+        // The control the reader is on took a new name: say it (a name set before the focus was
+        // told is said with the focus; the same name set again is no news).
         QWidget *widget = AnyObject::widget(object);
         if (widget && widget == QApplication::focusWidget() && widget->isVisible())
-            if (const QString name = Accessible::nameOf(widget); !name.isEmpty())
+            if (const QString name = Accessible::nameOf(widget); !name.isEmpty() && name != focusToldName) {
+                focusToldName = name;
                 Accessible::tell(widget->window(), name);
+            }
     }
 }
 

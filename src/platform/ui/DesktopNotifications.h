@@ -79,7 +79,7 @@ private:
     struct Early
     {
         uint id;
-        QString action; // empty: the notification was closed
+        QString action; // null: the notification was closed
         QString sender;
     };
     static constexpr std::size_t MostEarly = 16;

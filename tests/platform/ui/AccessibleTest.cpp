@@ -480,9 +480,6 @@ TEST_F(AccessibleTest, AFieldIsToldFocusedBeforeItsCaretMoves)
     }
 }
 
-// The desktop's accessibility bus is asked whether a screen reader runs on a thread of its own:
-// preparing the page engine returns while the question is still out, and the engine is told what
-// the answer said once it came, as the engine starts.
 // A control the reader is on that takes a new name (a column moved to another place, a size
 // chosen) says it as a notice: Qt's bridge tells a reader only that the object was renamed, and
 // Orca then says nothing. A control renamed while the reader is elsewhere, or before its focus was
@@ -534,7 +531,8 @@ TEST_F(AccessibleTest, TheControlTheReaderIsOnSaysItsNewName)
              };
              arriving->installEventFilter(new NameOnFocus(arriving));
              arriving->setFocus(Qt::TabFocusReason);
-             ASSERT_TRUE(arriving->hasFocus());
+             if (!arriving->hasFocus())
+                 ADD_FAILURE() << "the arriving control did not take the focus";
          },
          "财经", false},
     };
@@ -546,6 +544,9 @@ TEST_F(AccessibleTest, TheControlTheReaderIsOnSaysItsNewName)
     }
 }
 
+// The desktop's accessibility bus is asked whether a screen reader runs on a thread of its own:
+// preparing the page engine returns while the question is still out, and the engine is told what
+// the answer said once it came, as the engine starts.
 class PageEngineScreenReader : public ::testing::TestWithParam<bool>
 {
 protected:
