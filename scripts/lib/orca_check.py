@@ -429,7 +429,18 @@ def walk_screen(orca, label, opener, rows, has_back=True):
     """Return on the control with the focus (`opener`, what Orca said of it) opens a screen: what Orca
     says as it opens, its unnamed stops, Escape, where the focus lands. One row of the table. A tab
     has no back: Escape is not tried."""
-    opened = heard(orca, "Return", "Return on %s" % opener)
+    m = orca.press("Return")
+    try:
+        opened = orca.answer_text(m, "Return on %s" % opener, GRACE) or "(silent)"
+    except RuntimeError:
+        opened = "(silent)"
+    name = control_of(opener)
+    row = name.split("，")[0]
+    if opened != "(silent)" and says(opened, row):
+        # The list under the screen said its row again first (its view count went up as it
+        # opened): what the screen then says as it comes.
+        more = orca.hear(m, lambda t: not says(t, row) and re.match(r"第 \d+ 条", t) is None and not t.endswith(" "))
+        opened = "%s → %s" % (opened, more.text if more else "(silent)")
     stops = stops_of(orca, label)
     print("#   stops of %s: %s" % (label, stops))
     nameless = [s for s in stops if unnamed(s)]
@@ -467,6 +478,15 @@ def walk_screen(orca, label, opener, rows, has_back=True):
         faults.append("back from %s, the focus is not on %r but: %r" % (label, name, back))
 
 
+def same_control(said, name):
+    """Whether what Orca says of a stop names the control `name`: a banner is the same banner on
+    whichever of its pictures it stands ("…，第 2 张，共 5 张")."""
+    place = re.compile(r"^.*，第 \d+ 张，(共 \d+ 张)$")
+    if place.match(name) and said is not None:
+        return place.match(said) is not None and place.match(said).group(1) == place.match(name).group(1)
+    return said == name
+
+
 def walk_container(orca, reach, where, rows, skip=()):
     """Each control of a container (the side menu, the personal centre, a tab) opened in turn by
     keys from the home: reach() brings the focus into it, Tab to the control, Return."""
@@ -475,14 +495,17 @@ def walk_container(orca, reach, where, rows, skip=()):
     controls = []
     for text in stops_of(orca, where):
         name = control_of(text)
-        if text != "(silent)" and name and name not in controls and not unnamed(text) and name not in skip:
+        # The column strip's columns turn the home's pager, no screen: walked, they would leave
+        # the home on another column, whose rows are not the ones listed here.
+        column = where == "news home" and " page tab" in text
+        if text != "(silent)" and name and name not in controls and not unnamed(text) and name not in skip and not column:
             controls.append(name)
     print("# %s: %s" % (where, controls))
     for name in controls:
         try:
             home(orca)
             reach(orca)
-            opener = seek(orca, "Tab", lambda t: control_of(t) == name, name, 30)
+            opener = seek(orca, "Tab", lambda t: same_control(control_of(t), name), name, 30)
             walk_screen(orca, "%s › %s" % (where, name), opener, rows)
         except RuntimeError as e:
             print("| %s › %s | (not reached: %s) | | | |" % (where, name, str(e)[:120]))
@@ -511,7 +534,7 @@ def walk_keys(orca):
         elif route == "centre":
             walk_container(orca, personal_centre, "personal centre", rows, skip=("返回",))
         elif route == "home":
-            walk_container(orca, lambda o: None, "news home", rows, skip=("新闻", "数字报", "服务", "发现"))
+            walk_container(orca, close_search_hint, "news home", rows, skip=("新闻", "数字报", "服务", "发现"))
         elif route in ("paper", "services", "discover"):
             name = {"paper": "数字报", "services": "服务", "discover": "发现"}[route]
             walk_container(orca, tab(name), "tab " + name, rows, skip=("新闻", "数字报", "服务", "发现"))
@@ -684,6 +707,14 @@ def photo_set_turning(orca, rows):
         faults.append("%s: %s" % (label, e))
 
 
+def close_search_hint(orca):
+    """The news home's first-use hint of its search, while it shows, holds Tab with the tab bar:
+    Return closes it. The focus is then on the column strip."""
+    first = seek(orca, "Tab", lambda t: t.startswith(("点这里搜索新闻", "要闻 page tab")), "the column strip")
+    if first.startswith("点这里搜索新闻"):
+        heard(orca, "Return", "Return on the search's hint")
+
+
 def notice_of(text):
     """What a notice says, without the role Orca puts before it ("notification 字号：中." → "字号：中.")."""
     return text[len("notification "):] if text.startswith("notification ") else text
@@ -694,11 +725,7 @@ def told_changes(orca):
     by → says its next page; in the column editor a shown column moved by Ctrl+→ says its new
     place; in an article the text size moved by → says the size."""
     start(orca)
-    # The news home's first-use hint of its search, while it shows, holds Tab with the tab bar:
-    # Return closes it.
-    first = seek(orca, "Tab", lambda t: t.startswith(("点这里搜索新闻", "要闻 page tab")), "the column strip")
-    if first.startswith("点这里搜索新闻"):
-        heard(orca, "Return", "Return on the search's hint")
+    close_search_hint(orca)
     banner = seek(orca, "Tab", lambda t: re.search(r"第 \d+ 张，共 \d+ 张", t) is not None, "the banner")
     at, of = map(int, re.search(r"第 (\d+) 张，共 (\d+) 张", banner).groups())
     page = "第 %d 张，共 %d 张" % (at % of + 1, of)
