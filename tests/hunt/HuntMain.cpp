@@ -343,7 +343,12 @@ int main(int argc, char **argv)
         PushService::setCurrent(nullptr);
     }
     heartbeat.stop();
-    server.stop();
+    {
+        // The stand-in server's stop waits for its workers, whose kept-alive connections (the
+        // page engine's) end only at their idle limit: the hunt's own helper, not the app.
+        Watchdog::LookAway away(watchdog);
+        server.stop();
+    }
     QStringList reports;
     for (const QFileInfo &file : QDir(data.path()).entryInfoList({QStringLiteral("video-process-report*")}, QDir::Files)) {
         QFile report(file.filePath());

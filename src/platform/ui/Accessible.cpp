@@ -838,6 +838,12 @@ void preparePageEngine(std::function<bool()> askScreenReader)
     // place instead of growing the environment under threads that read it (libcurl does).
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray());
+    // The engine sets this one for Mesa as it starts, with this value: set now, so that its start
+    // adds no variable. To add one the C library moves the whole environment and frees the old
+    // one, under threads that read it: a picture decoded on the pool as the first page came
+    // (libjpeg asks the environment at each thread's first picture) crashed the start.
+    if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
+        qputenv("force_s3tc_enable", "true");
     if (!qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
         g_screenReader = ScreenReader::Runs;
         pageEngineStarts();

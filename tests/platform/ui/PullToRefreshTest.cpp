@@ -2,6 +2,7 @@
 // relative to the list's settling: the clock moves frame by frame between the finger's events, as
 // the app's does, so a slide is still under way when an answer comes.
 #include "platform/ui/AppWindow.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RefreshHeader.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"

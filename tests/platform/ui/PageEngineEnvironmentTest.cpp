@@ -1,0 +1,43 @@
+#include "platform/ui/Accessible.h"
+#include "support/ProcessWatch.h"
+
+#include <QSet>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+
+extern char **environ;
+
+namespace {
+
+QSet<QByteArray> environmentNames()
+{
+    QSet<QByteArray> names;
+    for (char **entry = environ; *entry; ++entry) {
+        const QByteArray line(*entry);
+        names.insert(line.left(line.indexOf('=')));
+    }
+    return names;
+}
+
+}
+
+// Once the program's threads run, its environment never grows: to add a variable the C library
+// moves the whole array and frees the old one while other threads read it (libjpeg asks for its
+// switches at each thread's first picture), and a start whose pool decoded a picture as the
+// engine began its first page crashed there. The app prepares the engine's variables at its start
+// (Accessible::preparePageEngine); starting the engine then adds none.
+TEST(PageEngineEnvironment, TheEnginesStartAddsNoVariable)
+{
+    Accessible::preparePageEngine([] { return false; });
+    const QSet<QByteArray> before = environmentNames();
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
+    page.setHtml(QStringLiteral("<p>栖屿</p>"));
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return loaded; }, ProcessWatch::RealLimitMs)) << "the engine never loaded a page";
+    const QSet<QByteArray> added = environmentNames() - before;
+    EXPECT_TRUE(added.isEmpty()) << "the engine's start added: " << QList<QByteArray>(added.begin(), added.end()).join(' ').toStdString();
+}
