@@ -436,15 +436,16 @@ def walk_screen(orca, label, opener, rows, has_back=True):
         opened = "(silent)"
     name = control_of(opener)
     row = name.split("，")[0]
-    if opened != "(silent)" and says(opened, row):
+    if opened != "(silent)" and says(opened, row) and re.search(r"第 \d+ 条，共 \d+ 条", opened):
         # The list under the screen said its row again first (its view count went up as it
         # opened): what the screen then says as it comes.
         more = orca.hear(m, lambda t: not says(t, row) and re.match(r"第 \d+ 条", t) is None and not t.endswith(" "))
         opened = "%s → %s" % (opened, more.text if more else "(silent)")
+        if more is None:
+            faults.append("%s is silent as it opens (only the row that opened it was said again)" % label)
     stops = stops_of(orca, label)
     print("#   stops of %s: %s" % (label, stops))
     nameless = [s for s in stops if unnamed(s)]
-    name = control_of(opener)
     if has_back:
         back = heard(orca, "Escape", "Escape on %s" % label)
         if back.startswith("alert"):

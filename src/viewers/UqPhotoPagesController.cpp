@@ -387,10 +387,12 @@ void UqPhotoPagesController::showCaption(int index)
         spoken += QStringLiteral("，") + text;
     if (m_pager)
         Accessible::setName(m_pager, spoken);
-    // A turn is told as it comes. One by the keys is heard from the picture itself: it takes the
-    // focus, or, holding it, says its new name (Accessible::tell); any other turn (the wheel, a
-    // finger) by the set's own notice.
-    if (m_turnNotice && m_spokenIndex >= 0 && m_spokenIndex != index && !m_turnedByKey && !(m_pager && m_pager->hasFocus())) {
+    // A turn is told as it comes, once: by the picture itself where the reader is on it (its new
+    // name, Accessible::tell) or where a turn by the keys gives it the focus (below); any other
+    // turn (the wheel or a finger elsewhere, a reader started after the picture took the focus)
+    // by the set's own notice.
+    const bool toldByFocus = m_turnedByKey && m_pager && !m_pager->hasFocus();
+    if (m_turnNotice && m_spokenIndex >= 0 && m_spokenIndex != index && !toldByFocus && !Accessible::readerIsOn(m_pager)) {
         Accessible::setName(m_turnNotice, spoken);
         const bool shownBefore = m_turnNotice->isVisible();
         m_turnNotice->show();

@@ -344,8 +344,9 @@ int main(int argc, char **argv)
     }
     heartbeat.stop();
     {
-        // The stand-in server's stop waits for its workers, whose kept-alive connections (the
-        // page engine's) end only at their idle limit: the hunt's own helper, not the app.
+        // The stand-in server's stop waits for its workers, and a connection the page engine
+        // opened ahead of a request it never sent ends only at the server's idle limit: the
+        // hunt's own helper, not the app.
         Watchdog::LookAway away(watchdog);
         server.stop();
     }

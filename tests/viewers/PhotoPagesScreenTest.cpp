@@ -213,6 +213,20 @@ TEST_F(PhotoPagesScreenTest, ArrowKeysAndTheWheelTurnThePictures)
     }
 }
 
+// A turn by the wheel while the reader is not on the picture is told by the set's own notice,
+// once.
+TEST_F(PhotoPagesScreenTest, AWheelTurnAwayFromThePictureIsToldOnce)
+{
+    UqPhotoPagesController *viewer = open(new UqPhotoPagesController(threePictures()));
+    ASSERT_FALSE(viewer->pager()->hasFocus());
+    ScreenReaderListener reader;
+    wheelAt(viewer->view(), viewer->view()->rect().center(), QPoint(0, -120));
+    clock.advance(ScrollView::SettleMs);
+    settle();
+    ASSERT_EQ(shownNumber(viewer), QStringLiteral("2/3"));
+    EXPECT_EQ(reader.said(QStringLiteral("第 2 张，共 3 张，老字号店铺重新开张")), 1);
+}
+
 TEST_F(PhotoPagesScreenTest, APictureThatDoesNotComeKeepsThePlaceholder)
 {
     UqPhotoPagesController *viewer = open(new UqPhotoPagesController(

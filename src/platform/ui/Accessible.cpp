@@ -743,7 +743,7 @@ void update(QAccessibleEvent *event)
         // The control the reader is on took a new name: say it (a name set before the focus was
         // told is said with the focus; the same name set again is no news).
         QWidget *widget = AnyObject::widget(object);
-        if (widget && widget == QApplication::focusWidget() && widget->isVisible())
+        if (Accessible::readerIsOn(widget))
             if (const QString name = Accessible::nameOf(widget); !name.isEmpty() && name != focusToldName) {
                 focusToldName = name;
                 Accessible::tell(widget->window(), name);
@@ -838,8 +838,8 @@ void preparePageEngine(std::function<bool()> askScreenReader)
     // place instead of growing the environment under threads that read it (libcurl does).
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray());
-    // The engine sets this one for Mesa as it starts, with this value: set now, so that its start
-    // adds no variable. To add one the C library moves the whole environment and frees the old
+    // The engine sets this one for Mesa as it starts, with this value: set now, before the app's
+    // workers run, so that its start adds no variable. To add one the C library moves the whole environment and frees the old
     // one, under threads that read it: a picture decoded on the pool as the first page came
     // (libjpeg asks the environment at each thread's first picture) crashed the start.
     if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
@@ -1003,6 +1003,11 @@ QString nameOf(QWidget *widget)
 {
     QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+bool readerIsOn(const QWidget *widget)
+{
+    return widget && Guard::focusTold.data() == widget && QApplication::focusWidget() == widget && widget->isVisible();
 }
 
 void tell(QWidget *owner, const QString &words)

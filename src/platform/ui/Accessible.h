@@ -80,5 +80,8 @@ QString nameOf(QWidget *widget);
 // size chosen, a banner turned, a screen's title come late) is told this way by itself: Qt's
 // bridge hands a reader the renamed object, not its name, and Orca then says nothing.
 void tell(QWidget *owner, const QString &words);
+// Whether the screen reader was told that `widget` has the focus and it still has it: a new name
+// of it is then said by itself (a reader started later was told nothing yet).
+bool readerIsOn(const QWidget *widget);
 
 }

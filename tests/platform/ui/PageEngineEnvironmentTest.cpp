@@ -30,6 +30,8 @@ QSet<QByteArray> environmentNames()
 // (Accessible::preparePageEngine); starting the engine then adds none.
 TEST(PageEngineEnvironment, TheEnginesStartAddsNoVariable)
 {
+    if (qEnvironmentVariableIsSet("force_s3tc_enable"))
+        GTEST_SKIP() << "the engine started in this process already, or the caller set its variable";
     Accessible::preparePageEngine([] { return false; });
     const QSet<QByteArray> before = environmentNames();
     QWebEngineProfile profile;
@@ -37,7 +39,7 @@ TEST(PageEngineEnvironment, TheEnginesStartAddsNoVariable)
     bool loaded = false;
     QObject::connect(&page, &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
     page.setHtml(QStringLiteral("<p>栖屿</p>"));
-    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return loaded; }, ProcessWatch::RealLimitMs)) << "the engine never loaded a page";
+    ASSERT_TRUE(ProcessWatch::waitUntil([&] { return loaded; }, ProcessWatch::PatienceMs)) << "the engine never loaded a page";
     const QSet<QByteArray> added = environmentNames() - before;
     EXPECT_TRUE(added.isEmpty()) << "the engine's start added: " << QList<QByteArray>(added.begin(), added.end()).join(' ').toStdString();
 }
