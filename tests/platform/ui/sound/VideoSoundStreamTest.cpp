@@ -292,6 +292,12 @@ TEST_P(VideoSoundStream, APauseHoldsAtTheEndOnceItsLastSoundIsWritten)
         sound->setPaused(false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !drained.isEmpty(); }, kStreamPatienceMs)) << "its end never came once played";
         EXPECT_TRUE(QTest::qWaitFor([&] { return loudestFrom(fromUs) > 3000; }, kStreamPatienceMs)) << "not heard once played";
+        // The next case judges from its own start: what is left of this tone is heard before it.
+        sound.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->streamsCorked(kAppName).empty(); }, kStreamPatienceMs))
+            << "the stream stayed on the server";
+        const qint64 goneUs = MonotonicClock::nowUs();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_server->heardPast(goneUs + 300000); }, kStreamPatienceMs));
     }
 }
 
