@@ -30,9 +30,11 @@ QSet<QByteArray> environmentNames()
 // (Accessible::preparePageEngine); starting the engine then adds none.
 TEST(PageEngineEnvironment, TheEnginesStartAddsNoVariable)
 {
-    if (qEnvironmentVariableIsSet("force_s3tc_enable"))
-        GTEST_SKIP() << "the engine started in this process already, or the caller set its variable";
+    // As at the app's start: the variable is not there before the app prepares the engine (each
+    // test runs in a process of its own, whose engine has not started yet).
+    qunsetenv("force_s3tc_enable");
     Accessible::preparePageEngine([] { return false; });
+    ASSERT_EQ(qgetenv("force_s3tc_enable"), QByteArray("true"));
     const QSet<QByteArray> before = environmentNames();
     QWebEngineProfile profile;
     QWebEnginePage page(&profile);
