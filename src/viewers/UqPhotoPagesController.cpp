@@ -2,7 +2,6 @@
 
 #include "net/NetRequestUtils.h"
 #include "net/RequestFields.h"
-#include "platform/core/AccessibleHint.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
@@ -197,14 +196,6 @@ void UqPhotoPagesController::createViews()
     root->setAutoFillBackground(true);
     m_originalStatusBarHidden = false; // the desktop has no status bar to hide
 
-    // What a screen reader is told of each turn: a notice from the start (a reader keeps the
-    // role it first read of an object), a point in the corner that draws nothing, hidden until
-    // the first turn (a reader would say an empty notice as the set opens).
-    m_turnNotice = new QWidget(root);
-    AccessibleHint::setRole(m_turnNotice, QAccessible::Notification);
-    m_turnNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_turnNotice->setGeometry(0, 0, 1, 1);
-    m_turnNotice->hide();
     m_pager = new PagedScrollView(root);
     // The picture in view, told by its place in the set and its caption; a press shows or hides
     // the bars as a tap does.
@@ -390,14 +381,10 @@ void UqPhotoPagesController::showCaption(int index)
     // A turn is told as it comes, once: by the picture itself where the reader is on it (its new
     // name, Accessible::tell) or where a turn by the keys gives it the focus (below); any other
     // turn (the wheel or a finger elsewhere, a reader started after the picture took the focus)
-    // by the set's own notice.
+    // by a notice of the set's.
     const bool toldByFocus = m_turnedByKey && m_pager && !m_pager->hasFocus();
-    if (m_turnNotice && m_spokenIndex >= 0 && m_spokenIndex != index && !toldByFocus && !Accessible::readerIsOn(m_pager)) {
-        Accessible::setName(m_turnNotice, spoken);
-        const bool shownBefore = m_turnNotice->isVisible();
-        m_turnNotice->show();
-        AccessibleHint::announce(m_turnNotice, shownBefore);
-    }
+    if (m_spokenIndex >= 0 && m_spokenIndex != index && !toldByFocus && !Accessible::readerIsOn(m_pager))
+        Accessible::tell(view(), spoken);
     m_spokenIndex = index;
     if (m_state == PhotoPagesState::BrowsingInterfaceHidden)
         m_caption->hide(); // the next page's caption waits for the bars to come back

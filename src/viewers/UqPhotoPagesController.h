@@ -189,7 +189,6 @@ private:
     QList<QPointer<UqPhotoView>> m_pages;
     QList<bool> m_pageAsked;
     QPointer<UqCaptionView> m_caption;
-    QPointer<QWidget> m_turnNotice;
     QPointer<QWidget> m_dimmer;
     QPointer<PhotoToolbar> m_upper;
     QPointer<PhotoToolbar> m_lower;

@@ -839,9 +839,10 @@ void preparePageEngine(std::function<bool()> askScreenReader)
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray());
     // The engine sets this one for Mesa as it starts, with this value: set now, before the app's
-    // workers run, so that its start adds no variable. To add one the C library moves the whole environment and frees the old
-    // one, under threads that read it: a picture decoded on the pool as the first page came
-    // (libjpeg asks the environment at each thread's first picture) crashed the start.
+    // workers run, so that its start adds no variable. To add one the C library moves the whole
+    // environment and frees the old one, under threads that read it: a picture decoded on the
+    // pool as the first page came (libjpeg asks the environment at each thread's first picture)
+    // crashed the start.
     if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
         qputenv("force_s3tc_enable", "true");
     if (!qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
