@@ -3,7 +3,7 @@
 // making a 5 MB page into the document the page engine is served.
 #include "detail/DetailLookups.h"
 #include "detail/HandleNewsDetail.h"
-#include "platform/ui/DocumentScheme.h"
+#include "platform/pageengine/DocumentScheme.h"
 #include "utils/CommonFunc.h"
 
 #include <QCoreApplication>

@@ -7,10 +7,10 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
-#include "platform/ui/FakeWebView.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/FakeWebView.h"
+#include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/Screen.h"
+#include "platform/pageengine/WebView.h"
 #include "shell/ClassRegistry.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // What one frame of a list costs: laying out the rows that come into view and painting one
 // screenful of them, against the 16 ms a frame may take while the reader scrolls.
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Images.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

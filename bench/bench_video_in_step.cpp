@@ -21,12 +21,12 @@
 // what it measured on this machine; nothing here passes or fails.
 #include "detail/VideoPlayerViewController.h"
 #include "platform/core/DataFolders.h"
-#include "platform/media/MediaBackend.h"
-#include "platform/media/MonotonicClock.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/MoviePlayer.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/VideoPictureView.h"
+#include "platform/core/MediaBackend.h"
+#include "platform/player/wire/MonotonicClock.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/player/VideoPictureView.h"
 #include "support/TestSoundServer.h"
 
 #include <QApplication>

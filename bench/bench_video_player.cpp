@@ -8,11 +8,11 @@
 #include "detail/VideoPlayerViewController.h"
 #include "net/VideoDownload.h"
 #include "platform/core/DataFolders.h"
-#include "platform/media/MediaBackend.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/MoviePlayer.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/core/MediaBackend.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
 #include "server/StandInServer.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "account/AccountPictures.h"
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/Fonts.h"
 #include "utils/ToastOverlay.h"
 
 #include <QPainter>

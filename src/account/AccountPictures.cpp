@@ -1,6 +1,6 @@
 #include "account/AccountPictures.h"
 
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 static void registerAccountPictures()
 {

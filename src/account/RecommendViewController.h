@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 #include "shell/TitledScreen.h"
 
 #include <QList>

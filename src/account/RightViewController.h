@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PictureCropPanel.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/controllers/PictureCropPanel.h"
+#include "platform/widgets/TableView.h"
 #include "ui/JovNavigationController.h"
 
 #include <QImage>

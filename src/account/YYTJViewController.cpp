@@ -2,7 +2,7 @@
 
 #include "account/AccountForm.h"
 #include "platform/core/WebAddress.h"
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/WebView.h"
 #include "shell/ClassRegistry.h"
 
 #include <QUrl>

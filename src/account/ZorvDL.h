@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QJsonObject>
 #include <QLineEdit>

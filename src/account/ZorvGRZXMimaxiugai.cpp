@@ -4,10 +4,10 @@
 #include "account/AccountHud.h"
 #include "net/SignInState.h"
 #include "platform/core/JsonView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ScrollView.h"
 #include "shell/ClassRegistry.h"
 
 #include <QEvent>

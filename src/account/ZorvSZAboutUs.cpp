@@ -1,7 +1,7 @@
 #include "account/ZorvSZAboutUs.h"
 
 #include "account/AccountForm.h"
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/WebView.h"
 #include "shell/ClassRegistry.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "platform/controllers/ViewController.h"
 #include "ui/DropDownChoose.h"
 
 #include <QStringList>

@@ -2,11 +2,11 @@
 
 #include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/PanGestureRecognizer.h"
 #include "shell/ClassRegistry.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,12 +1,12 @@
 #include "affairs/MyCollectCell.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ViewTag.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/ViewTag.h"
 
 using namespace RowCellParts;
 

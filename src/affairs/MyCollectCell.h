@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/models/PoliticsItem.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/TableViewCell.h"
 
 class Button;
 class FittedLabel;

@@ -1,10 +1,10 @@
 #include "affairs/MyTipOffCell.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/ImageView.h"
 
 using namespace RowCellParts;
 

@@ -1,9 +1,9 @@
 #include "affairs/TipOffItemFrame.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 #include "affairs/TipOffPictures.h"
 #include "home/RowMetrics.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Screen.h"
 
 TipOffItemFrame::Metrics TipOffItemFrame::Metrics::current()
 {

@@ -1,8 +1,8 @@
 #include "affairs/TipOffPictures.h"
 
 #include "home/HomePictures.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -3,8 +3,8 @@
 #include "affairs/TipOffPictures.h"
 #include "home/RowCellParts.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
 #include "ui/VerticallyAlignedLabel.h"
 
 using namespace RowCellParts;

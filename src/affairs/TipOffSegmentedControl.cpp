@@ -1,6 +1,6 @@
 #include "affairs/TipOffSegmentedControl.h"
 
-#include "platform/ui/SegmentKeys.h"
+#include "platform/desktop/SegmentKeys.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

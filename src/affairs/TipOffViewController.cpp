@@ -9,12 +9,12 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/Screen.h"
 #include "shell/ClassRegistry.h"
 
 #include <QPointer>

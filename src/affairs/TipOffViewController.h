@@ -2,8 +2,8 @@
 
 #include "affairs/TipOffItemFrame.h"
 #include "net/models/PoliticsModel.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/TableView.h"
+#include "platform/controllers/ViewController.h"
 #include "ui/ListPage.h"
 
 #include <QJsonValue>

@@ -2,11 +2,11 @@
 
 #include "net/models/LeaderModel.h"
 #include "detail/XZIntroduceViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PagedScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/PagedScrollView.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QPointer>
 #include <QTextBrowser>

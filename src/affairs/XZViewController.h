@@ -2,10 +2,10 @@
 
 #include "detail/SkipRoute.h"
 #include "net/models/LeaderModel.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/PagedScrollView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/PagedScrollView.h"
+#include "platform/widgets/TableView.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QList>
 #include <QPointer>

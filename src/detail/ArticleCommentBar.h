@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/CommentPost.h"
-#include "platform/ui/KeyFocus.h"
+#include "platform/desktop/KeyFocus.h"
 #include "ui/UIMessageInputViewDelegate.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "detail/BuiltPage.h"
 
 #include "detail/HandleNewsDetail.h"
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/WebView.h"
 #include "ui/EaseBlankPageView.h"
 #include "ui/ViewCommon.h"
 

@@ -10,8 +10,8 @@
 #include "platform/core/DeviceIdentifiers.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
 #include "shell/ClassRegistry.h"
 #include "utils/UserMgrInfo.h"
 

@@ -1,7 +1,7 @@
 #include "detail/DetailPictures.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "detail/PagePlace.h"
 
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/WebView.h"
 
 #include <QVariantList>
 

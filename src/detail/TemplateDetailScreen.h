@@ -3,8 +3,8 @@
 #include "detail/PagePlace.h"
 #include "detail/ZihaoChooseView.h"
 #include "net/CommenReturnData.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/controllers/ViewController.h"
+#include "platform/pageengine/WebView.h"
 
 #include <QJsonValue>
 #include <QPointer>

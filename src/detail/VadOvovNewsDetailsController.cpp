@@ -5,7 +5,7 @@
 #include "net/PhotographManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/TextNumbers.h"
-#include "platform/ui/BridgeCore.h"
+#include "platform/pageengine/BridgeCore.h"
 #include "shell/ClassRegistry.h"
 #include "utils/ApplicationUtils.h"
 

@@ -1,15 +1,15 @@
 #include "detail/ZihaoChooseView.h"
 
 #include "platform/core/Preferences.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/OverlayFocus.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Label.h"
+#include "platform/desktop/OverlayFocus.h"
 
 #include <QKeyEvent>
 #include <QSlider>

@@ -1,12 +1,12 @@
 #include "discover/AvatarMenuButton.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Images.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Images.h"
 
 #include "discover/DiscoverPictures.h"
 #include "net/SignInState.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/ImageView.h"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 #include "platform/core/DataFolders.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/PropertyList.h"
-#include "platform/ui/FilledView.h"
+#include "platform/widgets/FilledView.h"
 #include "shell/ClassRegistry.h"
 
 static const ClassRegistry::Registration<BaiduFujinViewController> registrationBaiduFujinViewController;

@@ -5,9 +5,9 @@
 #include "discover/DiscoverPictures.h"
 #include "discover/WebTabPage.h"
 #include "platform/core/Analytics.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
 #include "shell/ClassRegistry.h"
 #include "shell/QHSliderViewController.h"
 

@@ -1,7 +1,7 @@
 #include "discover/BusinessViewController.h"
 
 #include "account/AccountForm.h"
-#include "platform/ui/FilledView.h"
+#include "platform/widgets/FilledView.h"
 #include "shell/ClassRegistry.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/controllers/ViewController.h"
+#include "platform/pageengine/WebView.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "discover/DiscoverPictures.h"
 
 #include "home/TopicPictures.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
 #include "shell/ShellPictures.h"
 
 #include <QHash>

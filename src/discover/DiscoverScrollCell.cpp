@@ -2,14 +2,14 @@
 
 #include "discover/DiscoverPictures.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ScrollView.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 
 NewShow::NewShow(QWidget *parent) : QWidget(parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/models/DiscoverItem.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/TableViewCell.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/models/DiscoverData.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/TableView.h"
 #include "shell/TitledScreen.h"
 
 #include <QPointer>
@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "discover/AvatarMenuButton.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/RefreshHeader.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/widgets/RefreshHeader.h"
 #include "ui/CycleScrollView.h"
 
 // "发现", the fourth tab: a banner carousel over a table whose first row is a sideways icon row and

@@ -11,9 +11,9 @@
 #include <functional>
 #include <optional>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/RefreshHeader.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/widgets/RefreshHeader.h"
 
 // News search, or board search when `comeFrom` is "tipoff": the newest keywords of the mode's
 // history, or the results of the current keyword page by page with the keyword marked red. The

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/BridgeCore.h"
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/BridgeCore.h"
+#include "platform/pageengine/WebView.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
 
 // Base of the news-like list rows: a white row without a selected look of its own.
 class BaseTableViewCell : public TableViewCell

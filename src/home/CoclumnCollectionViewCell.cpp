@@ -2,8 +2,8 @@
 
 #include "home/ColumnChipLabel.h"
 #include "home/HomePictures.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
 
 CoclumnCollectionViewCell::CoclumnCollectionViewCell(QWidget *parent)
     : CollectionViewCell(ReuseIdentifier, parent)

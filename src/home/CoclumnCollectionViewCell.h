@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
+#include "platform/widgets/CollectionView.h"
 
 #include <QStringList>
 

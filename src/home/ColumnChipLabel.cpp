@@ -1,6 +1,6 @@
 #include "home/ColumnChipLabel.h"
 
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/FittedLabel.h"
+#include "platform/widgets/FittedLabel.h"
 
 // The title of a column in the column editor: one centred line shrunk to fit, inside a rounded
 // hairline border (the cells' labels and the label that flies from slot to slot).

@@ -1,9 +1,9 @@
 #include "home/ColumnReusableView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/Label.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
 #include "home/GeneralNewsTableViewCell.h"
 
 #include "home/RowCellParts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Images.h"
 
 using namespace RowCellParts;
 

@@ -1,6 +1,6 @@
 #include "home/HomePictures.h"
 
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 static void registerHomePictures()
 {

@@ -3,7 +3,7 @@
 #include "net/models/NewsColumn.h"
 #include "platform/core/LocationProvider.h"
 #include "platform/core/Scheduler.h"
-#include "platform/ui/ViewController.h"
+#include "platform/controllers/ViewController.h"
 #include "ui/IndexDelegate.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"

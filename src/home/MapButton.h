@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 
 // A city button on the picker's map: grey with a small title; the chosen city's is white with a
 // red border and a red title.

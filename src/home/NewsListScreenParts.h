@@ -4,7 +4,7 @@
 // below the bar, the rows' heights and opening a row's screen.
 
 #include "home/BaseNewsItemFrame.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/TableView.h"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 
 #include "home/RowPictures.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Images.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/UserMgrInfo.h"
 

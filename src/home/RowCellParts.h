@@ -2,7 +2,7 @@
 
 #include "home/IndexNewsItemFrame.h"
 #include "net/models/IndexNewsItemModel.h"
-#include "platform/ui/FittedLabel.h"
+#include "platform/widgets/FittedLabel.h"
 
 #include <QColor>
 #include <QRectF>

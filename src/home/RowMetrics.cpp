@@ -1,6 +1,6 @@
 #include "home/RowMetrics.h"
 
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Screen.h"
 
 #include <QImageReader>
 

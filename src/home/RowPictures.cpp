@@ -1,6 +1,6 @@
 #include "home/RowPictures.h"
 
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/ImageView.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "home/SubscribeCell.h"
 
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TableView.h"
 
 #include <QFont>
 

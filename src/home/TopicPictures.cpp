@@ -2,8 +2,8 @@
 
 #include "detail/DetailPictures.h"
 #include "home/HomePictures.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
 
 #include <QPainter>
 #include <QPainterPath>

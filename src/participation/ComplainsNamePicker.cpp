@@ -1,14 +1,14 @@
 #include "participation/ComplainsNamePicker.h"
 
 #include "platform/core/ShownText.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/OverlayFocus.h"
-#include "platform/ui/PickerView.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/controllers/PickerView.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "participation/ComplainsProgress.h"
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/ActivityIndicator.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Label.h"
 #include "utils/ToastOverlay.h"
 
 #include <QPainter>

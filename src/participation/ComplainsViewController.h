@@ -4,8 +4,8 @@
 #include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsPictureFiles.h"
 #include "participation/ComplainsSender.h"
-#include "platform/ui/MediaPicker.h"
-#include "platform/ui/ViewController.h"
+#include "platform/controllers/MediaPicker.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QList>
 #include <QPointer>

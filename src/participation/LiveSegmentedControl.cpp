@@ -1,8 +1,8 @@
 #include "participation/LiveSegmentedControl.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/SegmentKeys.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/desktop/SegmentKeys.h"
+#include "platform/widgets/TextMeasurer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 
 // The photo-and-text live room of the item `_newsid` in column `_classid`: the room's title,
 // description and state in the head, the host posts on the first page and the audience chat on

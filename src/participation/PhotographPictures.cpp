@@ -1,7 +1,7 @@
 #include "participation/PhotographPictures.h"
 
 #include "home/HomePictures.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 #include <QHash>
 #include <QLinearGradient>

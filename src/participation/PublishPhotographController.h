@@ -2,7 +2,7 @@
 
 #include "net/models/PhotographColumn.h"
 #include "net/models/TipOff.h"
-#include "platform/ui/ViewController.h"
+#include "platform/controllers/ViewController.h"
 #include "ui/DropDownChoose.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "participation/ShangchuanCell.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
 
 #include <QProgressBar>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PanoramaView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/PanoramaView.h"
+#include "platform/controllers/ViewController.h"
 #include "shell/AdItem.h"
 
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "platform/core/DataFolders.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Screen.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/WebView.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/pageengine/WebView.h"
 #include "shell/ADViewController.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "shell/DeveloperEntry.h"
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/controllers/NavigationController.h"
 #include "shell/ClassRegistry.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"

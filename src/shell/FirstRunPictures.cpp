@@ -1,7 +1,7 @@
 #include "shell/FirstRunPictures.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "net/models/LeftModel.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/TableView.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/BridgeCore.h"
+#include "platform/pageengine/BridgeCore.h"
 
 #include <QPointer>
 

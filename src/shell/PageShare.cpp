@@ -2,8 +2,8 @@
 
 #include "platform/core/JsonView.h"
 #include "platform/core/Scheduler.h"
-#include "platform/ui/ImageDownloader.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/ImageDownloader.h"
+#include "platform/widgets/Images.h"
 
 #include <QJsonDocument>
 #include <QPointer>

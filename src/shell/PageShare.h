@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ShareSheet.h"
+#include "platform/controllers/ShareSheet.h"
 
 #include <QImage>
 #include <QSize>

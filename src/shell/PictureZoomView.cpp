@@ -1,6 +1,6 @@
 #include "shell/PictureZoomView.h"
 
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 
 #include <QNativeGestureEvent>
 #include <QPainter>

@@ -1,14 +1,14 @@
 #include "shell/QHSliderViewController.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Animator.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/PanGestureRecognizer.h"
+#include "platform/widgets/TableViewCell.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 #include "shell/ClassRegistry.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/PanGestureRecognizer.h"
+#include "platform/widgets/TapGestureRecognizer.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QHash>
 #include <QPointer>

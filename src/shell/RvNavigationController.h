@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/PanGestureRecognizer.h"
 
 #include <QPixmap>
 #include <QPointer>

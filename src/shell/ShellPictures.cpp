@@ -1,6 +1,6 @@
 #include "shell/ShellPictures.h"
 
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 static void registerShellPictures()
 {

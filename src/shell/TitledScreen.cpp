@@ -1,8 +1,8 @@
 #include "shell/TitledScreen.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/controllers/NavigationController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ShellPictures.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/controllers/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/ScrollView.h"
 #include "ui/PageControl.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "shell/WebPageHooks.h"
 
-#include "platform/ui/NavigationController.h"
+#include "platform/controllers/NavigationController.h"
 
 namespace WebPageHooks {
 namespace {

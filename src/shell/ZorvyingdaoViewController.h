@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/controllers/ViewController.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/ScrollView.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/DataFolders.h"
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Animator.h"
+#include "platform/widgets/Animator.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>

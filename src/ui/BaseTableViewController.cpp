@@ -1,6 +1,6 @@
 #include "ui/BaseTableViewController.h"
 
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/TableViewCell.h"
 #include "ui/JovFoundationCommon.h"
 
 TableView *BaseTableViewController::tableView()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/TableView.h"
 #include "ui/JovNavigationController.h"
 
 #include <QPointer>

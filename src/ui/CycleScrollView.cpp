@@ -1,10 +1,10 @@
 #include "ui/CycleScrollView.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/ScrollView.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 #include "ui/PageControl.h"
 
 #include <QKeyEvent>

@@ -1,14 +1,14 @@
 #include "ui/DropDownBar.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/ViewTag.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/controllers/Keyboard.h"
+#include "platform/widgets/TapGestureRecognizer.h"
+#include "platform/widgets/ViewTag.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TableView.h"
+#include "platform/widgets/TableView.h"
 #include "ui/DropDownChoose.h"
 
 #include <QPointer>

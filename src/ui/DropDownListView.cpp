@@ -1,10 +1,10 @@
 #include "ui/DropDownListView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewTag.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ViewTag.h"
 #include "ui/UiPictures.h"
 #include "ui/ViewCommon.h"
 

@@ -1,10 +1,10 @@
 #include "ui/DySuccessView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Screen.h"
 #include "ui/UiPictures.h"
 
 DySuccessView::DySuccessView(QWidget *parent)

@@ -2,14 +2,14 @@
 
 #include "net/NetRequestUtils.h"
 #include "platform/core/Dispatch.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/WebView.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Label.h"
+#include "platform/pageengine/WebView.h"
 #include "ui/UiPictures.h"
 
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Label.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/ActivityIndicator.h"
+#include "platform/widgets/Label.h"
 #include "utils/ToastOverlay.h"
 
 #include <QEvent>

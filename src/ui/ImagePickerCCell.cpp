@@ -1,10 +1,10 @@
 #include "ui/ImagePickerCCell.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Images.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Images.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Screen.h"
 #include "ui/ImageCommon.h"
 #include "ui/UiPictures.h"
 

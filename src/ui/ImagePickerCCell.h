@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/models/PickerImage.h"
-#include "platform/ui/CollectionView.h"
+#include "platform/widgets/CollectionView.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UniqueFile.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
 #include "ui/UiPictures.h"
 #include "utils/FileExistUtil.h"
 

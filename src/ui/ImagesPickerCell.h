@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/models/TipOff.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/CollectionView.h"
+#include "platform/widgets/TableViewCell.h"
 
 #include <QPointer>
 

@@ -1,5 +1,5 @@
 #include "ui/JovFoundationCommon.h"
 
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 QPixmap JovFoundationCommon::imageWithColor(const QColor &color, QSize size) { return Images::filled(color, size); }

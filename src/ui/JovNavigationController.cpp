@@ -1,13 +1,13 @@
 #include "ui/JovNavigationController.h"
 
 #include "platform/core/ShownText.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
 #include "ui/JovFoundationCommon.h"
 
 #include <QPainter>

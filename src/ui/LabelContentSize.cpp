@@ -1,6 +1,6 @@
 #include "ui/LabelContentSize.h"
 
-#include "platform/ui/TextMeasurer.h"
+#include "platform/widgets/TextMeasurer.h"
 
 #include <QLabel>
 

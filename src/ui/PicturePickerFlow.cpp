@@ -1,8 +1,8 @@
 #include "ui/PicturePickerFlow.h"
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/MediaPicker.h"
-#include "platform/ui/Screen.h"
+#include "platform/controllers/ActionSheet.h"
+#include "platform/controllers/MediaPicker.h"
+#include "platform/widgets/Screen.h"
 #include "ui/CameraHelper.h"
 #include "ui/ImageCommon.h"
 #include "ui/ImagesPickerCell.h"

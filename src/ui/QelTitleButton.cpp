@@ -1,7 +1,7 @@
 #include "ui/QelTitleButton.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/TextMeasurer.h"
 
 #include <cmath>
 

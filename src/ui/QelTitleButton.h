@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 
 // The location button over the news banner: a small icon fixed at the left and the title placed
 // from the button's centre.

@@ -1,9 +1,9 @@
 #include "ui/SegmentTableView.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/FittedLabel.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/FittedLabel.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/TableViewCell.h"
 
 #include <QPointer>
 

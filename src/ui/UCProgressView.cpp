@@ -1,7 +1,7 @@
 #include "ui/UCProgressView.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
 
 UCProgressView::UCProgressView(const QString &text, qint32 total, qint32 progress, const QRect &frame, QWidget *parent)
     : QWidget(parent)

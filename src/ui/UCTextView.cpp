@@ -1,13 +1,13 @@
 #include "ui/UCTextView.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Images.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Images.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Animator.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
 #include "ui/UiPictures.h"
 
 #include <QTextEdit>

@@ -1,6 +1,6 @@
 #include "ui/UICustomCollectionView.h"
 
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 
 UICustomCollectionView::UICustomCollectionView(CollectionViewLayout *layout, QWidget *parent)
     : CollectionView(layout, parent)

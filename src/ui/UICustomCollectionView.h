@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
+#include "platform/widgets/CollectionView.h"
 
 // A grid whose empty background lets touches through to the views behind it (the table cell and
 // the table that hold it); touches on its tiles and their buttons stay with the grid.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Animator.h"
+#include "platform/widgets/Animator.h"
 #include "ui/UIMessageInputViewDelegate.h"
 #include "ui/WeakDelegate.h"
 

@@ -1,9 +1,9 @@
 #include "ui/UIPlaceHolderTextView.h"
 
 #include "platform/core/ShownText.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewTag.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ViewTag.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

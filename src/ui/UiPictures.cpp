@@ -1,6 +1,6 @@
 #include "ui/UiPictures.h"
 
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 static void registerUiPictures()
 {

@@ -1,6 +1,6 @@
 #include "ui/VerticallyAlignedLabel.h"
 
-#include "platform/ui/TextMeasurer.h"
+#include "platform/widgets/TextMeasurer.h"
 
 #include <QFontMetricsF>
 

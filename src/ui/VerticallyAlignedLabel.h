@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/FittedLabel.h"
+#include "platform/widgets/FittedLabel.h"
 
 // A label whose text sits at the top (0, the default), the middle (1 and any other value) or the
 // bottom (2) of its frame. The lines are laid out as a fitted label lays them out (line limit,

@@ -1,8 +1,8 @@
 #include "ui/ViewCommon.h"
 
-#include "platform/ui/Screen.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewTag.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/ViewTag.h"
 #include "ui/ColorHelper.h"
 #include "ui/EaseLoadingView.h"
 #include "ui/ViewGeometry.h"

@@ -1,8 +1,8 @@
 #include "viewers/UqCaptionView.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TextMeasurer.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "net/models/IndexNewsItemModel.h"
 #include "net/models/NewsDetailsModel.h"
-#include "platform/ui/PagedScrollView.h"
+#include "platform/widgets/PagedScrollView.h"
 #include "ui/BaseViewController.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIMessageInputViewDelegate.h"

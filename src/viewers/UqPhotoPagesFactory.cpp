@@ -1,8 +1,8 @@
 #include "viewers/UqPhotoPagesFactory.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
 #include "viewers/UqCaptionView.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "viewers/UqPhotoView.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/ImageView.h"
 #include "viewers/UqPhotoPagesFactory.h"
 
 

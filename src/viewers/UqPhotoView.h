@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ZoomingImagePage.h"
+#include "platform/controllers/ZoomingImagePage.h"
 
 // One page of the photo-set viewer: a zoomable picture (up to MaxZoom) loaded by its address
 // through the app's picture downloader, the "placeholder" picture standing in until it comes and

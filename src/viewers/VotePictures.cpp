@@ -1,7 +1,7 @@
 #include "viewers/VotePictures.h"
 
 #include "detail/DetailPictures.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
 #include <QPainter>
 

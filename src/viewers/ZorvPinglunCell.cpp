@@ -1,7 +1,7 @@
 #include "viewers/ZorvPinglunCell.h"
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
 
 #include <algorithm>
 

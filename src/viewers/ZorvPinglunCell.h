@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/TableViewCell.h"
 
 class ImageView;
 class Label;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/models/CollectItemModel.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/TableView.h"
 #include "ui/BaseViewController.h"
 
 #include <QPointer>

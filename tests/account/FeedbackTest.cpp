@@ -3,7 +3,7 @@
 #include "AccountTest.h"
 
 #include "account/ZorvYJFK.h"
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 #include "shell/LeftViewController.h"
 #include "ui/HudOverlay.h"
 

@@ -2,7 +2,7 @@
 
 #include "account/ZorvGRZXMimaxiugai.h"
 #include "platform/core/PropertyList.h"
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 
 #include <QLineEdit>
 

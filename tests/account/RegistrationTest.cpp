@@ -2,7 +2,7 @@
 
 #include "account/ZorvDL.h"
 #include "account/ZorvZC.h"
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 #include "shell/WebDetailViewController.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "account/YYTJViewController.h"
 #include "account/ZorvSZ.h"
 #include "DBHelper/Stores.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 #include "shell/LeftViewController.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "affairs/XZViewController.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/TableView.h"
 #include "support/UiTest.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/ListPage.h"

@@ -5,9 +5,9 @@
 #include "affairs/TipOffNoImageTableViewCell.h"
 #include "affairs/TipOffTableViewCell.h"
 #include "home/RowPictures.h"
-#include "platform/ui/FittedLabel.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/FittedLabel.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/TableView.h"
 #include "support/UiTest.h"
 #include "ui/VerticallyAlignedLabel.h"
 

@@ -1,7 +1,7 @@
 // The notice over an article screen's page: it stands over a page that has no text, and over one
 // that did not show until that page shows after all.
 #include "detail/BuiltPage.h"
-#include "platform/ui/FakeWebView.h"
+#include "platform/pageengine/FakeWebView.h"
 #include "ui/EaseBlankPageView.h"
 #include "ui/ViewCommon.h"
 #include "support/UiTest.h"

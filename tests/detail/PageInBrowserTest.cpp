@@ -1,8 +1,8 @@
 // Built pages in the real page engine, connected to the app's script bridge.
 #include "DetailPageSupport.h"
 
-#include "platform/ui/BridgeCore.h"
-#include "platform/ui/EngineWebView.h"
+#include "platform/pageengine/BridgeCore.h"
+#include "platform/pageengine/EngineWebView.h"
 #include "support/PageScripts.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // taken as the change starts comes back once, when the page built anew has loaded; an answer of
 // the page that comes after a later take, or after the place was forgotten, is not the place.
 #include "detail/PagePlace.h"
-#include "platform/ui/FakeWebView.h"
+#include "platform/pageengine/FakeWebView.h"
 #include "support/UiTest.h"
 
 #include <functional>

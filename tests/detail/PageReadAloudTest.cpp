@@ -6,7 +6,7 @@
 // stand-in server, as when a screen reader runs as the app starts.
 #include "detail/ComplainsNewsDetailsController.h"
 #include "e2e/ArticleInEngine.h"
-#include "platform/ui/Accessible.h"
+#include "platform/desktop/Accessible.h"
 #include "shell/WebDetailViewController.h"
 #include "support/AccessibleWalk.h"
 

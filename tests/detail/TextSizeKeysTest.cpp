@@ -7,7 +7,7 @@
 #include "detail/PhotographNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
 #include "platform/core/Dispatch.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/controllers/NavigationController.h"
 #include "shell/WebPageTest.h"
 
 #include <functional>

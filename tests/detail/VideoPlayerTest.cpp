@@ -11,12 +11,12 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Scheduler.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/MoviePlayer.h"
-#include "platform/ui/MoviePlayerControls.h"
-#include "platform/ui/MoviePositionBar.h"
-#include "platform/ui/VideoPictureView.h"
+#include "platform/widgets/ActivityIndicator.h"
+#include "platform/widgets/Button.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/player/MoviePlayerControls.h"
+#include "platform/player/MoviePositionBar.h"
+#include "platform/player/VideoPictureView.h"
 #include "support/Mp4Boxes.h"
 #include "support/PhoneSized.h"
 #include "support/SleptTime.h"
@@ -27,7 +27,7 @@
 #include "support/SoundGaps.h"
 #include "support/TestSoundServer.h"
 #include "support/ToastTexts.h"
-#include "platform/ui/VideoSound.h"
+#include "platform/player/VideoSound.h"
 
 #include <QDir>
 #include <QElapsedTimer>

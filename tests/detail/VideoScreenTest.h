@@ -6,7 +6,7 @@
 #include "detail/VideoPlayerViewController.h"
 #include "net/HttpTransport.h"
 #include "platform/core/AppConfig.h"
-#include "platform/ui/MoviePlayer.h"
+#include "platform/player/MoviePlayer.h"
 #include "support/StandInScreenTest.h"
 
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "discover/DiscoverScrollCell.h"
 #include "discover/DiscoverViewController.h"
 #include "net/SignInState.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/widgets/ScrollView.h"
 #include "shell/ZaravevViewController.h"
 
 #include <QSemaphore>

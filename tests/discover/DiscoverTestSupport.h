@@ -4,7 +4,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/controllers/NavigationController.h"
 #include "server/StandInServer.h"
 #include "support/AppTest.h"
 #include "ui/HudOverlay.h"

@@ -9,12 +9,12 @@
 #include "home/NewsVController.h"
 #include "home/HomeViewController.h"
 #include "platform/core/Reachability.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/TableViewCell.h"
 #include "shell/ClassRegistry.h"
 
 #include <QSemaphore>

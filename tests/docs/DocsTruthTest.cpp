@@ -187,8 +187,8 @@ TEST(DocsTruth, EveryNameAFileOrAValueInTheDocsIsInTheCode)
 // found; what the code has passes.
 TEST(DocsTruth, TheCheckFindsWhatIsNotThere)
 {
-    EXPECT_EQ(kindOf(QStringLiteral("src/platform/ui/Images.h")), Kind::Path);
-    EXPECT_TRUE(pathExists(QStringLiteral("src/platform/ui/Images.h")));
+    EXPECT_EQ(kindOf(QStringLiteral("src/platform/widgets/Images.h")), Kind::Path);
+    EXPECT_TRUE(pathExists(QStringLiteral("src/platform/widgets/Images.h")));
     EXPECT_TRUE(pathExists(QStringLiteral("tests/e2e/DenseScreenTest")));
     EXPECT_FALSE(pathExists(QStringLiteral("bench/bench_video_cost.ui")));
     EXPECT_TRUE(pathExists(QStringLiteral("build-san/tests/hunt/qiyu_hunt")));

@@ -4,7 +4,7 @@
 #include "account/AccountTest.h"
 #include "account/RightViewController.h"
 #include "account/ZorvDL.h"
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 
 #include <QLineEdit>
 

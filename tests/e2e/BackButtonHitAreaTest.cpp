@@ -7,10 +7,10 @@
 #include "discover/SearchTableViewController.h"
 #include "account/ZorvSZAboutUs.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/controllers/NavigationBar.h"
+#include "platform/widgets/Screen.h"
 #include "shell/WebDetailViewController.h"
 
 #include <functional>

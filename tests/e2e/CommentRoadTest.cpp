@@ -3,7 +3,7 @@
 // pulled again.
 #include "account/ZorvDL.h"
 #include "platform/core/Dispatch.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 #include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
 #include "ui/UIMessageInputView.h"

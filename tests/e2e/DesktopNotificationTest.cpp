@@ -3,9 +3,9 @@
 // a stand-in service on a session bus the test starts, and once against a real one (dunst, on an
 // X display of its own).
 #include "platform/core/PushInbox.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DesktopNotifications.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/controllers/Application.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
 #include "support/ProcessWatch.h"

@@ -4,7 +4,7 @@
 // sight first. The screens are those of the walk (EveryScreenWalk.h). Screenshots go to
 // build/test-output for a look.
 #include "e2e/EveryScreenWalk.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/widgets/ScrollView.h"
 #include "support/TapPlaces.h"
 #include "ui/ImagePickerCCell.h"
 

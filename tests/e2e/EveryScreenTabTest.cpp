@@ -6,9 +6,9 @@
 #include "e2e/EveryScreenWalk.h"
 
 #include "account/ZorvZC.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/KeyFocus.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/KeyFocus.h"
 #include "support/Actionable.h"
 
 namespace {

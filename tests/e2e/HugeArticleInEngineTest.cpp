@@ -2,8 +2,8 @@
 // small and the large phone: the whole text is in the page, its top is on screen, and the window
 // keeps answering while the page is built and loaded. Screenshots go to build/test-output.
 #include "detail/GeneralNewsDetailsController.h"
-#include "platform/ui/BridgeCore.h"
-#include "platform/ui/Screen.h"
+#include "platform/pageengine/BridgeCore.h"
+#include "platform/widgets/Screen.h"
 #include "ArticleInEngine.h"
 #include "support/PageScripts.h"
 #include "support/PhoneSized.h"

@@ -1,8 +1,8 @@
 // The app from its start: the launch screen, then the main screen with its four tabs and the
 // side menu, on the manual clock. Screenshots go to build/test-output for a look.
 #include "platform/core/Preferences.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ViewTag.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ViewTag.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
 

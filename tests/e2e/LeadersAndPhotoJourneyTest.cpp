@@ -8,8 +8,8 @@
 #include "participation/PhotographListController.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Reachability.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
 #include "support/AppTest.h"
 #include "ui/SegmentTableView.h"
 

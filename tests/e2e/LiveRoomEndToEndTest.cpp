@@ -8,7 +8,7 @@
 #include "participation/PhotoLiveViewController.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Reachability.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 #include "support/AppTest.h"
 #include "support/NewsColumns.h"
 #include "ui/SegmentTableView.h"

@@ -4,7 +4,7 @@
 // a stopped instance gets no second one beside it. A long folder path is kept to one window; what
 // lies in the data folder where the socket once was is neither used nor removed; a folder others
 // may use hands nothing over, to nobody; a folder the start cannot use is said so.
-#include "platform/core/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 #include "support/PathEntry.h"
 #include "support/ProcessWatch.h"
 #include "support/TestSupport.h"

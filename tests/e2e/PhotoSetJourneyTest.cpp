@@ -5,7 +5,7 @@
 #include "home/HomeViewController.h"
 #include "home/NewsVController.h"
 #include "platform/core/Reachability.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 #include "shell/AppDelegate.h"
 #include "shell/ClassRegistry.h"
 #include "support/AppTest.h"

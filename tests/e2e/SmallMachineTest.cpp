@@ -5,7 +5,7 @@
 // Qt paints with.
 #include "net/HttpTransport.h"
 #include "home/HomeViewController.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 #include "support/AppTest.h"
 #include "ui/SegmentTableView.h"
 

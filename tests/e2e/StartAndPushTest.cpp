@@ -3,7 +3,7 @@
 // same. Screenshots go to build/test-output.
 #include "platform/core/Preferences.h"
 #include "platform/core/PushInbox.h"
-#include "platform/ui/AlertView.h"
+#include "platform/controllers/AlertView.h"
 #include "shell/LeftViewController.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"

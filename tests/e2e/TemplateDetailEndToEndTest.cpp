@@ -11,9 +11,9 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/BridgeCore.h"
-#include "platform/ui/EngineWebView.h"
-#include "platform/ui/ImageView.h"
+#include "platform/pageengine/BridgeCore.h"
+#include "platform/pageengine/EngineWebView.h"
+#include "platform/widgets/ImageView.h"
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
 

@@ -8,7 +8,7 @@
 #include "home/NewsVController.h"
 #include "net/SignInState.h"
 #include "platform/core/Reachability.h"
-#include "platform/ui/AlertView.h"
+#include "platform/controllers/AlertView.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
 #include "support/NewsColumns.h"

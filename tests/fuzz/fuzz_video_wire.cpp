@@ -1,7 +1,7 @@
 // What a video process sends, as the app reads it: any bytes read as a message or as nothing, and
 // a picture or a piece of sound said to fit its slot lies inside it (checked by touching every byte
 // of it).
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,10 +7,10 @@
 #include "home/ColumnReusableView.h"
 #include "home/ColumnViewController.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
 #include "support/UiTest.h"
 
 #include <QPointer>

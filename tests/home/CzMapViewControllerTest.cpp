@@ -5,7 +5,7 @@
 #include "home/MapButton.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/controllers/NavigationController.h"
 #include "utils/ApplicationUtils.h"
 
 #include <QPointer>

@@ -9,7 +9,7 @@
 #include "net/HttpTransport.h"
 #include "net/ReplyReading.h"
 #include "platform/core/AppConfig.h"
-#include "platform/ui/RefreshHeader.h"
+#include "platform/widgets/RefreshHeader.h"
 #include "server/DemoSwitches.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // Where a list label's text is drawn (header only).
 
-#include "platform/ui/FittedLabel.h"
+#include "platform/widgets/FittedLabel.h"
 
 #include <QFontMetricsF>
 

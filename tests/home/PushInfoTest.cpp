@@ -8,10 +8,10 @@
 #include "home/IndexNewsItemFrame.h"
 #include "home/PushInfoViewController.h"
 #include "platform/core/Analytics.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshHeader.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/RefreshHeader.h"
 #include "shell/ClassRegistry.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "home/ComplainsItemFrame.h"
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
-#include "platform/ui/ImageDownloader.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/ImageDownloader.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/TableView.h"
 #include "support/TestSupport.h"
 
 #include <QImage>

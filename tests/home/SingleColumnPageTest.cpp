@@ -6,12 +6,12 @@
 #include "home/AdvertNewsItemFrame.h"
 #include "home/DyNewsVController.h"
 #include "home/HomePictures.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/Screen.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "home/DingyueNewsController.h"
 #include "home/SubscribeViewController.h"
 #include "platform/core/Analytics.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/Screen.h"
 #include "shell/QHSliderViewController.h"
 
 #include <QUrlQuery>

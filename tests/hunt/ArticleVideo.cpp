@@ -4,12 +4,12 @@
 
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/VideoPlayerViewController.h"
-#include "platform/ui/AppWindow.h"
+#include "platform/controllers/AppWindow.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/BridgeCore.h"
-#include "platform/ui/EngineWebView.h"
-#include "platform/ui/MoviePlayer.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/pageengine/BridgeCore.h"
+#include "platform/pageengine/EngineWebView.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/controllers/NavigationController.h"
 #include "shell/ClassRegistry.h"
 
 #include <QTest>

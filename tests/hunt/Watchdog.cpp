@@ -1,6 +1,6 @@
 #include "Watchdog.h"
 
-#include "platform/core/ThreadWaits.h"
+#include "platform/watch/ThreadWaits.h"
 
 #include <QByteArray>
 

@@ -2,11 +2,11 @@
 #include "participation/ComplainsProgress.h"
 #include "participation/ComplainsTest.h"
 #include "participation/ShangchuanCell.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/controllers/ActionSheet.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
 
 #include <QJsonObject>
 #include <QProgressBar>

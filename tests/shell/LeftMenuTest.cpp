@@ -1,6 +1,6 @@
 // The left menu: cached entries first, then the server's; where each entry and button leads; the
 // reader's header and the footer.
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Screen.h"
 #include "ShellTestSupport.h"
 #include "DBHelper/LeftViewDao.h"
 #include "platform/core/AppConfig.h"
@@ -8,10 +8,10 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/PropertyList.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TableViewCell.h"
 #include "server/DemoAssets.h"
 #include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"

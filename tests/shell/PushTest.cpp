@@ -3,8 +3,8 @@
 #include "ShellTestSupport.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/PushInbox.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/controllers/Application.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"
 

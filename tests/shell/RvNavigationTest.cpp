@@ -1,8 +1,8 @@
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Screen.h"
 #include "ShellTestSupport.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/WebView.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/PanGestureRecognizer.h"
+#include "platform/pageengine/WebView.h"
 #include "support/AppTest.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // as the lists push them, with the first-open guide already seen.
 
 #include "platform/core/Reachability.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
 #include "shell/WebPageTest.h"
 
 class StackedScreenTest : public WebPageTest

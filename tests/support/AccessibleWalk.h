@@ -8,12 +8,12 @@
 // for the screen tests.
 
 #include "platform/core/AccessibleHint.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/widgets/GestureRecognizer.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/ScrollView.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

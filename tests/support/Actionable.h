@@ -8,15 +8,15 @@
 // A backdrop (a dim layer whose tap closes what lies on it, "qiyuBackdrop") is none: Escape closes
 // it. Walks of every screen ask this of each stop.
 #include "platform/core/AccessibleHint.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/WebView.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/CollectionView.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
+#include "platform/widgets/TapGestureRecognizer.h"
+#include "platform/pageengine/WebView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

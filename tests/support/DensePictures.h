@@ -3,8 +3,8 @@
 // fewer pixels than the screen has, and where every view that shows a picture stands (in points),
 // compared by a denser run with the same test's run at 1 pixel a point, which it starts itself.
 #include "platform/core/Preferences.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/ImageView.h"
 #include "support/ProcessWatch.h"
 
 #include <QCoreApplication>

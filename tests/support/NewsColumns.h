@@ -4,7 +4,7 @@
 // columns, whatever their place in the bar.
 #include "home/HomeViewController.h"
 #include "home/NewsVController.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 #include "support/UiTest.h"
 #include "ui/SegmentTableView.h"
 

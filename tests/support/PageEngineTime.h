@@ -1,7 +1,7 @@
 #pragma once
 // The page engine's own time, for the tests that wait on it (header only).
 
-#include "platform/core/ThreadWaits.h"
+#include "platform/watch/ThreadWaits.h"
 #include "support/ProcessWatch.h"
 
 #include <QCoreApplication>

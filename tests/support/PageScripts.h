@@ -2,8 +2,8 @@
 // Running scripts in a page view and waiting for their answers, and ending a page's renderer
 // (header only: for the test folders that link the page views).
 
-#include "platform/ui/EngineWebView.h"
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/EngineWebView.h"
+#include "platform/pageengine/WebView.h"
 #include "support/PageEngineTime.h"
 
 #include <QElapsedTimer>

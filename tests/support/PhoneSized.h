@@ -1,7 +1,7 @@
 #pragma once
 // A fixture run once per phone size, given as the test's parameter: the size holds from before the
 // fixture's own set-up until after its tear-down, then the default size comes back.
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Screen.h"
 
 #include <QSize>
 

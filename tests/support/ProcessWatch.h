@@ -1,7 +1,7 @@
 #pragma once
 // Looking at processes a test started, from outside (header only).
 
-#include "platform/core/ThreadWaits.h"
+#include "platform/watch/ThreadWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

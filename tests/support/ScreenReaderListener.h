@@ -3,7 +3,7 @@
 // update the app sends, after its own guard (as it would reach the bus), comes here with its
 // object, the role and the name that object has at that moment and, for a change of text or
 // value, the text it carries.
-#include "platform/ui/Accessible.h"
+#include "platform/desktop/Accessible.h"
 
 #include <QAccessible>
 #include <QString>

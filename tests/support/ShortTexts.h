@@ -3,9 +3,9 @@
 // badges, tags, counts, button and tab names are never drawn cut, and every font is the
 // toolkit's (Fonts): sized in pixels, since a phone point is one pixel, with the CJK fallback.
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

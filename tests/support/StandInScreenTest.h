@@ -4,11 +4,11 @@
 // point at, and a shown window whose root is a navigation controller over an empty screen.
 
 #include "platform/core/Dispatch.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/ImageDownloader.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/ImageDownloader.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
+#include "platform/controllers/ViewController.h"
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"

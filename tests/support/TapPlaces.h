@@ -2,8 +2,8 @@
 // Checks of the places to tap of a screen's controls (header only: for the test folders that link
 // the UI layers).
 
-#include "platform/ui/Button.h"
-#include "platform/ui/HitArea.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/HitArea.h"
 
 #include <QAbstractButton>
 #include <QLabel>

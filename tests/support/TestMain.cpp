@@ -3,9 +3,9 @@
 // named in the code that the app does not have fails the test that asked for it.
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
-#include "platform/media/MediaBackend.h"
+#include "platform/core/MediaBackend.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/MissingPicture.h"
+#include "platform/widgets/MissingPicture.h"
 #include "platform/core/PageEngineSandbox.h"
 
 #include <QApplication>

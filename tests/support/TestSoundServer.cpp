@@ -1,6 +1,6 @@
 #include "support/TestSoundServer.h"
 
-#include "platform/media/MonotonicClock.h"
+#include "platform/player/wire/MonotonicClock.h"
 #include "support/ProcessWatch.h"
 
 #include <cstdio>

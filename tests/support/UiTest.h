@@ -2,8 +2,8 @@
 // Helpers for widget tests (header only: used by the test folders that link the UI layers).
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/AppWindow.h"
+#include "platform/widgets/Animator.h"
+#include "platform/controllers/AppWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

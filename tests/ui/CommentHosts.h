@@ -5,8 +5,8 @@
 
 #include "net/CommenReturnData.h"
 #include "platform/core/Dispatch.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Button.h"
 #include "ui/UIMessageInputView.h"
 #include "ui/UIPlaceHolderTextView.h"
 #include "utils/FileExistUtil.h"

@@ -1,5 +1,5 @@
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/ScrollView.h"
 #include "support/UiTest.h"
 #include "ui/CycleScrollView.h"
 #include "ui/QelCollectionViewFlowLayout.h"

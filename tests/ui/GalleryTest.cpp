@@ -1,8 +1,8 @@
 // Screenshots of the base screen and the overlays for a person to look at (build/test-output).
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
+#include "platform/widgets/TableViewCell.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 #include "ui/BaseTableViewController.h"

@@ -1,14 +1,14 @@
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/DesktopInput.h"
+#include "platform/controllers/ActionSheet.h"
+#include "platform/desktop/DesktopInput.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/OverlayFocus.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Animator.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/desktop/OverlayFocus.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,15 +1,15 @@
-#include "platform/ui/AlertView.h"
-#include "platform/ui/DesktopInput.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/desktop/DesktopInput.h"
 
 #include "platform/core/ShownText.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/OverlayFocus.h"
-#include "platform/ui/TextMeasurer.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Label.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/widgets/TextMeasurer.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -1,23 +1,101 @@
-#include "platform/ui/AppWindow.h"
+#include "platform/controllers/AppWindow.h"
 
-#include "platform/ui/AnyObject.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WindowComposition.h"
+#include "platform/widgets/AnyObject.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/controllers/Keyboard.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/ScrollView.h"
+#include "platform/controllers/ViewController.h"
+#include "platform/desktop/WindowComposition.h"
 #include "utils/KeyWindow.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
 namespace {
 AppWindow *g_window = nullptr;
+
+bool within(const QWidget *w, const QWidget *surface) { return w && (w == surface || surface->isAncestorOf(w)); }
+
+// The screen the reader would leave from the surface, and how: the top of the deepest stack
+// shown in it that holds more than one screen (popped), else the presentation the surface shows
+// (dismissed). Null on a surface that leads nowhere back (the main screen).
+struct Leaving
+{
+    ViewController *screen = nullptr;
+    NavigationController *stack = nullptr; // pop from it; null: dismiss the presentation
+};
+
+bool shows(ViewController *c, const QWidget *surface)
+{
+    return c && c->isViewLoaded() && c->view()->isVisible() && within(c->view(), surface);
+}
+
+Leaving leavingFrom(QWidget *surface)
+{
+    AppWindow *window = AppWindow::existing();
+    ViewController *top = window ? window->rootViewController() : nullptr;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    if (!top)
+        return {};
+    // Stacks come before the stacks inside them.
+    QList<NavigationController *> stacks = top->findChildren<NavigationController *>();
+    if (auto *own = qobject_cast<NavigationController *>(top))
+        stacks.prepend(own);
+    for (qsizetype i = stacks.size() - 1; i >= 0; --i) {
+        NavigationController *nav = stacks[i];
+        if (nav->viewControllers().size() > 1 && shows(nav, surface) && shows(nav->topViewController(), surface))
+            return {nav->topViewController(), nav};
+    }
+    if (top->presentingViewController() && shows(top, surface)) {
+        auto *nav = qobject_cast<NavigationController *>(top);
+        ViewController *screen = nav && nav->topViewController() ? nav->topViewController() : top;
+        return {screen, nullptr};
+    }
+    return {};
+}
+
+// What a screen's way back or close control is: its bar's back or its ✕, by the mark it was made
+// with (never by what it is called, so that a new name changes no key); shown and enabled.
+QAbstractButton *closeControlOf(ViewController *screen)
+{
+    QAbstractButton *found = nullptr;
+    for (QAbstractButton *b : screen->view()->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !b->isEnabled() || !(DesktopInput::isMarkedClose(b) || DesktopInput::isMarkedBack(b)))
+            continue;
+        // The one nearest the top (the bar's over a toolbar's); the bar's back before a close.
+        if (!found || b->mapTo(screen->view(), QPoint()).y() < found->mapTo(screen->view(), QPoint()).y())
+            found = b;
+    }
+    return found;
+}
+
+// A screen answers Escape by what it is: the control that takes it back or closes it, else the
+// stack or the presentation it stands in.
+bool leaveScreen(QWidget *surface)
+{
+    const Leaving leaving = leavingFrom(surface);
+    if (!leaving.screen)
+        return false;
+    if (QAbstractButton *control = closeControlOf(leaving.screen)) {
+        control->click();
+        return true;
+    }
+    if (leaving.stack) {
+        if (!leaving.stack->isTransitioning())
+            leaving.stack->popViewControllerAnimated(true);
+    } else {
+        leaving.screen->dismissViewController(true);
+    }
+    return true;
+}
 }
 
 AppWindow::AppWindow()
@@ -35,6 +113,7 @@ AppWindow::AppWindow()
     KeyWindow::setKeyWindow(this);
     // A desktop reader's keys and mouse buttons reach only the surface on top.
     DesktopInput::install();
+    DesktopInput::setWindow([]() -> QWidget * { return AppWindow::existing(); }, &leaveScreen);
     KeyFocus::reset();
 }
 

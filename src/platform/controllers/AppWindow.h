@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/ui/InterfaceOrientation.h"
-#include "platform/ui/ViewController.h"
+#include "platform/controllers/InterfaceOrientation.h"
+#include "platform/controllers/ViewController.h"
 
 // The app's one phone-sized window (the key window): it holds the root controller's view, the
 // screens presented over it and the overlays (alerts, sheets, notices, the keyboard panel).

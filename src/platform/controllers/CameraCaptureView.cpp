@@ -1,8 +1,8 @@
-#include "platform/ui/CameraCaptureView.h"
-#include "platform/ui/DesktopInput.h"
+#include "platform/controllers/CameraCaptureView.h"
+#include "platform/desktop/DesktopInput.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QCamera>
 #include <QCameraDevice>

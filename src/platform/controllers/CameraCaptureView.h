@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/MediaPicker.h"
-#include "platform/ui/ModalPanel.h"
+#include "platform/controllers/MediaPicker.h"
+#include "platform/controllers/ModalPanel.h"
 
 class Button;
 class QCamera;

@@ -1,4 +1,4 @@
-#include "platform/ui/Clipboard.h"
+#include "platform/controllers/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "platform/ui/ContainerView.h"
+#include "platform/controllers/ContainerView.h"
 
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Screen.h"
 
 ContainerView::ContainerView(std::function<void()> onResize)
     : m_onResize(std::move(onResize))

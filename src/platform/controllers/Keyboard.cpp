@@ -1,11 +1,11 @@
-#include "platform/ui/Keyboard.h"
+#include "platform/controllers/Keyboard.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Animator.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Screen.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "platform/ui/MediaPicker.h"
+#include "platform/controllers/MediaPicker.h"
 
-#include "platform/ui/CameraCaptureView.h"
-#include "platform/ui/PhotoLibraryPicker.h"
+#include "platform/controllers/CameraCaptureView.h"
+#include "platform/controllers/PhotoLibraryPicker.h"
 
 #include <QCameraDevice>
 #include <QMediaDevices>

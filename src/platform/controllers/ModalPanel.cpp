@@ -1,9 +1,9 @@
-#include "platform/ui/ModalPanel.h"
+#include "platform/controllers/ModalPanel.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/OverlayFocus.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Animator.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/desktop/OverlayFocus.h"
 
 #include <QPainter>
 #include <QPointer>

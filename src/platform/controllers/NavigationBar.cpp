@@ -1,14 +1,14 @@
-#include "platform/ui/NavigationBar.h"
+#include "platform/controllers/NavigationBar.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/DesktopInput.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/DesktopInput.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QPainter>
 

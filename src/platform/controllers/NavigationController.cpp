@@ -1,9 +1,9 @@
-#include "platform/ui/NavigationController.h"
+#include "platform/controllers/NavigationController.h"
 
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/Screen.h"
+#include "platform/controllers/NavigationBar.h"
+#include "platform/widgets/Screen.h"
 
-#include "platform/ui/ContainerView.h"
+#include "platform/controllers/ContainerView.h"
 
 NavigationController::NavigationController(ViewController *root, QObject *parent)
     : ViewController(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Animator.h"
+#include "platform/controllers/ViewController.h"
 
 class NavigationBar;
 

@@ -1,16 +1,16 @@
-#include "platform/ui/PhotoBrowser.h"
-#include "platform/ui/DesktopInput.h"
+#include "platform/controllers/PhotoBrowser.h"
+#include "platform/desktop/DesktopInput.h"
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/OverlayFocus.h"
-#include "platform/ui/PagedScrollView.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/ZoomingImagePage.h"
+#include "platform/widgets/Animator.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Label.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/widgets/PagedScrollView.h"
+#include "platform/widgets/TapGestureRecognizer.h"
+#include "platform/controllers/ZoomingImagePage.h"
 
 #include <QKeyEvent>
 #include <QPainter>

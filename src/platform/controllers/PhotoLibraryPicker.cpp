@@ -1,14 +1,14 @@
-#include "platform/ui/PhotoLibraryPicker.h"
-#include "platform/ui/DesktopInput.h"
+#include "platform/controllers/PhotoLibraryPicker.h"
+#include "platform/desktop/DesktopInput.h"
 
 #include "platform/core/Dispatch.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/CollectionView.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/controllers/NavigationBar.h"
+#include "platform/controllers/ViewController.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "platform/ui/PickerView.h"
+#include "platform/controllers/PickerView.h"
 
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 
 #include <QPainter>
 #include <QWheelEvent>

@@ -1,9 +1,9 @@
-#include "platform/ui/PictureCropPanel.h"
-#include "platform/ui/DesktopInput.h"
+#include "platform/controllers/PictureCropPanel.h"
+#include "platform/desktop/DesktopInput.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Screen.h"
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>

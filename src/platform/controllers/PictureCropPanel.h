@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/ui/ModalPanel.h"
+#include "platform/controllers/ModalPanel.h"
+#include "platform/widgets/Button.h"
 
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
 
 #include <functional>
-
-class Button;
 
 // The picker's editing step: the chosen picture under a square frame as wide as the window. The
 // reader drags the picture and zooms it (wheel or pinch, about the point under the finger) until

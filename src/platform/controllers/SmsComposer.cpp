@@ -1,4 +1,4 @@
-#include "platform/ui/SmsComposer.h"
+#include "platform/controllers/SmsComposer.h"
 
 namespace {
 SmsComposer *g_currentSmsComposer = nullptr;

@@ -1,4 +1,4 @@
-#include "platform/ui/SocialApps.h"
+#include "platform/controllers/SocialApps.h"
 
 namespace SocialApps {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/ui/TabBarController.h"
+#include "platform/controllers/TabBarController.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ContainerView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
+#include "platform/controllers/ContainerView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
 
 #include <QFontMetrics>
 #include <QPainter>

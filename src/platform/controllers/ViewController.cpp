@@ -1,13 +1,13 @@
-#include "platform/ui/ViewController.h"
+#include "platform/controllers/ViewController.h"
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/Accessible.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/ContainerView.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/widgets/Animator.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/controllers/ContainerView.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
+#include "platform/controllers/TabBarController.h"
 
 #include <QEvent>
 #include <QWidget>

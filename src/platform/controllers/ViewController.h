@@ -15,7 +15,7 @@ struct Memory;
 }
 #include <QWidget>
 
-#include "platform/ui/InterfaceOrientation.h"
+#include "platform/controllers/InterfaceOrientation.h"
 
 // What a screen shows in the navigation bar of its navigation controller: a title (or a widget in
 // the title's place) and optional left and right widgets (owned by the item; the bar borrows them

@@ -1,8 +1,8 @@
-#include "platform/ui/ZoomingImagePage.h"
+#include "platform/controllers/ZoomingImagePage.h"
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/PhotoBrowser.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/controllers/PhotoBrowser.h"
+#include "platform/widgets/Screen.h"
 
 #include <QWheelEvent>
 

@@ -1,6 +1,29 @@
 #include "platform/core/AccessibleHint.h"
 
+#include "platform/core/ShownText.h"
+
 #include <QVariant>
+
+namespace {
+
+// The press a drawn control does, kept on the widget.
+class PressAction : public QObject
+{
+public:
+    PressAction(QObject *widget, std::function<void()> press) : QObject(widget), press(std::move(press))
+    {
+        setObjectName(QStringLiteral("qiyuAccessiblePress"));
+    }
+    std::function<void()> press;
+};
+
+PressAction *pressHolder(const QObject *widget)
+{
+    return widget ? widget->findChild<PressAction *>(QStringLiteral("qiyuAccessiblePress"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+}
 
 namespace AccessibleHint {
 
@@ -14,6 +37,49 @@ QAccessible::Role role(const QObject *object)
 {
     const QVariant v = object ? object->property(RoleProperty) : QVariant();
     return v.isValid() ? QAccessible::Role(v.toInt()) : QAccessible::NoRole;
+}
+
+void assignRole(QObject *widget, QAccessible::Role role)
+{
+    setRole(widget, role);
+    if (QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+        iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+void setName(QObject *widget, const QString &name)
+{
+    // A widget's accessibleName property is QWidget::setAccessibleName, which tells the readers.
+    if (widget)
+        widget->setProperty("accessibleName", ShownText::bounded(name));
+}
+
+void setBusy(QObject *widget, bool busy)
+{
+    if (!widget)
+        return;
+    const bool before = widget->property(BusyProperty).toBool();
+    widget->setProperty(BusyProperty, busy);
+    if (before != busy) {
+        QAccessible::State changed;
+        changed.busy = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void setPress(QObject *widget, std::function<void()> press)
+{
+    if (!widget)
+        return;
+    delete pressHolder(widget);
+    new PressAction(widget, std::move(press));
+}
+
+const std::function<void()> *pressOf(const QObject *widget)
+{
+    PressAction *holder = pressHolder(widget);
+    return holder ? &holder->press : nullptr;
 }
 
 void announce(QObject *notice, bool shownBefore)

@@ -1,4 +1,4 @@
-#include "platform/media/MediaBackend.h"
+#include "platform/core/MediaBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>

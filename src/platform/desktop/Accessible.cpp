@@ -1,13 +1,13 @@
-#include "platform/ui/Accessible.h"
+#include "platform/desktop/Accessible.h"
 
 #include "platform/core/AccessibleHint.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/AnyObject.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/ReadingOrder.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/widgets/AnyObject.h"
+#include "platform/widgets/Button.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/ReadingOrder.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -31,22 +31,8 @@
 
 namespace {
 
-// The press a drawn control does, kept on the widget.
-class PressAction : public QObject
-{
-public:
-    PressAction(QWidget *widget, std::function<void()> press) : QObject(widget), press(std::move(press))
-    {
-        setObjectName(QStringLiteral("qiyuAccessiblePress"));
-    }
-    std::function<void()> press;
-};
-
-PressAction *pressOf(const QWidget *widget)
-{
-    return widget ? widget->findChild<PressAction *>(QStringLiteral("qiyuAccessiblePress"), Qt::FindDirectChildrenOnly)
-                  : nullptr;
-}
+// The press a drawn control does (AccessibleHint::setPress), or null.
+const std::function<void()> *pressOf(const QWidget *widget) { return AccessibleHint::pressOf(widget); }
 
 // The control a wider place to tap belongs to (setPartOf), kept on the part.
 class PartOf : public QObject
@@ -254,8 +240,8 @@ public:
     void doAction(const QString &action) override
     {
         if (action == pressAction()) {
-            if (PressAction *p = pressOf(widget()); p && p->press && widget()->isEnabled())
-                p->press();
+            if (const std::function<void()> *p = pressOf(widget()); p && *p && widget()->isEnabled())
+                (*p)();
             return;
         }
         QAccessibleWidget::doAction(action);
@@ -335,8 +321,8 @@ public:
     void doAction(const QString &action) override
     {
         if ((action == pressAction() || action == toggleAction()) && button()->isEnabled()) {
-            if (PressAction *p = pressOf(button()); p && p->press)
-                p->press();
+            if (const std::function<void()> *p = pressOf(button()); p && *p)
+                (*p)();
             else
                 button()->click();
             return;
@@ -516,8 +502,8 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (PressAction *p = pressOf(cell()); p && p->press) {
-            p->press();
+        if (const std::function<void()> *p = pressOf(cell()); p && *p) {
+            (*p)();
             return;
         }
         TableView *t = table();
@@ -899,18 +885,11 @@ void pageEngineStarts()
 void setRole(QWidget *widget, QAccessible::Role role)
 {
     install();
-    AccessibleHint::setRole(widget, role);
     // A widget of Qt's kind already read by Qt's own interface gets ours, which says the role.
-    if (QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-        iface && iface->role() != role)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    AccessibleHint::assignRole(widget, role);
 }
 
-void setName(QWidget *widget, const QString &name)
-{
-    if (widget)
-        widget->setAccessibleName(ShownText::bounded(name));
-}
+void setName(QWidget *widget, const QString &name) { AccessibleHint::setName(widget, name); }
 
 void setDescription(QWidget *widget, const QString &description)
 {
@@ -946,15 +925,7 @@ void setSelected(QWidget *widget, bool selected)
     }
 }
 
-void setBusy(QWidget *widget, bool busy)
-{
-    if (!widget)
-        return;
-    const bool before = widget->property(AccessibleHint::BusyProperty).toBool();
-    widget->setProperty(AccessibleHint::BusyProperty, busy);
-    if (before != busy)
-        sendState(widget, [](QAccessible::State &s) { s.busy = true; });
-}
+void setBusy(QWidget *widget, bool busy) { AccessibleHint::setBusy(widget, busy); }
 
 void setExpanded(QWidget *widget, bool expanded)
 {
@@ -978,10 +949,7 @@ void markTitle(QWidget *title)
 void setPress(QWidget *widget, std::function<void()> press)
 {
     install();
-    if (!widget)
-        return;
-    delete pressOf(widget);
-    new PressAction(widget, std::move(press));
+    AccessibleHint::setPress(widget, std::move(press));
 }
 
 void setPartOf(QWidget *part, QWidget *control)

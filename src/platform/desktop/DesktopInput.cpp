@@ -1,10 +1,7 @@
-#include "platform/ui/DesktopInput.h"
+#include "platform/desktop/DesktopInput.h"
 
-#include "platform/ui/AnyObject.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/widgets/AnyObject.h"
+#include "platform/desktop/KeyFocus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,12 +43,12 @@ bool passive(const QWidget *w)
     return w->property(kPassive).toBool() || w->testAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool within(const QWidget *w, const QWidget *surface) { return w && (w == surface || surface->isAncestorOf(w)); }
+bool onSurface(const QWidget *w, const QWidget *surface) { return w && (w == surface || surface->isAncestorOf(w)); }
 
 // The handlers that count for `w` on `surface`: the nearest of its own or its ancestors' within it.
 SurfaceHandlers *handlersFor(QWidget *w, QWidget *surface)
 {
-    for (QWidget *at = within(w, surface) ? w : surface; at; at = at->parentWidget()) {
+    for (QWidget *at = onSurface(w, surface) ? w : surface; at; at = at->parentWidget()) {
         if (SurfaceHandlers *h = SurfaceHandlers::of(at, false))
             return h;
         if (at == surface)
@@ -67,7 +64,7 @@ SurfaceHandlers *handlersFor(QWidget *w, QWidget *surface)
 QList<SurfaceHandlers *> keysFor(QWidget *w, QWidget *surface)
 {
     QList<SurfaceHandlers *> takers;
-    if (within(w, surface)) {
+    if (onSurface(w, surface)) {
         for (QWidget *at = w; at; at = at->parentWidget()) {
             if (SurfaceHandlers *h = SurfaceHandlers::of(at, false); h && h->keys)
                 takers << h;
@@ -96,79 +93,9 @@ QAbstractButton *backControlOf(QWidget *surface)
     return found;
 }
 
-// The screen the reader would leave from the surface, and how: the top of the deepest stack
-// shown in it that holds more than one screen (popped), else the presentation the surface shows
-// (dismissed). Null on a surface that leads nowhere back (the main screen).
-struct Leaving
-{
-    ViewController *screen = nullptr;
-    NavigationController *stack = nullptr; // pop from it; null: dismiss the presentation
-};
-
-bool shows(ViewController *c, const QWidget *surface)
-{
-    return c && c->isViewLoaded() && c->view()->isVisible() && within(c->view(), surface);
-}
-
-Leaving leavingFrom(QWidget *surface)
-{
-    AppWindow *window = AppWindow::existing();
-    ViewController *top = window ? window->rootViewController() : nullptr;
-    while (top && top->presentedViewController())
-        top = top->presentedViewController();
-    if (!top)
-        return {};
-    // Stacks come before the stacks inside them.
-    QList<NavigationController *> stacks = top->findChildren<NavigationController *>();
-    if (auto *own = qobject_cast<NavigationController *>(top))
-        stacks.prepend(own);
-    for (qsizetype i = stacks.size() - 1; i >= 0; --i) {
-        NavigationController *nav = stacks[i];
-        if (nav->viewControllers().size() > 1 && shows(nav, surface) && shows(nav->topViewController(), surface))
-            return {nav->topViewController(), nav};
-    }
-    if (top->presentingViewController() && shows(top, surface)) {
-        auto *nav = qobject_cast<NavigationController *>(top);
-        ViewController *screen = nav && nav->topViewController() ? nav->topViewController() : top;
-        return {screen, nullptr};
-    }
-    return {};
-}
-
-// What a screen's way back or close control is: its bar's back or its ✕, by the mark it was made
-// with (never by what it is called, so that a new name changes no key); shown and enabled.
-QAbstractButton *closeControlOf(ViewController *screen)
-{
-    QAbstractButton *found = nullptr;
-    for (QAbstractButton *b : screen->view()->findChildren<QAbstractButton *>()) {
-        if (!b->isVisible() || !b->isEnabled() || !(DesktopInput::isMarkedClose(b) || DesktopInput::isMarkedBack(b)))
-            continue;
-        // The one nearest the top (the bar's over a toolbar's); the bar's back before a close.
-        if (!found || b->mapTo(screen->view(), QPoint()).y() < found->mapTo(screen->view(), QPoint()).y())
-            found = b;
-    }
-    return found;
-}
-
-// A screen answers Escape by what it is: the control that takes it back or closes it, else the
-// stack or the presentation it stands in.
-bool leaveScreen(QWidget *surface)
-{
-    const Leaving leaving = leavingFrom(surface);
-    if (!leaving.screen)
-        return false;
-    if (QAbstractButton *control = closeControlOf(leaving.screen)) {
-        control->click();
-        return true;
-    }
-    if (leaving.stack) {
-        if (!leaving.stack->isTransitioning())
-            leaving.stack->popViewControllerAnimated(true);
-    } else {
-        leaving.screen->dismissViewController(true);
-    }
-    return true;
-}
+// The app's window and its screens' way back, as the window gave them (setWindow).
+QWidget *(*g_inputWindow)() = nullptr;
+bool (*g_leaveScreen)(QWidget *surface) = nullptr;
 
 // Every handler within the surface that is for its back, deepest (the screen on top inside a
 // navigation stack) first.
@@ -186,10 +113,11 @@ bool runBack(QWidget *surface)
         control->click();
         return true;
     }
-    return leaveScreen(surface);
+    // The screen the surface shows answers by what it is (the window knows its screens).
+    return g_leaveScreen && g_leaveScreen(surface);
 }
 
-class Filter : public QObject
+class InputFilter : public QObject
 {
 public:
     using QObject::QObject;
@@ -218,7 +146,7 @@ protected:
             QWidget *w = AnyObject::widget(watched);
             QWidget *top = inWindow(w) ? DesktopInput::topSurface() : nullptr;
             SurfaceHandlers *h = top ? handlersFor(w, top) : nullptr;
-            return h && h->wheel && within(w, top) && h->wheel(static_cast<QWheelEvent *>(event));
+            return h && h->wheel && onSurface(w, top) && h->wheel(static_cast<QWheelEvent *>(event));
         }
         default:
             return false;
@@ -228,12 +156,12 @@ protected:
 private:
     static bool isAppWindow(const QObject *o)
     {
-        const AppWindow *window = AppWindow::existing();
+        const QWidget *window = DesktopInput::window();
         return o && window && o == window->windowHandle();
     }
     static bool inWindow(const QWidget *w)
     {
-        const AppWindow *window = AppWindow::existing();
+        const QWidget *window = DesktopInput::window();
         return w && window && w->window() == window;
     }
 
@@ -264,7 +192,7 @@ private:
             if (KeyFocus::key(event, top))
                 return true;
         }
-        if (within(w, top))
+        if (onSurface(w, top))
             return false;
         // Meant for a screen under the one on top (which kept the focus): the surface on top
         // takes it instead, or nobody does.
@@ -286,10 +214,10 @@ namespace DesktopInput {
 
 void install()
 {
-    static Filter *filter = nullptr;
+    static InputFilter *filter = nullptr;
     if (filter || !qApp)
         return;
-    filter = new Filter(qApp);
+    filter = new InputFilter(qApp);
     qApp->installEventFilter(filter);
     KeyFocus::install();
 }
@@ -340,9 +268,17 @@ void markWhileFocused(QWidget *overlay)
         overlay->setProperty(kWhileFocused, true);
 }
 
+void setWindow(QWidget *(*window)(), bool (*leaveScreen)(QWidget *surface))
+{
+    g_inputWindow = window;
+    g_leaveScreen = leaveScreen;
+}
+
+QWidget *window() { return g_inputWindow ? g_inputWindow() : nullptr; }
+
 QWidget *topSurface()
 {
-    AppWindow *window = AppWindow::existing();
+    QWidget *window = DesktopInput::window();
     if (!window)
         return nullptr;
     // Children stand in the order they are stacked: the last stands on top.

@@ -47,6 +47,14 @@ void markPassive(QWidget *overlay);
 // otherwise passed over as a notice is.
 void markWhileFocused(QWidget *overlay);
 
+// The window the surfaces stand in (AppWindow, in the layer above), and the way back of the screen
+// a surface shows, for a surface whose own way back and controls answer nothing: by what the
+// screen is (popped from its stack, or dismissed), whether it went. The window gives both as it is
+// made; until then there is no window and no screen to leave.
+void setWindow(QWidget *(*window)(), bool (*leaveScreen)(QWidget *surface));
+// The app's window now; nullptr when there is none.
+QWidget *window();
+
 // The surface on top of the window now; nullptr when there is none.
 QWidget *topSurface();
 // Goes back on the surface on top: whether anything did.

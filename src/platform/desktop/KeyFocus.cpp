@@ -1,18 +1,17 @@
-#include "platform/ui/KeyFocus.h"
+#include "platform/desktop/KeyFocus.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/AnyObject.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/OverlayFocus.h"
-#include "platform/ui/ReadingOrder.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/WebView.h"
+#include "platform/core/KeyboardMode.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/AnyObject.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/CollectionView.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/desktop/ReadingOrder.h"
+#include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/TableView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,6 +32,7 @@ constexpr char kMarks[] = "qiyuKeyMarks";
 constexpr char kStrip[] = "qiyuKeyStrip";
 constexpr char kBackdrop[] = "qiyuBackdrop";
 constexpr char kSearch[] = "qiyuKeySearch";
+constexpr char kPage[] = "qiyuKeyPage";
 constexpr char kScreen[] = "qiyuKeyScreen";
 constexpr char kRefresh[] = "qiyuKeyRefresh";
 constexpr char kAwaitsTitle[] = "qiyuKeyAwaitsTitle";
@@ -51,7 +51,7 @@ public:
         return found || !make ? found : new Marks(const_cast<QWidget *>(w));
     }
     QPointer<QWidget> start;
-    std::function<void()> activate;
+    std::function<void()> pagePressed; // a page view's (markPage)
 };
 
 // The ring around the focused control: a dark line between two white ones, so that one of them
@@ -136,12 +136,11 @@ private:
     Radii m_radii{};
 };
 
-bool g_keyboard = false;
 QPointer<Ring> g_ring;
 QPointer<QWidget> g_parked; // turned disabled while it had the focus: it gets it back when enabled
 bool g_ringDue = false;
 
-QWidget *appWindow() { return AppWindow::existing(); }
+QWidget *appWindow() { return DesktopInput::window(); }
 
 // What has the focus in the app's window (kept while the window is not the active one).
 QWidget *focusNow()
@@ -161,15 +160,18 @@ bool isTextInput(const QWidget *w)
     return qobject_cast<const QComboBox *>(w) && static_cast<const QComboBox *>(w)->isEditable();
 }
 
+// A page view (markPage).
+bool isPageView(const QWidget *w) { return w && w->property(kPage).toBool(); }
+
 // The page view whose page holds `w` (the view itself, or the engine's widgets in it; a notice
 // of the view's own is no part of the page).
-WebView *pageOf(QWidget *w)
+QWidget *pageOf(QWidget *w)
 {
     bool inEngine = false;
     for (QWidget *at = w; at; at = at->parentWidget()) {
         inEngine = inEngine || at->inherits("QWebEngineView");
-        if (auto *page = qobject_cast<WebView *>(at))
-            return at == w || inEngine ? page : nullptr;
+        if (isPageView(at))
+            return at == w || inEngine ? at : nullptr;
     }
     return nullptr;
 }
@@ -190,7 +192,7 @@ bool isStop(const QWidget *w)
 {
     if (!w->isEnabled() || w->property(kBackdrop).toBool())
         return false;
-    if (qobject_cast<const WebView *>(w))
+    if (isPageView(w))
         return true;
     return !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus);
 }
@@ -270,7 +272,7 @@ struct Walk
             else if (w == extra)
                 extraAt = found.size(), found << w;
         }
-        const bool page = qobject_cast<WebView *>(w);
+        const bool page = isPageView(w);
         if (Marks *m = Marks::of(w, false); m && m->start && m->start->isVisible())
             start = m->start;
         auto *scroll = qobject_cast<ScrollView *>(w);
@@ -324,8 +326,8 @@ void updateRing()
     QWidget *stop = focus ? KeyFocus::stopOf(focus) : nullptr;
     QWidget *top = DesktopInput::topSurface();
     // A page draws its own ring around what it focuses.
-    const bool shows = g_keyboard && window && stop && stop != window && stop->window() == window
-                       && stop->isVisible() && !qobject_cast<WebView *>(stop) && !KeyFocus::isScreen(stop)
+    const bool shows = KeyboardMode::on() && window && stop && stop != window && stop->window() == window
+                       && stop->isVisible() && !isPageView(stop) && !KeyFocus::isScreen(stop)
                        && within(stop, top);
     const QRect seen = shows ? seenRect(stop) : QRect();
     if (seen.isEmpty()) {
@@ -410,8 +412,8 @@ CollectionView *viewOfItem(const QWidget *item)
 
 bool activate(QWidget *focus)
 {
-    if (Marks *m = Marks::of(focus, false); m && m->activate) {
-        m->activate();
+    if (const std::function<void()> *activation = KeyboardMode::activationOf(focus); activation && *activation) {
+        (*activation)();
         return true;
     }
     if (auto *button = qobject_cast<QAbstractButton *>(focus)) {
@@ -681,8 +683,8 @@ protected:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
             // The mouse (or a finger) is in hand: the ring goes until the keyboard moves the focus again.
-            if (g_keyboard) {
-                g_keyboard = false;
+            if (KeyboardMode::on()) {
+                KeyboardMode::set(false);
                 ringSoon();
             }
             break;
@@ -736,13 +738,13 @@ void install()
 
 void reset()
 {
-    g_keyboard = false;
+    KeyboardMode::set(false);
     g_parked = nullptr;
 }
 
 QWidget *stopOf(QWidget *focus)
 {
-    if (WebView *page = pageOf(focus))
+    if (QWidget *page = pageOf(focus))
         return page;
     return focus;
 }
@@ -756,7 +758,7 @@ void focusByKeyboard(QWidget *control, Qt::FocusReason reason)
 {
     if (!control)
         return;
-    g_keyboard = true;
+    KeyboardMode::set(true);
     g_parked = nullptr;
     scrollIntoSight(control);
     control->setFocus(reason);
@@ -811,7 +813,7 @@ bool focusNextPrevChild(QWidget *window, bool next)
             return true;
         }
     }
-    g_keyboard = true;
+    KeyboardMode::set(true);
     moveFocus(next);
     return true;
 }
@@ -826,13 +828,13 @@ bool key(QKeyEvent *event, QWidget *top)
     const bool inPage = onTop && pageOf(focus);
     const auto taken = [](bool done) {
         if (done)
-            g_keyboard = true;
+            KeyboardMode::set(true);
         return done;
     };
     if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         if (inPage)
             return false; // the page moves through its links, then hands the focus on
-        g_keyboard = true;
+        KeyboardMode::set(true);
         moveFocus(k == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
         return true;
     }
@@ -841,7 +843,8 @@ bool key(QKeyEvent *event, QWidget *top)
     if ((k == Qt::Key_F && mods == Qt::ControlModifier) || (k == Qt::Key_Slash && !typing && !(mods & ~Qt::ShiftModifier)))
         return taken(search(top));
     if (inPage && !mods && (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !event->isAutoRepeat())
-        pageOf(focus)->readerPressedKey(); // then the page's own
+        if (Marks *m = Marks::of(pageOf(focus), false); m && m->pagePressed)
+            m->pagePressed(); // then the page's own
     if (!onTop || typing || inPage || mods)
         return false;
     switch (k) {
@@ -863,9 +866,9 @@ bool key(QKeyEvent *event, QWidget *top)
     }
 }
 
-bool keyboardMode() { return g_keyboard; }
+bool keyboardMode() { return KeyboardMode::on(); }
 
-void keyUsed() { g_keyboard = true; }
+void keyUsed() { KeyboardMode::set(true); }
 
 QWidget *ring() { return g_ring && g_ring->isVisible() ? g_ring.data() : nullptr; }
 
@@ -887,7 +890,7 @@ void enterScreen(QWidget *screen, const QString &title)
     if (!screen)
         return;
     nameScreen(screen, title);
-    if (!(g_keyboard || QAccessible::isActive()) || !screen->isVisible())
+    if (!(KeyboardMode::on() || QAccessible::isActive()) || !screen->isVisible())
         return;
     QWidget *focus = focusNow();
     if (focus && focus != screen && screen->isAncestorOf(focus) && focus->isVisible())
@@ -921,8 +924,15 @@ void setStart(QWidget *screen, QWidget *control)
 
 void setActivate(QWidget *control, std::function<void()> activate)
 {
-    if (Marks *m = Marks::of(control, true))
-        m->activate = std::move(activate);
+    KeyboardMode::setActivate(control, std::move(activate));
+}
+
+void markPage(QWidget *view, std::function<void()> pressed)
+{
+    if (Marks *m = Marks::of(view, true)) {
+        view->setProperty(kPage, true);
+        m->pagePressed = std::move(pressed);
+    }
 }
 
 void setStrip(QWidget *strip)
@@ -963,7 +973,7 @@ Memory remember(QWidget *screen)
     QWidget *focus = focusNow();
     if (!focus || !screen || !screen->isAncestorOf(focus))
         return m;
-    m.byKeyboard = g_keyboard;
+    m.byKeyboard = KeyboardMode::on();
     m.control = stopOf(focus);
     if (TableViewCell *cell = cellHolding(m.control)) {
         TableView *table = tableOfCell(cell);
@@ -987,7 +997,7 @@ bool letGo(const QWidget *leaving)
 
 void giveBack(const Memory &memory, const QWidget *leaving)
 {
-    if (!memory.byKeyboard || !g_keyboard)
+    if (!memory.byKeyboard || !KeyboardMode::on())
         return;
     QWidget *window = appWindow();
     QWidget *focus = focusNow();

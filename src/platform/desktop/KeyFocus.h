@@ -83,6 +83,10 @@ void markBackdrop(QWidget *backdrop);
 void setRoundedBox(QWidget *box, qreal radius);
 // The control Ctrl+F and "/" press on the screen that shows it.
 void markSearch(QAbstractButton *control);
+// A page view: a stop of its own whose page moves the focus through its links and draws its own
+// ring; `pressed` is told when the reader presses Enter or Space in the page (the keyboard's tap),
+// before the page has the key.
+void markPage(QWidget *view, std::function<void()> pressed);
 // The control F5 and Ctrl+R press while it shows and no list in view refreshes (an error page's
 // reload button).
 void markRefresh(QAbstractButton *control);

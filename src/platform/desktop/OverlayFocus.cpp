@@ -1,6 +1,7 @@
-#include "platform/ui/OverlayFocus.h"
+#include "platform/desktop/OverlayFocus.h"
 
-#include "platform/ui/KeyFocus.h"
+#include "platform/core/KeyboardMode.h"
+#include "platform/desktop/KeyFocus.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr char LeavingProperty[] = "qiyuOverlayLeaving";
+using KeyboardMode::LeavingProperty;
 
 class OverlayFocusKeeper : public QObject
 {

@@ -1,6 +1,6 @@
-#include "platform/ui/ReadingOrder.h"
+#include "platform/desktop/ReadingOrder.h"
 
-#include "platform/ui/AnyObject.h"
+#include "platform/widgets/AnyObject.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Accessible.h"
+#include "platform/desktop/Accessible.h"
 
 #include <QKeyEvent>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/core/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>

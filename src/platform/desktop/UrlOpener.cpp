@@ -1,4 +1,4 @@
-#include "platform/ui/UrlOpener.h"
+#include "platform/desktop/UrlOpener.h"
 
 #include "platform/core/WebAddress.h"
 

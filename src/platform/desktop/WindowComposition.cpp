@@ -1,4 +1,4 @@
-#include "platform/ui/WindowComposition.h"
+#include "platform/desktop/WindowComposition.h"
 
 #include <QOpenGLWidget>
 #include <QtGui/private/qguiapplication_p.h>

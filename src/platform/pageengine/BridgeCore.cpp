@@ -1,9 +1,9 @@
-#include "platform/ui/BridgeCore.h"
+#include "platform/pageengine/BridgeCore.h"
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/WebAddress.h"
-#include "platform/ui/ActivityIndicator.h"
+#include "platform/widgets/ActivityIndicator.h"
 
 #include <QFile>
 #include <QJsonArray>

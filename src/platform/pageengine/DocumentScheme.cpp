@@ -1,4 +1,4 @@
-#include "platform/ui/DocumentScheme.h"
+#include "platform/pageengine/DocumentScheme.h"
 
 #include <QBuffer>
 #include <QUuid>

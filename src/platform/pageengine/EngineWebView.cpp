@@ -1,12 +1,12 @@
-#include "platform/ui/EngineWebView.h"
+#include "platform/pageengine/EngineWebView.h"
 
-#include "platform/ui/Accessible.h"
+#include "platform/desktop/Accessible.h"
 
 #include "platform/core/Preferences.h"
-#include "platform/core/ViewportMeta.h"
+#include "platform/pageengine/ViewportMeta.h"
 #include "platform/core/WebAddress.h"
-#include "platform/ui/DocumentScheme.h"
-#include "platform/ui/KeyFocus.h"
+#include "platform/pageengine/DocumentScheme.h"
+#include "platform/desktop/KeyFocus.h"
 
 #include <QAccessible>
 #include <QApplication>

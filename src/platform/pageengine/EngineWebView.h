@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/WebView.h"
+#include "platform/pageengine/WebView.h"
 
 #include <QHash>
 #include <QPointer>

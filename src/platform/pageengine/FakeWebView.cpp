@@ -1,6 +1,6 @@
-#include "platform/ui/FakeWebView.h"
+#include "platform/pageengine/FakeWebView.h"
 
-#include "platform/ui/BridgeCore.h"
+#include "platform/pageengine/BridgeCore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "platform/core/ViewportMeta.h"
+#include "platform/pageengine/ViewportMeta.h"
 
 #include <QRegularExpression>
 

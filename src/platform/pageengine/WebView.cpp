@@ -1,16 +1,16 @@
-#include "platform/ui/Accessible.h"
-#include "platform/ui/WebView.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/pageengine/WebView.h"
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EngineWebView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Button.h"
+#include "platform/pageengine/EngineWebView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Images.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/PanGestureRecognizer.h"
 
 #include <QPalette>
 
@@ -53,6 +53,7 @@ private:
 WebView::WebView(QWidget *parent) : QWidget(parent)
 {
     m_touch = new PageTouch(this, [this] { m_unspentTapAtMs = Scheduler::current().nowMs(); });
+    KeyFocus::markPage(this, [this] { readerPressedKey(); });
     m_touch->setDirection(PanGestureRecognizer::Direction::Vertical);
     // After a long press the finger selects text instead; a desktop's mouse selects at once (its
     // wheel scrolls the page).

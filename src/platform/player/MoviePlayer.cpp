@@ -1,13 +1,13 @@
-#include "platform/ui/MoviePlayer.h"
+#include "platform/player/MoviePlayer.h"
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
-#include "platform/core/KernelText.h"
+#include "platform/watch/KernelText.h"
 #include "platform/core/Scheduler.h"
-#include "platform/core/SpawnedProcess.h"
-#include "platform/media/MonotonicClock.h"
-#include "platform/media/VideoWire.h"
-#include "platform/ui/VideoSound.h"
+#include "platform/watch/SpawnedProcess.h"
+#include "platform/player/wire/MonotonicClock.h"
+#include "platform/player/wire/VideoWire.h"
+#include "platform/player/VideoSound.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QSize>
 
-#include "platform/media/VideoWire.h"
-#include "platform/core/ThreadWaits.h"
-#include "platform/ui/VideoClock.h"
+#include "platform/player/wire/VideoWire.h"
+#include "platform/watch/ThreadWaits.h"
+#include "platform/player/VideoClock.h"
 
 #include <deque>
 #include <optional>

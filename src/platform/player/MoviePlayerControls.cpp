@@ -1,13 +1,13 @@
-#include "platform/ui/Accessible.h"
-#include "platform/ui/MoviePlayerControls.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/player/MoviePlayerControls.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/MoviePlayer.h"
-#include "platform/ui/MoviePositionBar.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
+#include "platform/widgets/Label.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/player/MoviePositionBar.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

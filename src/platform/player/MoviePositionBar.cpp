@@ -1,4 +1,4 @@
-#include "platform/ui/MoviePositionBar.h"
+#include "platform/player/MoviePositionBar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

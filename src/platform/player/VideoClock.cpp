@@ -1,4 +1,4 @@
-#include "platform/ui/VideoClock.h"
+#include "platform/player/VideoClock.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "platform/ui/VideoPictureView.h"
+#include "platform/player/VideoPictureView.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
-#include "platform/ui/VideoSound.h"
+#include "platform/player/VideoSound.h"
 
 #include "platform/core/ThreadHandoff.h"
-#include "platform/media/MonotonicClock.h"
-#include "platform/media/VideoWire.h"
-#include "platform/ui/VideoClock.h"
+#include "platform/player/wire/MonotonicClock.h"
+#include "platform/player/wire/VideoWire.h"
+#include "platform/player/VideoClock.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/video/Decoder.h"
 
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 #include "platform/video/AllocationWatch.h"
 #include "platform/video/ArrivingFile.h"
 #include "platform/video/PlaybackQueue.h"

@@ -1,6 +1,6 @@
 #include "platform/video/ProcessSeal.h"
 
-#include "platform/core/ThreadBound.h"
+#include "platform/watch/ThreadBound.h"
 
 #include <seccomp.h>
 

@@ -1,6 +1,6 @@
 #include "platform/video/VideoProcess.h"
 
-#include "platform/media/MonotonicClock.h"
+#include "platform/player/wire/MonotonicClock.h"
 #include "platform/video/AllocationWatch.h"
 #include "platform/video/ProcessSeal.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 #include "platform/video/ArrivingFile.h"
 #include "platform/video/Decoder.h"
 #include "platform/video/PlaybackQueue.h"

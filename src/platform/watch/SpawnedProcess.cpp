@@ -1,7 +1,7 @@
-#include "platform/core/SpawnedProcess.h"
+#include "platform/watch/SpawnedProcess.h"
 
 #include "platform/core/ThreadHandoff.h"
-#include "platform/core/ThreadBound.h"
+#include "platform/watch/ThreadBound.h"
 
 #include <QCoreApplication>
 #include <QDebug>

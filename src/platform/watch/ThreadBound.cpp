@@ -1,4 +1,4 @@
-#include "platform/core/ThreadBound.h"
+#include "platform/watch/ThreadBound.h"
 
 #include <algorithm>
 #include <atomic>

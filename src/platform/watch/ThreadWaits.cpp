@@ -1,6 +1,6 @@
-#include "platform/core/ThreadWaits.h"
+#include "platform/watch/ThreadWaits.h"
 
-#include "platform/core/KernelText.h"
+#include "platform/watch/KernelText.h"
 
 #include <cstdlib>
 #include <dirent.h>

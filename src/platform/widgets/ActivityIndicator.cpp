@@ -1,4 +1,4 @@
-#include "platform/ui/ActivityIndicator.h"
+#include "platform/widgets/ActivityIndicator.h"
 
 #include <QEvent>
 #include <QPainter>

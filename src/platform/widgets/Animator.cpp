@@ -1,4 +1,4 @@
-#include "platform/ui/Animator.h"
+#include "platform/widgets/Animator.h"
 
 #include "platform/core/Scheduler.h"
 

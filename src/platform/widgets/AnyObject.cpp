@@ -1,4 +1,4 @@
-#include "platform/ui/AnyObject.h"
+#include "platform/widgets/AnyObject.h"
 
 #include <QWidget>
 

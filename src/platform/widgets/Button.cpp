@@ -1,7 +1,6 @@
-#include "platform/ui/Button.h"
+#include "platform/widgets/Button.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -15,7 +14,6 @@ Button::Button(QWidget *parent)
     // A stop of the keyboard's Tab; a tap gives no focus, as on a phone.
     setFocusPolicy(Qt::TabFocus);
     m_titleColors[Normal] = Qt::white;
-    Accessible::install();
 }
 
 void Button::setTitle(const QString &title, State state)

@@ -1,7 +1,7 @@
-#include "platform/ui/CollectionView.h"
+#include "platform/widgets/CollectionView.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/core/AccessibleHint.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 
 #include <QPointer>
 
@@ -216,12 +216,12 @@ void CollectionView::layoutContent()
         // A screen reader meets a button (its data source may say otherwise), named by what it shows
         // unless the data source names it, that does what a tap on it does.
         if (AccessibleHint::role(cell) == QAccessible::NoRole)
-            Accessible::setRole(cell, QAccessible::Button);
+            AccessibleHint::assignRole(cell, QAccessible::Button);
         if (!cell->property("qiyuItemPress").toBool()) {
             cell->setProperty("qiyuItemPress", true);
             QPointer<CollectionView> self(this);
             QPointer<CollectionViewCell> item(cell);
-            Accessible::setPress(cell, [self, item] {
+            AccessibleHint::setPress(cell, [self, item] {
                 if (const auto ip = self && item ? self->indexPathForCell(item) : std::nullopt)
                     self->activateItem(*ip);
             });

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/ReusePool.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TableView.h"
+#include "platform/widgets/ReusePool.h"
+#include "platform/widgets/ScrollView.h"
+#include "platform/widgets/TableView.h"
 
 #include <QMargins>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/FieldHint.h"
+#include "platform/widgets/FieldHint.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "platform/ui/FilledView.h"
+#include "platform/widgets/FilledView.h"
 
 #include <QPalette>
 #include <QWidget>

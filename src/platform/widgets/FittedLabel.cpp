@@ -1,4 +1,4 @@
-#include "platform/ui/FittedLabel.h"
+#include "platform/widgets/FittedLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 
 #include <QColor>
 #include <QFont>

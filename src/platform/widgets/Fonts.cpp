@@ -1,4 +1,4 @@
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QFontDatabase>
 

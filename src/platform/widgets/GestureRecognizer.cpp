@@ -1,7 +1,7 @@
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/widgets/GestureRecognizer.h"
 
-#include "platform/ui/AnyObject.h"
-#include "platform/ui/HitArea.h"
+#include "platform/widgets/AnyObject.h"
+#include "platform/widgets/HitArea.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,5 +1,5 @@
-#include "platform/ui/HitArea.h"
-#include "platform/ui/AnyObject.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/AnyObject.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

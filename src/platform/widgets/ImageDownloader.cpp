@@ -1,4 +1,4 @@
-#include "platform/ui/ImageDownloader.h"
+#include "platform/widgets/ImageDownloader.h"
 
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
@@ -6,7 +6,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/WebAddress.h"
-#include "platform/ui/PictureDiskCache.h"
+#include "platform/widgets/PictureDiskCache.h"
 
 #include <QBuffer>
 #include <QImageReader>

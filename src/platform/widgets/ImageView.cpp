@@ -1,7 +1,7 @@
-#include "platform/ui/ImageView.h"
+#include "platform/widgets/ImageView.h"
 
 #include "platform/core/Scheduler.h"
-#include "platform/ui/Screen.h"
+#include "platform/widgets/Screen.h"
 
 #include <QPainter>
 #include <QPainterPath>

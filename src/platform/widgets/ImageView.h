@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ImageDownloader.h"
+#include "platform/widgets/ImageDownloader.h"
 
 #include <QList>
 #include <QPixmap>

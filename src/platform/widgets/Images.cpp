@@ -1,6 +1,6 @@
-#include "platform/ui/Images.h"
+#include "platform/widgets/Images.h"
 
-#include "platform/ui/MissingPicture.h"
+#include "platform/widgets/MissingPicture.h"
 
 #include <QFile>
 #include <QGuiApplication>

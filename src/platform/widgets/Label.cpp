@@ -1,6 +1,6 @@
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

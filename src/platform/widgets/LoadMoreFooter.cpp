@@ -1,9 +1,9 @@
-#include "platform/ui/LoadMoreFooter.h"
+#include "platform/widgets/LoadMoreFooter.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TableView.h"
+#include "platform/core/AccessibleHint.h"
+#include "platform/core/KeyboardMode.h"
+#include "platform/widgets/TableViewCell.h"
+#include "platform/widgets/TableView.h"
 
 #include <QMouseEvent>
 
@@ -13,11 +13,11 @@ LoadMoreFooter::LoadMoreFooter(ScrollView *scrollView)
     QMargins in = scrollView->contentInset();
     in.setBottom(in.bottom() + Height);
     scrollView->setContentInset(in);
-    Accessible::setRole(this, QAccessible::Button);
+    AccessibleHint::assignRole(this, QAccessible::Button);
     setState(State::Idle);
     // Enter on it, and a reader's press, do what a tap does.
-    KeyFocus::setActivate(this, [this] { beginRefreshing(); });
-    Accessible::setPress(this, [this] { beginRefreshing(); });
+    KeyboardMode::setActivate(this, [this] { beginRefreshing(); });
+    AccessibleHint::setPress(this, [this] { beginRefreshing(); });
     connect(scrollView, &ScrollView::scrolled, this, [this] {
         follow();
         check();
@@ -95,7 +95,7 @@ void LoadMoreFooter::setState(State state)
     case State::NoMoreData: words = QStringLiteral("已经全部加载完毕"); break;
     }
     showStatus(words, state == State::Refreshing);
-    Accessible::setName(this, words);
+    AccessibleHint::setName(this, words);
 }
 
 void LoadMoreFooter::beginRefreshing()
@@ -150,12 +150,9 @@ void LoadMoreFooter::focusNewRows(bool last)
     if (at.section >= table->numberOfSections())
         return;
     table->scrollToRow(at, TableView::ScrollPosition::None, false);
-    if (TableViewCell *cell = table->cellForRow(at)) {
-        if (KeyFocus::keyboardMode())
-            KeyFocus::focusByKeyboard(cell);
-        else
-            cell->setFocus(Qt::OtherFocusReason);
-    }
+    // By the keyboard or not, the cell takes the focus; the keyboard's ring follows the focus.
+    if (TableViewCell *cell = table->cellForRow(at))
+        cell->setFocus(Qt::OtherFocusReason);
 }
 
 void LoadMoreFooter::mousePressEvent(QMouseEvent *event) { event->accept(); }

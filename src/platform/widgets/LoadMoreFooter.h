@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/RefreshControl.h"
+#include "platform/widgets/RefreshControl.h"
 
 // The automatic load-more footer of a list: when the reader scrolls to the end it emits
 // loadMoreRequested() and shows a spinner until endRefreshing(); a tap on it does the same.

@@ -1,4 +1,4 @@
-#include "platform/ui/PagedScrollView.h"
+#include "platform/widgets/PagedScrollView.h"
 
 PagedScrollView::PagedScrollView(QWidget *parent)
     : ScrollView(parent)

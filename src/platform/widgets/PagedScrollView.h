@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ScrollView.h"
+#include "platform/widgets/ScrollView.h"
 
 // Pages side by side, one screen wide each; a drag or swipe settles on a whole page.
 // The pages are owned by the view.

@@ -1,4 +1,4 @@
-#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/widgets/PanGestureRecognizer.h"
 
 #include <QLineF>
 

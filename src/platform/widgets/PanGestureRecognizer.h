@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/widgets/GestureRecognizer.h"
 
 // Recognizes a drag of at least 10 points (optionally only mostly horizontal or mostly vertical)
 // and follows it: Began, Changed for every move, then Ended or Cancelled.

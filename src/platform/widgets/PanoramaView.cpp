@@ -1,4 +1,4 @@
-#include "platform/ui/PanoramaView.h"
+#include "platform/widgets/PanoramaView.h"
 
 #include <QPainter>
 

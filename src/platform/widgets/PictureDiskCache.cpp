@@ -1,4 +1,4 @@
-#include "platform/ui/PictureDiskCache.h"
+#include "platform/widgets/PictureDiskCache.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
-#include "platform/ui/RefreshControl.h"
+#include "platform/widgets/RefreshControl.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/core/AccessibleHint.h"
+#include "platform/widgets/ActivityIndicator.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ScrollView.h"
 
 RefreshControl::RefreshControl(ScrollView *scrollView, int height)
     : QWidget(scrollView)
@@ -41,5 +41,5 @@ void RefreshControl::showStatus(const QString &text, bool spinning)
     bool busy = false;
     for (const RefreshControl *control : m_scroll->findChildren<RefreshControl *>())
         busy = busy || control->m_spinning;
-    Accessible::setBusy(m_scroll, busy);
+    AccessibleHint::setBusy(m_scroll, busy);
 }

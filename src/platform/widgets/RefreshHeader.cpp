@@ -1,6 +1,6 @@
-#include "platform/ui/RefreshHeader.h"
+#include "platform/widgets/RefreshHeader.h"
 
-#include "platform/ui/ScrollView.h"
+#include "platform/widgets/ScrollView.h"
 
 RefreshHeader::RefreshHeader(ScrollView *scrollView)
     : RefreshControl(scrollView, Height)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/RefreshControl.h"
+#include "platform/widgets/RefreshControl.h"
 
 // Pull-to-refresh for a scroll view or table: pulled down past its height and let go, or started
 // by beginRefreshing(), it stays in view with a spinner and emits refreshRequested() until the

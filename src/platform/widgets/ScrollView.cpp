@@ -1,6 +1,6 @@
-#include "platform/ui/ScrollView.h"
+#include "platform/widgets/ScrollView.h"
 
-#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/widgets/PanGestureRecognizer.h"
 
 #include <QWheelEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Animator.h"
+#include "platform/widgets/Animator.h"
 
 #include <QMargins>
 #include <QWidget>

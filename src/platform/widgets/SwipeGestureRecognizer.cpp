@@ -1,4 +1,4 @@
-#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/widgets/SwipeGestureRecognizer.h"
 
 namespace {
 constexpr qreal MinimumStroke = 30;

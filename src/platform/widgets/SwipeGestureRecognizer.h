@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/widgets/GestureRecognizer.h"
 
 // Recognizes a quick stroke of at least 30 points in one direction (mostly along its axis);
 // emits swiped() as soon as the stroke is long enough.

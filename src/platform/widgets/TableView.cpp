@@ -1,16 +1,28 @@
-#include "platform/ui/TableView.h"
+#include "platform/widgets/TableView.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/core/KeyboardMode.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TableViewCell.h"
+#include "platform/widgets/TapGestureRecognizer.h"
+
+#include <QPointer>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 constexpr int TitledHeaderHeight = 22;
+
+// What held the keyboard's focus in a list about to reload: the control, and the row it is in
+// (whose cell may show another row after the reload).
+struct KeptFocus
+{
+    QPointer<QWidget> control;
+    std::optional<IndexPath> row;
+    bool byKeyboard = false;
+};
 }
 
 int TableViewDelegate::heightForRow(TableView *, const IndexPath &) { return -1; }
@@ -29,7 +41,6 @@ TableView::TableView(Style style, QWidget *parent)
 {
     setAlwaysBounceVertical(true);
     setBackgroundColor(style == Style::Grouped ? QColor(239, 239, 244) : QColor(Qt::white));
-    Accessible::install(); // its rows are read as a list
     connect(m_tap, &TapGestureRecognizer::tapped, this, &TableView::onTap);
 }
 
@@ -172,10 +183,56 @@ void TableView::computeGeometry()
     setContentSize(isHorizontal() ? QSize(y, height()) : QSize(width(), y));
 }
 
+namespace {
+// The row of `table` whose cell is `w` or holds it.
+std::optional<IndexPath> rowHolding(const TableView *table, const QWidget *w)
+{
+    for (; w && w != table->contentWidget(); w = w->parentWidget())
+        if (auto *cell = qobject_cast<const TableViewCell *>(w); cell && cell->parentWidget() == table->contentWidget())
+            return table->indexPathForCell(cell);
+    return std::nullopt;
+}
+
+KeptFocus keepFocus(const TableView *table)
+{
+    KeptFocus kept;
+    QWidget *focus = table->window()->focusWidget();
+    if (!focus || !table->contentWidget()->isAncestorOf(focus))
+        return kept;
+    kept.byKeyboard = KeyboardMode::on();
+    kept.control = focus;
+    kept.row = rowHolding(table, focus);
+    return kept;
+}
+
+// Gives the focus back when the keyboard had it and nothing the reader sees took it meanwhile:
+// to the row it was on, or the control within it while the row's cell still shows that row.
+void giveFocusBack(TableView *table, const KeptFocus &kept)
+{
+    if (!kept.byKeyboard || !KeyboardMode::on())
+        return;
+    QWidget *window = table->window();
+    QWidget *focus = window->focusWidget();
+    if (focus && focus != window && focus->isVisible() && !KeyboardMode::inLeaving(focus))
+        return;
+    QWidget *to = kept.control;
+    if (kept.row && kept.row->section < table->numberOfSections()
+        && kept.row->row < table->numberOfRows(kept.row->section)) {
+        table->scrollToRow(*kept.row, TableView::ScrollPosition::None, false);
+        TableViewCell *cell = table->cellForRow(*kept.row);
+        if (!to || !cell || !(to == cell || cell->isAncestorOf(to)) || !to->isVisible())
+            to = cell;
+    }
+    if (!to || !to->isVisible() || !to->isEnabled() || to->window() != window)
+        return;
+    to->setFocus(Qt::OtherFocusReason); // the keyboard's ring follows the focus
+}
+}
+
 void TableView::reloadData()
 {
     // The row the keyboard is on keeps it, whatever cell shows it now.
-    const KeyFocus::Memory focused = KeyFocus::remember(contentWidget());
+    const KeptFocus focused = keepFocus(this);
     for (auto &[ip, cell] : m_visible) {
         cell->setSelected(false);
         m_pool.put(cell);
@@ -193,7 +250,7 @@ void TableView::reloadData()
     if (!isDragging() && along(contentOffset()) > along(max))
         setContentOffset(isHorizontal() ? QPoint(max.x(), contentOffset().y()) : QPoint(contentOffset().x(), max.y()));
     layoutContent();
-    KeyFocus::giveBack(focused);
+    giveFocusBack(this, focused);
     emit reloaded();
 }
 

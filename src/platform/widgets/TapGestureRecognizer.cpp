@@ -1,4 +1,4 @@
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 
 #include <QLineF>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/widgets/GestureRecognizer.h"
 
 // Recognizes a press and release that stays within 10 points (or two of them within 350 ms when
 // two taps are required); emits tapped() with the state Ended.

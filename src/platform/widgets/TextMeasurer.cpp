@@ -1,4 +1,4 @@
-#include "platform/ui/TextMeasurer.h"
+#include "platform/widgets/TextMeasurer.h"
 
 #include <QFontMetricsF>
 

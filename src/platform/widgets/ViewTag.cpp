@@ -1,4 +1,4 @@
-#include "platform/ui/ViewTag.h"
+#include "platform/widgets/ViewTag.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
+#include "platform/controllers/ActionSheet.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/widgets/Button.h"
 #include "support/UiTest.h"
 
 #include <QLineEdit>

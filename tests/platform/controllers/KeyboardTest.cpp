@@ -1,7 +1,7 @@
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Button.h"
+#include "platform/controllers/Keyboard.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/Button.h"
 #include "support/UiTest.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The picker's editing step: the picture under a square frame, moved by a finger and zoomed by
 // the wheel; the chosen square is the part of the picture the frame covers.
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/PictureCropPanel.h"
-#include "platform/ui/Screen.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/Button.h"
+#include "platform/controllers/PictureCropPanel.h"
+#include "platform/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"
 

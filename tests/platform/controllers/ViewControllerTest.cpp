@@ -1,10 +1,10 @@
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/controllers/NavigationBar.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Screen.h"
+#include "platform/controllers/TabBarController.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Label.h"
 #include "support/UiTest.h"
 
 #include <QWidget>

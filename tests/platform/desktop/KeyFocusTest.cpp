@@ -2,18 +2,18 @@
 // order, the arrows through a list's rows and a strip of tabs, Enter pressing what has the focus,
 // the refresh and search keys, the ring drawn around the focused control, and the focus given back
 // to the control that opened a screen when the screen before it shows again.
-#include "platform/ui/Accessible.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/DesktopInput.h"
-#include "platform/ui/FakeWebView.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/KeyFocus.h"
-#include "platform/ui/LoadMoreFooter.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/widgets/Button.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/pageengine/FakeWebView.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/LoadMoreFooter.h"
+#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
 #include "support/ScreenReaderListener.h"
 #include "support/UiTest.h"
 
@@ -338,8 +338,8 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, RingOnBackground,
                                            QColor(248, 248, 248), QColor(51, 51, 51), QColor(128, 128, 128),
                                            QColor(0, 51, 153)));
 
-// Rows of 50 points in a list 300 high, in sections; counts what the reader opened.
-class Rows : public TableViewDataSource, public TableViewDelegate
+// KeyRows of 50 points in a list 300 high, in sections; counts what the reader opened.
+class KeyRows : public TableViewDataSource, public TableViewDelegate
 {
 public:
     QList<int> counts{20};
@@ -379,7 +379,7 @@ protected:
         const QWidget *f = QApplication::focusWidget();
         return f && QRect(table->mapTo(window, QPoint(0, 0)), table->size()).contains(inWindow(f));
     }
-    Rows rows;
+    KeyRows rows;
     TableView *table = nullptr;
 };
 
@@ -478,7 +478,7 @@ TEST_F(ListKeys, ReachingTheEndLoadsMore)
     EXPECT_EQ(requests, 2);
 }
 
-// Rows a load-more brings are heard as they come: the focus the reader left at the list's end
+// KeyRows a load-more brings are heard as they come: the focus the reader left at the list's end
 // (its last row, or the footer) goes to the first new row, in sight, whether the screen shows
 // the rows before it ends the footer or after; a load that brings nothing leaves it there, and a
 // reader gone elsewhere meanwhile keeps their place. The footer is read by what it says.
@@ -665,7 +665,7 @@ TEST_F(ListKeys, RefreshKeysPressTheReloadButtonOnlyWithNoListInView)
 }
 
 // A screen with a list, whose rows push another screen.
-class ListScreen : public ViewController, public Rows
+class ListScreen : public ViewController, public KeyRows
 {
 public:
     TableView *table = nullptr;
@@ -682,7 +682,7 @@ protected:
     }
     void didSelectRow(TableView *t, const IndexPath &ip) override
     {
-        Rows::didSelectRow(t, ip);
+        KeyRows::didSelectRow(t, ip);
         if (open)
             open(ip);
     }

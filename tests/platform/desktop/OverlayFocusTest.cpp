@@ -1,8 +1,8 @@
 // Keyboard focus around the overlays of the toolkit: closing one never hands the focus on to the
 // next widget of the screen behind it.
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ModalPanel.h"
-#include "platform/ui/PhotoBrowser.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/controllers/ModalPanel.h"
+#include "platform/controllers/PhotoBrowser.h"
 #include "support/UiTest.h"
 
 #include <QLineEdit>

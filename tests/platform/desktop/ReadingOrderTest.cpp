@@ -1,10 +1,10 @@
 // One reading order for Tab and the screen reader: the controls of a screen are met by Tab in the
 // order a screen reader reads them, however they were made and stacked, and both follow a control
 // that moves, comes or goes.
-#include "platform/ui/Accessible.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/FilledView.h"
-#include "platform/ui/KeyFocus.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/desktop/KeyFocus.h"
 #include "support/UiTest.h"
 
 #include <QAccessible>

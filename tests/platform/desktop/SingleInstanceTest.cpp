@@ -2,7 +2,7 @@
 // a killed instance left, another folder or a stranger's garbage never gets in the way; a live
 // instance that does not answer never gets a second one beside it; nothing in the data folder is
 // used for the socket; only the user's own starts and instances are heard.
-#include "platform/core/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 #include "support/PathEntry.h"
 #include "support/ProcessWatch.h"
 

@@ -1,9 +1,9 @@
 // The bridge in the real page engine, against a partner page from the stand-in server.
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
-#include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/BridgeCore.h"
-#include "platform/ui/EngineWebView.h"
+#include "platform/widgets/ActivityIndicator.h"
+#include "platform/pageengine/BridgeCore.h"
+#include "platform/pageengine/EngineWebView.h"
 #include "support/PageScripts.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Recorder : WebViewDelegate
+struct BridgeRecorder : WebViewDelegate
 {
     QList<QUrl> asked;
     QStringList events;
@@ -56,7 +56,7 @@ TEST_F(EngineBridgeTest, PartnerPageReceivesTheUserJsonAndRunsItsHooks)
     auto *view = new EngineWebView(&container);
     view->setGeometry(0, 20, 375, 603);
     container.show();
-    Recorder screen;
+    BridgeRecorder screen;
     BridgeCore bridge(*view, &screen);
 
     // Quotes in a name must reach the page intact.
@@ -121,7 +121,7 @@ TEST_F(EngineBridgeTest, RequestsThatMustNotLoadAreConsumedWithoutLoadEvents)
     container.resize(375, 667);
     auto *view = new EngineWebView(&container);
     view->resize(375, 603);
-    Recorder screen;
+    BridgeRecorder screen;
     BridgeCore bridge(*view, &screen);
     QStringList got;
     bridge.registerHandler(QStringLiteral("downApp"), [&](const QJsonValue &data, const BridgeCore::Reply &) {

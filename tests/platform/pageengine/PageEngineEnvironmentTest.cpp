@@ -1,4 +1,4 @@
-#include "platform/ui/Accessible.h"
+#include "platform/desktop/Accessible.h"
 #include "support/ProcessWatch.h"
 
 #include <QSet>

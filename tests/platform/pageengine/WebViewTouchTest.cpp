@@ -1,5 +1,5 @@
 // The reader's finger on a page view: what a drag, a flick, a long press and a tap do.
-#include "platform/ui/FakeWebView.h"
+#include "platform/pageengine/FakeWebView.h"
 #include "support/UiTest.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // it as played and one that said it failed, or said nothing, ends it as unreadable. A process
 // whose time stands still while it says it plays, or that floods the app, is ended.
 #include "platform/core/AppConfig.h"
-#include "platform/ui/MoviePlayer.h"
-#include "platform/ui/VideoClock.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/player/VideoClock.h"
 #include "support/UiTest.h"
 #include "support/ProcessWatch.h"
 

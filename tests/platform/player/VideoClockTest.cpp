@@ -6,7 +6,7 @@
 // while at most; words from before the place or the play are stale; without sound, it runs no
 // further than the pictures that came, and a picture held up past where it stood moves it back,
 // never one at hand that the app came to late.
-#include "platform/ui/VideoClock.h"
+#include "platform/player/VideoClock.h"
 
 #include <gtest/gtest.h>
 

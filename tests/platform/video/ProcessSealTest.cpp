@@ -5,9 +5,9 @@
 // with Landlock alone, the file system is closed by Landlock too, not only by the filter. The
 // seal's filter is a list of what the process may do: a call off it ends the process, and the
 // app's log names the call.
-#include "platform/core/SpawnedProcess.h"
-#include "platform/core/ThreadBound.h"
-#include "platform/media/VideoWire.h"
+#include "platform/watch/SpawnedProcess.h"
+#include "platform/watch/ThreadBound.h"
+#include "platform/player/wire/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
 #include "support/ProcessWatch.h"
 #include "support/WarningsCaught.h"

@@ -2,7 +2,7 @@
 // working folder), and whatever it starts ends with it: it leads a process group of its own in the
 // app's session, which a kill, its owner's end and its own end take down. What it writes on its
 // error output is logged, a bounded amount, before its end is told.
-#include "platform/core/SpawnedProcess.h"
+#include "platform/watch/SpawnedProcess.h"
 #include "support/ProcessWatch.h"
 #include "support/WarningsCaught.h"
 

@@ -2,7 +2,7 @@
 // thread waited, never more than passed; a thread found ready to run that has not run since the
 // last look has waited all along, though the system adds that wait to its figures only once it
 // is over (a process kept from every processor for seconds on a busy machine is not silent).
-#include "platform/core/ThreadWaits.h"
+#include "platform/watch/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Animator.h"
+#include "platform/widgets/Animator.h"
 #include "support/UiTest.h"
 
 #include <QDynamicPropertyChangeEvent>

@@ -1,6 +1,6 @@
-#include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Images.h"
 
 #include <QFontMetrics>
 

@@ -1,5 +1,5 @@
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Label.h"
+#include "platform/widgets/CollectionView.h"
+#include "platform/widgets/Label.h"
 #include "support/UiTest.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "platform/ui/FittedLabel.h"
-#include "platform/ui/Fonts.h"
+#include "platform/widgets/FittedLabel.h"
+#include "platform/widgets/Fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/ui/Button.h"
-#include "platform/ui/PagedScrollView.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/PagedScrollView.h"
+#include "platform/widgets/PanGestureRecognizer.h"
+#include "platform/widgets/SwipeGestureRecognizer.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 #include "support/UiTest.h"
 
 #include <QPointer>

@@ -2,10 +2,10 @@
 // lying over it; presses farther off, or on another control, are not its. The place follows the
 // control, gives way to its neighbours, may reach into a host further up, and keeps a tap
 // recognizer of what lies under it from taking its taps.
-#include "platform/ui/Button.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 #include "support/QtPrinters.h"
 #include "support/UiTest.h"
 

@@ -2,7 +2,7 @@
 // decoded bytes, and the total time limit on the manual clock.
 #include "platform/core/AppConfig.h"
 #include "platform/core/Scheduler.h"
-#include "platform/ui/ImageDownloader.h"
+#include "platform/widgets/ImageDownloader.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

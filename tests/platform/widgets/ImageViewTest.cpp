@@ -1,7 +1,7 @@
 #include "platform/core/DataFolders.h"
-#include "platform/ui/ImageDownloader.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Images.h"
+#include "platform/widgets/ImageDownloader.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Images.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The app's pictures by name: a name the app has no picture for is reported, the drawn pictures
 // (the back chevron, the "logo" mark) are sharp at the pixel ratio they are shown at and whole.
-#include "platform/ui/Images.h"
-#include "platform/ui/MissingPicture.h"
+#include "platform/widgets/Images.h"
+#include "platform/widgets/MissingPicture.h"
 
 #include "support/TestSupport.h"
 #include "support/WarningsCaught.h"

@@ -1,7 +1,7 @@
 // Labels end a text that does not fit in "…" on the last line they show, as the phone's do, unless
 // a line-break mode says otherwise; a label of several lines wraps inside its width; a label only
 // lays out what it can show.
-#include "platform/ui/Label.h"
+#include "platform/widgets/Label.h"
 #include "support/TestSupport.h"
 
 #include <QImage>

@@ -1,11 +1,11 @@
 // The pull-to-refresh header against the reader's drags and the list's answers, at any moment
 // relative to the list's settling: the clock moves frame by frame between the finger's events, as
 // the app's does, so a slide is still under way when an answer comes.
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/RefreshHeader.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
 #include "support/UiTest.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 
 #include <cerrno>
 #include <cstring>

@@ -12,7 +12,7 @@
 // Its picture decoder has as many threads as the processors it may run on call for
 // (VideoWire::decoderThreads).
 // The test build of the program (qiyu-video-faulty) also takes --fault crash|hang|grow|off-list.
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
 #include "platform/video/VideoProcess.h"
 

@@ -5,13 +5,13 @@
 // checked call on an object whose type it cannot read) never make such a call on it.
 #include "WithoutTypeInfo.h"
 
-#include "platform/ui/Accessible.h"
-#include "platform/ui/AnyObject.h"
-#include "platform/ui/AppWindow.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/HitArea.h"
-#include "platform/ui/ReadingOrder.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/widgets/AnyObject.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/desktop/ReadingOrder.h"
+#include "platform/widgets/TapGestureRecognizer.h"
 #include "support/UiTest.h"
 
 #include <QAccessible>

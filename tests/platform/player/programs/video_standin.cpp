@@ -2,7 +2,7 @@
 // by a file could: the app must make sense of it whatever it says and in whatever order its words
 // and its end reach the app. Started by the app as its video process (the test names it), with the
 // app's arguments and then `--script NAME`.
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
 
 #include <cerrno>

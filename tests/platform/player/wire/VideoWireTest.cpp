@@ -1,7 +1,7 @@
 // What the app and its video process say to each other: every message reads back as written,
 // and what the process could send to confuse the app (a wrong size, an unknown kind, values that
 // make no sense, a picture that does not fit its slot) reads as nothing.
-#include "platform/media/VideoWire.h"
+#include "platform/player/wire/VideoWire.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Plays a moment of sound on the server PULSE_SERVER names and, once its stream stands, ends the
 // application as the app ends: with the player's sound destroyed just before the application object
 // ("closed") or still there ("open"). Exit status 0 once the application object has gone.
-#include "platform/ui/VideoSound.h"
+#include "platform/player/VideoSound.h"
 
 #include <QCoreApplication>
 #include <QTimer>
