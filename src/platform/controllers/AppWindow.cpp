@@ -1,6 +1,7 @@
 #include "platform/controllers/AppWindow.h"
 
 #include "platform/widgets/AnyObject.h"
+#include "platform/desktop/Accessible.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/Fonts.h"
@@ -100,6 +101,8 @@ bool leaveScreen(QWidget *surface)
 
 AppWindow::AppWindow()
 {
+    // A screen reader's interfaces come before any control of the window is asked for one.
+    Accessible::install();
     setWindowTitle(QStringLiteral("栖屿"));
     m_portrait = Screen::size();
     setFixedSize(m_portrait);

@@ -370,22 +370,6 @@ void ringSoon()
 
 // Scrolls every list or scroll view that holds `control` so that it shows whole (pagers stay on
 // their page).
-void scrollIntoSight(QWidget *control)
-{
-    // The footer follows its list's end.
-    if (auto *footer = qobject_cast<LoadMoreFooter *>(control))
-        if (auto *list = qobject_cast<ScrollView *>(footer->parentWidget()))
-            list->setContentOffset(list->maximumContentOffset());
-    for (QWidget *p = control->parentWidget(); p; p = p->parentWidget()) {
-        auto *scroll = qobject_cast<ScrollView *>(p);
-        if (!scroll || scroll->isPagingEnabled() || !scroll->isScrollEnabled())
-            continue;
-        QWidget *content = scroll->contentWidget();
-        if (!content->isAncestorOf(control))
-            continue;
-        scroll->scrollRectToVisible(QRect(control->mapTo(content, QPoint(0, 0)), control->size()), false);
-    }
-}
 
 TableView *tableOfCell(const QWidget *cell)
 {
@@ -760,7 +744,7 @@ void focusByKeyboard(QWidget *control, Qt::FocusReason reason)
         return;
     KeyboardMode::set(true);
     g_parked = nullptr;
-    scrollIntoSight(control);
+    ScrollView::bringIntoSight(control);
     control->setFocus(reason);
     updateRing();
 }
@@ -1010,11 +994,7 @@ void giveBack(const Memory &memory, const QWidget *leaving)
     if (table && memory.section >= 0 && memory.section < table->numberOfSections() && memory.row >= 0
         && memory.row < table->numberOfRows(memory.section)) {
         // The row, or the control within it while the row's cell still shows that row.
-        const IndexPath at{memory.section, memory.row};
-        table->scrollToRow(at, TableView::ScrollPosition::None, false);
-        TableViewCell *cell = table->cellForRow(at);
-        if (!to || !cell || !(to == cell || cell->isAncestorOf(to)) || !to->isVisible())
-            to = cell;
+        to = table->refocusRow({memory.section, memory.row}, to);
     }
     if (!to || !to->isVisible() || !to->isEnabled() || to->window() != window)
         return;

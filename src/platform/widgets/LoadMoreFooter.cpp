@@ -151,8 +151,11 @@ void LoadMoreFooter::focusNewRows(bool last)
         return;
     table->scrollToRow(at, TableView::ScrollPosition::None, false);
     // By the keyboard or not, the cell takes the focus; the keyboard's ring follows the focus.
-    if (TableViewCell *cell = table->cellForRow(at))
+    if (TableViewCell *cell = table->cellForRow(at)) {
+        if (KeyboardMode::on())
+            ScrollView::bringIntoSight(cell);
         cell->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void LoadMoreFooter::mousePressEvent(QMouseEvent *event) { event->accept(); }

@@ -1,5 +1,6 @@
 #include "platform/widgets/ScrollView.h"
 
+#include "platform/widgets/LoadMoreFooter.h"
 #include "platform/widgets/PanGestureRecognizer.h"
 
 #include <QWheelEvent>
@@ -261,4 +262,21 @@ void ScrollView::wheelEvent(QWheelEvent *event)
     }
     applyContentOffset(target);
     emit scrollEnded();
+}
+
+void ScrollView::bringIntoSight(QWidget *control)
+{
+    // The footer follows its list's end.
+    if (auto *footer = qobject_cast<LoadMoreFooter *>(control))
+        if (auto *list = qobject_cast<ScrollView *>(footer->parentWidget()))
+            list->setContentOffset(list->maximumContentOffset());
+    for (QWidget *p = control->parentWidget(); p; p = p->parentWidget()) {
+        auto *scroll = qobject_cast<ScrollView *>(p);
+        if (!scroll || scroll->isPagingEnabled() || !scroll->isScrollEnabled())
+            continue;
+        QWidget *content = scroll->contentWidget();
+        if (!content->isAncestorOf(control))
+            continue;
+        scroll->scrollRectToVisible(QRect(control->mapTo(content, QPoint(0, 0)), control->size()), false);
+    }
 }

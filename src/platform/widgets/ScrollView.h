@@ -53,6 +53,9 @@ public:
     bool scrollsToTop() const { return m_scrollsToTop; }
     // The status bar of `window` was tapped; answers whether a scroll view took it.
     static bool scrollToTopForStatusBarTap(QWidget *window);
+    // Scrolls every scroll view that holds `control` (paging ones aside) until it is in sight; a
+    // load-more footer takes its list to the end it follows.
+    static void bringIntoSight(QWidget *control);
     bool isDragging() const { return m_dragging; }
     bool isSettling() const { return Animator::isRunning(m_settle); }
     PanGestureRecognizer *panGestureRecognizer() const { return m_pan; }

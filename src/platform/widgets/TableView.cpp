@@ -218,15 +218,22 @@ void giveFocusBack(TableView *table, const KeptFocus &kept)
     QWidget *to = kept.control;
     if (kept.row && kept.row->section < table->numberOfSections()
         && kept.row->row < table->numberOfRows(kept.row->section)) {
-        table->scrollToRow(*kept.row, TableView::ScrollPosition::None, false);
-        TableViewCell *cell = table->cellForRow(*kept.row);
-        if (!to || !cell || !(to == cell || cell->isAncestorOf(to)) || !to->isVisible())
-            to = cell;
+        to = table->refocusRow(*kept.row, to);
     }
     if (!to || !to->isVisible() || !to->isEnabled() || to->window() != window)
         return;
+    ScrollView::bringIntoSight(to);
     to->setFocus(Qt::OtherFocusReason); // the keyboard's ring follows the focus
 }
+}
+
+QWidget *TableView::refocusRow(const IndexPath &index, QWidget *kept)
+{
+    scrollToRow(index, ScrollPosition::None, false);
+    TableViewCell *cell = cellForRow(index);
+    if (!kept || !cell || !(kept == cell || cell->isAncestorOf(kept)) || !kept->isVisible())
+        return cell;
+    return kept;
 }
 
 void TableView::reloadData()

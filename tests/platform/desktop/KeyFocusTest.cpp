@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, RingOnBackground,
                                            QColor(248, 248, 248), QColor(51, 51, 51), QColor(128, 128, 128),
                                            QColor(0, 51, 153)));
 
-// KeyRows of 50 points in a list 300 high, in sections; counts what the reader opened.
+// Rows of 50 points in a list 300 high, in sections; counts what the reader opened.
 class KeyRows : public TableViewDataSource, public TableViewDelegate
 {
 public:
@@ -478,7 +478,7 @@ TEST_F(ListKeys, ReachingTheEndLoadsMore)
     EXPECT_EQ(requests, 2);
 }
 
-// KeyRows a load-more brings are heard as they come: the focus the reader left at the list's end
+// Rows a load-more brings are heard as they come: the focus the reader left at the list's end
 // (its last row, or the footer) goes to the first new row, in sight, whether the screen shows
 // the rows before it ends the footer or after; a load that brings nothing leaves it there, and a
 // reader gone elsewhere meanwhile keeps their place. The footer is read by what it says.
