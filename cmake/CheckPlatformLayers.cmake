@@ -3,7 +3,16 @@
 # SOURCE_DIR is the tree to check (its src/platform); LAYERS, the folders' order, is
 # cmake/PlatformLayers.cmake unless given. Every refused include is named by file, line and the
 # two folders; any makes the script fail. A directive continued over lines (a line ending in a
-# backslash) is read whole and named by its first line.
+# backslash, blanks after it allowed) is read whole and named by its first line.
+# Also refused, each named by file (and line):
+# - a file under src/platform in none of the order's folders, and an include of platform/<x>/...
+#   where <x> is none of them;
+# - an include whose path is relative ("./x.h", "../desktop/x.h"), absolute, or holds an empty,
+#   "." or ".." part ("platform//desktop/x.h"): the check judges a path only as written from src,
+#   so such a path is to be written as platform/<folder>/<file>. "Foo.h" (the file's own folder)
+#   stays allowed.
+# The check reads no comment and no #if: an include in a block comment or under #if 0 is judged
+# as any other.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckPlatformLayers: SOURCE_DIR is not set")
@@ -26,40 +35,51 @@ function(platform_folder_of out path)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Whether a file of `folder` may include `included` (relative to src/platform): its own folder's
-# or a folder below; a path in none of the folders is not the check's to judge.
-function(platform_include_allowed out folder included)
-  platform_folder_of(to "${included}")
-  if(to STREQUAL "" OR to STREQUAL folder OR to IN_LIST QIYU_PLATFORM_BELOW_${folder})
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
+# Why a file of `folder` may not include `path` (as written between the quotes or brackets); empty
+# if it may. It may include from its own folder's or a folder below, and anything not in
+# src/platform, which is not the check's to judge.
+function(platform_include_refusal out folder path)
+  set(why "")
+  if(path MATCHES "(^|/)(\\.|\\.\\.)?(/|$)" AND NOT path STREQUAL "")
+    set(why "includes \"${path}\": write the include as platform/<folder>/<file>")
+  elseif(path MATCHES "^platform/(.*)$")
+    set(included "${CMAKE_MATCH_1}")
+    platform_folder_of(to "${included}")
+    if(to STREQUAL "")
+      set(why "includes ${path}, which is in no folder of cmake/PlatformLayers.cmake")
+    elseif(NOT to STREQUAL folder AND NOT to IN_LIST QIYU_PLATFORM_BELOW_${folder})
+      set(why "includes from platform/${to}, which is not below platform/${folder}")
+    endif()
   endif()
-  set(${out}_to "${to}" PARENT_SCOPE)
+  set(${out} "${why}" PARENT_SCOPE)
 endfunction()
 
-set(include_regex "^[ \t]*#[ \t]*include[ \t]*[\"<]platform/([^\"<>]+)[\">]")
+set(include_regex "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\"<>]*)[\">]")
 set(refused 0)
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src/platform
      ${SOURCE_DIR}/src/platform/*.cpp ${SOURCE_DIR}/src/platform/*.h)
 foreach(relative ${files})
   platform_folder_of(folder "${relative}")
   if(folder STREQUAL "")
+    message(NOTICE "src/platform/${relative}: not in any folder of cmake/PlatformLayers.cmake")
+    math(EXPR refused "${refused} + 1")
     continue()
   endif()
   set(path ${SOURCE_DIR}/src/platform/${relative})
   file(READ ${path} text)
   # A backslash stands for itself here, not for an escape of the list below.
   string(REPLACE "\\" "<backslash>" text "${text}")
-  # Most files hold no continued line and include only from below: let those go at once.
-  if(NOT text MATCHES "<backslash>\n")
-    string(REGEX MATCHALL "#[ \t]*include[ \t]*[\"<]platform/[^\"<>]+" found "${text}")
+  # Most files hold no continued line and include only what they may: let those go at once. A
+  # match stays on its line, so none hides a directive after it.
+  if(NOT text MATCHES "<backslash>[ \t\r]*\n")
+    string(REGEX MATCHALL "#[ \t]*include[ \t]*[\"<][^\"<>\n]*[\">]" found "${text}")
     set(suspect FALSE)
     foreach(directive IN LISTS found)
-      string(REGEX REPLACE ".*platform/" "" included "${directive}")
-      platform_include_allowed(allowed ${folder} "${included}")
-      if(NOT allowed)
+      string(REGEX REPLACE "^[^\"<]*[\"<]([^\"<>\n]*).$" "\\1" included "${directive}")
+      platform_include_refusal(why ${folder} "${included}")
+      if(NOT why STREQUAL "")
         set(suspect TRUE)
+        break()
       endif()
     endforeach()
     if(NOT suspect)
@@ -79,24 +99,23 @@ foreach(relative ${files})
     if(pending STREQUAL "")
       set(first ${number})
     endif()
-    if(line MATCHES "<backslash>$")
-      string(REGEX REPLACE "<backslash>$" "" line "${line}")
+    if(line MATCHES "<backslash>[ \t\r]*$")
+      string(REGEX REPLACE "<backslash>[ \t\r]*$" "" line "${line}")
       string(APPEND pending "${line}")
       continue()
     endif()
     set(whole "${pending}${line}")
     set(pending "")
     if(whole MATCHES "${include_regex}")
-      platform_include_allowed(allowed ${folder} "${CMAKE_MATCH_1}")
-      if(NOT allowed)
-        message(NOTICE "src/platform/${relative}:${first}: includes from platform/${allowed_to}, "
-                       "which is not below platform/${folder}")
+      platform_include_refusal(why ${folder} "${CMAKE_MATCH_1}")
+      if(NOT why STREQUAL "")
+        message(NOTICE "src/platform/${relative}:${first}: ${why}")
         math(EXPR refused "${refused} + 1")
       endif()
     endif()
   endforeach()
 endforeach()
 if(refused GREATER 0)
-  message(FATAL_ERROR "platform layers: ${refused} include(s) from a folder not below the file's own "
+  message(FATAL_ERROR "platform layers: ${refused} include(s) or file(s) refused "
                       "(the order: cmake/PlatformLayers.cmake)")
 endif()
