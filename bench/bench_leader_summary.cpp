@@ -8,9 +8,9 @@
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
 #include "platform/pageengine/FakeWebView.h"
+#include "platform/pageengine/WebView.h"
 #include "platform/widgets/RefreshHeader.h"
 #include "platform/widgets/Screen.h"
-#include "platform/pageengine/WebView.h"
 #include "shell/ClassRegistry.h"
 
 #include <QApplication>

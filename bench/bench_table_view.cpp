@@ -1,8 +1,8 @@
 // What one frame of a list costs: laying out the rows that come into view and painting one
 // screenful of them, against the 16 ms a frame may take while the reader scrolls.
 #include "platform/widgets/Fonts.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/TableViewCell.h"

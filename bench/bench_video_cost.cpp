@@ -18,13 +18,13 @@
 // device and a display where there is none, and pins everything to two processors. It prints what
 // it measured on this machine; nothing here passes or fails.
 #include "detail/VideoPlayerViewController.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/MediaBackend.h"
-#include "platform/controllers/AppWindow.h"
-#include "platform/player/MoviePlayer.h"
-#include "platform/controllers/NavigationController.h"
-#include "platform/widgets/Screen.h"
 #include "platform/pageengine/WebView.h"
+#include "platform/player/MoviePlayer.h"
+#include "platform/widgets/Screen.h"
 #include "server/StandInServer.h"
 
 #include <QApplication>

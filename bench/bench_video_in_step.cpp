@@ -20,13 +20,13 @@
 // Run it through bench/video_in_step.sh, which draws the clips and gives it a display. It prints
 // what it measured on this machine; nothing here passes or fails.
 #include "detail/VideoPlayerViewController.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/MediaBackend.h"
-#include "platform/player/wire/MonotonicClock.h"
-#include "platform/controllers/AppWindow.h"
 #include "platform/player/MoviePlayer.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/player/VideoPictureView.h"
+#include "platform/player/wire/MonotonicClock.h"
 #include "support/TestSoundServer.h"
 
 #include <QApplication>

@@ -7,11 +7,11 @@
 // Not a timed test: it prints what it measured on this machine.
 #include "detail/VideoPlayerViewController.h"
 #include "net/VideoDownload.h"
+#include "platform/controllers/AppWindow.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/MediaBackend.h"
-#include "platform/controllers/AppWindow.h"
 #include "platform/player/MoviePlayer.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "server/StandInServer.h"
 

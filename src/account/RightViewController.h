@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/controllers/PictureCropPanel.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"
-#include "platform/controllers/PictureCropPanel.h"
 #include "platform/widgets/TableView.h"
 #include "ui/JovNavigationController.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ScrollView.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QJsonObject>
 #include <QLineEdit>

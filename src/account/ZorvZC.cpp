@@ -2,15 +2,15 @@
 
 #include "account/AccountForm.h"
 #include "account/AccountHud.h"
+#include "platform/controllers/AlertView.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/JsonView.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Scheduler.h"
-#include "platform/controllers/AlertView.h"
-#include "platform/widgets/Button.h"
 #include "platform/desktop/KeyFocus.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/pageengine/WebView.h"
+#include "platform/widgets/Button.h"
 #include "shell/WebDetailViewController.h"
 #include "utils/ToastOverlay.h"
 

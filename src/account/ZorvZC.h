@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgets/Button.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/Button.h"
 
 #include <QJsonObject>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "platform/widgets/Images.h"
 
 #include "affairs/TipOffPictures.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Preferences.h"
 #include "platform/widgets/Animator.h"
@@ -13,7 +14,6 @@
 #include "platform/widgets/HitArea.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/ScrollView.h"
 #include "shell/QHSliderViewController.h"

@@ -1,11 +1,11 @@
 #include "affairs/LeaderSummary.h"
 
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/ShownText.h"
 #include "platform/core/WebAddress.h"
 #include "platform/desktop/Accessible.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Label.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/PanGestureRecognizer.h"
 #include "shell/ClassRegistry.h"
 

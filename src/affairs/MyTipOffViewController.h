@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/models/PoliticsItem.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "affairs/TipOffItemFrame.h"
 #include "net/models/PoliticsArea.h"
 #include "net/models/PoliticsItem.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 #include "ui/DropDownChoose.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "affairs/TipOffViewController.h"
 
-#include "DBHelper/PoliticsIndexDao.h"
 #include "affairs/TipOffBoard.h"
 #include "affairs/TipOffListViewController.h"
+#include "DBHelper/PoliticsIndexDao.h"
 #include "net/NetRequestUtils.h"
 #include "net/PoliticsManager.h"
 #include "platform/core/AppConfig.h"

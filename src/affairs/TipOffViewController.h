@@ -2,8 +2,8 @@
 
 #include "affairs/TipOffItemFrame.h"
 #include "net/models/PoliticsModel.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 #include "ui/ListPage.h"
 
 #include <QJsonValue>

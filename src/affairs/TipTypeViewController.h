@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 
 #include <QStringList>
 #include <QVariantMap>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "net/models/LeaderModel.h"
 #include "detail/XZIntroduceViewController.h"
+#include "net/models/LeaderModel.h"
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/PagedScrollView.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QPointer>
 #include <QTextBrowser>

@@ -3,8 +3,8 @@
 #include "home/BaseNewsItemFrame.h"
 #include "net/models/IndexNewsItemModel.h"
 #include "net/models/LeaderModel.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 #include "ui/ListPage.h"
 
 #include <QList>

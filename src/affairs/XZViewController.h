@@ -2,10 +2,10 @@
 
 #include "detail/SkipRoute.h"
 #include "net/models/LeaderModel.h"
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/PagedScrollView.h"
 #include "platform/widgets/TableView.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QList>
 #include <QPointer>

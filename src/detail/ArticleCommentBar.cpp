@@ -1,16 +1,16 @@
 #include "detail/ArticleCommentBar.h"
 
+#include "platform/controllers/AppWindow.h"
 #include "platform/core/Dispatch.h"
 #include "platform/desktop/Accessible.h"
 #include "platform/desktop/DesktopInput.h"
-#include "platform/controllers/AppWindow.h"
+#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Images.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Screen.h"
-#include "utils/FileExistUtil.h"
 #include "ui/HudOverlay.h"
 #include "ui/UIMessageInputView.h"
+#include "utils/FileExistUtil.h"
 
 #include <QApplication>
 #include <utility>

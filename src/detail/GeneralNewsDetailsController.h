@@ -4,9 +4,9 @@
 #include "detail/ZihaoChooseView.h"
 #include "net/CommentPost.h"
 #include "net/models/NewsContentReply.h"
-#include "platform/widgets/Button.h"
 #include "platform/controllers/ViewController.h"
 #include "platform/pageengine/WebView.h"
+#include "platform/widgets/Button.h"
 
 #include <QJsonValue>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/Scheduler.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/core/Scheduler.h"
 
 #include <QUrl>
 

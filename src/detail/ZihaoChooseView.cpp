@@ -1,15 +1,15 @@
 #include "detail/ZihaoChooseView.h"
 
+#include "platform/controllers/AppWindow.h"
 #include "platform/core/Preferences.h"
 #include "platform/desktop/Accessible.h"
-#include "platform/controllers/AppWindow.h"
 #include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/desktop/OverlayFocus.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/HitArea.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Label.h"
-#include "platform/desktop/OverlayFocus.h"
 
 #include <QKeyEvent>
 #include <QSlider>

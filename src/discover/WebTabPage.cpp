@@ -1,10 +1,10 @@
 #include "discover/WebTabPage.h"
 
 #include "net/NetRequestUtils.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/WebAddress.h"
 #include "platform/widgets/Button.h"
-#include "platform/controllers/NavigationController.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ZaravevViewController.h"
 #include "ui/EaseBlankPageView.h"

@@ -1,8 +1,8 @@
 #include "home/AdvertNewsTableViewCell.h"
 
 #include "home/RowCellParts.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
 
 #include <cmath>
 

@@ -3,11 +3,11 @@
 #include "home/CoclumnCollectionViewCell.h"
 #include "home/ColumnChipLabel.h"
 #include "net/models/NewsColumn.h"
-#include "platform/widgets/CollectionView.h"
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/CollectionView.h"
 #include "platform/widgets/GestureRecognizer.h"
 #include "platform/widgets/PanGestureRecognizer.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QList>
 #include <QPointer>

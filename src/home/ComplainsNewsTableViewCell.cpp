@@ -3,8 +3,8 @@
 #include "home/RowCellParts.h"
 #include "home/RowPictures.h"
 #include "platform/core/TextNumbers.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
 #include "utils/DateHelpers.h"
 
 using namespace RowCellParts;

@@ -5,8 +5,8 @@
 #include "home/RowMetrics.h"
 #include "net/models/ColumnModel.h"
 #include "net/models/IndexNewsItemModel.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 #include "ui/ListPage.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "home/ColumnSubscribeReport.h"
 #include "home/RowMetrics.h"
 #include "net/models/IndexNewsItemModel.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 
 #include <QJsonArray>
 #include <QList>

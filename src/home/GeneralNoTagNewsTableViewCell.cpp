@@ -2,8 +2,8 @@
 
 #include "home/RowCellParts.h"
 #include "platform/core/TextNumbers.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
 
 using namespace RowCellParts;
 

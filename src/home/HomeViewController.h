@@ -1,9 +1,9 @@
 #pragma once
 
 #include "net/models/NewsColumn.h"
+#include "platform/controllers/ViewController.h"
 #include "platform/core/LocationProvider.h"
 #include "platform/core/Scheduler.h"
-#include "platform/controllers/ViewController.h"
 #include "ui/IndexDelegate.h"
 #include "ui/LandscapeTableView.h"
 #include "ui/SegmentTableView.h"

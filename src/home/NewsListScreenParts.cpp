@@ -1,13 +1,13 @@
 #include "home/NewsListScreenParts.h"
 
 #include "home/TopicPictures.h"
-#include "platform/widgets/Button.h"
-#include "platform/desktop/DesktopInput.h"
-#include "platform/widgets/HitArea.h"
-#include "platform/widgets/ImageView.h"
-#include "platform/widgets/Images.h"
 #include "platform/controllers/NavigationController.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/HitArea.h"
+#include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
 
 #include <cmath>
 

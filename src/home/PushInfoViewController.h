@@ -2,8 +2,8 @@
 
 #include "home/BaseNewsItemFrame.h"
 #include "net/models/IndexNewsItemModel.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "home/RowPictures.h"
 #include "platform/core/ShownText.h"
 #include "platform/widgets/Fonts.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
 #include "utils/ApplicationUtils.h"
 #include "utils/UserMgrInfo.h"
 

@@ -3,8 +3,8 @@
 #include "home/BaseNewsItemFrame.h"
 #include "net/models/IndexNewsItemModel.h"
 #include "net/models/TopicDataModel.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/models/Contribution.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 
 #include <QList>
 

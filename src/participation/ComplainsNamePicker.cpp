@@ -1,14 +1,14 @@
 #include "participation/ComplainsNamePicker.h"
 
+#include "platform/controllers/PickerView.h"
 #include "platform/core/ShownText.h"
 #include "platform/desktop/Accessible.h"
-#include "platform/widgets/Button.h"
 #include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/widgets/Button.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Label.h"
-#include "platform/desktop/OverlayFocus.h"
-#include "platform/controllers/PickerView.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "participation/LiveSegmentedControl.h"
 
-#include "platform/widgets/Fonts.h"
 #include "platform/desktop/SegmentKeys.h"
+#include "platform/widgets/Fonts.h"
 #include "platform/widgets/TextMeasurer.h"
 
 #include <QKeyEvent>

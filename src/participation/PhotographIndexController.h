@@ -1,8 +1,8 @@
 #pragma once
 
 #include "net/models/PhotographItem.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 #include "ui/ListPage.h"
 
 #include <QList>

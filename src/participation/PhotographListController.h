@@ -2,8 +2,8 @@
 
 #include "detail/PassValueDelegate.h"
 #include "net/models/PhotographListItem.h"
-#include "platform/widgets/TableView.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/TableView.h"
 
 #include <QList>
 #include <QPointer>

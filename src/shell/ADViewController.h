@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/controllers/ViewController.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/PanoramaView.h"
-#include "platform/controllers/ViewController.h"
 #include "shell/AdItem.h"
 
 #include <QPointer>

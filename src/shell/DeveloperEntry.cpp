@@ -1,8 +1,8 @@
 #include "shell/DeveloperEntry.h"
 
-#include "platform/core/Scheduler.h"
 #include "platform/controllers/AppWindow.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/core/Scheduler.h"
 #include "shell/ClassRegistry.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"

@@ -1,5 +1,5 @@
-#include "shell/FirstRunPictures.h"
 #include "platform/widgets/Images.h"
+#include "shell/FirstRunPictures.h"
 
 #include "platform/widgets/Fonts.h"
 

@@ -1,6 +1,7 @@
 #include "shell/LeftViewController.h"
 
 #include "DBHelper/LeftViewDao.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/ShownText.h"
@@ -13,7 +14,6 @@
 #include "platform/widgets/HitArea.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/TableViewCell.h"
 #include "shell/AppDelegate.h"

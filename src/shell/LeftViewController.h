@@ -1,10 +1,10 @@
 #pragma once
 
 #include "net/models/LeftModel.h"
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/TableView.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgets/Button.h"
 #include "platform/controllers/TabBarController.h"
+#include "platform/widgets/Button.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/PanGestureRecognizer.h"
 #include "platform/widgets/TapGestureRecognizer.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "shell/RvNavigationController.h"
 
+#include "platform/desktop/KeyFocus.h"
+#include "platform/pageengine/WebView.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/ImageView.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/PanGestureRecognizer.h"
-#include "platform/pageengine/WebView.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgets/ImageView.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/widgets/ImageView.h"
 #include "platform/widgets/PanGestureRecognizer.h"
 
 #include <QPixmap>

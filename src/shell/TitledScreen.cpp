@@ -1,8 +1,8 @@
 #include "shell/TitledScreen.h"
 
-#include "platform/widgets/Fonts.h"
-#include "platform/desktop/DesktopInput.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/Fonts.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/ShellPictures.h"
 

@@ -1,10 +1,10 @@
 #include "shell/ZorvyingdaoViewController.h"
 
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/ImageView.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/TapGestureRecognizer.h"

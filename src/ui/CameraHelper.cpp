@@ -1,8 +1,8 @@
 #include "ui/CameraHelper.h"
 
-#include "platform/core/PermissionService.h"
 #include "platform/controllers/AlertView.h"
 #include "platform/controllers/MediaPicker.h"
+#include "platform/core/PermissionService.h"
 
 namespace {
 bool refused(PermissionService::Resource resource)

@@ -1,12 +1,12 @@
 #include "ui/DropDownBar.h"
 
+#include "platform/controllers/Keyboard.h"
+#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/HitArea.h"
 #include "platform/widgets/ImageView.h"
-#include "platform/desktop/KeyFocus.h"
-#include "platform/controllers/Keyboard.h"
 #include "platform/widgets/TapGestureRecognizer.h"
 #include "platform/widgets/ViewTag.h"
 

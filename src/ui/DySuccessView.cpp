@@ -1,9 +1,9 @@
 #include "ui/DySuccessView.h"
 
+#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/ImageView.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Screen.h"
 #include "ui/UiPictures.h"
 

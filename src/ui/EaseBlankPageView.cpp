@@ -3,13 +3,13 @@
 #include "net/NetRequestUtils.h"
 #include "platform/core/Dispatch.h"
 #include "platform/desktop/Accessible.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/pageengine/WebView.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/ImageView.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Label.h"
-#include "platform/pageengine/WebView.h"
 #include "ui/UiPictures.h"
 
 #include <QPointer>

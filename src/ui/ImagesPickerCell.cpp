@@ -1,10 +1,10 @@
 #include "ui/ImagesPickerCell.h"
 
-#include "platform/desktop/Accessible.h"
 #include "platform/controllers/AlertView.h"
+#include "platform/controllers/PhotoBrowser.h"
+#include "platform/desktop/Accessible.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/ImageView.h"
-#include "platform/controllers/PhotoBrowser.h"
 #include "platform/widgets/Screen.h"
 #include "ui/ImagePickerCCell.h"
 #include "ui/UICustomCollectionView.h"

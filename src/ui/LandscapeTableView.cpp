@@ -1,8 +1,8 @@
 #include "ui/LandscapeTableView.h"
 
+#include "platform/controllers/ViewController.h"
 #include "platform/desktop/Accessible.h"
 #include "platform/widgets/TableViewCell.h"
-#include "platform/controllers/ViewController.h"
 #include "ui/ListPage.h"
 
 #include <cmath>

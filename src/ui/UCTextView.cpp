@@ -1,9 +1,9 @@
-#include "ui/UCTextView.h"
 #include "platform/desktop/Accessible.h"
 #include "platform/widgets/Images.h"
+#include "ui/UCTextView.h"
 
-#include "platform/widgets/Animator.h"
 #include "platform/desktop/DesktopInput.h"
+#include "platform/widgets/Animator.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/ImageView.h"

@@ -2,6 +2,7 @@
 
 #include "net/NetRequestUtils.h"
 #include "net/RequestFields.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/JsonView.h"
@@ -9,10 +10,10 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/ShownText.h"
 #include "platform/desktop/Accessible.h"
-#include "platform/widgets/Animator.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/KeyFocus.h"
-#include "platform/controllers/NavigationController.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Label.h"
 #include "platform/widgets/PagedScrollView.h"
 #include "platform/widgets/TapGestureRecognizer.h"
 #include "shell/ClassRegistry.h"
@@ -22,7 +23,6 @@
 #include "ui/UIMessageInputView.h"
 #include "viewers/UqCaptionView.h"
 #include "viewers/UqPhotoView.h"
-#include "platform/widgets/Label.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>

@@ -2,13 +2,13 @@
 
 #include "account/RecommendViewController.h"
 #include "account/YYTJViewController.h"
-#include "platform/widgets/Button.h"
-#include "platform/pageengine/FakeWebView.h"
-#include "platform/widgets/FittedLabel.h"
-#include "platform/widgets/Screen.h"
 #include "platform/controllers/ShareSheet.h"
 #include "platform/controllers/SmsComposer.h"
 #include "platform/controllers/SocialApps.h"
+#include "platform/pageengine/FakeWebView.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/FittedLabel.h"
+#include "platform/widgets/Screen.h"
 
 #include <QLabel>
 

@@ -2,9 +2,9 @@
 // push row and the way a reader gets there.
 #include "AccountTest.h"
 
-#include "DBHelper/KeywordHistory.h"
 #include "account/YYTJViewController.h"
 #include "account/ZorvSZ.h"
+#include "DBHelper/KeywordHistory.h"
 #include "DBHelper/Stores.h"
 #include "platform/widgets/Label.h"
 #include "shell/LeftViewController.h"

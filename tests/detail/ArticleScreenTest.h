@@ -6,15 +6,15 @@
 #include "detail/ColumnSubscription.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/HandleNewsDetail.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Reachability.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "shell/WebPageTest.h"
+#include "support/ToastTexts.h"
 #include "utils/ToastOverlay.h"
 #include "utils/UserMgrInfo.h"
-#include "support/ToastTexts.h"
 
 class ArticleScreenTest : public WebPageTest
 {

@@ -2,9 +2,9 @@
 // that did not show until that page shows after all.
 #include "detail/BuiltPage.h"
 #include "platform/pageengine/FakeWebView.h"
+#include "support/UiTest.h"
 #include "ui/EaseBlankPageView.h"
 #include "ui/ViewCommon.h"
-#include "support/UiTest.h"
 
 #include <functional>
 

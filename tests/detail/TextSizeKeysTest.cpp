@@ -6,8 +6,8 @@
 #include "detail/HandleNewsDetail.h"
 #include "detail/PhotographNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
-#include "platform/core/Dispatch.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/core/Dispatch.h"
 #include "shell/WebPageTest.h"
 
 #include <functional>

@@ -2,9 +2,9 @@
 // The discover area's fixture: the whole shell against the stand-in server, with helpers to reach
 // the tabs as a reader does.
 
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
-#include "platform/controllers/NavigationController.h"
 #include "server/StandInServer.h"
 #include "support/AppTest.h"
 #include "ui/HudOverlay.h"

@@ -2,14 +2,14 @@
 // Opening an article screen over the main screen of a launched app, drawn by the real page
 // engine: the end-to-end tests of article pages start here.
 #include "detail/GeneralNewsDetailsController.h"
-#include "platform/core/Preferences.h"
-#include "platform/pageengine/BridgeCore.h"
-#include "shell/ClassRegistry.h"
 #include "platform/core/AppConfig.h"
+#include "platform/core/Preferences.h"
 #include "platform/desktop/Accessible.h"
+#include "platform/pageengine/BridgeCore.h"
 #include "platform/pageengine/WebView.h"
-#include "support/PageScripts.h"
+#include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
+#include "support/PageScripts.h"
 #include "support/PhoneSized.h"
 
 #include <QAccessible>

@@ -3,13 +3,13 @@
 // screen, at the small and at the large phone's size. Screenshots go to build/test-output.
 #include "account/AccountTest.h"
 #include "account/YYTJViewController.h"
+#include "account/ZorvSZAboutUs.h"
 #include "discover/BusinessViewController.h"
 #include "discover/SearchTableViewController.h"
-#include "account/ZorvSZAboutUs.h"
+#include "platform/controllers/NavigationBar.h"
 #include "platform/core/Preferences.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/HitArea.h"
-#include "platform/controllers/NavigationBar.h"
 #include "platform/widgets/Screen.h"
 #include "shell/WebDetailViewController.h"
 

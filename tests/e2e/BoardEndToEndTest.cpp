@@ -2,19 +2,19 @@
 // through "查看更多>>" with the type filter opened and chosen, and the reader's own items through
 // the list's user button, against the stand-in server. Screenshots (320 × 568) go to
 // build/test-output.
-#include "DBHelper/PoliticsDetailDao.h"
 #include "affairs/MyTipOffViewController.h"
 #include "affairs/TipOffListViewController.h"
 #include "affairs/TipOffRowCell.h"
 #include "affairs/TipOffSegmentedControl.h"
 #include "affairs/TipOffViewController.h"
+#include "DBHelper/PoliticsDetailDao.h"
 #include "home/HomeViewController.h"
-#include "shell/ClassRegistry.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/Reachability.h"
 #include "platform/widgets/Button.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
+#include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
 #include "ui/DropDownListView.h"
 #include "ui/SegmentTableView.h"

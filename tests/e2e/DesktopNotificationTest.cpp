@@ -2,9 +2,9 @@
 // notification service; activating one brings the window forward with the push's screen. Against
 // a stand-in service on a session bus the test starts, and once against a real one (dunst, on an
 // X display of its own).
-#include "platform/core/PushInbox.h"
 #include "platform/controllers/AlertView.h"
 #include "platform/controllers/Application.h"
+#include "platform/core/PushInbox.h"
 #include "platform/desktop/DesktopNotifications.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"

@@ -2,22 +2,22 @@
 // phone: the headline's room under the bar, the board item's share row, replies' heading and
 // info line at every text size, and the reader's place kept when the text size changes.
 // Screenshots go to build/test-output.
+#include "ArticleInEngine.h"
 #include "detail/ComplainsNewsDetailsController.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
 #include "net/NetRequestUtils.h"
-#include "platform/core/Preferences.h"
-#include "server/DemoContent.h"
 #include "platform/controllers/AppWindow.h"
+#include "platform/core/Preferences.h"
 #include "platform/pageengine/BridgeCore.h"
-#include "platform/widgets/Button.h"
 #include "platform/pageengine/EngineWebView.h"
+#include "platform/widgets/Button.h"
 #include "platform/widgets/Screen.h"
+#include "server/DemoContent.h"
 #include "shell/ClassRegistry.h"
-#include "ArticleInEngine.h"
 #include "support/PageScripts.h"
-#include "support/QtPrinters.h"
 #include "support/PhoneSized.h"
+#include "support/QtPrinters.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 // that its back arrow works: the screens they present come up presented, the others pushed.
 #include "account/AccountTest.h"
 #include "home/ColumnViewController.h"
+#include "platform/controllers/NavigationBar.h"
 #include "platform/core/Preferences.h"
 #include "platform/widgets/Button.h"
-#include "platform/controllers/NavigationBar.h"
 #include "shell/ClassRegistry.h"
 #include "shell/DeveloperEntry.h"
 #include "viewers/ZorvzixunShoucang.h"

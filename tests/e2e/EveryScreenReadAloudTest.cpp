@@ -4,12 +4,12 @@
 // list has its one selected tab; the news home shows both of its tab lists, the columns and the
 // tabs, with the column and the tab shown selected; and every stop of the keyboard has a role and a
 // name, shows to the reader, and is no button that does nothing.
-#include "e2e/EveryScreenWalk.h"
 #include "detail/ArticleCommentBar.h"
 #include "detail/GeneralNewsDetailsController.h"
-#include "platform/desktop/Accessible.h"
+#include "e2e/EveryScreenWalk.h"
 #include "platform/controllers/ActionSheet.h"
 #include "platform/controllers/AlertView.h"
+#include "platform/desktop/Accessible.h"
 #include "platform/desktop/DesktopInput.h"
 #include "support/AccessibleWalk.h"
 #include "ui/UIMessageInputView.h"

@@ -6,10 +6,10 @@
 // screenful at a time, its photo community column, favourites of every kind among them).
 // A test derived from the walk says what it judges at each stop.
 #include "account/AccountTest.h"
-#include "DBHelper/NewsDetailCollectDao.h"
 #include "account/ZorvDL.h"
 #include "account/ZorvZC.h"
 #include "affairs/TipOffViewController.h"
+#include "DBHelper/NewsDetailCollectDao.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/ZihaoChooseView.h"
 #include "home/ColumnViewController.h"

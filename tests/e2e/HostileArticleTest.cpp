@@ -3,15 +3,15 @@
 // the markup tries: nothing navigates, no handler runs without the reader's tap, and the server
 // hears no request for the attacker's pages. The markup is also put into the live page directly
 // (as if it had come through the sanitiser), so the view and the page script are tried on their own.
+#include "ArticleInEngine.h"
 #include "detail/GeneralNewsDetailsController.h"
+#include "platform/controllers/PhotoBrowser.h"
+#include "platform/controllers/ShareSheet.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Preferences.h"
 #include "platform/pageengine/BridgeCore.h"
 #include "platform/pageengine/EngineWebView.h"
-#include "platform/controllers/PhotoBrowser.h"
-#include "platform/controllers/ShareSheet.h"
 #include "shell/ClassRegistry.h"
-#include "ArticleInEngine.h"
 #include "support/AppTest.h"
 #include "support/PageScripts.h"
 

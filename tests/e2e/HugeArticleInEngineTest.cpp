@@ -1,10 +1,10 @@
 // Articles of megabytes, opened as a list opens them and drawn by the real page engine on the
 // small and the large phone: the whole text is in the page, its top is on screen, and the window
 // keeps answering while the page is built and loaded. Screenshots go to build/test-output.
+#include "ArticleInEngine.h"
 #include "detail/GeneralNewsDetailsController.h"
 #include "platform/pageengine/BridgeCore.h"
 #include "platform/widgets/Screen.h"
-#include "ArticleInEngine.h"
 #include "support/PageScripts.h"
 #include "support/PhoneSized.h"
 

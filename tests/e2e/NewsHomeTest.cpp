@@ -3,7 +3,6 @@
 // network that shows the cached rows. Screenshots go to build/test-output for a look.
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/HandleNewsClass.h"
-#include "shell/ClassRegistry.h"
 #include "home/HomeViewController.h"
 #include "home/NewsVController.h"
 #include "platform/core/AppConfig.h"
@@ -13,6 +12,7 @@
 #include "platform/widgets/LoadMoreFooter.h"
 #include "platform/widgets/RefreshHeader.h"
 #include "server/StandInServer.h"
+#include "shell/ClassRegistry.h"
 #include "support/AppTest.h"
 #include "ui/CycleScrollView.h"
 #include "ui/SegmentTableView.h"

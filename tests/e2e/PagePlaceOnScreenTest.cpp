@@ -5,9 +5,9 @@
 // there reaches the page. These tests need the engine: where it does not start they fail.
 #include "detail/VideoPlayerViewController.h"
 #include "e2e/ArticleInEngine.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/desktop/Accessible.h"
 #include "platform/pageengine/EngineWebView.h"
-#include "platform/controllers/NavigationController.h"
 #include "support/AccessibleWalk.h"
 
 #include <QAccessible>

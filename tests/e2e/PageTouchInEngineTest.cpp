@@ -2,15 +2,15 @@
 // stand-in server: a drag scrolls an article, a board item and an outside web page as a list
 // follows a drag, and a server link laid over a whole board item takes no tap from the page's own
 // controls or the screen's bars. These tests need the engine: where it does not start they fail.
+#include "ArticleInEngine.h"
 #include "detail/ArticleCommentBar.h"
 #include "detail/ComplainsNewsDetailsController.h"
 #include "detail/HandleNewsClass.h"
 #include "home/ComplainsItemFrame.h"
-#include "platform/pageengine/EngineWebView.h"
 #include "platform/controllers/NavigationController.h"
 #include "platform/controllers/ShareSheet.h"
+#include "platform/pageengine/EngineWebView.h"
 #include "shell/ZaravevViewController.h"
-#include "ArticleInEngine.h"
 #include "support/PageScripts.h"
 
 #include <QClipboard>

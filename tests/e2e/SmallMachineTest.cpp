@@ -3,8 +3,8 @@
 // news home still paints and pictures still decode while many exchanges hang, because the
 // exchanges wait on the network layer's own threads and the global pool stays free for the work
 // Qt paints with.
-#include "net/HttpTransport.h"
 #include "home/HomeViewController.h"
+#include "net/HttpTransport.h"
 #include "platform/widgets/Label.h"
 #include "support/AppTest.h"
 #include "ui/SegmentTableView.h"

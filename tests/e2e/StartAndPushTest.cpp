@@ -1,9 +1,9 @@
 // The app against the stand-in server: the advert fetched on one start shows on the next, then
 // the tabs; a push dropped into the inbox asks and opens its screen; the real program does the
 // same. Screenshots go to build/test-output.
+#include "platform/controllers/AlertView.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/PushInbox.h"
-#include "platform/controllers/AlertView.h"
 #include "shell/LeftViewController.h"
 #include "shell/ZaravevViewController.h"
 #include "support/AppTest.h"

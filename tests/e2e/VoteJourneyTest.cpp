@@ -1,14 +1,14 @@
 // A reader's road to the vote page and back to it: from a vote row of the news home to the page,
 // a vote with its results, the page kept as a favourite, then through the left menu and the
 // personal centre to the favourites list, whose row opens the page again.
-#include "DBHelper/NewsDetailCollectDao.h"
 #include "account/RightViewController.h"
+#include "DBHelper/NewsDetailCollectDao.h"
 #include "home/HomeViewController.h"
 #include "home/IndexNewsItemFrame.h"
 #include "home/NewsVController.h"
 #include "net/SignInState.h"
-#include "platform/core/Reachability.h"
 #include "platform/controllers/AlertView.h"
+#include "platform/core/Reachability.h"
 #include "shell/LeftViewController.h"
 #include "support/AppTest.h"
 #include "support/NewsColumns.h"

@@ -2,10 +2,10 @@
 // what the home hears on close and on a tap, the drag that reorders the shown columns (and the
 // order kept for the next start), and the rules of fixed columns.
 #include "DBHelper/DBUtils.h"
-#include "HomeTestSupport.h"
 #include "home/ColumnChipLabel.h"
 #include "home/ColumnReusableView.h"
 #include "home/ColumnViewController.h"
+#include "HomeTestSupport.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/desktop/Accessible.h"
 #include "platform/widgets/Button.h"

@@ -1,11 +1,11 @@
 // The local-news city picker: highlight, choosing a city, the reset and the first-visit guide.
-#include "HomeTestSupport.h"
 #include "home/CzMapViewController.h"
 #include "home/HomePictures.h"
 #include "home/MapButton.h"
+#include "HomeTestSupport.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/controllers/NavigationController.h"
 #include "utils/ApplicationUtils.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 // cut at their cap. The exchange limits are made small so that every fault ends in a moment.
 #include "DBHelper/FocusNewsListDao.h"
 #include "DBHelper/IndexNewsListDao.h"
-#include "HomeTestSupport.h"
 #include "home/HomeViewController.h"
 #include "home/NewsVController.h"
+#include "HomeTestSupport.h"
 #include "net/HttpTransport.h"
 #include "net/ReplyReading.h"
 #include "platform/core/AppConfig.h"

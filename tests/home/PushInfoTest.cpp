@@ -1,18 +1,18 @@
 // The push history against the stand-in server: paging by `totalpages`, its toasts, the form it
 // posts, row kinds, taps and leaving.
-#include "HomeTestSupport.h"
-#include "utils/ApplicationUtils.h"
 #include "detail/ColumnNewsDetailsController.h"
 #include "home/AtlasNewsItemFrame.h"
 #include "home/BigPictureNewsItemFrame.h"
 #include "home/IndexNewsItemFrame.h"
 #include "home/PushInfoViewController.h"
+#include "HomeTestSupport.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/LoadMoreFooter.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/RefreshHeader.h"
 #include "shell/ClassRegistry.h"
+#include "utils/ApplicationUtils.h"
 
 #include <QPointer>
 

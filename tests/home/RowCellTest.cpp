@@ -7,15 +7,15 @@
 #include "home/RowCells.h"
 #include "home/RowLayoutRule.h"
 #include "home/RowPictures.h"
+#include "PaintedText.h"
 #include "platform/core/Dispatch.h"
 #include "platform/widgets/FittedLabel.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
-#include "utils/UserMgrInfo.h"
+#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Screen.h"
-#include "support/TestSupport.h"
 #include "support/QtPrinters.h"
-#include "PaintedText.h"
+#include "support/TestSupport.h"
+#include "utils/UserMgrInfo.h"
 
 #include <QPointer>
 #include <QTest>

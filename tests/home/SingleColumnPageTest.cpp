@@ -2,10 +2,10 @@
 // the rows it makes, the subscribe button (picture, refusal, local change, the flag for its
 // opener, the request of a signed-in reader and a refusal from the server).
 #include "DBHelper/DBUtils.h"
-#include "HomeTestSupport.h"
 #include "home/AdvertNewsItemFrame.h"
 #include "home/DyNewsVController.h"
 #include "home/HomePictures.h"
+#include "HomeTestSupport.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"

@@ -2,14 +2,14 @@
 // of children, subscribing and cancelling (stored at once, told to the server only by a signed-in
 // reader, a refusal shown), the "订阅" group's header and footer, reloads and what they keep.
 #include "DBHelper/DBUtils.h"
-#include "HomeTestSupport.h"
 #include "home/DyNewsVController.h"
 #include "home/SubscribeCell.h"
 #include "home/SubscribeViewController.h"
+#include "HomeTestSupport.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "shell/ClassRegistry.h"
 #include "shell/ZaravevViewController.h"

@@ -2,13 +2,13 @@
 // before the first pull or drag, the drag that fetches ahead and the load-more that shows it,
 // the banner's impression reports, the offline pull, and requests kept in line.
 #include "DBHelper/DBUtils.h"
-#include "HomeTestSupport.h"
 #include "home/DingyueNewsController.h"
 #include "home/SubscribeViewController.h"
+#include "HomeTestSupport.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/LoadMoreFooter.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/RefreshHeader.h"
 #include "platform/widgets/Screen.h"
 #include "shell/QHSliderViewController.h"

@@ -5,11 +5,11 @@
 #include "detail/GeneralNewsDetailsController.h"
 #include "detail/VideoPlayerViewController.h"
 #include "platform/controllers/AppWindow.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Preferences.h"
 #include "platform/pageengine/BridgeCore.h"
 #include "platform/pageengine/EngineWebView.h"
 #include "platform/player/MoviePlayer.h"
-#include "platform/controllers/NavigationController.h"
 #include "shell/ClassRegistry.h"
 
 #include <QTest>

@@ -2,13 +2,13 @@
 // area pickers and its content field. Screenshots go to build/test-output.
 #include "participation/ComplainsNamePicker.h"
 #include "participation/ComplainsTest.h"
+#include "platform/controllers/PickerView.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
-#include "platform/controllers/PickerView.h"
 #include "platform/widgets/Screen.h"
-#include "support/TestSupport.h"
 #include "support/PhoneSized.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractScrollArea>
 

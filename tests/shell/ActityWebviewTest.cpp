@@ -1,9 +1,9 @@
 #include "WebPageTest.h"
 
+#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/ActivityIndicator.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
-#include "platform/controllers/NavigationController.h"
 #include "shell/ActityWebview.h"
 #include "shell/PictureZoomView.h"
 

@@ -1,17 +1,17 @@
 // The launch advert: what each stored advert shows and how it leaves, on the manual clock; the
 // fetch of the next advert and the start-up switches against the stand-in server.
-#include "ShellTestSupport.h"
+#include "platform/controllers/Application.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Preferences.h"
-#include "platform/controllers/Application.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/PanoramaView.h"
 #include "platform/widgets/Screen.h"
 #include "shell/AdWebRequest.h"
 #include "shell/ShellPictures.h"
 #include "shell/ZaravevViewController.h"
+#include "ShellTestSupport.h"
 #include "support/AppTest.h"
 
 #include <QBuffer>

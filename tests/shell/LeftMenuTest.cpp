@@ -1,7 +1,5 @@
 // The left menu: cached entries first, then the server's; where each entry and button leads; the
 // reader's header and the footer.
-#include "platform/widgets/Screen.h"
-#include "ShellTestSupport.h"
 #include "DBHelper/LeftViewDao.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
@@ -11,6 +9,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
 #include "platform/widgets/TableViewCell.h"
 #include "server/DemoAssets.h"
 #include "server/DemoContent.h"
@@ -18,6 +17,7 @@
 #include "shell/LeftViewController.h"
 #include "shell/ShellPictures.h"
 #include "shell/ZaravevViewController.h"
+#include "ShellTestSupport.h"
 #include "support/AppTest.h"
 #include "support/PhoneSized.h"
 

@@ -1,12 +1,12 @@
-#include "ShellTestSupport.h"
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/Analytics.h"
 #include "platform/desktop/Accessible.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/ViewTag.h"
 #include "shell/ClassRegistry.h"
 #include "shell/MainTabViewController.h"
 #include "shell/ShellPictures.h"
+#include "ShellTestSupport.h"
 #include "support/UiTest.h"
 
 namespace {

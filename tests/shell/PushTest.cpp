@@ -1,11 +1,11 @@
 // Pushes while the app runs: registration and the token, the alert of an app in front and its
 // delayed opening, an app opened from outside, and payloads that come before the main screen.
-#include "ShellTestSupport.h"
-#include "platform/core/Preferences.h"
-#include "platform/core/PushInbox.h"
 #include "platform/controllers/AlertView.h"
 #include "platform/controllers/Application.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/PushInbox.h"
 #include "shell/ZaravevViewController.h"
+#include "ShellTestSupport.h"
 #include "support/AppTest.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "platform/widgets/Screen.h"
-#include "ShellTestSupport.h"
+#include "platform/pageengine/WebView.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/PanGestureRecognizer.h"
-#include "platform/pageengine/WebView.h"
+#include "platform/widgets/Screen.h"
+#include "ShellTestSupport.h"
 #include "support/AppTest.h"
 
 namespace {

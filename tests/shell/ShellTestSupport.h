@@ -1,9 +1,9 @@
 #pragma once
 // Stand-ins and helpers for the shell's tests.
 
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/Button.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QColor>
 #include <QPalette>

@@ -1,4 +1,3 @@
-#include "ShellTestSupport.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Screen.h"
@@ -6,6 +5,7 @@
 #include "shell/ClassRegistry.h"
 #include "shell/QHSliderViewController.h"
 #include "shell/RvNavigationController.h"
+#include "ShellTestSupport.h"
 #include "support/UiTest.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Web page screen tests whose screens are pushed on a navigation stack over a plain first screen,
 // as the lists push them, with the first-open guide already seen.
 
-#include "platform/core/Reachability.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/core/Reachability.h"
 #include "platform/widgets/Screen.h"
 #include "shell/WebPageTest.h"
 

@@ -1,9 +1,9 @@
 // The partner-page screen in the real page engine, against the stand-in server's partner page.
 #include "WebPageTest.h"
 
-#include "platform/widgets/ActivityIndicator.h"
-#include "platform/pageengine/BridgeCore.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/pageengine/BridgeCore.h"
+#include "platform/widgets/ActivityIndicator.h"
 #include "shell/ZaravevViewController.h"
 #include "support/PageScripts.h"
 

@@ -2,13 +2,13 @@
 // Shared set-up of the web page screen tests: a fresh data folder and the stand-in server, the
 // manual clock, fake page views, a fake sign-in screen and a recorder for outside addresses.
 
-#include "platform/core/AppConfig.h"
-#include "platform/core/Preferences.h"
-#include "platform/pageengine/FakeWebView.h"
-#include "platform/widgets/ImageDownloader.h"
 #include "platform/controllers/ShareSheet.h"
 #include "platform/controllers/SocialApps.h"
+#include "platform/core/AppConfig.h"
+#include "platform/core/Preferences.h"
 #include "platform/desktop/UrlOpener.h"
+#include "platform/pageengine/FakeWebView.h"
+#include "platform/widgets/ImageDownloader.h"
 #include "shell/WebPageHooks.h"
 #include "support/LargePictures.h"
 #include "support/TestSupport.h"

@@ -8,8 +8,8 @@
 // for the screen tests.
 
 #include "platform/core/AccessibleHint.h"
-#include "platform/widgets/GestureRecognizer.h"
 #include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/GestureRecognizer.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/TableViewCell.h"

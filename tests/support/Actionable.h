@@ -9,6 +9,7 @@
 // it. Walks of every screen ask this of each stop.
 #include "platform/core/AccessibleHint.h"
 #include "platform/desktop/Accessible.h"
+#include "platform/pageengine/WebView.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CollectionView.h"
 #include "platform/widgets/HitArea.h"
@@ -16,7 +17,6 @@
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/TableViewCell.h"
 #include "platform/widgets/TapGestureRecognizer.h"
-#include "platform/pageengine/WebView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -4,9 +4,9 @@
 // delegate, as the process entry makes them.
 
 #include "net/NetAlert.h"
+#include "platform/core/Analytics.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/Analytics.h"
 #include "platform/core/PushService.h"
 #include "platform/core/SocialShare.h"
 #include "platform/pageengine/FakeWebView.h"

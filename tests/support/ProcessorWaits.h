@@ -7,8 +7,8 @@
 // hold it up: what a stretch explains is what they waited together, each process counted by its
 // thread that waited most there.
 
-#include "platform/watch/ThreadWaits.h"
 #include "platform/player/wire/MonotonicClock.h"
+#include "platform/watch/ThreadWaits.h"
 
 #include <QHash>
 #include <QTimer>

@@ -3,12 +3,12 @@
 // test folders that link the UI layers): a fresh data folder, the server the app's addresses
 // point at, and a shown window whose root is a navigation controller over an empty screen.
 
-#include "platform/core/Dispatch.h"
 #include "platform/controllers/AppWindow.h"
-#include "platform/widgets/ImageDownloader.h"
 #include "platform/controllers/NavigationController.h"
-#include "platform/widgets/Screen.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/core/Dispatch.h"
+#include "platform/widgets/ImageDownloader.h"
+#include "platform/widgets/Screen.h"
 #include "server/StandInServer.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"

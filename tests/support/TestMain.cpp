@@ -4,9 +4,9 @@
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
 #include "platform/core/MediaBackend.h"
+#include "platform/core/PageEngineSandbox.h"
 #include "platform/core/Preferences.h"
 #include "platform/widgets/MissingPicture.h"
-#include "platform/core/PageEngineSandbox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 // Helpers for widget tests (header only: used by the test folders that link the UI layers).
 
+#include "platform/controllers/AppWindow.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Animator.h"
-#include "platform/controllers/AppWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

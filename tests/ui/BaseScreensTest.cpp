@@ -1,7 +1,7 @@
+#include "platform/controllers/NavigationController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Images.h"
-#include "platform/controllers/NavigationController.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/TableViewCell.h"
 #include "support/UiTest.h"

@@ -1,14 +1,14 @@
 #include "platform/controllers/ActionSheet.h"
 #include "platform/desktop/DesktopInput.h"
 
-#include "platform/desktop/Accessible.h"
-#include "platform/widgets/Animator.h"
 #include "platform/controllers/AppWindow.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/widgets/Animator.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Label.h"
-#include "platform/desktop/OverlayFocus.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,14 +1,14 @@
 #include "platform/controllers/AlertView.h"
 #include "platform/desktop/DesktopInput.h"
 
+#include "platform/controllers/AppWindow.h"
 #include "platform/core/ShownText.h"
 #include "platform/desktop/Accessible.h"
-#include "platform/controllers/AppWindow.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/desktop/OverlayFocus.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Fonts.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Label.h"
-#include "platform/desktop/OverlayFocus.h"
 #include "platform/widgets/TextMeasurer.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "platform/controllers/Keyboard.h"
 
+#include "platform/controllers/AppWindow.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Scheduler.h"
 #include "platform/widgets/Animator.h"
-#include "platform/controllers/AppWindow.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/Screen.h"
 

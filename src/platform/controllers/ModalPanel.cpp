@@ -1,9 +1,9 @@
 #include "platform/controllers/ModalPanel.h"
 
-#include "platform/desktop/Accessible.h"
-#include "platform/widgets/Animator.h"
 #include "platform/controllers/AppWindow.h"
+#include "platform/desktop/Accessible.h"
 #include "platform/desktop/OverlayFocus.h"
+#include "platform/widgets/Animator.h"
 
 #include <QPainter>
 #include <QPointer>

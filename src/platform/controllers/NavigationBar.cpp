@@ -3,12 +3,12 @@
 #include "platform/desktop/Accessible.h"
 #include "platform/desktop/DesktopInput.h"
 
+#include "platform/controllers/ViewController.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/HitArea.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Screen.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/widgets/Animator.h"
 #include "platform/controllers/ViewController.h"
+#include "platform/widgets/Animator.h"
 
 class NavigationBar;
 

@@ -1,16 +1,16 @@
 #include "platform/controllers/PhotoBrowser.h"
 #include "platform/desktop/DesktopInput.h"
 
-#include "platform/core/Scheduler.h"
-#include "platform/widgets/Animator.h"
 #include "platform/controllers/AppWindow.h"
+#include "platform/controllers/ZoomingImagePage.h"
+#include "platform/core/Scheduler.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/widgets/Animator.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"
-#include "platform/desktop/OverlayFocus.h"
 #include "platform/widgets/PagedScrollView.h"
 #include "platform/widgets/TapGestureRecognizer.h"
-#include "platform/controllers/ZoomingImagePage.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,14 +1,14 @@
 #include "platform/controllers/PhotoLibraryPicker.h"
 #include "platform/desktop/DesktopInput.h"
 
+#include "platform/controllers/NavigationBar.h"
+#include "platform/controllers/ViewController.h"
 #include "platform/core/Dispatch.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CollectionView.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Label.h"
-#include "platform/controllers/NavigationBar.h"
-#include "platform/controllers/ViewController.h"
 
 #include <QPainter>
 #include <QPointer>

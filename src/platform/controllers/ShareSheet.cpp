@@ -2,18 +2,18 @@
 #include "platform/desktop/DesktopInput.h"
 
 #include "platform/controllers/AlertView.h"
-#include "platform/widgets/Animator.h"
 #include "platform/controllers/AppWindow.h"
-#include "platform/widgets/Button.h"
 #include "platform/controllers/Clipboard.h"
+#include "platform/controllers/SmsComposer.h"
+#include "platform/controllers/SocialApps.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Button.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Images.h"
-#include "platform/desktop/Accessible.h"
 #include "platform/widgets/Label.h"
-#include "platform/desktop/OverlayFocus.h"
-#include "platform/controllers/SmsComposer.h"
-#include "platform/controllers/SocialApps.h"
 
 #include <QMouseEvent>
 #include <QPainter>

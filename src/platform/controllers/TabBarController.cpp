@@ -1,11 +1,11 @@
 #include "platform/controllers/TabBarController.h"
 
-#include "platform/desktop/Accessible.h"
-#include "platform/widgets/Button.h"
 #include "platform/controllers/ContainerView.h"
-#include "platform/widgets/Fonts.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Fonts.h"
 #include "platform/widgets/Screen.h"
 
 #include <QFontMetrics>

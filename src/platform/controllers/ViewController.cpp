@@ -1,13 +1,13 @@
 #include "platform/controllers/ViewController.h"
 
-#include "platform/widgets/Animator.h"
-#include "platform/desktop/Accessible.h"
 #include "platform/controllers/AppWindow.h"
 #include "platform/controllers/ContainerView.h"
-#include "platform/desktop/KeyFocus.h"
 #include "platform/controllers/NavigationController.h"
-#include "platform/widgets/Screen.h"
 #include "platform/controllers/TabBarController.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/Animator.h"
+#include "platform/widgets/Screen.h"
 
 #include <QEvent>
 #include <QWidget>

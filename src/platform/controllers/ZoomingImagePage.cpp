@@ -1,7 +1,7 @@
 #include "platform/controllers/ZoomingImagePage.h"
 
-#include "platform/widgets/ImageView.h"
 #include "platform/controllers/PhotoBrowser.h"
+#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Screen.h"
 
 #include <QWheelEvent>

@@ -2,10 +2,10 @@
 
 #include "platform/core/AccessibleHint.h"
 #include "platform/core/ShownText.h"
-#include "platform/widgets/AnyObject.h"
-#include "platform/widgets/Button.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/ReadingOrder.h"
+#include "platform/widgets/AnyObject.h"
+#include "platform/widgets/Button.h"
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/TableViewCell.h"
 

@@ -1,7 +1,7 @@
 #include "platform/desktop/DesktopInput.h"
 
-#include "platform/widgets/AnyObject.h"
 #include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/AnyObject.h"
 
 #include <QAbstractButton>
 #include <QApplication>

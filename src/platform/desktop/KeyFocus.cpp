@@ -2,14 +2,14 @@
 
 #include "platform/core/KeyboardMode.h"
 #include "platform/desktop/Accessible.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/OverlayFocus.h"
+#include "platform/desktop/ReadingOrder.h"
 #include "platform/widgets/AnyObject.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CollectionView.h"
-#include "platform/desktop/DesktopInput.h"
 #include "platform/widgets/HitArea.h"
 #include "platform/widgets/LoadMoreFooter.h"
-#include "platform/desktop/OverlayFocus.h"
-#include "platform/desktop/ReadingOrder.h"
 #include "platform/widgets/RefreshHeader.h"
 #include "platform/widgets/TableView.h"
 

@@ -3,10 +3,10 @@
 #include "platform/desktop/Accessible.h"
 
 #include "platform/core/Preferences.h"
-#include "platform/pageengine/ViewportMeta.h"
 #include "platform/core/WebAddress.h"
-#include "platform/pageengine/DocumentScheme.h"
 #include "platform/desktop/KeyFocus.h"
+#include "platform/pageengine/DocumentScheme.h"
+#include "platform/pageengine/ViewportMeta.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,13 +2,13 @@
 #include "platform/pageengine/WebView.h"
 
 #include "platform/core/Scheduler.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/pageengine/EngineWebView.h"
 #include "platform/widgets/Animator.h"
 #include "platform/widgets/Button.h"
-#include "platform/pageengine/EngineWebView.h"
 #include "platform/widgets/Fonts.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
-#include "platform/desktop/KeyFocus.h"
+#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/PanGestureRecognizer.h"
 

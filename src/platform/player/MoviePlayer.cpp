@@ -2,12 +2,12 @@
 
 #include "platform/core/AppConfig.h"
 #include "platform/core/DataFolders.h"
-#include "platform/watch/KernelText.h"
 #include "platform/core/Scheduler.h"
-#include "platform/watch/SpawnedProcess.h"
+#include "platform/player/VideoSound.h"
 #include "platform/player/wire/MonotonicClock.h"
 #include "platform/player/wire/VideoWire.h"
-#include "platform/player/VideoSound.h"
+#include "platform/watch/KernelText.h"
+#include "platform/watch/SpawnedProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>

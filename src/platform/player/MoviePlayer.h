@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QSize>
 
+#include "platform/player/VideoClock.h"
 #include "platform/player/wire/VideoWire.h"
 #include "platform/watch/ThreadWaits.h"
-#include "platform/player/VideoClock.h"
 
 #include <deque>
 #include <optional>

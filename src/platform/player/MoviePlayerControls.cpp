@@ -1,13 +1,13 @@
 #include "platform/desktop/Accessible.h"
 #include "platform/player/MoviePlayerControls.h"
 
+#include "platform/player/MoviePlayer.h"
+#include "platform/player/MoviePositionBar.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/Images.h"
 #include "platform/widgets/Label.h"
-#include "platform/player/MoviePlayer.h"
-#include "platform/player/MoviePositionBar.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "platform/player/VideoSound.h"
 
 #include "platform/core/ThreadHandoff.h"
+#include "platform/player/VideoClock.h"
 #include "platform/player/wire/MonotonicClock.h"
 #include "platform/player/wire/VideoWire.h"
-#include "platform/player/VideoClock.h"
 
 #include <QCoreApplication>
 #include <QHash>

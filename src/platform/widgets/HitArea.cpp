@@ -1,5 +1,5 @@
-#include "platform/widgets/HitArea.h"
 #include "platform/widgets/AnyObject.h"
+#include "platform/widgets/HitArea.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

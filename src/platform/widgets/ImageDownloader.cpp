@@ -2,8 +2,8 @@
 
 #include "net/HttpTransport.h"
 #include "platform/core/DataFolders.h"
-#include "platform/core/PictureReading.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/PictureReading.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/WebAddress.h"
 #include "platform/widgets/PictureDiskCache.h"

@@ -2,8 +2,8 @@
 
 #include "platform/core/AccessibleHint.h"
 #include "platform/core/KeyboardMode.h"
-#include "platform/widgets/TableViewCell.h"
 #include "platform/widgets/TableView.h"
+#include "platform/widgets/TableViewCell.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "platform/core/NotificationCenter.h"
 #include "platform/controllers/Keyboard.h"
-#include "platform/widgets/Screen.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Screen.h"
 #include "support/UiTest.h"
 
 #include <QLineEdit>

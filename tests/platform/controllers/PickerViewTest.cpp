@@ -1,6 +1,6 @@
 // The one-column picker wheel: where it comes to rest and which row it then has chosen.
-#include "platform/widgets/Label.h"
 #include "platform/controllers/PickerView.h"
+#include "platform/widgets/Label.h"
 #include "support/UiTest.h"
 
 #include <QWheelEvent>

@@ -1,8 +1,8 @@
 // The picker's editing step: the picture under a square frame, moved by a finger and zoomed by
 // the wheel; the chosen square is the part of the picture the frame covers.
 #include "platform/controllers/AppWindow.h"
-#include "platform/widgets/Button.h"
 #include "platform/controllers/PictureCropPanel.h"
+#include "platform/widgets/Button.h"
 #include "platform/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include "support/UiTest.h"

@@ -1,11 +1,11 @@
 #include "platform/controllers/AlertView.h"
-#include "platform/widgets/Button.h"
 #include "platform/controllers/Clipboard.h"
-#include "platform/widgets/Label.h"
 #include "platform/controllers/ShareSheet.h"
 #include "platform/controllers/SmsComposer.h"
 #include "platform/controllers/SocialApps.h"
 #include "platform/desktop/UrlOpener.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Label.h"
 #include "support/UiTest.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "platform/controllers/AppWindow.h"
 #include "platform/controllers/NavigationBar.h"
 #include "platform/controllers/NavigationController.h"
-#include "platform/widgets/Screen.h"
 #include "platform/controllers/TabBarController.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Screen.h"
 #include "support/UiTest.h"
 
 #include <QWidget>

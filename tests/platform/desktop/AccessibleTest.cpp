@@ -3,18 +3,18 @@
 // checked, tab lists with their selected tab, a table's rows as a list of items named by what
 // they show and told their place, whose press does what a tap does; dialogs that take the focus
 // and give it back; notices said as they come.
-#include "platform/desktop/Accessible.h"
 #include "platform/controllers/ActionSheet.h"
 #include "platform/controllers/AlertView.h"
+#include "platform/controllers/TabBarController.h"
+#include "platform/desktop/Accessible.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/LoadMoreFooter.h"
 #include "platform/widgets/RefreshHeader.h"
-#include "platform/controllers/TabBarController.h"
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/TableViewCell.h"
-#include "support/ScreenReaderListener.h"
 #include "support/ProcessWatch.h"
+#include "support/ScreenReaderListener.h"
 #include "support/UiTest.h"
 #include "utils/StatusBarNotice.h"
 #include "utils/ToastOverlay.h"

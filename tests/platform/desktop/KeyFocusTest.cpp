@@ -2,15 +2,15 @@
 // order, the arrows through a list's rows and a strip of tabs, Enter pressing what has the focus,
 // the refresh and search keys, the ring drawn around the focused control, and the focus given back
 // to the control that opened a screen when the screen before it shows again.
-#include "platform/desktop/Accessible.h"
 #include "platform/controllers/AlertView.h"
-#include "platform/widgets/Button.h"
-#include "platform/desktop/DesktopInput.h"
-#include "platform/pageengine/FakeWebView.h"
-#include "platform/widgets/FilledView.h"
-#include "platform/desktop/KeyFocus.h"
-#include "platform/widgets/LoadMoreFooter.h"
 #include "platform/controllers/NavigationController.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/KeyFocus.h"
+#include "platform/pageengine/FakeWebView.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/FilledView.h"
+#include "platform/widgets/LoadMoreFooter.h"
 #include "platform/widgets/RefreshHeader.h"
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/TableViewCell.h"

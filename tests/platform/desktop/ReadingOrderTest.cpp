@@ -2,9 +2,9 @@
 // order a screen reader reads them, however they were made and stacked, and both follow a control
 // that moves, comes or goes.
 #include "platform/desktop/Accessible.h"
+#include "platform/desktop/KeyFocus.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/FilledView.h"
-#include "platform/desktop/KeyFocus.h"
 #include "support/UiTest.h"
 
 #include <QAccessible>

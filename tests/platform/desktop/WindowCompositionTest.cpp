@@ -1,9 +1,9 @@
 // The window is composed through the graphics library (software rendering on a machine without
 // a graphics card, costlier than all its painting) only while a page view shows in it: a screen
 // presented over the whole window covers the page, and the page shows again as it goes.
-#include "platform/widgets/FilledView.h"
 #include "platform/controllers/ViewController.h"
 #include "platform/desktop/WindowComposition.h"
+#include "platform/widgets/FilledView.h"
 #include "support/ProcessWatch.h"
 #include "support/UiTest.h"
 

@@ -1,8 +1,8 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/widgets/ActivityIndicator.h"
 #include "platform/pageengine/BridgeCore.h"
 #include "platform/pageengine/FakeWebView.h"
+#include "platform/widgets/ActivityIndicator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

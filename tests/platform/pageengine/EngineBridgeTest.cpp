@@ -1,9 +1,9 @@
 // The bridge in the real page engine, against a partner page from the stand-in server.
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Preferences.h"
-#include "platform/widgets/ActivityIndicator.h"
 #include "platform/pageengine/BridgeCore.h"
 #include "platform/pageengine/EngineWebView.h"
+#include "platform/widgets/ActivityIndicator.h"
 #include "support/PageScripts.h"
 #include "support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 // their relative addresses against the base address they were written for, reachable by no
 // page, reading no local files, and a document that cannot be shown is known to be so; a page
 // whose renderer ends is shown again, or said not to be shown.
-#include "platform/widgets/Button.h"
 #include "platform/pageengine/DocumentScheme.h"
 #include "platform/pageengine/EngineWebView.h"
+#include "platform/widgets/Button.h"
 #include "support/PageScripts.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestSupport.h"

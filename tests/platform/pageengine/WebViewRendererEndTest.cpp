@@ -1,8 +1,8 @@
 // What a page view does when the renderer of its page ends, beyond the first and second end of a
 // shown page (EngineDocumentTest plays those in the real engine): a page loaded again that does
 // not show, a new page, a view that never showed one, the notice's reload button.
-#include "platform/widgets/Button.h"
 #include "platform/pageengine/FakeWebView.h"
+#include "platform/widgets/Button.h"
 #include "support/UiTest.h"
 
 #include <functional>

@@ -7,8 +7,8 @@
 #include "platform/core/AppConfig.h"
 #include "platform/player/MoviePlayer.h"
 #include "platform/player/VideoClock.h"
-#include "support/UiTest.h"
 #include "support/ProcessWatch.h"
+#include "support/UiTest.h"
 
 #include <QFile>
 #include <QSet>

@@ -5,10 +5,10 @@
 // with Landlock alone, the file system is closed by Landlock too, not only by the filter. The
 // seal's filter is a list of what the process may do: a call off it ends the process, and the
 // app's log names the call.
-#include "platform/watch/SpawnedProcess.h"
-#include "platform/watch/ThreadBound.h"
 #include "platform/player/wire/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
+#include "platform/watch/SpawnedProcess.h"
+#include "platform/watch/ThreadBound.h"
 #include "support/ProcessWatch.h"
 #include "support/WarningsCaught.h"
 

@@ -8,8 +8,8 @@
 // word (Ended or Failed, and its exit) or, the app gone, by itself, never ended by its seal, and
 // writes nothing on its error output: a call the process needs that its seal does not allow
 // fails here, in the normal and in the sanitizer build, not in a reader's video.
-#include "platform/watch/SpawnedProcess.h"
 #include "platform/player/wire/VideoWire.h"
+#include "platform/watch/SpawnedProcess.h"
 #include "support/ProcessWatch.h"
 #include "support/VideoFixtures.h"
 #include "support/WarningsCaught.h"

@@ -2,9 +2,9 @@
 // the app's others, no variable of the app's environment, leads a process group of its own, limits
 // its own data, and dies with the app, even while the app's end of its socket is still open
 // elsewhere.
-#include "platform/watch/SpawnedProcess.h"
 #include "platform/player/wire/VideoWire.h"
 #include "platform/video/ProcessSeal.h"
+#include "platform/watch/SpawnedProcess.h"
 #include "support/ProcessWatch.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/core/DataFolders.h"
 #include "platform/widgets/ImageDownloader.h"
-#include "platform/widgets/ImageView.h"
 #include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

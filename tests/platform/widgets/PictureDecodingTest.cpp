@@ -1,15 +1,15 @@
 // Pictures from the server are decoded for the size they are shown at, never past the pixel
 // limit, and kept in memory within a byte budget; the disk cache survives its folder being
 // emptied.
-#include "platform/core/DataFolders.h"
-#include "platform/widgets/ImageDownloader.h"
-#include "platform/core/Scheduler.h"
 #include "platform/controllers/AppWindow.h"
-#include "platform/widgets/ImageView.h"
-#include "platform/widgets/Images.h"
 #include "platform/controllers/PhotoBrowser.h"
-#include "platform/widgets/Screen.h"
 #include "platform/controllers/ZoomingImagePage.h"
+#include "platform/core/DataFolders.h"
+#include "platform/core/Scheduler.h"
+#include "platform/widgets/ImageDownloader.h"
+#include "platform/widgets/Images.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/Screen.h"
 #include "support/LargePictures.h"
 #include "support/PngFormats.h"
 #include "support/TestSupport.h"

@@ -5,12 +5,12 @@
 // checked call on an object whose type it cannot read) never make such a call on it.
 #include "WithoutTypeInfo.h"
 
-#include "platform/desktop/Accessible.h"
-#include "platform/widgets/AnyObject.h"
 #include "platform/controllers/AppWindow.h"
+#include "platform/desktop/Accessible.h"
+#include "platform/desktop/ReadingOrder.h"
+#include "platform/widgets/AnyObject.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/HitArea.h"
-#include "platform/desktop/ReadingOrder.h"
 #include "platform/widgets/TapGestureRecognizer.h"
 #include "support/UiTest.h"
 

@@ -3,9 +3,9 @@
 // corked, and nothing is heard; or it plays); the app leaves the server alone once no video wants
 // sound (its connection gone, its sound thread asleep); and the app ends cleanly with a stream
 // playing, its player closed just before or still open (a program of its own ends so).
+#include "platform/player/VideoSound.h"
 #include "platform/player/wire/MonotonicClock.h"
 #include "platform/player/wire/VideoWire.h"
-#include "platform/player/VideoSound.h"
 #include "support/ProcessWatch.h"
 #include "support/TestSoundServer.h"
 

@@ -36,12 +36,12 @@
 // server reports the silence at once, while a device that holds sound before its speaker plays on
 // what it holds: the clock counts the silence before the ear hears it, and a flash shown meanwhile
 // is late by as much. Such a flash is judged as the silence it shadows, where that was made.
-#include "platform/player/wire/MonotonicClock.h"
 #include "platform/player/MoviePlayer.h"
 #include "platform/player/VideoClock.h"
 #include "platform/player/VideoSound.h"
-#include "support/ProcessWatch.h"
+#include "platform/player/wire/MonotonicClock.h"
 #include "support/ProcessorWaits.h"
+#include "support/ProcessWatch.h"
 #include "support/SoundGaps.h"
 #include "support/TestSoundServer.h"
 
