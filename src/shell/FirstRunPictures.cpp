@@ -1,5 +1,6 @@
-#include "platform/widgets/Images.h"
 #include "shell/FirstRunPictures.h"
+
+#include "platform/widgets/Images.h"
 
 #include "platform/widgets/Fonts.h"
 

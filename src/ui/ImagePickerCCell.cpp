@@ -1,6 +1,7 @@
+#include "ui/ImagePickerCCell.h"
+
 #include "platform/desktop/Accessible.h"
 #include "platform/widgets/Images.h"
-#include "ui/ImagePickerCCell.h"
 
 #include "platform/widgets/Button.h"
 #include "platform/widgets/ImageView.h"

@@ -1,6 +1,7 @@
+#include "ui/UCTextView.h"
+
 #include "platform/desktop/Accessible.h"
 #include "platform/widgets/Images.h"
-#include "ui/UCTextView.h"
 
 #include "platform/desktop/DesktopInput.h"
 #include "platform/widgets/Animator.h"

@@ -795,8 +795,8 @@ void install()
 {
     // Qt's own factory for its widgets comes at the end of the application object's making and is
     // asked before those installed earlier: ours goes after it, so that a plain widget given a
-    // role is ours. Every widget comes after the application object, so the first that needs
-    // ours installs it.
+    // role is ours. The app's start and the window (AppWindow) install it before any control is
+    // asked for its interface; a program with neither calls this itself.
     static bool installed = false;
     if (installed || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;

@@ -24,8 +24,8 @@ class QWidget;
 // Names are Chinese and come from what the screen shows; server texts go through ShownText.
 namespace Accessible {
 
-// Installs the interfaces; once, after the application object exists (the app and the tests'
-// main do).
+// Installs the interfaces; once, after the application object exists (the app's start and the
+// window's making do; a program with neither calls it before its controls are read).
 void install();
 
 // Where what the app tells a screen reader goes, after the app's own guard (a password's

@@ -368,9 +368,6 @@ void ringSoon()
     QMetaObject::invokeMethod(qApp, &updateRing, Qt::QueuedConnection);
 }
 
-// Scrolls every list or scroll view that holds `control` so that it shows whole (pagers stay on
-// their page).
-
 TableView *tableOfCell(const QWidget *cell)
 {
     QWidget *content = cell ? cell->parentWidget() : nullptr;
@@ -994,7 +991,7 @@ void giveBack(const Memory &memory, const QWidget *leaving)
     if (table && memory.section >= 0 && memory.section < table->numberOfSections() && memory.row >= 0
         && memory.row < table->numberOfRows(memory.section)) {
         // The row, or the control within it while the row's cell still shows that row.
-        to = table->refocusRow({memory.section, memory.row}, to);
+        to = table->controlToRefocus({memory.section, memory.row}, to);
     }
     if (!to || !to->isVisible() || !to->isEnabled() || to->window() != window)
         return;

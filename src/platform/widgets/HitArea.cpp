@@ -1,5 +1,6 @@
-#include "platform/widgets/AnyObject.h"
 #include "platform/widgets/HitArea.h"
+
+#include "platform/widgets/AnyObject.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

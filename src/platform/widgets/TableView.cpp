@@ -218,7 +218,7 @@ void giveFocusBack(TableView *table, const KeptFocus &kept)
     QWidget *to = kept.control;
     if (kept.row && kept.row->section < table->numberOfSections()
         && kept.row->row < table->numberOfRows(kept.row->section)) {
-        to = table->refocusRow(*kept.row, to);
+        to = table->controlToRefocus(*kept.row, to);
     }
     if (!to || !to->isVisible() || !to->isEnabled() || to->window() != window)
         return;
@@ -227,7 +227,7 @@ void giveFocusBack(TableView *table, const KeptFocus &kept)
 }
 }
 
-QWidget *TableView::refocusRow(const IndexPath &index, QWidget *kept)
+QWidget *TableView::controlToRefocus(const IndexPath &index, QWidget *kept)
 {
     scrollToRow(index, ScrollPosition::None, false);
     TableViewCell *cell = cellForRow(index);

@@ -94,10 +94,10 @@ public:
     QRect rectForHeader(int section) const;
 
     void scrollToRow(const IndexPath &index, ScrollPosition position, bool animated);
-    // What takes the focus back in row `index` (a row of this list): brings the row into sight
-    // and answers `kept`, the control that had the focus in it, while the row's cell still shows
-    // it, else the row's cell.
-    QWidget *refocusRow(const IndexPath &index, QWidget *kept);
+    // What is to take the focus back in row `index` (a row of this list): brings the row into
+    // sight and answers `kept`, the control that had the focus in it, while the row's cell still
+    // shows it, else the row's cell. The caller gives the focus.
+    QWidget *controlToRefocus(const IndexPath &index, QWidget *kept);
     void scrollToTop(bool animated);
 
     void selectRow(const IndexPath &index, bool animated = false);
