@@ -50,8 +50,9 @@ endfunction()
 # code is compiled without optimisation: it is glue around the code under test (which keeps the
 # build type's optimisation), and optimising thousands of assertion macros is most of its cost.
 function(qiyu_test_program name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS;EXCLUDE;DISCOVER_FILTER;LABELS" ${ARGN})
-  set(srcs)
+  cmake_parse_arguments(T "" "" "DIRS;FILES;DEPS;EXCLUDE;DISCOVER_FILTER;LABELS" ${ARGN})
+  # FILES: single test files (below the checkout), beside the folders' own.
+  list(TRANSFORM T_FILES PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
     # A folder's programs/ holds small programs of its own (with their own main) that its tests
