@@ -1,27 +1,14 @@
 #include "platform/core/AccessibleHint.h"
 
+#include "platform/core/KeptCallback.h"
 #include "platform/core/ShownText.h"
 
 #include <QVariant>
 
 namespace {
 
-// The press a drawn control does, kept on the widget.
-class PressAction : public QObject
-{
-public:
-    PressAction(QObject *widget, std::function<void()> press) : QObject(widget), press(std::move(press))
-    {
-        setObjectName(QStringLiteral("qiyuAccessiblePress"));
-    }
-    std::function<void()> press;
-};
-
-PressAction *pressHolder(const QObject *widget)
-{
-    return widget ? widget->findChild<PressAction *>(QStringLiteral("qiyuAccessiblePress"), Qt::FindDirectChildrenOnly)
-                  : nullptr;
-}
+// The name the press is kept under on its widget.
+const QString pressName() { return QStringLiteral("qiyuAccessiblePress"); }
 
 }
 
@@ -70,16 +57,12 @@ void setBusy(QObject *widget, bool busy)
 
 void setPress(QObject *widget, std::function<void()> press)
 {
-    if (!widget)
-        return;
-    delete pressHolder(widget);
-    new PressAction(widget, std::move(press));
+    KeptCallback::set(widget, pressName(), std::move(press));
 }
 
 const std::function<void()> *pressOf(const QObject *widget)
 {
-    PressAction *holder = pressHolder(widget);
-    return holder ? &holder->press : nullptr;
+    return KeptCallback::of(widget, pressName());
 }
 
 void announce(QObject *notice, bool shownBefore)

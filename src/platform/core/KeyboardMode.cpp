@@ -1,25 +1,13 @@
 #include "platform/core/KeyboardMode.h"
 
+#include "platform/core/KeptCallback.h"
+
 namespace {
 
 bool g_inHand = false;
 
-// The activation of a control, kept on it.
-class Activation : public QObject
-{
-public:
-    Activation(QObject *control, std::function<void()> activate) : QObject(control), activate(std::move(activate))
-    {
-        setObjectName(QStringLiteral("qiyuKeyActivate"));
-    }
-    std::function<void()> activate;
-};
-
-Activation *activationHolder(const QObject *control)
-{
-    return control ? control->findChild<Activation *>(QStringLiteral("qiyuKeyActivate"), Qt::FindDirectChildrenOnly)
-                   : nullptr;
-}
+// The name the activation is kept under on its control.
+const QString activationName() { return QStringLiteral("qiyuKeyActivate"); }
 
 }
 
@@ -39,16 +27,12 @@ void set(bool inHand) { g_inHand = inHand; }
 
 void setActivate(QObject *control, std::function<void()> activate)
 {
-    if (!control)
-        return;
-    delete activationHolder(control);
-    new Activation(control, std::move(activate));
+    KeptCallback::set(control, activationName(), std::move(activate));
 }
 
 const std::function<void()> *activationOf(const QObject *control)
 {
-    Activation *holder = activationHolder(control);
-    return holder ? &holder->activate : nullptr;
+    return KeptCallback::of(control, activationName());
 }
 
 }
