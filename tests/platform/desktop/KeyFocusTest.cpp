@@ -12,6 +12,7 @@
 #include "platform/widgets/FilledView.h"
 #include "platform/widgets/LoadMoreFooter.h"
 #include "platform/widgets/RefreshHeader.h"
+#include "platform/widgets/ScrollView.h"
 #include "platform/widgets/TableView.h"
 #include "platform/widgets/TableViewCell.h"
 #include "support/ScreenReaderListener.h"
@@ -541,6 +542,65 @@ TEST_F(ListKeys, TheFirstNewRowTakesTheFocusTheReaderLeftAtTheEnd)
         QCoreApplication::processEvents();
         EXPECT_EQ(focused(), QString::fromLatin1(c.focused));
         delete elsewhere;
+    }
+}
+
+// A list inside a row of another scrolling list (a strip of rows on a page that scrolls) keeps the
+// row the keyboard is on through a reload, and brings it into the window's sight through the page
+// too, however far the page was scrolled away from it meanwhile.
+TEST_F(ListKeys, AListInsideAnotherKeepsItsRowInSightOfTheWindowThroughAReload)
+{
+    auto *page = new ScrollView(surface);
+    page->setObjectName(QStringLiteral("page"));
+    page->setGeometry(0, 100, 320, 300);
+    page->setContentSize(QSize(320, 1400));
+    page->show();
+    table = new TableView(TableView::Style::Plain, page->contentWidget());
+    table->setObjectName(QStringLiteral("list"));
+    table->setGeometry(0, 900, 320, 200); // four of its rows show at a time
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    table->show();
+    const QRect pageInWindow(page->mapTo(window, QPoint(0, 0)), page->size());
+
+    const struct {
+        const char *how;
+        QPoint pageAt;
+    } cases[] = {
+        {"the page back at its top, above the list", {0, 0}},
+        {"the page scrolled past the list", {0, 1100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        rows.counts = {10};
+        table->reloadData();
+        table->setContentOffset(QPoint(0, 0));
+        page->setContentOffset(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        // The keyboard goes down the list to its seventh row, which comes into sight.
+        KeyFocus::focusByKeyboard(table->cellForRow({0, 0}));
+        for (int i = 0; i < 6; ++i)
+            press(Qt::Key_Down);
+        clock.advance(ScrollView::SettleMs);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(focused(), QStringLiteral("0.6"));
+        ASSERT_TRUE(pageInWindow.contains(inWindow(QApplication::focusWidget())));
+
+        // The page is scrolled away (by the wheel over it, say), then the list loads again.
+        page->setContentOffset(c.pageAt);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(pageInWindow.intersects(inWindow(QApplication::focusWidget())));
+        rows.counts = {11};
+        table->reloadData();
+        clock.advance(ScrollView::SettleMs);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(focused(), QStringLiteral("0.6"));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(pageInWindow.contains(inWindow(focus))) << "the row is out of the page's sight";
+        EXPECT_TRUE(QRect(table->mapTo(window, QPoint(0, 0)), table->size()).contains(inWindow(focus)))
+            << "the row is out of its list's sight";
     }
 }
 
