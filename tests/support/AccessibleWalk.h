@@ -235,7 +235,7 @@ struct ButtonListeners : QObject
               QMetaMethod::fromSignal(&QAbstractButton::released), QMetaMethod::fromSignal(&QAbstractButton::toggled)})
             if ((button->*connected)(signal))
                 return true;
-        return button->findChild<QObject *>(QStringLiteral("qiyuAccessiblePress"), Qt::FindDirectChildrenOnly) != nullptr
+        return AccessibleHint::pressOf(button) != nullptr
                || button->findChild<QObject *>(QStringLiteral("qiyuKeyMarks"), Qt::FindDirectChildrenOnly) != nullptr;
     }
 };

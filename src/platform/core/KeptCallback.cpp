@@ -3,10 +3,10 @@
 namespace {
 
 // The holder: a child of the object, so that the callback goes with it.
-class Holder : public QObject
+class KeptHolder : public QObject
 {
 public:
-    Holder(QObject *object, const QString &name, std::function<void()> callback)
+    KeptHolder(QObject *object, const QString &name, std::function<void()> callback)
         : QObject(object), callback(std::move(callback))
     {
         setObjectName(name);
@@ -14,9 +14,9 @@ public:
     std::function<void()> callback;
 };
 
-Holder *holderOf(const QObject *object, const QString &name)
+KeptHolder *holderOf(const QObject *object, const QString &name)
 {
-    return object ? object->findChild<Holder *>(name, Qt::FindDirectChildrenOnly) : nullptr;
+    return object ? object->findChild<KeptHolder *>(name, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 }
@@ -28,12 +28,12 @@ void set(QObject *object, const QString &name, std::function<void()> callback)
     if (!object)
         return;
     delete holderOf(object, name);
-    new Holder(object, name, std::move(callback));
+    new KeptHolder(object, name, std::move(callback));
 }
 
 const std::function<void()> *of(const QObject *object, const QString &name)
 {
-    Holder *holder = holderOf(object, name);
+    KeptHolder *holder = holderOf(object, name);
     return holder ? &holder->callback : nullptr;
 }
 

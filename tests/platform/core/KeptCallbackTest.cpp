@@ -15,6 +15,9 @@ TEST(KeptCallback, EntersActivationAndAReadersPressStayApartOnOneControl)
     QObject *const other = new QObject(control.get());
     int entered = 0, pressed = 0, enteredAgain = 0;
 
+    // What a child of the control keeps is the child's, not the control's.
+    KeyboardMode::setActivate(other, [] {});
+    AccessibleHint::setPress(other, [] {});
     EXPECT_EQ(KeyboardMode::activationOf(control.get()), nullptr);
     EXPECT_EQ(AccessibleHint::pressOf(control.get()), nullptr);
 
@@ -36,13 +39,12 @@ TEST(KeptCallback, EntersActivationAndAReadersPressStayApartOnOneControl)
     old.reset();
     KeyboardMode::setActivate(control.get(), [&] { ++enteredAgain; });
     EXPECT_TRUE(oldWatch.expired()) << "a replaced activation is still held";
+    ASSERT_NE(KeyboardMode::activationOf(control.get()), nullptr);
     (*KeyboardMode::activationOf(control.get()))();
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(enteredAgain, 1);
 
-    // Kept on the control itself, not on a child of it; a missing control is no control.
-    EXPECT_EQ(KeyboardMode::activationOf(other), nullptr);
-    EXPECT_EQ(AccessibleHint::pressOf(other), nullptr);
+    // A missing control is no control.
     KeyboardMode::setActivate(nullptr, [&] { ++entered; });
     AccessibleHint::setPress(nullptr, [&] { ++pressed; });
     EXPECT_EQ(KeyboardMode::activationOf(nullptr), nullptr);

@@ -545,9 +545,9 @@ TEST_F(ListKeys, TheFirstNewRowTakesTheFocusTheReaderLeftAtTheEnd)
     }
 }
 
-// A list inside a row of another scrolling list (a strip of rows on a page that scrolls) keeps the
-// row the keyboard is on through a reload, and brings it into the window's sight through the page
-// too, however far the page was scrolled away from it meanwhile.
+// A list on a page that scrolls (among the page's other content) keeps the row the keyboard is on
+// through a reload, and brings it into the window's sight through the page too, however far the
+// page was scrolled away from it meanwhile.
 TEST_F(ListKeys, AListInsideAnotherKeepsItsRowInSightOfTheWindowThroughAReload)
 {
     auto *page = new ScrollView(surface);
@@ -599,8 +599,7 @@ TEST_F(ListKeys, AListInsideAnotherKeepsItsRowInSightOfTheWindowThroughAReload)
         QWidget *focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
         EXPECT_TRUE(pageInWindow.contains(inWindow(focus))) << "the row is out of the page's sight";
-        EXPECT_TRUE(QRect(table->mapTo(window, QPoint(0, 0)), table->size()).contains(inWindow(focus)))
-            << "the row is out of its list's sight";
+        EXPECT_TRUE(focusedRowShowsWhole()) << "the row is out of its list's sight";
     }
 }
 
